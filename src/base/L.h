@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <concepts>
+#include <optional>
+#include <variant>
+
+// Translation of interface texts. Every text is written in Simplified Chinese
+// where it is shown and passes through L::translate (or L::format when it has
+// values). Safe to call from any thread.
+namespace L {
+
+enum class Lang : quint8 { zh = 0, zhHant = 1, en = 2, ja = 3 };
+
+// The active language; Simplified Chinese until apply() first runs.
+Lang current();
+
+QString translate(const QString& text);
+
+// Sets the language from its setting value ("system", "zh", "zh-Hant", "en",
+// "ja"; anything else counts as "system") and empties the cache.
+void apply(const QString& settingValue);
+
+// Marks a literal as an interface text that is translated later, where it is
+// shown (tables of titles, for instance). Returns it unchanged.
+constexpr const char* key(const char* text) { return text; }
+
+using Value = std::variant<QString, qint64>;
+
+QString formatValues(const QString& formatText, const QList<Value>& values);
+
+inline Value toValue(const QString& text) { return text; }
+inline Value toValue(const char* text) { return QString::fromUtf8(text); }
+template <std::integral T>
+Value toValue(T number) {
+  return static_cast<qint64>(number);
+}
+
+// Translates the format text, then fills "%s" with texts and "%d" (also "%02d",
+// "%5d") with integers in order; "%%" gives one percent sign.
+template <typename... Args>
+QString format(const QString& formatText, const Args&... values) {
+  return formatValues(formatText, QList<Value>{toValue(values)...});
+}
+
+}  // namespace L
