@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+// The colour palette of the interface. Every palette colour has a light and a
+// dark variant; the functions below resolve it for the appearance in effect at
+// the moment they are called, so views read them each time they paint and a
+// switch between light and dark recolours everything on the next repaint.
+// Main thread only.
+namespace Theme {
+
+// The one input of the palette: whether the dark appearance is in effect. The
+// appearance layer of the model sets it (forced light or dark, or following
+// the system); light until then.
+void setDark(bool dark);
+bool isDark();
+
+// A palette colour with both of its variants.
+struct Dyn {
+  QColor dark;
+  QColor light;
+  QColor resolve(bool darkAppearance) const { return darkAppearance ? dark : light; }
+  QColor resolve() const { return resolve(isDark()); }
+};
+
+// Palette, resolved for the current appearance.
+QColor bg();
+QColor surface();
+QColor surfaceTint();
+QColor text();
+QColor secondary();
+QColor faint();
+QColor border();
+QColor cardBorder();
+QColor markBorder();
+QColor accentSoft();
+QColor good();
+QColor online();
+QColor danger();
+QColor warning();
+QColor link();
+QColor meterNeutral();
+
+// Text and icons on the accent colour: white in both appearances.
+QColor onCta();
+// Circle and glyph of a placeholder icon.
+QColor iconBg();
+QColor iconInk();
+
+// Brand-dependent colours, computed from brand() each time they are read.
+// The accent of primary buttons, switches and selected tiles: the brand colour,
+// else #2D3946, the same in both appearances.
+QColor cta();
+// The power button's outer ring while hovered and enabled.
+QColor powerRing();
+// The filled part of usage meters.
+QColor meter();
+
+// Both variants of the palette colours, for code that paints for a given
+// appearance rather than the current one.
+Dyn bgDyn();
+Dyn surfaceDyn();
+Dyn meterNeutralDyn();
+Dyn meterDyn();
+Dyn powerRingDyn();
+
+// The provider's brand colour; absent at start and whenever the provider gives
+// none or one that does not parse.
+std::optional<QColor> brand();
+void setBrand(const std::optional<QColor>& colour);
+
+// "#RRGGBB" or "RRGGBB", blanks around it allowed; anything else gives nothing.
+std::optional<QColor> parse(const std::optional<QString>& text);
+
+// Whether a brand colour stays readable as a meter colour on the given
+// background and surface: enough chroma and luminance, not red, and a contrast
+// of at least 1.8 against both.
+bool meterUsable(const QColor& brand, const QColor& bg, const QColor& surface);
+
+}  // namespace Theme
