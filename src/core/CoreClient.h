@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/AnswerTypes.h"
+#include "core/CoreBody.h"
+#include "core/CoreError.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <variant>
+
+// One HTTP/1.1 exchange's outcome: status (0 when the status line cannot be
+// read) and body.
+struct CoreReply {
+  qint64 status = 0;
+  QByteArray body;
+};
+
+// The client of the core. Every service operation is one HTTP/1.1 exchange
+// over a Unix-domain socket: one connection per call, no retry, no state but
+// the tenant id. The async calls run their blocking exchange on the link's own
+// worker pool and resume the caller on its own thread.
+class CoreClient final {
+ public:
+  static constexpr int kCallTimeout = 70;  // seconds, every async call
+  static constexpr int kQuitTimeout = 3;   // seconds, the quit call at termination
+
+  explicit CoreClient(QString tenantID);
+  // Tests: a client that tries exactly these socket paths.
+  CoreClient(QString tenantID, QStringList socketPaths);
+
+  const QString tenantID;
+
+  // "/var/run/<app id>.<tenant>.sock", then "<temp dir>/<app id>.<tenant>.<uid>.sock";
+  // built anew on every read.
+  QStringList socketPaths() const;
+
+  // --- Transport ---------------------------------------------------------
+
+  // Blocking: one exchange over the first path that connects to a trusted
+  // listener. Throws CoreError. timeoutSeconds bounds each socket operation and
+  // the whole exchange.
+  static CoreReply request(const QStringList& paths, const QString& method, const QString& path,
+                           const std::optional<QByteArray>& body, int timeoutSeconds);
+  // Splits a complete reply into status and body, undoing chunked coding.
+  // Throws CoreError "bad response from core" without a header end.
+  static CoreReply parse(const QByteArray& reply);
+
+  // The exchange on a worker with the 70 s time-out; throws CoreError.
+  QCoro::Task<CoreReply> raw(QString method, QString path,
+                             std::optional<QByteArray> body = std::nullopt) const;
+
+  // The typed call: encodes the body, exchanges, decodes a status-200 answer
+  // into T (see AnswerTypes.h), turns any other outcome into a CoreError.
+  template <class T>
+  QCoro::Task<T> send(QString method, QString path,
+                      std::optional<CoreBody> body = std::nullopt) const;
+
+  // The worker pool of the core link: a blocked exchange may take 70 s, so
+  // its cap is far above the core count.
+  static QThreadPool& pool();
+
+  // --- Control, nodes, logs ---------------------------------------------
+  QCoro::Task<CoreStatus> connect(QString node, QString mode) const;  // tun always true
+  QCoro::Task<NodeList> setPrefs(QString node, QString mode) const;
+  QCoro::Task<bool> selectNode(QString node) const;  // switched, false when absent
+  QCoro::Task<KeepConnectedState> setKeepConnected(bool enabled) const;
+  QCoro::Task<LanCheck> checkLanPort(qint64 port) const;
+  QCoro::Task<> setVerbose(bool on) const;
+  // The provider's logo bytes; never throws, nothing on any failure.
+  QCoro::Task<std::optional<QByteArray>> logo() const;
+  // The log as text; a status other than 200 throws the typed call's error.
+  QCoro::Task<QString> exportLogs() const;
+
+  // --- Account -------------------------------------------------------------
+  QCoro::Task<> login(QString email, QString password) const;
+  QCoro::Task<> sendEmailCode(QString email) const;
+  QCoro::Task<> resetPassword(QString email, QString code, QString password) const;
+  QCoro::Task<> changePassword(QString old, QString password) const;
+
+  // --- Activity and support ------------------------------------------------
+  QCoro::Task<> closeConnection(QString id) const;  // "" closes every connection
+  QCoro::Task<Ticket> ticket(qint64 id) const;
+  QCoro::Task<> createTicket(QString subject, qint64 level, QString message) const;
+  QCoro::Task<> replyTicket(qint64 id, QString message) const;
+  QCoro::Task<> closeTicket(qint64 id) const;
+
+  // --- Updates -------------------------------------------------------------
+  QCoro::Task<UpdateInfo> update(bool refresh) const;
+  QCoro::Task<UpdateInfo> updateDownload(bool again) const;
+
+  // --- Shop and orders -----------------------------------------------------
+  QCoro::Task<Order> order(QString tradeNo) const;
+  QCoro::Task<OrderStatus> orderStatus(QString tradeNo) const;
+  QCoro::Task<CheckoutResult> checkout(QString tradeNo, qint64 method) const;
+  QCoro::Task<> cancelOrder(QString tradeNo) const;
+  QCoro::Task<Coupon> checkCoupon(QString code, qint64 planID) const;
+  QCoro::Task<OrderResult> deposit(qint64 cents) const;
+  QCoro::Task<OrderResult> placeOrder(qint64 planID, QString period,
+                                      std::optional<QString> coupon) const;
+
+  // --- Wallet, invitations, gift cards -------------------------------------
+  QCoro::Task<> transfer(qint64 cents) const;
+  QCoro::Task<> withdraw(QString method, QString account) const;
+  QCoro::Task<GiftPreview> giftCheck(QString code) const;
+  QCoro::Task<GiftResult> giftRedeem(QString code) const;
+
+  // An order number for a query: letters, marks and numbers of any script
+  // stay, everything else goes as %XX of its UTF-8 bytes.
+  static QString encodeTradeNo(const QString& tradeNo);
+  // "/v1/orders/detail?trade_no=…" and "/v1/orders/status?trade_no=…".
+  static QString orderDetailPath(const QString& tradeNo);
+  static QString orderStatusPath(const QString& tradeNo);
+
+  // The error a non-200 reply stands for, as the typed call reports it.
+  static CoreError errorFor(const CoreReply& reply);
+  // "bad answer from core (<path>)".
+  static CoreError badAnswer(const QString& path);
+
+ private:
+  template <class T>
+  using Outcome = std::variant<T, std::exception_ptr>;
+
+  template <class T>
+  static Outcome<T> typedExchange(QStringList paths, QString method, QString path,
+                                  std::optional<CoreBody> body);
+
+  std::optional<QStringList> socketPathsOverride_;
+};
+
+template <class T>
+CoreClient::Outcome<T> CoreClient::typedExchange(QStringList paths, QString method, QString path,
+                                                 std::optional<CoreBody> body) {
+  try {
+    std::optional<QByteArray> bytes;
+    if (body) bytes = body->encode();
+    const CoreReply reply = request(paths, method, path, bytes, kCallTimeout);
+    if (reply.status != 200) throw errorFor(reply);
+    std::optional<T> answer = Wire::decodeAnswer<T>(reply.body);
+    if (!answer) throw badAnswer(path);
+    return Outcome<T>(std::in_place_index<0>, std::move(*answer));
+  } catch (...) {
+    return Outcome<T>(std::in_place_index<1>, std::current_exception());
+  }
+}
+
+template <class T>
+QCoro::Task<T> CoreClient::send(QString method, QString path,
+                                std::optional<CoreBody> body) const {
+  // Everything after this line runs without this object: the paths are copied.
+  QFuture<Outcome<T>> future = QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>,
+                                                 socketPaths(), std::move(method),
+                                                 std::move(path), std::move(body));
+  Outcome<T> outcome = co_await future;
+  if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
+  co_return std::move(std::get<0>(outcome));
+}
