@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <concepts>
 #include <optional>
@@ -22,6 +23,22 @@ QString translate(const QString& text);
 // Sets the language from its setting value ("system", "zh", "zh-Hant", "en",
 // "ja"; anything else counts as "system") and empties the cache.
 void apply(const QString& settingValue);
+
+// The language that the setting "system" stands for, from the first of the
+// given preferred languages (BCP 47), or from the system's list.
+Lang fromSystem(const QStringList& preferredLanguages);
+Lang fromSystem();
+
+// A row of the language picker: the setting value and the language's own name;
+// the first row has no name and is shown as the translation of "跟随系统".
+struct Choice {
+  QString value;
+  std::optional<QString> title;
+};
+const QList<Choice>& choices();
+
+// Number of memoised translations (diagnostics and tests).
+qsizetype cacheSize();
 
 // Marks a literal as an interface text that is translated later, where it is
 // shown (tables of titles, for instance). Returns it unchanged.

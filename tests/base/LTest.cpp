@@ -2,4 +2,223 @@
 
 #include <gtest/gtest.h>
 
-TEST(L, EmptyTextStaysEmpty) { EXPECT_EQ(L::translate(QString()), QString()); }
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every test leaves the process in Simplified Chinese, as at start.
+class LTest : public ::testing::Test {
+ protected:
+  void TearDown() override { L::apply(QStringLiteral("zh")); }
+};
+
+struct Case {
+  const char* language;
+  const char* input;
+  const char* expected;
+};
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+TEST_F(LTest, EmptyTextComesBackEmptyAndUncachedInEveryLanguage) {
+  for (const char* language : {"zh", "zh-Hant", "en", "ja"}) {
+    L::apply(u(language));
+    EXPECT_EQ(L::translate(QString()), QString()) << language;
+    EXPECT_EQ(L::cacheSize(), 0) << language;
+  }
+}
+
+TEST_F(LTest, SimplifiedChineseReturnsTextsUnchangedAndCachesNothing) {
+  L::apply(u("zh"));
+  EXPECT_EQ(L::current(), L::Lang::zh);
+  EXPECT_EQ(L::translate(u("连接")), u("连接"));
+  EXPECT_EQ(L::translate(u("节点更新失败（502）")), u("节点更新失败（502）"));
+  EXPECT_EQ(L::cacheSize(), 0);
+}
+
+TEST_F(LTest, TranslatesTableEntriesAndFilledInTemplates) {
+  const Case cases[] = {
+      {"en", "连接", "Connection"},
+      {"en", "核心没有响应，请稍后再试", "The core isn't responding. Please try again later."},
+      {"en", "跟随系统", "System default"},
+      {"en", "中国", "China"},
+      {"ja", "中国", "中国"},
+      {"ja", "%d 台", "%d 台"},
+      {"ja", "%d 台设备", "%d 台"},
+      {"ja", "知道了", "OK"},
+      // Messages of the core with their values already filled in.
+      {"en", "节点更新失败（502）", "Couldn't update nodes (502)"},
+      {"en", "匹配 3 / 10 条", "3 of 10 match"},
+      {"en", "无法连接到服务器（connection reset，重试）",
+       "Couldn't connect to the server (connection reset，重试)"},
+      {"en", "无法连接到服务器（第一行\n第二行）", "Couldn't connect to the server (第一行\n第二行)"},
+      {"ja", "节点更新失败（502）", "ノードを更新できませんでした（502）"},
+      {"en", "HTTP 404，返回的不是面板数据：内容", "HTTP 404, not a panel response：内容"},
+      {"en", "剩余 3.5 GB / 100 GB", "3.5 GB left / 100 GB"},
+      // A "%d" group takes only digits.
+      {"en", "节点更新失败（abc）", "节点更新失败（abc）"},
+      // Texts with nothing to match come back unchanged.
+      {"en", "这句话没有翻译", "这句话没有翻译"},
+      {"en", "连接 ", "连接 "},
+      {"en", "Hello", "Hello"},
+      {"en", "12345", "12345"},
+      {"en", "ノード", "ノード"},
+  };
+  for (const Case& c : cases) {
+    L::apply(u(c.language));
+    EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.language << " " << c.input;
+  }
+}
+
+TEST_F(LTest, LongerTemplateWinsOverShorterOneThatAlsoMatches) {
+  L::apply(u("en"));
+  // "%d 台" would match too, but "%d 台设备" is longer and is tried first.
+  EXPECT_EQ(L::translate(u("同时在线 3 台设备")), u("3 devices online at once"));
+  // "订单 %s" vs "关联订单 %s": the longer key decides.
+  EXPECT_EQ(L::translate(u("关联订单 A123")), u("Order A123"));
+  L::apply(u("ja"));
+  EXPECT_EQ(L::translate(u("关联订单 A123")), u("関連注文 A123"));
+}
+
+TEST_F(LTest, TraditionalChineseAppliesPhrasesBeforeTheScriptTransform) {
+  L::apply(u("zh-Hant"));
+  EXPECT_EQ(L::current(), L::Lang::zhHant);
+  const Case cases[] = {
+      {"zh-Hant", "退出登录", "登出"},
+      {"zh-Hant", "系统托盘", "系統匣"},
+      {"zh-Hant", "保存设置", "儲存設定"},
+      {"zh-Hant", "打开窗口后连接服务器", "開啟視窗後連線伺服器"},
+      {"zh-Hant", "简体中文", "簡體中文"},
+      {"zh-Hant", "Yarvo 123", "Yarvo 123"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.input;
+  }
+}
+
+TEST_F(LTest, CacheIsEmptiedBeforeItGrowsPastTheBound) {
+  L::apply(u("en"));
+  for (int i = 0; i < 4001; ++i) L::translate(QStringLiteral("text %1").arg(i));
+  EXPECT_EQ(L::cacheSize(), 4001);
+  EXPECT_EQ(L::translate(QStringLiteral("text 1")), QStringLiteral("text 1"));
+  EXPECT_EQ(L::cacheSize(), 4001);
+  L::translate(QStringLiteral("one more"));
+  EXPECT_EQ(L::cacheSize(), 1);
+}
+
+TEST_F(LTest, ApplyEmptiesTheCacheEvenWithoutChange) {
+  L::apply(u("en"));
+  L::translate(u("连接"));
+  EXPECT_EQ(L::cacheSize(), 1);
+  L::apply(u("en"));
+  EXPECT_EQ(L::cacheSize(), 0);
+  EXPECT_EQ(L::translate(u("连接")), u("Connection"));
+}
+
+TEST_F(LTest, ApplyMapsSettingValuesAndTreatsOthersAsSystem) {
+  const struct {
+    const char* value;
+    L::Lang expected;
+  } cases[] = {{"zh", L::Lang::zh}, {"zh-Hant", L::Lang::zhHant}, {"en", L::Lang::en},
+               {"ja", L::Lang::ja}};
+  for (const auto& c : cases) {
+    L::apply(u(c.value));
+    EXPECT_EQ(L::current(), c.expected) << c.value;
+  }
+  for (const char* other : {"system", "fr", "", "EN", "zh-hant"}) {
+    L::apply(u(other));
+    EXPECT_EQ(L::current(), L::fromSystem()) << other;
+  }
+}
+
+TEST(LFromSystem, FollowsTheFirstPreferredLanguage) {
+  const struct {
+    QStringList preferred;
+    L::Lang expected;
+  } cases[] = {
+      {{u("zh-Hant-TW")}, L::Lang::zhHant},
+      {{u("zh-HK")}, L::Lang::zhHant},
+      {{u("zh-MO")}, L::Lang::zhHant},
+      {{u("zh-TW")}, L::Lang::zhHant},
+      {{u("zh-Hans-CN")}, L::Lang::zh},
+      {{u("zh-SG")}, L::Lang::zh},
+      {{u("ja-JP")}, L::Lang::ja},
+      {{u("en-GB")}, L::Lang::en},
+      {{u("yue-Hant-HK")}, L::Lang::en},
+      {{u("en-US"), u("zh-CN")}, L::Lang::en},
+      {{}, L::Lang::zh},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(L::fromSystem(c.preferred), c.expected) << c.preferred.join(u(",")).toStdString();
+  }
+}
+
+TEST(LChoices, ListsThePickerRowsInOrder) {
+  const QList<L::Choice>& rows = L::choices();
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows[0].value, u("system"));
+  EXPECT_FALSE(rows[0].title.has_value());
+  const char* values[] = {"zh", "zh-Hant", "en", "ja"};
+  const char* titles[] = {"简体中文", "繁體中文", "English", "日本語"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i + 1].value, u(values[i]));
+    EXPECT_EQ(rows[i + 1].title, u(titles[i]));
+  }
+}
+
+TEST_F(LTest, FormatTranslatesFirstThenFillsValues) {
+  L::apply(u("zh"));
+  EXPECT_EQ(L::format(u("%d%% 优惠"), 15), u("15% 优惠"));
+  L::apply(u("en"));
+  EXPECT_EQ(L::format(u("%d%% 优惠"), 15), u("15% off"));
+  EXPECT_EQ(L::format(u("版本 %s（%d）"), u("2.1.0"), 210), u("Version 2.1.0 (210)"));
+  EXPECT_EQ(L::format(u("匹配 %d / %d 条"), 3, 10), u("3 of 10 match"));
+  EXPECT_EQ(L::format(u("%d年%d月 · 单位 GB"), 2026, 3), u("2026-03 · in GB"));
+  // Without values the translation stays unformatted, "%%" included.
+  EXPECT_EQ(L::format(u("%d%% 优惠")), u("%d%% off"));
+}
+
+TEST_F(LTest, FormatHandlesWidthsSignsAndMissingValues) {
+  const struct {
+    const char* format;
+    QList<L::Value> values;
+    const char* expected;
+  } cases[] = {
+      {"%02d:%02d", {qint64(5), qint64(7)}, "05:07"},
+      {"%d:%02d:%02d", {qint64(25), qint64(0), qint64(9)}, "25:00:09"},
+      {"%02d", {qint64(123)}, "123"},
+      {"%03d", {qint64(-5)}, "-05"},
+      {"%4d|", {qint64(42)}, "  42|"},
+      {"%d", {std::numeric_limits<qint64>::max()}, "9223372036854775807"},
+      {"%d", {std::numeric_limits<qint64>::min()}, "-9223372036854775808"},
+      {"%s 和 %s", {u("甲")}, "甲 和 "},
+      {"%s %d %s", {u("a")}, "a  "},
+      {"100%%", {u("x")}, "100%"},
+      {"%s", {u("%1 %d %s")}, "%1 %d %s"},
+      {"50% 折扣 %d", {qint64(3)}, "50% 折扣 3"},
+      {"末尾 %", {qint64(3)}, "末尾 %"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(L::formatValues(u(c.format), c.values), u(c.expected)) << c.format;
+  }
+}
+
+TEST_F(LTest, WorkerThreadsTranslateWhileTheLanguageChanges) {
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([t] {
+      for (int i = 0; i < 500; ++i) {
+        const QString out = L::translate(u("核心没有响应，请稍后再试"));
+        EXPECT_FALSE(out.isEmpty());
+        L::translate(QStringLiteral("节点更新失败（%1）").arg(t * 1000 + i));
+        (void)L::current();
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) L::apply(u(i % 2 ? "en" : "zh-Hant"));
+  for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "base/Tables.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+struct Literal {
+  QString text;
+  QString where;
+};
+
+// Reads one C++ string literal (and the literals written right after it, which
+// the compiler joins) starting at the opening quote; undoes the usual escapes.
+QString readLiteral(const QString& source, qsizetype& pos) {
+  QString out;
+  while (pos < source.size() && source[pos] == QLatin1Char('"')) {
+    ++pos;
+    while (pos < source.size() && source[pos] != QLatin1Char('"')) {
+      QChar c = source[pos++];
+      if (c != QLatin1Char('\\') || pos >= source.size()) {
+        out += c;
+        continue;
+      }
+      const QChar e = source[pos++];
+      switch (e.unicode()) {
+        case u'n': out += QLatin1Char('\n'); break;
+        case u't': out += QLatin1Char('\t'); break;
+        case u'\\': out += QLatin1Char('\\'); break;
+        case u'"': out += QLatin1Char('"'); break;
+        case u'\'': out += QLatin1Char('\''); break;
+        case u'u':
+        case u'U': {
+          const int digits = e == QLatin1Char('u') ? 4 : 8;
+          bool ok = false;
+          const uint code = source.mid(pos, digits).toUInt(&ok, 16);
+          pos += digits;
+          if (ok) out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+          break;
+        }
+        default: out += QLatin1Char('\\'); out += e;
+      }
+    }
+    ++pos;  // closing quote
+    // Adjacent literals, possibly on the next line.
+    qsizetype next = pos;
+    while (next < source.size() && source[next].isSpace()) ++next;
+    if (next < source.size() && source[next] == QLatin1Char('"')) {
+      pos = next;
+    } else if (source.mid(next, 3) == QLatin1String("u8\"")) {
+      pos = next + 2;
+    } else if (source.mid(next, 2) == QLatin1String("u\"")) {
+      pos = next + 1;
+    }
+  }
+  return out;
+}
+
+// Every literal that the program's sources hand to L::translate, L::format or
+// L::key, with the file and line it stands on.
+QList<Literal> interfaceLiterals() {
+  static const QRegularExpression call(QStringLiteral(
+      R"(\bL::(?:translate|format|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
+  QList<Literal> literals;
+  QDirIterator it(QStringLiteral(YARVO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                  QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QString source = QString::fromUtf8(file.readAll());
+    auto match = call.globalMatch(source);
+    while (match.hasNext()) {
+      const auto m = match.next();
+      qsizetype pos = m.capturedEnd() - 1;
+      const QString text = readLiteral(source, pos);
+      const qsizetype line = source.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
+      literals.append({text, QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line)});
+    }
+  }
+  return literals;
+}
+
+QStringList placeholders(const QString& text) {
+  static const QRegularExpression token(QStringLiteral("%(?:%|0?[0-9]*d|s)"));
+  QStringList found;
+  auto it = token.globalMatch(text);
+  while (it.hasNext()) found.append(it.next().captured());
+  return found;
+}
+
+TEST(Tables, DataFileHasNoMalformedLines) {
+  EXPECT_TRUE(Tables::data().errors.isEmpty()) << Tables::data().errors.join(u("\n")).toStdString();
+  EXPECT_GE(Tables::data().rows.size(), 128);
+}
+
+TEST(Tables, ParseReadsRowsEscapesAndSkipsComments) {
+  const QByteArray text =
+      "# comment\n\n"
+      "\xe9\x94\xae\tline\\nfeed\ttab\\there \\\\ slash\r\n"
+      "two\tfields\n"
+      "a\tb\tc\td\n"
+      "key\t\tja\n";
+  const Tables::Parsed parsed = Tables::parse(text);
+  ASSERT_EQ(parsed.rows.size(), 1);
+  EXPECT_EQ(parsed.rows[0].key, u("键"));
+  EXPECT_EQ(parsed.rows[0].en, u("line\nfeed"));
+  EXPECT_EQ(parsed.rows[0].ja, u("tab\there \\ slash"));
+  EXPECT_EQ(parsed.rows[0].line, 3);
+  EXPECT_EQ(parsed.errors.size(), 3);
+}
+
+TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
+  const QList<Literal> literals = interfaceLiterals();
+  EXPECT_FALSE(literals.isEmpty());
+  for (const Literal& literal : literals) {
+    if (literal.text.isEmpty()) continue;
+    EXPECT_TRUE(Tables::en().contains(literal.text))
+        << literal.where.toStdString() << ": no English for \"" << literal.text.toStdString() << "\"";
+    EXPECT_TRUE(Tables::ja().contains(literal.text))
+        << literal.where.toStdString() << ": no Japanese for \"" << literal.text.toStdString() << "\"";
+  }
+}
+
+TEST(Tables, TranslationsKeepTheirKeysPlaceholdersInOrder) {
+  // The one English date caption pads its month.
+  const QString paddedMonthKey = u("%d年%d月 · 单位 GB");
+  for (const Tables::Row& row : Tables::data().rows) {
+    const QStringList wanted = placeholders(row.key);
+    QStringList english = placeholders(row.en);
+    if (row.key == paddedMonthKey && row.en == u("%d-%02d · in GB")) english = wanted;
+    EXPECT_EQ(english, wanted) << "line " << row.line << ": " << row.en.toStdString();
+    EXPECT_EQ(placeholders(row.ja), wanted) << "line " << row.line << ": " << row.ja.toStdString();
+  }
+}
+
+TEST(Tables, RepeatedKeysCarryTheSameTranslations) {
+  std::map<QString, const Tables::Row*> seen;
+  for (const Tables::Row& row : Tables::data().rows) {
+    const auto [it, inserted] = seen.emplace(row.key, &row);
+    if (inserted) continue;
+    EXPECT_TRUE(it->second->en == row.en && it->second->ja == row.ja)
+        << "line " << row.line << " repeats line " << it->second->line << " with other text: "
+        << row.key.toStdString();
+  }
+}
+
+TEST(Tables, HoldsTheGivenRows) {
+  const struct {
+    const char* key;
+    const char* en;
+    const char* ja;
+  } rows[] = {
+      {" / 月", " / mo", " / 月"},
+      {" 和 ", " and ", " と "},
+      {"2. 允许 %s ", "2. Allow %s to ", "2. %s の"},
+      {"到期  %s", "Expires  %s", "期限  %s"},
+      {"%d年%d月 · 单位 GB", "%d-%02d · in GB", "%d年%d月 · 単位 GB"},
+      {"系统设置中的 VPN「%s」已连接。两个 VPN 同时开启会互相抢占网络，可能无法上网，建议先断开它。",
+       "The VPN \"%s\" in System Settings is connected. Two VPNs at once fight over the network and "
+       "may block internet access, so disconnect it first.",
+       "システム設定の VPN「%s」が接続中です。VPN を 2 "
+       "つ同時に使うとネットワークを奪い合い、通信できなくなることがあるため、先に切断してください。"},
+      {"（手续费 %s%%）", " (fee %s%%)", "（手数料 %s%%）"},
+      {"全局", "Global", "グローバル"},
+      {"自动选择", "Auto", "自動選択"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Tables::en().value(u(row.key)), u(row.en)) << row.key;
+    EXPECT_EQ(Tables::ja().value(u(row.key)), u(row.ja)) << row.key;
+  }
+  std::set<QString> templates;
+  for (const Tables::Row& row : Tables::data().rows) {
+    if (row.key.contains(u("%s")) || row.key.contains(u("%d"))) templates.insert(row.key);
+  }
+  EXPECT_GE(templates.size(), 119u);
+}
+
+TEST(Tables, PhrasesAreSeventyWithLongerPhrasesFirst) {
+  const QList<Tables::Phrase>& phrases = Tables::hantPhrases();
+  ASSERT_EQ(phrases.size(), 70);
+  EXPECT_EQ(phrases.first().simplified, u("系统托盘"));
+  EXPECT_EQ(phrases.last().simplified, u("于"));
+  EXPECT_EQ(phrases.last().traditional, u("於"));
+  for (qsizetype i = 0; i < phrases.size(); ++i) {
+    for (qsizetype j = i + 1; j < phrases.size(); ++j) {
+      EXPECT_FALSE(phrases[j].simplified.contains(phrases[i].simplified))
+          << phrases[j].simplified.toStdString() << " comes after "
+          << phrases[i].simplified.toStdString();
+    }
+  }
+}
+
+}  // namespace
