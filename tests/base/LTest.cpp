@@ -1,5 +1,7 @@
 #include "base/L.h"
 
+#include "Printers.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "Printers.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,0 +1,236 @@
+#include "base/ActivityFormat.h"
+#include "base/Flags.h"
+#include "base/Format.h"
+#include "base/L.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
+#include "Printers.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <limits>
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+constexpr qint64 kGiB = qint64(1) << 30;
+
+// Dates are shown in the local time zone: pin it (UTC+8, no daylight saving)
+// and a locale with other digits, which must not leak into the texts.
+class FormatDates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldTz_ = qgetenv("TZ");
+    hadTz_ = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "CST-8");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+  }
+  void TearDown() override {
+    if (hadTz_) {
+      qputenv("TZ", oldTz_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+    QLocale::setDefault(QLocale::c());
+  }
+  QByteArray oldTz_;
+  bool hadTz_ = false;
+};
+
+TEST_F(FormatDates, UseFixedPatternsInLocalTime) {
+  // 2023-11-14 22:13:20 UTC is 2023-11-15 06:13:20 at UTC+8.
+  const qint64 instant = 1700000000;
+  EXPECT_EQ(Format::date(instant), u("2023/11/15"));
+  EXPECT_EQ(Format::dateTime(instant), u("2023/11/15 06:13"));
+  EXPECT_EQ(Format::time(instant * 1000 + 999), u("06:13:20"));
+  EXPECT_EQ(Format::dateTime(0), u("1970/01/01 08:00"));
+  EXPECT_EQ(Format::date(-86400), u("1969/12/31"));
+}
+
+TEST_F(FormatDates, ShortDateDependsOnTheCurrentYear) {
+  const int year = QDate::currentDate().year();
+  const qint64 midYear = QDateTime(QDate(year, 6, 15), QTime(12, 30)).toSecsSinceEpoch();
+  const qint64 lastYearEnd = QDateTime(QDate(year - 1, 12, 31), QTime(23, 59)).toSecsSinceEpoch();
+  EXPECT_EQ(Format::shortDate(0), QString());
+  EXPECT_EQ(Format::shortDate(-5), QString());
+  EXPECT_EQ(Format::shortDate(midYear), u("06/15 12:30"));
+  EXPECT_EQ(Format::shortDate(lastYearEnd), QStringLiteral("%1/12/31").arg(year - 1));
+  EXPECT_EQ(ActivityFormat::shortDate(std::nullopt), QString());
+  EXPECT_EQ(ActivityFormat::shortDate(midYear), u("06/15 12:30"));
+}
+
+TEST(Format, DurationCountsWholeSecondsSinceTheStart) {
+  const double now = 1700000000.75;
+  const qint64 nowMs = 1700000000750;
+  const struct {
+    qint64 agoSeconds;
+    const char* expected;
+  } cases[] = {{59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {90000, "25:00:00"},
+               {0, "00:00"},  {-30, "00:00"},  {61, "01:01"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ActivityFormat::duration(nowMs - c.agoSeconds * 1000, now), u(c.expected))
+        << c.agoSeconds;
+  }
+  EXPECT_EQ(ActivityFormat::duration(std::nullopt, now), QString());
+  EXPECT_EQ(ActivityFormat::duration(0, now), QString());
+  EXPECT_EQ(ActivityFormat::duration(-1, now), QString());
+  EXPECT_EQ(ActivityFormat::duration(nowMs - 59400, now), u("00:59"));  // 59.4 s
+  EXPECT_FALSE(ActivityFormat::duration(1, now).isEmpty());
+}
+
+TEST(Format, GbShowsOneDecimalBelowHundredGiB) {
+  const struct {
+    qint64 bytes;
+    const char* expected;
+  } cases[] = {{50 * kGiB, "50.0"}, {100 * kGiB - 1, "100.0"}, {100 * kGiB, "100"},
+               {0, "0.0"},          {kGiB / 2, "0.5"},       {1536 * kGiB, "1536"}};
+  for (const auto& c : cases) EXPECT_EQ(Format::gb(c.bytes), u(c.expected)) << c.bytes;
+}
+
+TEST(Format, BytesStepThroughUnitsOf1024) {
+  const struct {
+    qint64 bytes;
+    const char* expected;
+  } cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1 KB"},
+      {1536, "1.5 KB"},
+      {1048575, "1024 KB"},
+      {1048576, "1 MB"},
+      {kGiB, "1 GB"},
+      {qint64(1) << 40, "1 TB"},
+      {qint64(1) << 50, "1024 TB"},
+      {-5, "-5 B"},
+      {std::numeric_limits<qint64>::max(), "8388608 TB"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Format::bytes(c.bytes), u(c.expected)) << c.bytes;
+    EXPECT_EQ(ActivityFormat::bytes(c.bytes), u(c.expected)) << c.bytes;
+  }
+}
+
+TEST(Format, RateSwitchesToMegabytesAtOneMegabyte) {
+  const struct {
+    double rate;
+    const char* value;
+    const char* unit;
+  } cases[] = {{1048575, "1024", "KB/s"}, {1048576, "1.0", "MB/s"}, {512, "0", "KB/s"},
+               {1536, "2", "KB/s"},       {0, "0", "KB/s"},         {5.5 * 1048576, "5.5", "MB/s"}};
+  for (const auto& c : cases) {
+    const Format::Rate rate = Format::rate(c.rate);
+    EXPECT_EQ(rate.value, u(c.value)) << c.rate;
+    EXPECT_EQ(rate.unit, u(c.unit)) << c.rate;
+  }
+}
+
+TEST(Format, TrimmedDropsTrailingZerosOnlyAfterAPoint) {
+  EXPECT_EQ(Format::trimmed(2.5, 2), u("2.5"));
+  EXPECT_EQ(Format::trimmed(3.0, 2), u("3"));
+  EXPECT_EQ(Format::trimmed(10.0, 0), u("10"));
+  EXPECT_EQ(Format::trimmed(100.0, 1), u("100"));
+  EXPECT_EQ(Format::trimmed(0.04, 1), u("0"));
+}
+
+TEST(Format, PriceShowsWholeYuanOrTwoDecimals) {
+  const struct {
+    qint64 cents;
+    const char* expected;
+  } cases[] = {{1200, "¥12"},      {1250, "¥12.50"},  {5, "¥0.05"},
+               {0, "¥0"},          {-150, "¥-1.50"},  {-1200, "¥-12"},
+               {29, "¥0.29"},      {100000000, "¥1000000"},
+               {std::numeric_limits<qint64>::min(), "¥-92233720368547758.08"}};
+  for (const auto& c : cases) EXPECT_EQ(Format::price(c.cents), u(c.expected)) << c.cents;
+}
+
+TEST(Format, ParseCentsReadsAmountsExactly) {
+  const struct {
+    const char* text;
+    std::optional<qint64> cents;
+  } cases[] = {
+      {"¥12.5", 1250},
+      {" 12.50 ", 1250},
+      {"\t12.50\t", 1250},
+      {"0.01", 1},
+      {"0.29", 29},
+      {"1.15", 115},
+      {"1000000", 100000000},
+      {"1000000.00", 100000000},
+      {"00012", 1200},
+      {"￥8", 800},
+      {"12¥", 1200},
+      {"0", std::nullopt},
+      {"0.00", std::nullopt},
+      {"1000000.01", std::nullopt},
+      {"12.345", std::nullopt},
+      {".5", std::nullopt},
+      {"12.", std::nullopt},
+      {"1,000", std::nullopt},
+      {"￥ 12", std::nullopt},
+      {"", std::nullopt},
+      {"¥", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"12\n", std::nullopt},
+      {"１２", std::nullopt},
+      {"99999999999999999999999999", std::nullopt},
+      {"0000000000000000000000001", 100},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format::parseCents(u(c.text)), c.cents) << c.text;
+}
+
+TEST(Format, DisplayNameDropsFlagEmojiAndOuterBlanks) {
+  EXPECT_EQ(Format::displayName(u("🇭🇰 香港 01")), u("香港 01"));
+  EXPECT_EQ(Format::displayName(u("  Tokyo\t")), u("Tokyo"));
+  EXPECT_EQ(Format::displayName(u("日本 ✈\xEF\xB8\x8F")), u("日本 ✈"));
+  EXPECT_EQ(Format::displayName(QString()), QString());
+  EXPECT_EQ(Format::displayName(u("a\nb")), u("a\nb"));
+}
+
+TEST(Format, RegionTranslatesKnownCodes) {
+  EXPECT_EQ(Format::region(u("hk")), u("香港"));
+  EXPECT_EQ(Format::region(u("HK")), u("香港"));
+  EXPECT_EQ(Format::region(u("XX")), QString());
+  EXPECT_EQ(Format::region(std::nullopt), QString());
+  L::apply(u("en"));
+  EXPECT_EQ(Format::region(u("hk")), u("Hong Kong"));
+  EXPECT_EQ(Format::region(u("cn")), u("China"));
+  L::apply(u("zh"));
+}
+
+TEST(Format, ProtoNamesKnownTypesCaseSensitively) {
+  EXPECT_EQ(Format::proto(u("vmess")), u("VMess"));
+  EXPECT_EQ(Format::proto(u("socks")), u("SOCKS5"));
+  EXPECT_EQ(Format::proto(u("VMESS")), u("VMESS"));
+  EXPECT_EQ(Format::proto(u("wireguard")), u("wireguard"));
+  EXPECT_EQ(Format::proto(std::nullopt), QString());
+}
+
+TEST(Flags, LoadsPicturesByTwoLetterCodeInEitherCase) {
+#ifndef YARVO_HAVE_FLAGS
+  GTEST_SKIP() << "built without the flag pictures";
+#endif
+  const auto upper = Flags::image(u("HK"));
+  const auto lower = Flags::image(u("hk"));
+  ASSERT_TRUE(upper.has_value());
+  ASSERT_TRUE(lower.has_value());
+  EXPECT_FALSE(upper->isNull());
+  EXPECT_EQ(upper->size(), lower->size());
+}
+
+TEST(Flags, RefusesBadCodesAndMissingPictures) {
+  for (const char* code : {"", "h", "hkg", "h1", "..", "/a", "香港", "zz"}) {
+    EXPECT_FALSE(Flags::image(u(code)).has_value()) << code;
+  }
+  EXPECT_FALSE(Flags::image(std::nullopt).has_value());
+}
+
+}  // namespace
