@@ -1,0 +1,117 @@
+#include "base/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QColor hex(const char* text) { return QColor(QString::fromLatin1(text)); }
+
+// Every test leaves the light appearance and no brand colour behind.
+class ThemeTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Theme::setDark(false);
+    Theme::setBrand(std::nullopt);
+  }
+};
+
+TEST(ThemeParse, ReadsSixHexDigitsWithOptionalHashAndBlanks) {
+  const struct {
+    const char* text;
+    std::optional<QColor> colour;
+  } cases[] = {
+      {"#3366FF", hex("#3366FF")}, {"3366FF", hex("#3366FF")},  {"  #3366ff\t", hex("#3366FF")},
+      {"##3366FF", std::nullopt},  {"#36F", std::nullopt},      {"#3366FF80", std::nullopt},
+      {"   ", std::nullopt},       {"", std::nullopt},          {"#", std::nullopt},
+      {"#3366FG", std::nullopt},   {"# 3366FF", std::nullopt},  {"#3366FF\n", std::nullopt},
+      {"０１２３４５", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Theme::parse(QString::fromUtf8(c.text));
+    ASSERT_EQ(parsed.has_value(), c.colour.has_value()) << c.text;
+    if (parsed) {
+      EXPECT_EQ(parsed->rgba(), c.colour->rgba()) << c.text;
+    }
+  }
+  EXPECT_FALSE(Theme::parse(std::nullopt).has_value());
+}
+
+TEST(ThemeMeter, BrandColourMustStayReadableAndNotRed) {
+  const QColor lightBg = hex("#F2F3F5");
+  const QColor lightSurface = hex("#FCFCFD");
+  const QColor darkBg = hex("#181D23");
+  const QColor darkSurface = hex("#222830");
+  const struct {
+    const char* brand;
+    bool light;
+    bool dark;
+  } cases[] = {
+      {"#3366FF", true, true},    // blue
+      {"#FFD600", false, true},   // too pale on the light background
+      {"#808080", false, false},  // no chroma
+      {"#1A237E", false, false},  // too dark
+      {"#FF0000", false, false},  // red
+      {"#FF9800", false, false},  // hue about 36°
+      {"#E91E63", false, false},  // hue about 340°
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Theme::meterUsable(hex(c.brand), lightBg, lightSurface), c.light) << c.brand;
+    EXPECT_EQ(Theme::meterUsable(hex(c.brand), darkBg, darkSurface), c.dark) << c.brand;
+  }
+  EXPECT_FALSE(Theme::meterUsable(QColor(), lightBg, lightSurface));
+}
+
+TEST_F(ThemeTest, PaletteFollowsTheAppearance) {
+  Theme::setDark(false);
+  EXPECT_EQ(Theme::bg(), hex("#F2F3F5"));
+  EXPECT_EQ(Theme::text(), hex("#272E36"));
+  EXPECT_EQ(Theme::cardBorder().rgb(), hex("#E4E7EB").rgb());
+  EXPECT_EQ(Theme::cardBorder().alpha(), 189);
+  EXPECT_EQ(Theme::iconBg(), Theme::accentSoft());
+  EXPECT_EQ(Theme::iconInk(), Theme::link());
+  EXPECT_EQ(Theme::onCta(), QColor(Qt::white));
+  Theme::setDark(true);
+  EXPECT_EQ(Theme::bg(), hex("#181D23"));
+  EXPECT_EQ(Theme::text(), hex("#E7EBF0"));
+  EXPECT_EQ(Theme::cardBorder(), hex("#343D48"));
+  EXPECT_EQ(Theme::cardBorder().alpha(), 255);
+  EXPECT_EQ(Theme::online(), hex("#34D399"));
+  EXPECT_EQ(Theme::onCta(), QColor(Qt::white));
+}
+
+TEST_F(ThemeTest, AccentAndPowerRingWithoutBrand) {
+  Theme::setBrand(std::nullopt);
+  Theme::setDark(false);
+  EXPECT_EQ(Theme::cta(), hex("#2D3946"));
+  EXPECT_EQ(Theme::powerRing(), hex("#2D3946"));
+  EXPECT_EQ(Theme::meter(), hex("#637D98"));
+  Theme::setDark(true);
+  EXPECT_EQ(Theme::cta(), hex("#2D3946"));
+  EXPECT_EQ(Theme::powerRing(), hex("#A2ACB7"));
+  EXPECT_EQ(Theme::meter(), hex("#88919B"));
+}
+
+TEST_F(ThemeTest, BrandColourTintsAccentRingAndMeterWhereReadable) {
+  Theme::setBrand(Theme::parse(QStringLiteral("#3366FF")));
+  Theme::setDark(false);
+  EXPECT_EQ(Theme::cta(), hex("#3366FF"));
+  EXPECT_EQ(Theme::powerRing(), hex("#3366FF"));
+  EXPECT_EQ(Theme::meter(), hex("#3366FF"));
+  Theme::setDark(true);
+  EXPECT_EQ(Theme::cta(), hex("#3366FF"));
+  EXPECT_EQ(Theme::powerRing(), hex("#A2ACB7"));
+  EXPECT_EQ(Theme::meter(), hex("#3366FF"));
+
+  Theme::setBrand(Theme::parse(QStringLiteral("FFD600")));
+  EXPECT_EQ(Theme::meter(), hex("#FFD600"));
+  Theme::setDark(false);
+  EXPECT_EQ(Theme::meter(), hex("#637D98"));
+
+  Theme::setBrand(Theme::parse(QStringLiteral("not a colour")));
+  EXPECT_FALSE(Theme::brand().has_value());
+  EXPECT_EQ(Theme::cta(), hex("#2D3946"));
+}
+
+}  // namespace
