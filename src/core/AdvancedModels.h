@@ -13,8 +13,8 @@
 
 // One custom routing rule. Strict: every key required.
 struct CustomRule {
-  QString id;      // 32 lower-case hex digits for rules made here
-  QString type;    // "DOMAIN-SUFFIX", "DOMAIN" or "IP-CIDR"
+  QString id;    // 32 lower-case hex digits for rules made here
+  QString type;  // "DOMAIN-SUFFIX", "DOMAIN" or "IP-CIDR"
   QString value;
   QString target;  // "direct", "proxy" or "block"
 

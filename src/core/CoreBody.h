@@ -11,7 +11,7 @@
 // numbers, nested lists and maps), or the advanced-settings document.
 class CoreBody {
  public:
-  CoreBody(QVariantMap object);          // NOLINT: implicit on purpose
+  CoreBody(QVariantMap object);         // NOLINT: implicit on purpose
   CoreBody(AdvancedSettings document);  // NOLINT: implicit on purpose
 
   // Compact UTF-8 JSON. Throws std::invalid_argument (not a CoreError) for a

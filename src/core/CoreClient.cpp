@@ -1,1 +1,350 @@
 #include "core/CoreClient.h"
+
+#include "base/L.h"
+#include "core/PeerCheck.h"
+#include "core/WireJson.h"
+
+#include <QDir>
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+
+#ifndef YARVO_APP_ID
+#error "YARVO_APP_ID must name the application identifier"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr qsizetype kMaxPathBytes = 103;  // the macOS socket address holds 104 with the NUL
+constexpr qsizetype kReadChunk = 65536;
+
+const QString kAppID = QStringLiteral(YARVO_APP_ID);
+
+QString languageTag() {
+  switch (L::current()) {
+    case L::Lang::zhHant:
+      return QStringLiteral("zh-TW");
+    case L::Lang::en:
+      return QStringLiteral("en-US");
+    case L::Lang::ja:
+      return QStringLiteral("ja-JP");
+    case L::Lang::zh:
+      break;
+  }
+  return QStringLiteral("zh-CN");
+}
+
+// Closes the descriptor exactly once on every way out.
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Milliseconds left before the deadline, at least 0.
+int remainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return 0;
+  return static_cast<int>(std::min<qint64>(left.count(), std::numeric_limits<int>::max()));
+}
+
+// Waits until fd is ready for events or the deadline passes; false on time-out or error.
+bool waitReady(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const int left = remainingMs(deadline);
+    if (left <= 0) return false;
+    pollfd entry{fd, events, 0};
+    const int result = ::poll(&entry, 1, left);
+    if (result > 0) return true;
+    if (result == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+void setTimeouts(int fd, int seconds) {
+  timeval value{};
+  value.tv_sec = seconds;
+  value.tv_usec = 0;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
+#ifdef SO_NOSIGPIPE
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+}
+
+// A connected descriptor to a trusted listener at path, or -1.
+int connectTo(const QString& path, int timeoutSeconds, Clock::time_point deadline) {
+  Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (socket.fd() < 0) return -1;
+  const QByteArray encoded = path.toUtf8();
+  if (encoded.isEmpty() || encoded.size() > kMaxPathBytes || encoded.contains('\0')) return -1;
+
+  // Before connect, so that no step of the exchange can wait without bound.
+  setTimeouts(socket.fd(), timeoutSeconds);
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+  if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // An interrupted connect goes on in the background: wait for its outcome.
+    if (errno != EINTR && errno != EINPROGRESS) return -1;
+    if (!waitReady(socket.fd(), POLLOUT, deadline)) return -1;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+      return -1;
+  }
+  if (!PeerCheck::trusted(socket.fd())) return -1;
+  return socket.release();
+}
+
+bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
+  qsizetype written = 0;
+  while (written < data.size()) {
+    if (!waitReady(fd, POLLOUT, deadline)) return false;
+    const ssize_t result = ::send(fd, data.constData() + written,
+                                  static_cast<size_t>(data.size() - written), MSG_NOSIGNAL);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) return false;
+    written += result;
+  }
+  return true;
+}
+
+std::optional<QByteArray> readAll(int fd, Clock::time_point deadline) {
+  QByteArray reply;
+  QByteArray buffer(kReadChunk, Qt::Uninitialized);
+  for (;;) {
+    if (!waitReady(fd, POLLIN, deadline)) return std::nullopt;
+    const ssize_t result = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size()));
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) return std::nullopt;
+    if (result == 0) return reply;
+    reply.append(buffer.constData(), result);
+  }
+}
+
+QByteArray requestBytes(const QString& method, const QString& path,
+                        const std::optional<QByteArray>& body) {
+  const qsizetype length = body ? body->size() : 0;
+  const QString header =
+      method + QLatin1Char(' ') + path + QStringLiteral(" HTTP/1.1\r\n") +
+      QStringLiteral("Host: core\r\n") + QStringLiteral("Connection: close\r\n") +
+      QStringLiteral("Content-Type: application/json\r\n") + QStringLiteral("Content-Language: ") +
+      languageTag() + QStringLiteral("\r\n") + QStringLiteral("Content-Length: ") +
+      QString::number(length) + QStringLiteral("\r\n\r\n");
+  QByteArray bytes = header.toUtf8();
+  if (body) bytes.append(*body);
+  return bytes;
+}
+
+// A decimal integer with an optional sign, nothing else.
+std::optional<qint64> decimal(const QString& text) {
+  bool ok = false;
+  const qint64 value = text.toLongLong(&ok, 10);
+  if (!ok) return std::nullopt;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && i == 0) continue;
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+  }
+  return value;
+}
+
+// A hexadecimal integer with an optional sign, within the signed 64-bit range.
+std::optional<qint64> hexadecimal(const QString& text) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+    negative = text.at(i) == QLatin1Char('-');
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  quint64 magnitude = 0;
+  const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                 : quint64(std::numeric_limits<qint64>::max());
+  for (; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    int digit = -1;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    if (digit < 0) return std::nullopt;
+    if (magnitude > (limit - quint64(digit)) / 16) return std::nullopt;
+    magnitude = magnitude * 16 + quint64(digit);
+  }
+  if (negative)
+    return magnitude == quint64(std::numeric_limits<qint64>::max()) + 1
+               ? std::numeric_limits<qint64>::min()
+               : -qint64(magnitude);
+  return qint64(magnitude);
+}
+
+// Spaces and tabs, not line breaks.
+QString trimBlanks(const QString& text) {
+  const auto blank = [](QChar c) {
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+  };
+  qsizetype start = 0;
+  qsizetype end = text.size();
+  while (start < end && blank(text.at(start))) ++start;
+  while (end > start && blank(text.at(end - 1))) --end;
+  return text.mid(start, end - start);
+}
+
+QByteArray dechunk(const QByteArray& reply, qsizetype position) {
+  static const QByteArray kLineEnd("\r\n");
+  QByteArray body;
+  while (position < reply.size()) {
+    const qsizetype lineEnd = reply.indexOf(kLineEnd, position);
+    if (lineEnd < 0) break;  // cut off inside a size line: keep what came
+    const QString line = QString::fromUtf8(reply.constData() + position, lineEnd - position);
+    const QStringList pieces = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) break;
+    const std::optional<qint64> size = hexadecimal(trimBlanks(pieces.first()));
+    if (!size || *size < 1) break;
+    const qsizetype start = lineEnd + 2;
+    const qsizetype available = reply.size() - start;
+    const qsizetype length = *size < available ? qsizetype(*size) : available;
+    body.append(reply.constData() + start, length);
+    position = start + length + 2;
+  }
+  return body;
+}
+
+}  // namespace
+
+CoreClient::CoreClient(QString tenantID) : tenantID(std::move(tenantID)) {}
+
+CoreClient::CoreClient(QString tenantID, QStringList socketPaths)
+    : tenantID(std::move(tenantID)), socketPathsOverride_(std::move(socketPaths)) {}
+
+QStringList CoreClient::socketPaths() const {
+  if (socketPathsOverride_) return *socketPathsOverride_;
+  const QString system =
+      QStringLiteral("/var/run/") + kAppID + QLatin1Char('.') + tenantID + QStringLiteral(".sock");
+  const QString name = kAppID + QLatin1Char('.') + tenantID + QLatin1Char('.') +
+                       QString::number(static_cast<qulonglong>(::getuid())) +
+                       QStringLiteral(".sock");
+  QString temp = QDir::tempPath();
+  if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
+  return {system, temp + name};
+}
+
+QThreadPool& CoreClient::pool() {
+  // Never destroyed: a worker may still wait on the core while the process ends.
+  static QThreadPool* const workers = [] {
+    auto* created = new QThreadPool;
+    created->setMaxThreadCount(64);
+    created->setExpiryTimeout(30'000);
+    return created;
+  }();
+  return *workers;
+}
+
+CoreReply CoreClient::request(const QStringList& paths, const QString& method, const QString& path,
+                              const std::optional<QByteArray>& body, int timeoutSeconds) {
+  // One deadline for the whole exchange: a core that trickles a byte now and
+  // then must not hold a worker, or the main thread at quit, for longer.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  int fd = -1;
+  for (const QString& candidate : paths) {
+    fd = connectTo(candidate, timeoutSeconds, deadline);
+    if (fd >= 0) break;
+  }
+  if (fd < 0) throw CoreError::unreachable();
+  const Socket socket(fd);
+
+  if (!writeAll(socket.fd(), requestBytes(method, path, body), deadline)) {
+    throw CoreError::unreachable();
+  }
+  const std::optional<QByteArray> reply = readAll(socket.fd(), deadline);
+  if (!reply) throw CoreError::noAnswer();
+  return parse(*reply);
+}
+
+CoreReply CoreClient::parse(const QByteArray& reply) {
+  static const QByteArray kHeaderEnd("\r\n\r\n");
+  const qsizetype headerEnd = reply.size() < 4 ? -1 : reply.indexOf(kHeaderEnd);
+  if (headerEnd < 0) throw CoreError(QString(), QStringLiteral("bad response from core"));
+
+  const QString header = QString::fromUtf8(reply.constData(), headerEnd);
+  const QStringList lines = header.split(QStringLiteral("\r\n"));
+
+  CoreReply result;
+  const QStringList words = lines.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (words.size() >= 2) result.status = decimal(words.at(1)).value_or(0);
+
+  bool chunked = false;
+  for (const QString& line : lines) {
+    const QString lower = line.toLower();
+    if (lower.startsWith(QLatin1String("transfer-encoding:")) &&
+        lower.contains(QLatin1String("chunked"))) {
+      chunked = true;
+      break;
+    }
+  }
+  const qsizetype bodyStart = headerEnd + 4;
+  result.body = chunked ? dechunk(reply, bodyStart) : reply.mid(bodyStart);
+  return result;
+}
+
+namespace {
+
+using RawOutcome = std::variant<CoreReply, std::exception_ptr>;
+
+RawOutcome rawExchange(QStringList paths, QString method, QString path,
+                       std::optional<QByteArray> body) {
+  try {
+    return RawOutcome(std::in_place_index<0>,
+                      CoreClient::request(paths, method, path, body, CoreClient::kCallTimeout));
+  } catch (...) {
+    return RawOutcome(std::in_place_index<1>, std::current_exception());
+  }
+}
+
+}  // namespace
+
+QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
+                                       std::optional<QByteArray> body) const {
+  QFuture<RawOutcome> future = QtConcurrent::run(
+      &pool(), &rawExchange, socketPaths(), std::move(method), std::move(path), std::move(body));
+  RawOutcome outcome = co_await future;
+  if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
+  co_return std::move(std::get<0>(outcome));
+}
+
+CoreError CoreClient::errorFor(const CoreReply& reply) {
+  const QString fallback = QStringLiteral("core returned ") + QString::number(reply.status);
+  const std::optional<Wire::ErrorBody> body = Wire::decodeErrorBody(reply.body);
+  if (!body) return CoreError(QString(), fallback);
+  return CoreError(body->kind.value_or(QString()),
+                   body->error ? L::translate(*body->error) : fallback);
+}
+
+CoreError CoreClient::badAnswer(const QString& path) {
+  return CoreError(QString(), QStringLiteral("bad answer from core (") + path + QLatin1Char(')'));
+}

@@ -129,6 +129,12 @@ class CoreClient final {
   template <class T>
   using Outcome = std::variant<T, std::exception_ptr>;
 
+  // Awaits a call and drops its answer.
+  template <class T>
+  static QCoro::Task<> discard(QCoro::Task<T> call) {
+    co_await call;
+  }
+
   template <class T>
   static Outcome<T> typedExchange(QStringList paths, QString method, QString path,
                                   std::optional<CoreBody> body);
@@ -153,12 +159,11 @@ CoreClient::Outcome<T> CoreClient::typedExchange(QStringList paths, QString meth
 }
 
 template <class T>
-QCoro::Task<T> CoreClient::send(QString method, QString path,
-                                std::optional<CoreBody> body) const {
+QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<CoreBody> body) const {
   // Everything after this line runs without this object: the paths are copied.
-  QFuture<Outcome<T>> future = QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>,
-                                                 socketPaths(), std::move(method),
-                                                 std::move(path), std::move(body));
+  QFuture<Outcome<T>> future =
+      QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, socketPaths(), std::move(method),
+                        std::move(path), std::move(body));
   Outcome<T> outcome = co_await future;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));

@@ -20,8 +20,8 @@ struct InviteInfo {
   std::optional<QString> link;
   std::optional<qint64> registered;
   std::optional<qint64> valid;
-  std::optional<qint64> pending;  // cents
-  std::optional<qint64> rate;     // percent
+  std::optional<qint64> pending;    // cents
+  std::optional<qint64> rate;       // percent
   std::optional<qint64> available;  // cents
   std::optional<QList<CommissionLog>> logs;
   std::optional<bool> withdraw_open;

@@ -1,0 +1,30 @@
+// The live-connection and support endpoints of CoreClient.
+#include "core/CoreClient.h"
+
+QCoro::Task<> CoreClient::closeConnection(QString id) const {
+  return discard(send<std::optional<Done>>(QString("POST"), QString("/v1/connections/close"),
+                                           QVariantMap{{QString("id"), id}}));
+}
+
+QCoro::Task<Ticket> CoreClient::ticket(qint64 id) const {
+  return send<Ticket>(QString("POST"), QString("/v1/tickets/get"),
+                      QVariantMap{{QString("id"), id}});
+}
+
+QCoro::Task<> CoreClient::createTicket(QString subject, qint64 level, QString message) const {
+  return discard(send<std::optional<Done>>(QString("POST"), QString("/v1/tickets/create"),
+                                           QVariantMap{{QString("subject"), subject},
+                                                       {QString("level"), level},
+                                                       {QString("message"), message}}));
+}
+
+QCoro::Task<> CoreClient::replyTicket(qint64 id, QString message) const {
+  return discard(
+      send<std::optional<Done>>(QString("POST"), QString("/v1/tickets/reply"),
+                                QVariantMap{{QString("id"), id}, {QString("message"), message}}));
+}
+
+QCoro::Task<> CoreClient::closeTicket(qint64 id) const {
+  return discard(send<std::optional<Done>>(QString("POST"), QString("/v1/tickets/close"),
+                                           QVariantMap{{QString("id"), id}}));
+}
