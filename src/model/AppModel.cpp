@@ -1,0 +1,921 @@
+#include "model/AppModel.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/LoginItem.h"
+
+#include <QDesktopServices>
+
+#include <algorithm>
+#include <cmath>
+
+#ifndef YARVO_DISPLAY_NAME
+#define YARVO_DISPLAY_NAME "Yarvo"
+#endif
+
+namespace {
+
+constexpr qint64 kUnreachableAfterMs = 20'000;
+constexpr qint64 kRetryMs = 1'000;
+constexpr qint64 kPollMs = 1'000;
+constexpr qint64 kLatencyWatchMs = 400;
+constexpr qint64 kUpdateCheckMs = 3'600'000;
+constexpr qint64 kToastMs = 2'600;
+constexpr qint64 kAccountStaleMs = 300'000;
+constexpr qint64 kUsageRefreshMs = 600'000;
+constexpr double kMinRateSeconds = 0.2;
+constexpr int kUsageTicks = 30;
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+
+CoreStatus stoppedStatus() {
+  CoreStatus status;
+  status.state = QStringLiteral("stopped");
+  return status;
+}
+
+// The scheme exactly as written: QUrl lower-cases it, and only the exact
+// "http" and "https" are ours to open.
+bool isWebLink(const QString& text) {
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  if (colon <= 0) return false;
+  const QStringView scheme = QStringView(text).left(colon);
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+std::optional<NodeMeta> firstWithTag(const NodeList& list, const std::optional<QString>& tag) {
+  if (!tag || !list.nodes) return std::nullopt;
+  for (const NodeMeta& node : *list.nodes) {
+    if (node.tag == *tag) return node;
+  }
+  return std::nullopt;
+}
+
+QString joined(const std::optional<QList<QString>>& list, const QString& separator) {
+  return list ? QStringList(*list).join(separator) : QString();
+}
+
+bool notEmpty(const std::optional<QList<QString>>& list) { return list && !list->isEmpty(); }
+bool notEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+}  // namespace
+
+// --- Page ---------------------------------------------------------------------------------
+
+QString rawValue(Page page) {
+  switch (page) {
+    case Page::connect: return QStringLiteral("connect");
+    case Page::store: return QStringLiteral("store");
+    case Page::account: return QStringLiteral("account");
+    case Page::activity: return QStringLiteral("activity");
+    case Page::settings: return QStringLiteral("settings");
+  }
+  return {};
+}
+
+std::optional<Page> pageFromRaw(const QString& text) {
+  for (Page page : allPages()) {
+    if (rawValue(page) == text) return page;
+  }
+  return std::nullopt;
+}
+
+const QList<Page>& allPages() {
+  static const QList<Page> pages{Page::connect, Page::store, Page::account, Page::activity,
+                                 Page::settings};
+  return pages;
+}
+
+// --- Construction ---------------------------------------------------------------------------
+
+AppModel::AppModel(const QString& tenantID, QObject* parent)
+    : AppModel(tenantID, Environment{}, parent) {}
+
+AppModel::AppModel(const QString& tenantID, const Environment& environment, QObject* parent)
+    : QObject(parent),
+      core(environment.socketPaths ? CoreClient(tenantID, *environment.socketPaths)
+                                   : CoreClient(tenantID)),
+      defaults(environment.defaults ? *environment.defaults : Defaults::standard()),
+      clock_(environment.clock ? environment.clock : &Clock::system()) {
+  status_ = stoppedStatus();
+  lastTrafficAt_ = now();
+}
+
+AppModel::~AppModel() = default;
+
+// --- Published setters ----------------------------------------------------------------------
+
+void AppModel::setPhase(const Phase& phase) {
+  phase_ = phase;
+  emit phaseChanged();
+  emit changed();
+}
+
+void AppModel::setHello(const std::optional<Hello>& hello) {
+  hello_ = hello;
+  emit helloChanged();
+  emit changed();
+}
+
+void AppModel::setInfo(const Info& info) {
+  info_ = info;
+  emit infoChanged();
+  emit changed();
+}
+
+void AppModel::setLogo(const QImage& logo) {
+  logo_ = logo;
+  emit logoChanged();
+  emit changed();
+}
+
+void AppModel::setPage(Page page) {
+  page_ = page;
+  emit pageChanged();
+  emit changed();
+  setStack({});
+}
+
+void AppModel::setStack(const QList<SubPage>& stack) {
+  stack_ = stack;
+  emit stackChanged();
+  emit changed();
+}
+
+void AppModel::setDialogSlot(const std::optional<SubPage>& dialog) {
+  dialog_ = dialog;
+  emit dialogChanged();
+  emit changed();
+}
+
+void AppModel::setStatus(const CoreStatus& status) {
+  status_ = status;
+  emit statusChanged();
+  emit changed();
+}
+
+void AppModel::setNodes(const NodeList& nodes) {
+  nodes_ = nodes;
+  emit nodesChanged();
+  emit changed();
+}
+
+void AppModel::setNodesLoaded(bool loaded) {
+  nodesLoaded_ = loaded;
+  emit nodesLoadedChanged();
+  emit changed();
+}
+
+void AppModel::setAccount(const std::optional<Account>& account) {
+  account_ = account;
+  emit accountChanged();
+  emit changed();
+}
+
+void AppModel::setAccountError(const std::optional<QString>& error) {
+  accountError_ = error;
+  emit accountErrorChanged();
+  emit changed();
+}
+
+void AppModel::setBusy(bool busy) {
+  busy_ = busy;
+  emit busyChanged();
+  emit changed();
+}
+
+void AppModel::setRates(double down, double up) {
+  downRate_ = down;
+  upRate_ = up;
+  emit ratesChanged();
+  emit changed();
+}
+
+void AppModel::setToast(const std::optional<QString>& toast) {
+  toast_ = toast;
+  emit toastChanged();
+  emit changed();
+}
+
+void AppModel::setAuthNotice(const std::optional<QString>& notice) {
+  authNotice_ = notice;
+  emit authNoticeChanged();
+  emit changed();
+}
+
+// --- Navigation, dialog, toast, links ----------------------------------------------------------
+
+void AppModel::navigate(Page page) {
+  setPage(page);
+  if (page == Page::connect || page == Page::account) refreshAccountIfStale();
+}
+
+void AppModel::push(ViewFactory view) {
+  QList<SubPage> stack = stack_;
+  stack.append(SubPage{QUuid::createUuid(), std::move(view)});
+  setStack(stack);
+}
+
+void AppModel::back() {
+  if (stack_.isEmpty()) return;
+  QList<SubPage> stack = stack_;
+  stack.removeLast();
+  setStack(stack);
+}
+
+void AppModel::replace(ViewFactory view) {
+  QList<SubPage> stack = stack_;
+  if (!stack.isEmpty()) stack.removeLast();
+  stack.append(SubPage{QUuid::createUuid(), std::move(view)});
+  setStack(stack);
+}
+
+QUuid AppModel::showDialog(ViewFactory view, double width, bool locked) {
+  if (dialogLocked_ && dialog_) return {};
+  dialogWidth_ = width;
+  dialogLocked_ = locked;
+  const QUuid id = QUuid::createUuid();
+  setDialogSlot(SubPage{id, std::move(view)});
+  return id;
+}
+
+void AppModel::closeDialog(const QUuid& id) {
+  if (!dialog_ || dialog_->id != id) return;
+  setDialogSlot(std::nullopt);
+  dialogLocked_ = false;
+}
+
+void AppModel::dismissDialog() {
+  if (dialogLocked_ || !dialog_) return;
+  setDialogSlot(std::nullopt);
+  dialogLocked_ = false;
+}
+
+void AppModel::show(const QString& text) {
+  setToast(text);
+  // A newer toast makes the pending hide of the older one a no-op.
+  const quint64 generation = ++toastGeneration_;
+  Tasks::spawn(hideToastLater(generation));
+}
+
+QCoro::Task<> AppModel::hideToastLater(quint64 toastGeneration) {
+  QPointer<AppModel> self(this);
+  co_await clock_->sleep(kToastMs);
+  if (!self || toastGeneration_ != toastGeneration) co_return;
+  setToast(std::nullopt);
+}
+
+void AppModel::open(const std::optional<QString>& link) {
+  if (!link) return;
+  const QUrl url(*link, QUrl::StrictMode);
+  if (!url.isValid() || url.isEmpty() || !isWebLink(*link)) return;
+  if (openExternally) {
+    openExternally(url);
+  } else {
+    QDesktopServices::openUrl(url);
+  }
+}
+
+QCoro::Task<bool> AppModel::call(QCoro::Task<> op) {
+  QPointer<AppModel> self(this);
+  std::exception_ptr error;
+  try {
+    co_await std::move(op);
+    co_return true;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (Tasks::isAuthError(error)) {
+    showAuth();
+  } else {
+    show(Tasks::errorText(error));
+  }
+  co_return false;
+}
+
+// --- Sign-in -----------------------------------------------------------------------------------
+
+void AppModel::clearSignedInState() {
+  setAccount(std::nullopt);
+  memo_.clear();
+  setStack({});
+  setDialogSlot(std::nullopt);
+  dialogLocked_ = false;
+  setNodes(NodeList{});
+  setNodesLoaded(false);
+  setStatus(stoppedStatus());
+  latencyTested_ = false;
+}
+
+void AppModel::showAuth() {
+  poll_.reset();
+  // Answers to requests of the ending sign-in are dropped from now on, and
+  // the latency watch would only write the old user's nodes back.
+  ++generation_;
+  latencyTimer_.reset();
+  announceLatency_ = false;
+  if (phase_ == Phase::main) {
+    setAuthNotice(L::translate(QStringLiteral("登录已失效，请重新登录。可能在其他设备上修改了密码。")));
+    clearSignedInState();
+  }
+  setPhase(Phase{Phase::auth});
+}
+
+QCoro::Task<> AppModel::logout() {
+  QPointer<AppModel> self(this);
+  try {
+    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/logout"));
+  } catch (...) {
+    // Signing out locally goes on whatever the core says.
+  }
+  if (!self) co_return;
+  ++generation_;
+  clearSignedInState();
+  showAuth();
+  setAuthNotice(std::nullopt);
+}
+
+QCoro::Task<> AppModel::showMain() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  setPhase(Phase{Phase::main});
+  setPage(Page::connect);
+  accountAt = now();
+  loadAccount();
+  co_await pollOnce(true);
+  // A sign-in that ended during the first poll must not leave a poll behind.
+  if (!self || !current(generation)) co_return;
+  startPolling();
+  if (latencyTested_) co_return;
+  latencyTested_ = true;
+  try {
+    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/latency"));
+  } catch (...) {
+    // The watch starts anyway.
+  }
+  if (!self || !current(generation)) co_return;
+  watchLatency();
+}
+
+// --- Account -----------------------------------------------------------------------------------
+
+void AppModel::loadAccount() { Tasks::spawn(accountTask()); }
+
+QCoro::Task<> AppModel::accountTask() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  if (!account_) {
+    std::optional<Account> stored;
+    try {
+      stored = co_await core.send<std::optional<Account>>(kGet, QStringLiteral("/v1/account?cached=1"));
+    } catch (...) {
+      // The live request follows.
+    }
+    if (!self || !current(generation)) co_return;
+    if (stored && !account_) setAccount(stored);
+  }
+  std::exception_ptr error;
+  try {
+    Account answer = co_await core.send<Account>(kGet, QStringLiteral("/v1/account"));
+    if (!self || !current(generation)) co_return;
+    setAccount(answer);
+    setAccountError(std::nullopt);
+    co_return;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self || !current(generation)) co_return;
+  if (Tasks::isAuthError(error)) {
+    showAuth();
+  } else {
+    setAccountError(Tasks::errorText(error));
+  }
+}
+
+void AppModel::refreshAccountIfStale() {
+  if (phase_ != Phase::main) return;
+  if (now() - accountAt < kAccountStaleMs) return;
+  accountAt = now();
+  loadAccount();
+}
+
+QCoro::Task<std::optional<QString>> AppModel::reloadAccount() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  accountAt = now();
+  std::exception_ptr error;
+  try {
+    Account answer = co_await core.send<Account>(kGet, QStringLiteral("/v1/account"));
+    if (self && current(generation)) {
+      setAccount(answer);
+      setAccountError(std::nullopt);
+    }
+    co_return std::nullopt;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const QString text = Tasks::errorText(error);
+  if (!self || !current(generation)) co_return text;
+  if (Tasks::isAuthError(error)) {
+    showAuth();
+  } else {
+    setAccountError(text);
+  }
+  co_return text;
+}
+
+QString AppModel::accountState() const {
+  if (account_ && account_->state) return *account_->state;
+  return QStringLiteral("ok");
+}
+
+// --- Page cache --------------------------------------------------------------------------------
+
+void AppModel::setMemo(const QString& key, std::any value, std::optional<qint64> at) {
+  memo_.insert(key, MemoEntry{std::move(value), at.value_or(now())});
+}
+
+double AppModel::memoAge(const QString& key) const {
+  const auto it = memo_.constFind(key);
+  if (it == memo_.constEnd()) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(now() - it->at) / 1000.0;
+}
+
+void AppModel::markStale(const QStringList& keys) {
+  for (const QString& key : keys) {
+    const auto it = memo_.find(key);
+    if (it != memo_.end()) it->at = kDistantPast;
+  }
+  emit changed();
+}
+
+void AppModel::forget(const QStringList& keys) {
+  for (const QString& key : keys) memo_.remove(key);
+}
+
+// --- Start-up ----------------------------------------------------------------------------------
+
+QCoro::Task<> AppModel::start() {
+  QPointer<AppModel> self(this);
+  // A loop rather than a retry that calls itself: a core that stays down for
+  // hours must not pile up one suspended frame per second.
+  for (;;) {
+    std::optional<Hello> hello;
+    std::exception_ptr error;
+    try {
+      hello = co_await core.send<Hello>(kGet, QStringLiteral("/v1/hello"));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (hello) {
+      co_await firstAnswer(*hello);
+      co_return;
+    }
+    if (!startedAt_) startedAt_ = now();
+    if (now() - *startedAt_ >= kUnreachableAfterMs) {
+      setPhase(Phase::unreachableWith(Tasks::errorText(error)));
+    }
+    co_await clock_->sleep(kRetryMs);
+    if (!self) co_return;
+    if (phase_ == Phase::auth || phase_ == Phase::main) co_return;
+  }
+}
+
+QCoro::Task<> AppModel::firstAnswer(Hello hello) {
+  QPointer<AppModel> self(this);
+  startedAt_.reset();
+  setHello(hello);
+
+  try {
+    Info info = co_await core.send<Info>(kGet, QStringLiteral("/v1/info"));
+    if (!self) co_return;
+    setInfo(info);
+    Theme::setBrand(Theme::parse(info.brand_color));
+  } catch (...) {
+    // The provider's info keeps its defaults.
+  }
+  if (!self) co_return;
+
+  const std::optional<QByteArray> logoBytes = co_await core.logo();
+  if (!self) co_return;
+  if (logoBytes) setLogo(QImage::fromData(*logoBytes));
+
+  if (notEmpty(hello.cleared_proxy)) {
+    show(L::format(QStringLiteral("检测到失效的系统代理 %s（没有程序在使用），已自动关闭，避免无法上网"),
+                   *hello.cleared_proxy));
+  }
+
+  if (hello.logged_in.value_or(false)) {
+    co_await showMain();
+    if (!self) co_return;
+    if (defaults.boolValue(QString::fromLatin1(Defaults::kAutoConnect)) ||
+        LoginItem::launchedAtLogin()) {
+      co_await autoConnectNow();
+      if (!self) co_return;
+    }
+  } else {
+    setPhase(Phase{Phase::auth});
+  }
+
+  Tasks::spawn(checkUpdateQuietly(true));
+  if (!updateTimer_) {
+    updateTimer_ = clock_->repeat(kUpdateCheckMs, [this] { Tasks::spawn(checkUpdateQuietly(false)); });
+  }
+}
+
+QCoro::Task<> AppModel::autoConnectNow() {
+  if (connected()) co_return;
+  if (!nodes_.nodes || nodes_.nodes->isEmpty()) co_return;
+  if (busy_) co_return;
+  co_await connectOrDisconnect();
+}
+
+QString AppModel::appName() const {
+  if (hello_ && hello_->app_name) return *hello_->app_name;
+  const QString bundleName = QStringLiteral(YARVO_DISPLAY_NAME);
+  if (!bundleName.isEmpty()) return bundleName;
+  return QStringLiteral("Yarvo");
+}
+
+// --- Polling -----------------------------------------------------------------------------------
+
+void AppModel::startPolling() {
+  poll_ = clock_->repeat(kPollMs, [this] { Tasks::spawn(pollOnce(false)); });
+}
+
+QCoro::Task<> AppModel::pollOnce(bool full) {
+  if (phase_ != Phase::main) co_return;
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  const qint64 tick = ++tick_;
+  std::exception_ptr error;
+  try {
+    if (!busy_) {
+      CoreStatus answer = co_await core.send<CoreStatus>(kGet, QStringLiteral("/v1/status"));
+      if (!self || !current(generation)) co_return;
+      setStatus(answer);
+    }
+    if (status_.logged_in == false) {
+      showAuth();
+      co_return;
+    }
+    if (connected()) {
+      Traffic traffic = co_await core.send<Traffic>(kGet, QStringLiteral("/v1/traffic"));
+      if (!self || !current(generation)) co_return;
+      updateRates(traffic);
+    } else {
+      updateRates(std::nullopt);
+    }
+    if (full || tick % 2 == 0) {
+      NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+      if (!self || !current(generation)) co_return;
+      setNodes(answer);
+      setNodesLoaded(true);
+    }
+    if (nodes_.testing == true) watchLatency();
+    if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
+    co_return;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self || !current(generation)) co_return;
+  if (Tasks::isAuthError(error)) showAuth();
+}
+
+void AppModel::updateRates(const std::optional<Traffic>& traffic) {
+  const qint64 nowMs = now();
+  if (!traffic || !lastTraffic_ || traffic->down < lastTraffic_->down ||
+      traffic->up < lastTraffic_->up) {
+    setRates(0, 0);
+  } else {
+    const double elapsed =
+        std::max(kMinRateSeconds, static_cast<double>(nowMs - lastTrafficAt_) / 1000.0);
+    setRates(static_cast<double>(traffic->down - lastTraffic_->down) / elapsed,
+             static_cast<double>(traffic->up - lastTraffic_->up) / elapsed);
+  }
+  lastTraffic_ = traffic;
+  lastTrafficAt_ = nowMs;
+}
+
+void AppModel::refreshUsageWhileWatched() {
+  if (!windowVisible || !connected() || page_ != Page::connect || !stack_.isEmpty()) return;
+  if (now() - accountAt < kUsageRefreshMs) return;
+  accountAt = now();
+  loadAccount();
+}
+
+QCoro::Task<> AppModel::updateNodes() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  NodeList updating = nodes_;
+  updating.updating = true;
+  setNodes(updating);
+  std::exception_ptr error;
+  try {
+    NodeList answer = co_await core.send<NodeList>(kPost, QStringLiteral("/v1/nodes/update"));
+    if (!self || !current(generation)) co_return;
+    setNodes(answer);
+    show(L::translate(QStringLiteral("节点已更新")));
+    accountAt = now();
+    loadAccount();
+    watchLatency();
+    co_return;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self || !current(generation)) co_return;
+  if (Tasks::isAuthError(error)) {
+    showAuth();
+    co_return;
+  }
+  show(Tasks::errorText(error));
+  try {
+    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    if (self && current(generation)) setNodes(answer);
+  } catch (...) {
+    // The next poll reads the list again.
+  }
+}
+
+QCoro::Task<> AppModel::testLatency() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  announceLatency_ = true;
+  // Held until the next toast: no hide is pending for it.
+  ++toastGeneration_;
+  setToast(L::translate(QStringLiteral("正在测试延迟…")));
+  try {
+    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/latency"));
+  } catch (...) {
+  }
+  if (!self) co_return;
+  try {
+    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    if (self && current(generation)) setNodes(answer);
+  } catch (...) {
+  }
+  if (!self || !current(generation)) co_return;
+  watchLatency();
+}
+
+void AppModel::watchLatency() {
+  if (latencyTimer_) return;
+  latencyTimer_ = clock_->repeat(kLatencyWatchMs, [this] { Tasks::spawn(latencyTick()); });
+}
+
+QCoro::Task<> AppModel::latencyTick() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  try {
+    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    if (self && current(generation)) setNodes(answer);
+  } catch (...) {
+    // Decide on the list we have.
+  }
+  if (!self || !current(generation)) co_return;
+  const bool testing = nodes_.testing == true;
+  if (announceLatency_ && !testing) {
+    announceLatency_ = false;
+    show(L::translate(QStringLiteral("延迟测试完成")));
+  }
+  if (!testing) latencyTimer_.reset();
+}
+
+bool AppModel::connected() const { return status_.state == QStringLiteral("running"); }
+
+QString AppModel::mode() const {
+  return nodes_.mode == QStringLiteral("global") ? QStringLiteral("global") : QStringLiteral("rule");
+}
+
+QString AppModel::chosenNode() const {
+  const QString selected = nodes_.selected.value_or(QString());
+  return firstWithTag(nodes_, selected) ? selected : QString();
+}
+
+std::optional<NodeMeta> AppModel::autoPick() const { return firstWithTag(nodes_, nodes_.auto_pick); }
+
+std::optional<NodeMeta> AppModel::autoShown() const {
+  if (!connected() || !chosenNode().isEmpty()) return std::nullopt;
+  if (auto pick = autoPick()) return pick;
+  return firstWithTag(nodes_, nodes_.auto_now);
+}
+
+std::optional<NodeMeta> AppModel::nodeMeta(const QString& tag) const {
+  return firstWithTag(nodes_, tag);
+}
+
+// --- Connection control ------------------------------------------------------------------------
+
+QCoro::Task<> AppModel::toggleConnect() {
+  if (busy_) co_return;
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  if (!connected()) {
+    std::optional<Conflicts> conflicts;
+    try {
+      conflicts = co_await core.send<Conflicts>(kGet, QStringLiteral("/v1/conflicts"));
+    } catch (...) {
+      // Counts as nothing reported.
+    }
+    if (!self || !current(generation)) co_return;
+    if (conflicts && conflicts->any()) {
+      if (onNeedWindow) onNeedWindow();
+      if (!makeConfirmDialog) co_return;
+      ConfirmRequest request;
+      request.title = L::translate(QStringLiteral("检测到其他代理软件"));
+      request.message = conflictText(*conflicts);
+      request.confirmLabel = L::translate(QStringLiteral("仍然连接"));
+      request.action = [weak = QPointer<AppModel>(this)] { return connectNowFor(weak); };
+      showDialog(makeConfirmDialog(request), 460, false);
+      co_return;
+    }
+  }
+  if (busy_) co_return;
+  co_await connectOrDisconnect();
+}
+
+QString AppModel::conflictText(const Conflicts& conflicts) {
+  QStringList paragraphs;
+  const QString programs = joined(conflicts.apps, QStringLiteral("、"));
+  if (notEmpty(conflicts.vpn)) {
+    paragraphs << L::format(
+        QStringLiteral("系统设置中的 VPN「%s」已连接。两个 VPN 同时开启会互相抢占网络，可能无法上网，建议先断开它。"),
+        joined(conflicts.vpn, QStringLiteral("」「")));
+  }
+  if (notEmpty(conflicts.tun)) {
+    paragraphs << L::format(
+        QStringLiteral("检测到其他虚拟网卡：%s。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭。"),
+        programs.isEmpty() ? joined(conflicts.tun, QStringLiteral("、")) : programs);
+  }
+  if (notEmpty(conflicts.proxy)) {
+    paragraphs << L::format(
+        QStringLiteral("其他程序正在使用系统代理（%s）。连接后由本软件接管，断开后自动还给它。"),
+        *conflicts.proxy);
+    paragraphs << L::translate(
+        QStringLiteral("如果其他软件开着「系统代理」自动设置，可能会把设置改回去，请在那边关闭。"));
+  }
+  return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QCoro::Task<> AppModel::connectNowFor(QPointer<AppModel> model) {
+  if (!model) co_return;
+  co_await model->connectNow();
+}
+
+QCoro::Task<> AppModel::connectNow() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  setBusy(true);
+  CoreStatus answer;
+  try {
+    answer = co_await core.connect(nodes_.selected.value_or(QString()), mode());
+  } catch (...) {
+    if (self) setBusy(false);
+    throw;
+  }
+  if (!self) co_return;
+  if (current(generation)) setStatus(answer);
+  setBusy(false);
+}
+
+QCoro::Task<> AppModel::connectOrDisconnect() {
+  co_await runBusy([this] { return connectOrDisconnectOp(); });
+}
+
+QCoro::Task<> AppModel::connectOrDisconnectOp() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  CoreStatus answer;
+  if (connected()) {
+    answer = co_await core.send<CoreStatus>(kPost, QStringLiteral("/v1/disconnect"));
+  } else {
+    answer = co_await core.connect(nodes_.selected.value_or(QString()), mode());
+  }
+  if (self && current(generation)) setStatus(answer);
+}
+
+QCoro::Task<> AppModel::connectOp(QString node, QString mode) {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  CoreStatus answer = co_await core.connect(node, mode);
+  if (self && current(generation)) setStatus(answer);
+}
+
+QCoro::Task<> AppModel::runBusy(std::function<QCoro::Task<>()> operation) {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  setBusy(true);
+  std::exception_ptr error;
+  try {
+    co_await operation();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self) co_return;
+  if (error) {
+    if (Tasks::isAuthError(error)) {
+      if (current(generation)) showAuth();
+    } else {
+      show(Tasks::errorText(error));
+      co_await refreshStatusQuietly(generation);
+      if (!self) co_return;
+    }
+  }
+  setBusy(false);
+}
+
+QCoro::Task<> AppModel::refreshStatusQuietly(quint64 generation) {
+  QPointer<AppModel> self(this);
+  try {
+    CoreStatus answer = co_await core.send<CoreStatus>(kGet, QStringLiteral("/v1/status"));
+    if (self && current(generation)) setStatus(answer);
+  } catch (...) {
+    // The next poll reads it again.
+  }
+}
+
+QCoro::Task<> AppModel::applyChoice(QString node, QString mode) {
+  if (busy_) co_return;
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  const bool wasConnected = connected();
+  const bool sameMode = wasConnected && mode == this->mode();
+
+  NodeList chosen = nodes_;
+  chosen.selected = node;
+  chosen.mode = mode;
+  setNodes(chosen);
+
+  if (wasConnected) {
+    if (sameMode) {
+      bool switched = false;
+      std::exception_ptr error;
+      try {
+        switched = co_await core.selectNode(node);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      if (!self || !current(generation)) co_return;
+      if (Tasks::isAuthError(error)) {
+        showAuth();
+        co_return;
+      }
+      if (switched) co_return;
+    }
+    co_await runBusy([this, node, mode] { return connectOp(node, mode); });
+    co_return;
+  }
+
+  try {
+    NodeList answer = co_await core.setPrefs(node, mode);
+    if (self && current(generation)) setNodes(answer);
+  } catch (...) {
+    // The choice stays on screen until the next node read.
+  }
+}
+
+QCoro::Task<> AppModel::reconnectIfConnected() {
+  if (!connected() || busy_) co_return;
+  co_await runBusy(
+      [this] { return connectOp(nodes_.selected.value_or(QString()), mode()); });
+}
+
+// --- Updates and support -------------------------------------------------------------------------
+
+QCoro::Task<> AppModel::checkUpdateQuietly(bool refresh) {
+  if (phase_ != Phase::auth && phase_ != Phase::main) co_return;
+  QPointer<AppModel> self(this);
+  std::optional<UpdateInfo> update;
+  try {
+    update = co_await core.update(refresh);
+  } catch (...) {
+    co_return;
+  }
+  if (!self || !update || update->available != true) co_return;
+  const bool forced = update->force == true;
+  const QString key =
+      QStringLiteral("updateShown-") + QString::number(update->version_code.value_or(0));
+  if (!forced && memo<bool>(key) == true) co_return;
+  setMemo(key, true);
+  if ((!dialog_ || forced) && makeUpdateDialog) {
+    showDialog(makeUpdateDialog(*update), 460, forced);
+  }
+}
+
+void AppModel::openSupport() {
+  const std::optional<QString>& address = info_.support_url;
+  if (!address || address->isEmpty()) {
+    if (ticketListView) push(ticketListView);
+    return;
+  }
+  if (raiseSupportChat && raiseSupportChat()) return;
+  const QUrl url(*address, QUrl::StrictMode);
+  if (url.isValid() && !url.isEmpty() && isWebLink(*address)) {
+    if (openSupportChat) openSupportChat(url);
+    return;
+  }
+  open(*address);
+}

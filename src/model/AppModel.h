@@ -1,0 +1,515 @@
+#pragma once
+
+#include "core/CoreClient.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "model/Tasks.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <any>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+class QWidget;
+
+// Builds a view. The shell calls it each time the view becomes visible (a page
+// uncovered by back() is built afresh) and owns the widget it returns. A
+// factory must not keep the widget it built.
+using ViewFactory = std::function<QWidget*()>;
+
+// One entry of the sub-page stack, or the open dialog. Identified by id alone:
+// every push and every dialog gets a new random id.
+struct SubPage {
+  QUuid id;
+  ViewFactory view;
+
+  bool operator==(const SubPage& other) const { return id == other.id; }
+};
+
+// The five top-level pages, in sidebar order.
+enum class Page { connect, store, account, activity, settings };
+
+// "connect", "store", "account", "activity", "settings".
+QString rawValue(Page page);
+// The page of exactly one of the five texts; none for any other text.
+std::optional<Page> pageFromRaw(const QString& text);
+const QList<Page>& allPages();
+
+// How old a page-cache entry may be and still count as fresh.
+struct Freshness {
+  double limitSeconds = 0;
+  bool limitIsFresh = true;  // an entry exactly at the limit still counts
+
+  static Freshness upTo(double seconds) { return {seconds, true}; }
+  static Freshness below(double seconds) { return {seconds, false}; }
+  // Any entry counts, also a stored copy (the daily traffic).
+  static Freshness unlimited() { return {std::numeric_limits<double>::infinity(), true}; }
+
+  bool fresh(double ageSeconds) const {
+    return limitIsFresh ? ageSeconds <= limitSeconds : ageSeconds < limitSeconds;
+  }
+
+  // The limits of the pages that load through the cache.
+  static Freshness plans() { return upTo(300); }
+  static Freshness orders() { return upTo(300); }
+  static Freshness payMethods() { return upTo(1800); }
+  static Freshness invite() { return upTo(300); }
+  static Freshness notices() { return below(300); }
+  static Freshness tickets() { return below(60); }
+  static Freshness traffic() { return unlimited(); }
+};
+
+// The outcome of AppModel::loadPage.
+struct PageLoad {
+  // The entry was fresh enough: nothing was asked.
+  bool fresh = false;
+  // The live answer arrived and was stored.
+  bool loaded = false;
+  // The sign-in ended (kind "auth"); the model has already returned to sign-in.
+  bool authEnded = false;
+  // The live request failed otherwise: the page's to show.
+  std::optional<QString> error;
+};
+
+// The one application model: every piece of state the interface shows and
+// every timer and task that keeps it current. Created once by the application
+// delegate; views receive it by reference and refresh on its signals. Main
+// thread only.
+//
+// Each published property has its own change signal and every assignment
+// emits it, also when the value is unchanged, followed by changed().
+class AppModel : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Phase {
+    enum Kind { unreachable, starting, auth, main };
+    Kind kind = starting;
+    QString message;  // why the core is unreachable
+
+    static Phase unreachableWith(QString why) { return {unreachable, std::move(why)}; }
+    bool operator==(const Phase& other) const {
+      return kind == other.kind && (kind != unreachable || message == other.message);
+    }
+    bool operator==(Kind other) const { return kind == other; }
+  };
+
+  // What the conflict confirmation dialog is built from.
+  struct ConfirmRequest {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    // The confirmed action. It throws on failure: kind "auth" ends the sign-in,
+    // any other error is shown inside the dialog, which stays open.
+    std::function<QCoro::Task<>()> action;
+  };
+
+  // Replaceable surroundings; tests give a virtual clock, a temporary defaults
+  // file and the stand-in core's socket.
+  struct Environment {
+    Clock* clock = nullptr;                   // the system clock when null
+    Defaults* defaults = nullptr;             // Defaults::standard() when null
+    std::optional<QStringList> socketPaths;  // the core's usual sockets when absent
+  };
+
+  // The distant past: dates a stored copy or a stale entry so that its age
+  // exceeds every limit. Finite, so ages never overflow (0001-01-01).
+  static constexpr qint64 kDistantPast = -62135596800000;  // ms since 1970
+
+  explicit AppModel(const QString& tenantID, QObject* parent = nullptr);
+  AppModel(const QString& tenantID, const Environment& environment, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  // --- Surroundings ----------------------------------------------------------
+
+  const CoreClient core;
+  Defaults& defaults;
+  Clock& clock() const { return *clock_; }
+  // Milliseconds since 1970 by the model's clock.
+  qint64 now() const { return clock_->nowMs(); }
+
+  // --- Published state (signal in brackets) ----------------------------------
+
+  const Phase& phase() const { return phase_; }                       // phaseChanged
+  const std::optional<Hello>& hello() const { return hello_; }        // helloChanged
+  const Info& info() const { return info_; }                          // infoChanged
+  const QImage& logo() const { return logo_; }  // null when absent      logoChanged
+  Page page() const { return page_; }                                 // pageChanged
+  const QList<SubPage>& stack() const { return stack_; }              // stackChanged
+  const std::optional<SubPage>& dialog() const { return dialog_; }    // dialogChanged
+  double dialogWidth() const { return dialogWidth_; }                 // dialogChanged
+  bool dialogLocked() const { return dialogLocked_; }                 // dialogChanged
+  const CoreStatus& status() const { return status_; }                // statusChanged
+  const NodeList& nodes() const { return nodes_; }                    // nodesChanged
+  bool nodesLoaded() const { return nodesLoaded_; }                   // nodesLoadedChanged
+  const std::optional<Account>& account() const { return account_; }  // accountChanged
+  const std::optional<QString>& accountError() const { return accountError_; }  // accountErrorChanged
+  bool busy() const { return busy_; }                                 // busyChanged
+  double downRate() const { return downRate_; }                       // ratesChanged
+  double upRate() const { return upRate_; }                           // ratesChanged
+  const std::optional<QString>& toast() const { return toast_; }      // toastChanged
+  const std::optional<QString>& authNotice() const { return authNotice_; }  // authNoticeChanged
+
+  // Written by pages: the account page after a subscription-link reset, the
+  // refresh after a plan change, the sign-in forms (notice cleared).
+  void setStatus(const CoreStatus& status);
+  void setNodes(const NodeList& nodes);
+  void setAuthNotice(const std::optional<QString>& notice);
+
+  // Announces a change of state the views read without a property of their
+  // own (a user default, the page cache): emits changed().
+  void objectWillChange() { emit changed(); }
+
+  // --- Plain state ------------------------------------------------------------
+
+  // Whether the main window is shown; kept by the application delegate.
+  bool windowVisible = true;
+  // When an account request was last started by a refresh (ms since 1970).
+  // Shop and wallet actions stamp it (= now()) before they call loadAccount().
+  qint64 accountAt = kDistantPast;
+
+  // --- Hooks installed by the interface ----------------------------------------
+
+  // Brings up the main window (the application delegate).
+  std::function<void()> onNeedWindow;
+  // Builds the confirmation dialog (ShopConfirmDialog) for the conflict check.
+  std::function<ViewFactory(const ConfirmRequest&)> makeConfirmDialog;
+  // Builds the update dialog for the quiet update check.
+  std::function<ViewFactory(const UpdateInfo&)> makeUpdateDialog;
+  // Support: brings an open live-chat panel to the front (false when none is
+  // open), opens a new one for a web address, and builds the ticket list.
+  std::function<bool()> raiseSupportChat;
+  std::function<void(const QUrl&)> openSupportChat;
+  ViewFactory ticketListView;
+  // Hands a link to the default browser; QDesktopServices when unset.
+  std::function<void(const QUrl&)> openExternally;
+
+  // --- Navigation, dialog, toast, links -------------------------------------------
+
+  // Sets the page and empties the stack (also for the current page); for
+  // connect and account refreshes the account when stale. The dialog stays.
+  void navigate(Page page);
+  void push(ViewFactory view);
+  void back();
+  // Puts a new sub-page in place of the top one (or pushes onto an empty stack).
+  void replace(ViewFactory view);
+
+  // Opens the one modal dialog, replacing an unlocked one. Ignored while a
+  // locked dialog is open. Returns the dialog's identity, null when ignored.
+  QUuid showDialog(ViewFactory view, double width, bool locked);
+  // A dialog closes itself: clears the slot and the lock, but only while the
+  // slot still holds that dialog (a late success must not close a dialog
+  // opened since). A dialog reads its id from dialog() when it is built.
+  void closeDialog(const QUuid& id);
+  // The user dismissed the open dialog (Escape, the sheet): ignored while locked.
+  void dismissDialog();
+
+  // Shows a toast for 2.6 s; a newer toast replaces it at once. The text is
+  // shown as given: translate first.
+  void show(const QString& text);
+
+  // Opens an http or https link in the default browser; ignores anything else.
+  void open(const std::optional<QString>& link);
+
+  // --- Core calls with the usual error routing -------------------------------
+
+  // Runs op: kind "auth" ends the sign-in, any other failure becomes a toast;
+  // both give none. Never throws.
+  template <class T>
+    requires(!std::is_void_v<T>)
+  QCoro::Task<std::optional<T>> call(QCoro::Task<T> op);
+  // The same for an operation without result: true on success.
+  QCoro::Task<bool> call(QCoro::Task<> op);
+
+  // --- Sign-in ----------------------------------------------------------------------
+
+  // Returns to the sign-in phase. From main it also clears the signed-in state
+  // and sets the notice that the sign-in expired.
+  void showAuth();
+  // Signs out at the core, clears the signed-in state, no notice.
+  QCoro::Task<> logout();
+  // Enters the main phase: connect page, account load, one full poll, the 1 s
+  // poll, and once per sign-in a silent latency test.
+  QCoro::Task<> showMain();
+  // A number that changes whenever a sign-in ends. Work started under one
+  // value drops its answer when the value has changed meanwhile.
+  quint64 signInGeneration() const { return generation_; }
+
+  // --- Account ----------------------------------------------------------------------
+
+  // Starts an account load and returns at once (accountAt is the caller's).
+  void loadAccount();
+  // In main, when accountAt is 300 s or more ago: stamps it and loads.
+  void refreshAccountIfStale();
+  // A forced load: none on success, else the error's text.
+  QCoro::Task<std::optional<QString>> reloadAccount();
+  // The account's state, "ok" without an account or state.
+  QString accountState() const;
+
+  // --- Page cache ----------------------------------------------------------------
+
+  // The value under key when it is a T; whatever its age.
+  template <class T>
+  std::optional<T> memo(const QString& key) const;
+  // Stores value under key, dated at (now by default; kDistantPast for the
+  // core's stored copy). No change signal.
+  void setMemo(const QString& key, std::any value, std::optional<qint64> at = std::nullopt);
+  // Seconds since the entry's date; infinity without an entry.
+  double memoAge(const QString& key) const;
+  bool hasMemo(const QString& key) const { return memo_.contains(key); }
+  // Keeps the values but dates them in the distant past, then emits changed().
+  void markStale(const QStringList& keys);
+  // Removes the entries. No change signal.
+  void forget(const QStringList& keys);
+
+  // The page-load rule shared by every page that loads through the cache:
+  // show the entry at once; stop when it is fresh (unless forced); without an
+  // entry, show and keep the core's stored copy (path + "?cached=1"); then ask
+  // for the live answer (null counts as empty) and keep it dated now. present
+  // is called with each value as it arrives; it must check that its page
+  // still exists (hold a QPointer). Answers that arrive after the sign-in ended are
+  // dropped. The answer types are std::optional<T> (see core/AnswerTypes.h).
+  template <class T>
+  QCoro::Task<PageLoad> loadPage(QString key, QString path, Freshness freshness, bool force,
+                                 std::function<void(const T&)> present);
+
+  // --- Start-up -----------------------------------------------------------------------
+
+  // Greets the core until it answers, then loads the provider's info and logo
+  // and enters main (connecting at once after "autoConnect" or a launch at
+  // login) or auth; starts the quiet update check and its hourly timer.
+  QCoro::Task<> start();
+  // Hello.app_name, else the build's display name, else "Yarvo".
+  QString appName() const;
+
+  // --- Polling, nodes, latency ------------------------------------------------------
+
+  // One poll (the 1 s timer runs it with full false).
+  QCoro::Task<> pollOnce(bool full);
+  QCoro::Task<> updateNodes();
+  QCoro::Task<> testLatency();
+  bool latencyWatchRunning() const { return latencyTimer_ != nullptr; }
+  bool polling() const { return poll_ != nullptr; }
+
+  bool connected() const;
+  // "global" when the node list says so, else "rule".
+  QString mode() const;
+  // The selected node when it is in the list, else "" (the automatic choice).
+  QString chosenNode() const;
+  std::optional<NodeMeta> autoPick() const;
+  // While connected on the automatic choice: the node it uses.
+  std::optional<NodeMeta> autoShown() const;
+  std::optional<NodeMeta> nodeMeta(const QString& tag) const;
+
+  // --- Connection control ---------------------------------------------------------
+
+  // The power button: disconnects, or checks for conflicting software (asking
+  // for confirmation) and connects. Ignored while busy.
+  QCoro::Task<> toggleConnect();
+  static QString conflictText(const Conflicts& conflicts);
+  // Picks a node ("" for automatic) and mode ("rule" or "global").
+  QCoro::Task<> applyChoice(QString node, QString mode);
+  // Connects again with the current choice when connected and not busy.
+  QCoro::Task<> reconnectIfConnected();
+  // Runs operation under the busy flag: kind "auth" ends the sign-in, any
+  // other error becomes a toast followed by a status read. Callers test busy().
+  QCoro::Task<> runBusy(std::function<QCoro::Task<>()> operation);
+
+  // --- Updates and support -----------------------------------------------------------
+
+  // Offers an available update once per version (a forced one always, locked).
+  QCoro::Task<> checkUpdateQuietly(bool refresh);
+  // Support chat when the provider has a support address, else the ticket list.
+  void openSupport();
+
+ signals:
+  void phaseChanged();
+  void helloChanged();
+  void infoChanged();
+  void logoChanged();
+  void pageChanged();
+  void stackChanged();
+  void dialogChanged();
+  void statusChanged();
+  void nodesChanged();
+  void nodesLoadedChanged();
+  void accountChanged();
+  void accountErrorChanged();
+  void busyChanged();
+  void ratesChanged();
+  void toastChanged();
+  void authNoticeChanged();
+  // Any published change, and explicit announcements.
+  void changed();
+
+ private:
+  struct MemoEntry {
+    std::any value;
+    qint64 at = 0;
+  };
+
+  // Setters of the published fields: assign, then signal.
+  void setPhase(const Phase& phase);
+  void setHello(const std::optional<Hello>& hello);
+  void setInfo(const Info& info);
+  void setLogo(const QImage& logo);
+  void setPage(Page page);
+  void setStack(const QList<SubPage>& stack);
+  void setDialogSlot(const std::optional<SubPage>& dialog);
+  void setNodesLoaded(bool loaded);
+  void setAccount(const std::optional<Account>& account);
+  void setAccountError(const std::optional<QString>& error);
+  void setBusy(bool busy);
+  void setRates(double down, double up);
+  void setToast(const std::optional<QString>& toast);
+
+  bool current(quint64 generation) const { return generation == generation_; }
+  void clearSignedInState();
+  QCoro::Task<> firstAnswer(Hello hello);
+  QCoro::Task<> autoConnectNow();
+  QCoro::Task<> accountTask();
+  QCoro::Task<> hideToastLater(quint64 toastGeneration);
+  void startPolling();
+  void updateRates(const std::optional<Traffic>& traffic);
+  void refreshUsageWhileWatched();
+  void watchLatency();
+  QCoro::Task<> latencyTick();
+  QCoro::Task<> connectNow();
+  static QCoro::Task<> connectNowFor(QPointer<AppModel> model);
+  QCoro::Task<> connectOrDisconnect();
+  QCoro::Task<> connectOrDisconnectOp();
+  QCoro::Task<> connectOp(QString node, QString mode);
+  QCoro::Task<> refreshStatusQuietly(quint64 generation);
+
+  Clock* clock_;
+
+  Phase phase_;
+  std::optional<Hello> hello_;
+  Info info_;
+  QImage logo_;
+  Page page_ = Page::connect;
+  QList<SubPage> stack_;
+  std::optional<SubPage> dialog_;
+  double dialogWidth_ = 420;
+  bool dialogLocked_ = false;
+  CoreStatus status_;
+  NodeList nodes_;
+  bool nodesLoaded_ = false;
+  std::optional<Account> account_;
+  std::optional<QString> accountError_;
+  bool busy_ = false;
+  double downRate_ = 0;
+  double upRate_ = 0;
+  std::optional<QString> toast_;
+  std::optional<QString> authNotice_;
+
+  std::unique_ptr<Clock::Repeater> poll_;
+  std::unique_ptr<Clock::Repeater> updateTimer_;
+  std::unique_ptr<Clock::Repeater> latencyTimer_;
+  qint64 tick_ = 0;
+  std::optional<Traffic> lastTraffic_;
+  qint64 lastTrafficAt_ = 0;
+  bool latencyTested_ = false;
+  quint64 toastGeneration_ = 0;
+  std::optional<qint64> startedAt_;
+  bool announceLatency_ = false;
+  quint64 generation_ = 0;
+  QHash<QString, MemoEntry> memo_;
+};
+
+// --- Templates ------------------------------------------------------------------------
+
+template <class T>
+  requires(!std::is_void_v<T>)
+QCoro::Task<std::optional<T>> AppModel::call(QCoro::Task<T> op) {
+  QPointer<AppModel> self(this);
+  std::exception_ptr error;
+  try {
+    T result = co_await std::move(op);
+    co_return std::optional<T>(std::move(result));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self) co_return std::nullopt;
+  if (Tasks::isAuthError(error)) {
+    showAuth();
+  } else {
+    show(Tasks::errorText(error));
+  }
+  co_return std::nullopt;
+}
+
+template <class T>
+std::optional<T> AppModel::memo(const QString& key) const {
+  const auto it = memo_.constFind(key);
+  if (it == memo_.constEnd()) return std::nullopt;
+  if (const T* value = std::any_cast<T>(&it->value)) return *value;
+  return std::nullopt;
+}
+
+template <class T>
+QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness freshness,
+                                         bool force, std::function<void(const T&)> present) {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  PageLoad outcome;
+
+  if (std::optional<T> entry = memo<T>(key)) {
+    if (present) present(*entry);
+    if (!force && freshness.fresh(memoAge(key))) {
+      outcome.fresh = true;
+      co_return outcome;
+    }
+  } else {
+    std::optional<T> stored;
+    try {
+      std::optional<T> answer =
+          co_await core.send<std::optional<T>>(QStringLiteral("GET"), path + QStringLiteral("?cached=1"));
+      stored = std::move(answer);
+    } catch (...) {
+      // The stored copy is a nicety: the live request follows.
+    }
+    if (!self || !self->current(generation)) co_return outcome;
+    if (stored) {
+      setMemo(key, *stored, kDistantPast);
+      if (present) present(*stored);
+      if (!force && freshness.fresh(memoAge(key))) {
+        outcome.fresh = true;
+        co_return outcome;
+      }
+    }
+  }
+
+  std::exception_ptr error;
+  try {
+    std::optional<T> answer = co_await core.send<std::optional<T>>(QStringLiteral("GET"), path);
+    if (!self || !self->current(generation)) co_return outcome;
+    T value = answer ? std::move(*answer) : T{};
+    setMemo(key, value);
+    if (present) present(value);
+    outcome.loaded = true;
+    co_return outcome;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self || !self->current(generation)) co_return outcome;
+  if (Tasks::isAuthError(error)) {
+    outcome.authEnded = true;
+    showAuth();
+  } else {
+    outcome.error = Tasks::errorText(error);
+  }
+  co_return outcome;
+}
