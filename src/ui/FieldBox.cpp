@@ -1,0 +1,102 @@
+#include "ui/FieldBox.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "ui/Paint.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+constexpr int kHeight = 42, kPadX = 12, kRadius = 9;
+}
+
+FieldBox::FieldBox(const QString& placeholder, const QString& text, Kind kind, QWidget* parent) : QWidget(parent) {
+  setFixedHeight(kHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kPadX, 0, kPadX, 0);
+  row->setSpacing(8);
+  edit_ = new QLineEdit(text);
+  edit_->setPlaceholderText(placeholder);
+  edit_->setFrame(false);
+  edit_->setFont(Paint::font(13));
+  edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+  edit_->setEchoMode(kind == Kind::plain ? QLineEdit::Normal : QLineEdit::Password);
+  row->addWidget(edit_, 1);
+  setFocusProxy(edit_);
+  connect(edit_, &QLineEdit::textChanged, this, &FieldBox::textChanged);
+}
+
+QString FieldBox::text() const { return edit_->text(); }
+
+void FieldBox::setText(const QString& text) {
+  if (edit_->text() != text) edit_->setText(text);
+}
+
+bool FieldBox::masked() const { return edit_->echoMode() != QLineEdit::Normal; }
+
+void FieldBox::paintEvent(QPaintEvent*) {
+  // The edit's colours follow the theme; a palette that is already right is not set again.
+  QPalette pal = edit_->palette();
+  pal.setColor(QPalette::Base, Qt::transparent);
+  pal.setColor(QPalette::Text, Theme::text());
+  pal.setColor(QPalette::PlaceholderText, Theme::faint());
+  if (pal != edit_->palette()) edit_->setPalette(pal);
+  QPainter p(this);
+  Paint::fill(p, rect(), kRadius, Theme::surface());
+  Paint::stroke(p, rect(), kRadius, Theme::border());
+}
+
+class LookTextField::Eye : public QAbstractButton {
+ public:
+  explicit Eye(LookTextField* field) : QAbstractButton(field), field_(field) {
+    const int side = int(Paint::iconSide(13)) + 4;
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    Paint::icon(p, rect(), field_->revealSymbol(), 13, Theme::faint());
+  }
+
+ private:
+  LookTextField* field_;
+};
+
+LookTextField::LookTextField(const QString& placeholder, const QString& text, bool secure, QWidget* parent)
+    : FieldBox(placeholder, text, secure ? Kind::revealable : Kind::plain, parent), secure_(secure) {
+  if (!secure_) return;
+  eye_ = new Eye(this);
+  static_cast<QHBoxLayout*>(layout())->addWidget(eye_);
+  connect(eye_, &QAbstractButton::clicked, this, [this] { setRevealed(!reveal_); });
+  setRevealed(false);
+}
+
+QAbstractButton* LookTextField::revealButton() const { return eye_; }
+
+QString LookTextField::revealSymbol() const {
+  return reveal_ ? QStringLiteral("eye.slash") : QStringLiteral("eye");
+}
+
+void LookTextField::setRevealed(bool reveal) {
+  if (!secure_) return;
+  reveal_ = reveal;
+  // Only the echo mode changes: the same edit keeps the typed text.
+  lineEdit()->setEchoMode(reveal_ ? QLineEdit::Normal : QLineEdit::Password);
+  const QString help = reveal_ ? L::translate(QStringLiteral("隐藏密码")) : L::translate(QStringLiteral("显示密码"));
+  eye_->setToolTip(help.toHtmlEscaped());
+  eye_->setAccessibleName(help);
+  eye_->update();
+}
+
+BoxField::BoxField(const QString& placeholder, const QString& text, bool secure, QWidget* parent)
+    : FieldBox(placeholder, text, secure ? Kind::secure : Kind::plain, parent) {}
+
+PlainField::PlainField(const QString& placeholder, const QString& text, QWidget* parent)
+    : FieldBox(placeholder, text, Kind::plain, parent) {}

@@ -1,0 +1,66 @@
+#include "ui/IconCircleButton.h"
+
+#include "base/Theme.h"
+#include "ui/Paint.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kSide = 38;
+}
+
+IconCircleButton::IconCircleButton(const QString& icon, const QString& help, bool dot,
+                                   std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), dot_(dot) {
+  setToolTip(help.toHtmlEscaped());
+  setAccessibleName(help);
+  setFixedSize(kSide, kSide);
+  setFocusPolicy(Qt::TabFocus);
+  if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+}
+
+void IconCircleButton::setDot(bool dot) {
+  dot_ = dot;
+  update();
+}
+
+void IconCircleButton::setHelp(const QString& help) {
+  setToolTip(help.toHtmlEscaped());
+  setAccessibleName(help);
+}
+
+QSize IconCircleButton::sizeHint() const { return QSize(kSide, kSide); }
+
+void IconCircleButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF circle(0.5, 0.5, kSide - 1, kSide - 1);
+  p.setPen(QPen(Theme::border(), 1));
+  p.setBrush(hover_ ? Theme::accentSoft() : Theme::surface());
+  p.drawEllipse(circle);
+  Paint::icon(p, QRectF(0, 0, kSide, kSide), icon_, 15, Theme::text());
+  if (dot_) {
+    // The badge sits on the top-right corner of the square, moved 4 in and 4 down.
+    const QRectF badge(kSide - 5 - 4, -5 + 4, 10, 10);
+    p.setPen(QPen(Theme::bg(), 2));
+    p.setBrush(Theme::link());
+    p.drawEllipse(badge);
+  }
+}
+
+void IconCircleButton::enterEvent(QEnterEvent* event) {
+  hover_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void IconCircleButton::leaveEvent(QEvent* event) {
+  hover_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+bool IconCircleButton::hitButton(const QPoint& pos) const {
+  const QPointF d = QPointF(pos) - QPointF(kSide / 2.0, kSide / 2.0);
+  return d.x() * d.x() + d.y() * d.y() <= (kSide / 2.0) * (kSide / 2.0);
+}

@@ -1,0 +1,109 @@
+#include "ui/LookSelect.h"
+
+#include "base/Theme.h"
+#include "ui/ClosureMenuItem.h"
+#include "ui/Paint.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+constexpr int kHeight = 42, kPadX = 12;
+}
+
+LookSelect::LookSelect(Options options, const QString& selection, std::function<void(const QString&)> onChange,
+                       QWidget* parent)
+    : QAbstractButton(parent), options_(std::move(options)), selection_(selection), onChange_(std::move(onChange)) {
+  setFixedHeight(kHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(this, &QAbstractButton::clicked, this, &LookSelect::popUp);
+}
+
+void LookSelect::setOptions(Options options) {
+  options_ = std::move(options);
+  update();
+}
+
+void LookSelect::setSelection(const QString& value) {
+  selection_ = value;
+  update();
+}
+
+QString LookSelect::shownTitle() const {
+  for (const auto& [value, title] : options_)
+    if (value == selection_) return title;
+  return QString();
+}
+
+QMenu* LookSelect::buildMenu(QAction** positioning) {
+  auto* menu = new QMenu(this);
+  QAction* at = nullptr;
+  for (const auto& [value, title] : options_) {
+    QPointer<LookSelect> self(this);
+    const QString chosen = value;
+    auto* item = new ClosureMenuItem(title, [self, chosen] {
+      if (self) self->choose(chosen);
+    }, menu);
+    item->setCheckable(true);
+    item->setChecked(value == selection_);
+    if (value == selection_) at = item;
+    menu->addAction(item);
+  }
+  if (positioning) *positioning = at;
+  return menu;
+}
+
+void LookSelect::popUp() {
+  QAction* at = nullptr;
+  QMenu* menu = buildMenu(&at);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(QCursor::pos(), at);
+}
+
+void LookSelect::choose(const QString& value) {
+  selection_ = value;
+  update();
+  if (onChange_) onChange_(value);
+  emit selectionChanged(value);
+}
+
+QSize LookSelect::sizeHint() const {
+  const QFontMetrics fm(Paint::font(13));
+  return QSize(fm.horizontalAdvance(shownTitle()) + 2 * kPadX + 4 + 16, kHeight);
+}
+
+QSize LookSelect::minimumSizeHint() const { return QSize(2 * kPadX + 16, kHeight); }
+
+void LookSelect::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRectF r = rect();
+  Paint::fill(p, r, 9, Theme::surface());
+  QColor line = Theme::border();
+  if (hover_) {
+    line = Theme::secondary();
+    line.setAlphaF(line.alphaF() * 0.5);
+  }
+  Paint::stroke(p, r, 9, line);
+  const double chevron = Paint::iconSide(10);
+  const QRectF chevronBox(r.right() - kPadX - chevron, r.top(), chevron, r.height());
+  Paint::icon(p, chevronBox, QStringLiteral("chevron.up.chevron.down"), 10, Theme::faint(), Icon::Weight::Semibold);
+  const QRectF textBox(kPadX, 0, std::max(0.0, chevronBox.left() - 4 - kPadX), r.height());
+  p.setFont(Paint::font(13));
+  p.setPen(Theme::text());
+  p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+             p.fontMetrics().elidedText(shownTitle(), Qt::ElideRight, int(textBox.width())));
+}
+
+void LookSelect::enterEvent(QEnterEvent* event) {
+  hover_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void LookSelect::leaveEvent(QEvent* event) {
+  hover_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}

@@ -1,0 +1,79 @@
+#include "ui/Segmented.h"
+
+#include "base/Theme.h"
+#include "ui/Paint.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr double kInset = 3;
+constexpr double kSegmentHeight = 32;
+constexpr double kHeight = kSegmentHeight + 2 * kInset;
+}  // namespace
+
+Segmented::Segmented(Options options, const QString& selection, std::optional<double> segmentWidth,
+                     std::function<void(const QString&)> onSelect, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      selection_(selection),
+      segmentWidth_(segmentWidth),
+      onSelect_(std::move(onSelect)) {
+  setSizePolicy(segmentWidth_ ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(int(kHeight));
+}
+
+void Segmented::setSelection(const QString& key) {
+  selection_ = key;
+  update();
+}
+
+QRectF Segmented::segmentRect(int index) const {
+  const double n = std::max<qsizetype>(1, options_.size());
+  const double w = segmentWidth_ ? *segmentWidth_ : (width() - 2 * kInset) / n;
+  return QRectF(kInset + index * w, kInset, w, kSegmentHeight);
+}
+
+QSize Segmented::sizeHint() const {
+  if (segmentWidth_) return QSize(int(std::ceil(*segmentWidth_ * options_.size() + 2 * kInset)), int(kHeight));
+  const QFontMetrics fm(Paint::font(13, QFont::DemiBold));
+  int w = 0;
+  for (const auto& o : options_) w = std::max(w, fm.horizontalAdvance(o.second) + 24);
+  return QSize(int(w * options_.size() + 2 * kInset), int(kHeight));
+}
+
+QSize Segmented::minimumSizeHint() const {
+  if (segmentWidth_) return sizeHint();
+  return QSize(int(2 * kInset), int(kHeight));
+}
+
+void Segmented::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF track(0, 0, width(), kHeight);
+  Paint::fill(p, track, 9, Theme::bg());
+  Paint::stroke(p, track, 9, Theme::border());
+  for (int i = 0; i < options_.size(); ++i) {
+    const QRectF r = segmentRect(i);
+    const bool on = options_[i].first == selection_;
+    if (on) Paint::fill(p, r, 7, Theme::surface());
+    p.setFont(Paint::font(13, on ? QFont::DemiBold : QFont::Medium));
+    p.setPen(on ? Theme::link() : Theme::secondary());
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
+               p.fontMetrics().elidedText(options_[i].second, Qt::ElideRight, int(r.width())));
+  }
+}
+
+void Segmented::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  for (int i = 0; i < options_.size(); ++i) {
+    if (!segmentRect(i).contains(event->position())) continue;
+    const QString key = options_[i].first;
+    if (key == selection_) return;
+    if (onSelect_) onSelect_(key);
+    emit selected(key);
+    return;
+  }
+}

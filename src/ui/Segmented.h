@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// A row of segments in a track; shows the selection it is given and reports a
+// tap on another segment through onSelect. It keeps no selection of its own.
+class Segmented : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Options = QList<QPair<QString, QString>>;  // key, label
+
+  Segmented(Options options, const QString& selection, std::optional<double> segmentWidth,
+            std::function<void(const QString&)> onSelect, QWidget* parent = nullptr);
+
+  void setSelection(const QString& key);
+  QString selection() const { return selection_; }
+  const Options& options() const { return options_; }
+  // The rectangle of segment i, for clicks in tests.
+  QRectF segmentRect(int index) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void selected(const QString& key);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Options options_;
+  QString selection_;
+  std::optional<double> segmentWidth_;
+  std::function<void(const QString&)> onSelect_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/ButtonStyles.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// A button drawn in one of the button styles, with hover and pressed feedback
+// (one look) and the disabled dimming of its style. Optionally shows an icon
+// of the icon set before its text.
+class StyledButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  StyledButton(const QString& text, ButtonLook look, QWidget* parent = nullptr);
+  StyledButton(const QString& text, ButtonLook look, std::function<void()> action, QWidget* parent = nullptr);
+
+  void setLook(ButtonLook look);
+  const ButtonLook& look() const { return look_; }
+  void setIconSymbol(const QString& symbol);
+  bool hovered() const { return hover_; }
+
+  // What the current state paints, for the looks' tests.
+  double backgroundOpacity() const;
+  double controlOpacity() const;
+  QColor backgroundColor() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+  bool highlighted() const;
+
+  ButtonLook look_;
+  QString symbol_;
+  bool hover_ = false;
+};

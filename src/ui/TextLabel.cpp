@@ -1,0 +1,133 @@
+#include "ui/TextLabel.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+TextLabel::TextLabel(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
+                     QWidget* parent)
+    : QWidget(parent), text_(text), colour_(std::move(colour)) {
+  setFont(Paint::font(pt, weight));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TextLabel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+void TextLabel::setColor(Paint::Color colour) {
+  colour_ = std::move(colour);
+  update();
+}
+
+void TextLabel::setMode(Mode mode) {
+  mode_ = mode;
+  QSizePolicy sp(mode == Mode::wrap ? QSizePolicy::Preferred : QSizePolicy::Preferred, QSizePolicy::Fixed);
+  sp.setHeightForWidth(mode == Mode::wrap);
+  setSizePolicy(sp);
+  updateGeometry();
+  update();
+}
+
+void TextLabel::setElide(Qt::TextElideMode elide) {
+  elide_ = elide;
+  update();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void TextLabel::setLineSpacing(double extra) {
+  lineSpacing_ = extra;
+  updateGeometry();
+  update();
+}
+
+QString TextLabel::shownText() const {
+  if (mode_ == Mode::wrap) return text_;
+  return fontMetrics().elidedText(text_, elide_, width());
+}
+
+QSize TextLabel::sizeHint() const {
+  const QFontMetrics fm = fontMetrics();
+  if (mode_ == Mode::oneLine) return QSize(fm.horizontalAdvance(text_) + 1, fm.height());
+  const int w = std::min(fm.horizontalAdvance(text_) + 1, 480);
+  return QSize(w, heightForWidth(w));
+}
+
+QSize TextLabel::minimumSizeHint() const {
+  const QFontMetrics fm = fontMetrics();
+  if (mode_ == Mode::oneLine) return QSize(0, fm.height());
+  return QSize(fm.horizontalAdvance(QStringLiteral("MM")), fm.height());
+}
+
+bool TextLabel::hasHeightForWidth() const { return mode_ == Mode::wrap; }
+
+int TextLabel::heightForWidth(int width) const {
+  if (mode_ == Mode::oneLine) return fontMetrics().height();
+  return int(std::ceil(layoutLines(width).height));
+}
+
+TextLabel::Lines TextLabel::layoutLines(double width) const {
+  Lines out;
+  const QFontMetricsF fm(font());
+  double y = 0;
+  bool first = true;
+  // Each paragraph of the text is laid out on its own; an empty one still takes a line.
+  for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(std::max(1.0, width));
+      if (!first) y += lineSpacing_;
+      first = false;
+      const QString part = paragraph.mid(line.textStart(), line.textLength());
+      out.lines.append({part, QPointF(0, y)});
+      y += fm.height();
+    }
+    layout.endLayout();
+    if (paragraph.isEmpty()) {
+      if (!first) y += lineSpacing_;
+      first = false;
+      out.lines.append({QString(), QPointF(0, y)});
+      y += fm.height();
+    }
+  }
+  out.height = y;
+  return out;
+}
+
+void TextLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setFont(font());
+  p.setPen(colour_());
+  if (mode_ == Mode::oneLine) {
+    p.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shownText());
+    return;
+  }
+  const QFontMetricsF fm(font());
+  const Lines lines = layoutLines(width());
+  for (const auto& [part, origin] : lines.lines) {
+    QRectF r(0, origin.y(), width(), fm.height());
+    int align = Qt::AlignVCenter;
+    if (alignment_ & Qt::AlignHCenter)
+      align |= Qt::AlignHCenter;
+    else if (alignment_ & Qt::AlignRight)
+      align |= Qt::AlignRight;
+    else
+      align |= Qt::AlignLeft;
+    p.drawText(r, align | Qt::TextSingleLine, part);
+  }
+}

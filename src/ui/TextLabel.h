@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/Paint.h"
+
+#include <QWidget>
+
+// A line or paragraph of plain text that paints itself: never rich text, a
+// colour read from the theme each time it is drawn, one line with an ellipsis
+// or wrapped onto as many lines as it needs (its height follows the width).
+class TextLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Mode { oneLine, wrap };
+
+  TextLabel(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
+            QWidget* parent = nullptr);
+
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  void setColor(Paint::Color colour);
+  QColor color() const { return colour_(); }
+  void setMode(Mode mode);
+  Mode mode() const { return mode_; }
+  // Where one line is cut when it does not fit (right by default).
+  void setElide(Qt::TextElideMode elide);
+  void setAlignment(Qt::Alignment alignment);
+  // Space added between wrapped lines.
+  void setLineSpacing(double extra);
+  // The text as painted at the current width (with its ellipsis).
+  QString shownText() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Lines {
+    QList<QPair<QString, QPointF>> lines;
+    double height = 0;
+  };
+  Lines layoutLines(double width) const;
+
+  QString text_;
+  Paint::Color colour_;
+  Mode mode_ = Mode::oneLine;
+  Qt::TextElideMode elide_ = Qt::ElideRight;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  double lineSpacing_ = 0;
+};

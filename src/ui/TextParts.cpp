@@ -1,0 +1,41 @@
+#include "ui/TextParts.h"
+
+#include "base/Theme.h"
+#include "ui/TextLabel.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TextBlock::TextBlock(TextLabel* label, int left, int bottom, QWidget* parent) : QWidget(parent), label_(label) {
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(left, 0, 0, bottom);
+  box->setSpacing(0);
+  box->addWidget(label_);
+  QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  sp.setHeightForWidth(label_->hasHeightForWidth());
+  setSizePolicy(sp);
+}
+
+QString TextBlock::text() const { return label_->text(); }
+
+SectionHeading::SectionHeading(const QString& text, QWidget* parent)
+    : TextBlock(new TextLabel(text, 13, QFont::DemiBold, Theme::secondary), 2, 10, parent) {}
+
+ShopDialogTitle::ShopDialogTitle(const QString& text, QWidget* parent)
+    : TextBlock(new TextLabel(text, 17, QFont::DemiBold, Theme::text), 0, 10, parent) {}
+
+namespace {
+TextLabel* bodyLabel(const QString& text) {
+  auto* label = new TextLabel(text, 13, QFont::Normal, Theme::secondary);
+  label->setMode(TextLabel::Mode::wrap);
+  label->setLineSpacing(3);
+  return label;
+}
+}  // namespace
+
+ShopDialogBody::ShopDialogBody(const QString& text, double bottom, QWidget* parent)
+    : TextBlock(bodyLabel(text), 0, int(std::lround(bottom)), parent) {}
+
+ShopFieldLabel::ShopFieldLabel(const QString& text, QWidget* parent)
+    : TextBlock(new TextLabel(text, 13, QFont::Normal, Theme::secondary), 0, 8, parent) {}
