@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/CoreClient.h"
+#include "model/AppModel.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "support/StandInCore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+// Lets every core exchange that is under way finish and every continuation it
+// resumes run, so a test sees the model at rest. Waits on real work only; the
+// model's own time stands still.
+inline void settle() {
+  QElapsedTimer waited;
+  waited.start();
+  int quietRounds = 0;
+  while (quietRounds < 3) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (CoreClient::pool().activeThreadCount() == 0) {
+      ++quietRounds;
+    } else {
+      quietRounds = 0;
+      QThread::usleep(200);
+    }
+    if (waited.elapsed() > 15000) {
+      ADD_FAILURE() << "the model did not come to rest";
+      return;
+    }
+  }
+}
+
+// Answers of the stand-in core by "METHOD /path?query"; unknown requests get a
+// 404 error object. Routes can change while the model runs.
+class Routes {
+ public:
+  void set(const QString& request, ScriptedReply reply) {
+    std::lock_guard lock(mutex_);
+    routes_.insert(request, std::move(reply));
+  }
+  void json(const QString& request, const QByteArray& body, int status = 200) {
+    set(request, ScriptedReply::json(body, status));
+  }
+  ScriptedReply answer(const RecordedRequest& request) {
+    std::lock_guard lock(mutex_);
+    const auto it = routes_.constFind(request.method + QLatin1Char(' ') + request.target);
+    if (it != routes_.constEnd()) return *it;
+    return ScriptedReply::json(R"({"error":"no such route"})", 404);
+  }
+
+ private:
+  std::mutex mutex_;
+  QHash<QString, ScriptedReply> routes_;
+};
+
+// A model on a virtual clock, a temporary defaults file and a stand-in core
+// that can be switched off (unreachable) and on again.
+class ModelTest : public ::testing::Test {
+ protected:
+  ModelTest() {
+    linkPath_ = folder_.path() + QStringLiteral("/core.sock");
+    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
+    core_.setHandler([this](const RecordedRequest& request) { return routes.answer(request); });
+    routes.json("GET /v1/hello", R"({"logged_in":false})");
+    routes.json("GET /v1/info", "{}");
+    routes.set("GET /v1/logo", ScriptedReply::json("", 404));
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"","mode":"rule"})");
+    routes.json("GET /v1/account?cached=1", "null");
+    routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
+    routes.json("POST /v1/latency", "null");
+    routes.json("GET /v1/update?refresh=1", R"({"available":false})");
+    routes.json("GET /v1/update", R"({"available":false})");
+    routes.json("GET /v1/conflicts", "{}");
+    routes.json("POST /v1/connect", R"({"state":"running"})");
+    routes.json("POST /v1/disconnect", R"({"state":"stopped"})");
+    routes.json("POST /v1/logout", "null");
+    coreUp();
+    clock.setSettle(settle);
+    AppModel::Environment environment;
+    environment.clock = &clock;
+    environment.defaults = defaults_.get();
+    environment.socketPaths = QStringList{linkPath_};
+    model = std::make_unique<AppModel>(QStringLiteral("test"), environment);
+  }
+
+  ~ModelTest() override {
+    settle();
+    model.reset();
+    settle();
+  }
+
+  void coreUp() { QFile::link(core_.socketPath(), linkPath_); }
+  void coreDown() { QFile::remove(linkPath_); }
+
+  // Starts a task of the model and lets it run as far as real work takes it.
+  void run(QCoro::Task<> task) {
+    Tasks::spawn(std::move(task));
+    settle();
+  }
+  template <class T>
+  void run(QCoro::Task<T> task) {
+    Tasks::spawn(std::move(task));
+    settle();
+  }
+
+  void advance(qint64 ms) {
+    clock.advance(ms);
+    settle();
+  }
+
+  // "METHOD /target" of every request so far.
+  QStringList requests() const {
+    QStringList list;
+    for (const RecordedRequest& request : core_.requests()) {
+      list << request.method + QLatin1Char(' ') + request.target;
+    }
+    return list;
+  }
+  int count(const QString& request) const { return static_cast<int>(requests().count(request)); }
+  // Requests since the mark.
+  int mark() const { return static_cast<int>(requests().size()); }
+  QStringList since(int mark) const { return requests().mid(mark); }
+  QList<RecordedRequest> recorded() const { return core_.requests(); }
+
+  // Signs in as the start-up handshake does and lets the first latency
+  // watch end.
+  void startSignedIn() {
+    routes.json("GET /v1/hello", R"({"logged_in":true})");
+    run(model->start());
+    ASSERT_EQ(model->phase(), AppModel::Phase::main);
+    advance(400);
+  }
+
+  Defaults& defaults() { return *defaults_; }
+
+  QTemporaryDir folder_;
+  QString linkPath_;
+  std::unique_ptr<Defaults> defaults_;
+  VirtualClock clock;
+  Routes routes;
+  StandInCore core_;
+  std::unique_ptr<AppModel> model;
+};
