@@ -1,0 +1,238 @@
+// yarvo-sample-core: a stand-in for the core with sample data, so that the
+// client can be tried without the real core. Not part of the program.
+
+#include "SampleCore.h"
+#include "SampleServer.h"
+
+#include "core/CoreClient.h"
+#include "core/CoreError.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef YARVO_COMPILED_TENANT
+#define YARVO_COMPILED_TENANT ""
+#endif
+
+namespace {
+
+QTextStream& err() {
+  static QTextStream stream(stderr);
+  return stream;
+}
+
+// The tenant as the client chooses it: compiled in, else YARVO_TENANT, else demo.
+QString defaultTenant() {
+  const QString compiled = QStringLiteral(YARVO_COMPILED_TENANT);
+  if (!compiled.isEmpty()) return compiled;
+  const QString fromEnvironment = qEnvironmentVariable("YARVO_TENANT");
+  return fromEnvironment.isEmpty() ? QStringLiteral("demo") : fromEnvironment;
+}
+
+bool answers(const QString& path) {
+  try {
+    return CoreClient::request({path}, QStringLiteral("GET"), QStringLiteral("/v1/hello"),
+                               std::nullopt, 2)
+               .status == 200;
+  } catch (const CoreError&) {
+    return false;
+  }
+}
+
+// Exit status 0 when a core answers on one of the paths.
+int probe(const QStringList& paths) {
+  for (const QString& path : paths) {
+    if (answers(path)) {
+      QTextStream(stdout) << path << Qt::endl;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Makes the path free for our link; false (with a message) when it is taken.
+bool clearPath(const QString& path) {
+  const QByteArray encoded = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(encoded.constData(), &info) != 0) return true;
+  if (answers(path)) {
+    err() << "yarvo-sample-core: a core already answers on " << path << Qt::endl;
+    return false;
+  }
+  if (!S_ISLNK(info.st_mode) && !S_ISSOCK(info.st_mode)) {
+    err() << "yarvo-sample-core: " << path << " exists and is no socket" << Qt::endl;
+    return false;
+  }
+  if (::unlink(encoded.constData()) != 0) {
+    err() << "yarvo-sample-core: cannot remove the stale " << path << Qt::endl;
+    return false;
+  }
+  return true;
+}
+
+QString description() {
+  return QStringLiteral(
+             "A stand-in for the Yarvo core with sample data, for trying the client.\n"
+             "It answers every request of the client on a Unix socket, one HTTP/1.1\n"
+             "request per connection, and keeps its state while it runs.\n"
+             "\n"
+             "Sample data:\n"
+             "  account        %1 / password %2\n"
+             "  e-mail code    %3 (registration, password reset)\n"
+             "  coupons        SPRING20 (20 % off), YARVO10 (10 yuan off)\n"
+             "  gift cards     GIFT-2026, MYSTERY-BOX\n"
+             "  invitation     YV7K2Q\n"
+             "Orders are paid by themselves %4 s after checkout; tickets get a reply\n"
+             "after %5 s. POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
+      .arg(QLatin1String(SampleCore::kDemoEmail), QLatin1String(SampleCore::kDemoPassword),
+           QLatin1String(SampleCore::kEmailCode))
+      .arg(SampleCore::kPaymentMs / 1000)
+      .arg(SampleCore::kTicketReplyMs / 1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread exists, so that every thread inherits the mask and the
+  // main thread alone takes the signals.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("yarvo-sample-core"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(description());
+  parser.addHelpOption();
+  const QCommandLineOption socketOption(
+      QStringLiteral("socket"),
+      QStringLiteral("Listen on <path> (default: the client's per-user path)."),
+      QStringLiteral("path"));
+  const QCommandLineOption tenantOption(
+      QStringLiteral("tenant"),
+      QStringLiteral("Tenant id (default: YARVO_TENANT, else demo)."), QStringLiteral("id"));
+  const QCommandLineOption probeOption(
+      QStringLiteral("probe"),
+      QStringLiteral("Only check whether a core answers on the client's socket paths (or on "
+                     "--socket); exit status 0 when one does."));
+  const QCommandLineOption signedOutOption(QStringLiteral("signed-out"),
+                                           QStringLiteral("Start with nobody signed in."));
+  const QCommandLineOption planOption(
+      QStringLiteral("plan"),
+      QStringLiteral("The demo account's plan: ok, none, expired or exhausted (default ok)."),
+      QStringLiteral("state"), QStringLiteral("ok"));
+  const QCommandLineOption noNodesOption(
+      QStringLiteral("no-nodes"),
+      QStringLiteral("Start with an empty node list; the first node update fills it."));
+  const QCommandLineOption offerOption(QStringLiteral("offer-update"),
+                                       QStringLiteral("Offer version 2.2.0 as an update."));
+  const QCommandLineOption forceOption(QStringLiteral("force-update"),
+                                       QStringLiteral("Offer version 2.2.0 as a required update."));
+  const QCommandLineOption failOption(
+      QStringLiteral("update-fails"),
+      QStringLiteral("The first update download breaks off at 60 %."));
+  const QCommandLineOption uncheckedOption(
+      QStringLiteral("update-unchecked"),
+      QStringLiteral("A finished update download reports no verified digest."));
+  const QCommandLineOption conflictOption(
+      QStringLiteral("conflict"),
+      QStringLiteral("Report other network software before connecting: vpn, tun, proxy or all."),
+      QStringLiteral("kind"));
+  const QCommandLineOption noLogoOption(QStringLiteral("no-logo"),
+                                        QStringLiteral("Provide no logo."));
+  const QCommandLineOption supportOption(QStringLiteral("support-url"),
+                                         QStringLiteral("The provider's support address."),
+                                         QStringLiteral("url"));
+  const QCommandLineOption brandOption(QStringLiteral("brand-color"),
+                                       QStringLiteral("The provider's brand colour, e.g. #2563EB."),
+                                       QStringLiteral("colour"));
+  const QCommandLineOption clearedOption(
+      QStringLiteral("cleared-proxy"),
+      QStringLiteral("Report once that a stale system proxy <text> was switched off."),
+      QStringLiteral("text"));
+  parser.addOptions({socketOption, tenantOption, probeOption, signedOutOption, planOption,
+                     noNodesOption, offerOption, forceOption, failOption, uncheckedOption,
+                     conflictOption, noLogoOption, supportOption, brandOption, clearedOption});
+  parser.process(app);
+
+  const QString tenant =
+      parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
+  const QStringList clientPaths = CoreClient(tenant).socketPaths();
+
+  if (parser.isSet(probeOption)) {
+    return probe(parser.isSet(socketOption) ? QStringList{parser.value(socketOption)}
+                                            : clientPaths);
+  }
+
+  SampleOptions options;
+  options.tenant = tenant;
+  options.signedIn = !parser.isSet(signedOutOption);
+  options.planState = parser.value(planOption);
+  if (!QStringList{"ok", "none", "expired", "exhausted"}.contains(options.planState)) {
+    err() << "yarvo-sample-core: --plan takes ok, none, expired or exhausted" << Qt::endl;
+    return 2;
+  }
+  options.nodes = !parser.isSet(noNodesOption);
+  options.offerUpdate = parser.isSet(offerOption);
+  options.forceUpdate = parser.isSet(forceOption);
+  options.updateFails = parser.isSet(failOption);
+  options.updateUnchecked = parser.isSet(uncheckedOption);
+  options.conflict = parser.value(conflictOption);
+  if (!options.conflict.isEmpty() &&
+      !QStringList{"vpn", "tun", "proxy", "all"}.contains(options.conflict)) {
+    err() << "yarvo-sample-core: --conflict takes vpn, tun, proxy or all" << Qt::endl;
+    return 2;
+  }
+  options.logo = !parser.isSet(noLogoOption);
+  options.supportUrl = parser.value(supportOption);
+  options.brandColor = parser.value(brandOption);
+  options.clearedProxy = parser.value(clearedOption);
+
+  const QString path =
+      parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
+  if (!clearPath(path)) return 1;
+
+  SampleCore core(options);
+  std::unique_ptr<SampleServer> server;
+  try {
+    server = std::make_unique<SampleServer>(core, path);
+  } catch (const std::exception& failure) {
+    err() << "yarvo-sample-core: " << failure.what() << Qt::endl;
+    return 1;
+  }
+  err() << "yarvo-sample-core: listening on " << path << " (tenant " << tenant << ")"
+        << Qt::endl;
+
+  for (;;) {
+    const timespec tick{0, 200'000'000};
+    if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+    if (core.quitRequested()) {
+      // Let the answer to the quit request go out before the server stops.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      break;
+    }
+    try {
+      server->maintain();
+    } catch (const std::exception& failure) {
+      err() << "yarvo-sample-core: " << failure.what() << Qt::endl;
+      break;
+    }
+  }
+  server.reset();
+  return 0;
+}
