@@ -1,0 +1,281 @@
+#include "ModelFixture.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using Phase = AppModel::Phase;
+
+class PollTest : public ModelTest {};
+
+TEST_F(PollTest, PollOutsideMainChangesNothing) {
+  run(model->pollOnce(true));
+  EXPECT_TRUE(requests().isEmpty());
+  run(model->start());  // auth
+  const int before = mark();
+  run(model->pollOnce(true));
+  EXPECT_TRUE(since(before).isEmpty());
+}
+
+TEST_F(PollTest, NodesAreReadOnTheFullPollAndEverySecondTick) {
+  startSignedIn();  // tick 1 was the full poll
+  int before = mark();
+  advance(600);  // tick 2
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
+  before = mark();
+  advance(1000);  // tick 3
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status"}));
+  before = mark();
+  run(model->pollOnce(true));  // tick 4, full anyway
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
+  before = mark();
+  run(model->pollOnce(true));  // tick 5: full reads the nodes on an odd tick
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
+}
+
+TEST_F(PollTest, TrafficIsReadOnlyWhileConnected) {
+  startSignedIn();
+  int before = mark();
+  advance(600);
+  EXPECT_FALSE(since(before).contains(QStringLiteral("GET /v1/traffic")));
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  before = mark();
+  advance(1000);
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/traffic"}));
+}
+
+TEST_F(PollTest, BusyPollSkipsTheStatusButNotTheRest) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  advance(600);  // tick 2: connected
+  ScriptedReply slow = ScriptedReply::json(R"({"state":"stopped"})");
+  slow.delay = std::chrono::milliseconds(300);
+  routes.set("POST /v1/disconnect", slow);
+  Tasks::spawn(model->toggleConnect());
+  QElapsedTimer waited;
+  waited.start();
+  while (!model->busy() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_TRUE(model->busy());
+  const int before = mark();
+  Tasks::spawn(model->pollOnce(false));  // tick 3
+  Tasks::spawn(model->pollOnce(false));  // tick 4
+  settle();
+  const QStringList sent = since(before);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/status")), 0);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/traffic")), 2);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/nodes")), 1);
+  EXPECT_FALSE(model->busy());
+}
+
+TEST_F(PollTest, StatusSayingSignedOutEndsTheSignIn) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"stopped","logged_in":false})");
+  advance(600);
+  EXPECT_EQ(model->phase(), Phase::auth);
+  EXPECT_TRUE(model->authNotice().has_value());
+  EXPECT_FALSE(model->polling());
+}
+
+TEST_F(PollTest, StatusWithoutSignedInFlagChangesNothing) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"stopped"})");
+  advance(600);
+  EXPECT_EQ(model->phase(), Phase::main);
+}
+
+TEST_F(PollTest, AuthFailureOfAPollEndsTheSignInOtherFailuresAreSilent) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"error":"boom"})", 500);
+  int before = mark();
+  advance(600);  // tick 2: the failed status ends the poll before the nodes
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status"}));
+  EXPECT_EQ(model->phase(), Phase::main);
+  EXPECT_FALSE(model->toast().has_value());
+  routes.json("GET /v1/status", R"({"error":"expired","kind":"auth"})", 401);
+  advance(1000);
+  EXPECT_EQ(model->phase(), Phase::auth);
+}
+
+struct UsageCase {
+  const char* name;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+  bool windowVisible;
+  bool connected;
+  Page page;
+  bool subPage;
+  qint64 accountAgeMs;
+  bool refreshes;
+};
+
+class UsageRefreshTest : public ModelTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageRefreshTest, AccountIsRefreshedOnTheThirtiethTickOnlyWhenWatched) {
+  const UsageCase c = GetParam();
+  startSignedIn();
+  if (c.connected) routes.json("GET /v1/status", R"({"state":"running"})");
+  model->windowVisible = c.windowVisible;
+  model->navigate(c.page);
+  if (c.subPage) model->push([] { return static_cast<QWidget*>(nullptr); });
+  for (int tick = 2; tick < 30; ++tick) advance(1000);
+  model->accountAt = model->now() - c.accountAgeMs;
+  const qint64 stamped = model->accountAt;
+  const int before = mark();
+  advance(1000);  // tick 30
+  EXPECT_EQ(since(before).contains(QStringLiteral("GET /v1/account")), c.refreshes) << c.name;
+  if (c.refreshes) {
+    EXPECT_GT(model->accountAt, stamped);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, UsageRefreshTest,
+    ::testing::Values(UsageCase{"all hold", true, true, Page::connect, false, 600'000, true},
+                      UsageCase{"window hidden", false, true, Page::connect, false, 600'000, false},
+                      UsageCase{"disconnected", true, false, Page::connect, false, 600'000, false},
+                      UsageCase{"other page", true, true, Page::store, false, 600'000, false},
+                      UsageCase{"sub-page", true, true, Page::connect, true, 600'000, false},
+                      UsageCase{"fresh account", true, true, Page::connect, false, 599'000, false}));
+
+TEST_F(PollTest, SixtiethTickMeasuresTheAccountAgeAgain) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  for (int tick = 2; tick < 30; ++tick) advance(1000);
+  model->accountAt = model->now() - 600'000;
+  advance(1000);  // tick 30: refreshes and stamps
+  const int before = mark();
+  for (int tick = 31; tick <= 60; ++tick) advance(1000);
+  EXPECT_FALSE(since(before).contains(QStringLiteral("GET /v1/account")));
+}
+
+// --- Rates -------------------------------------------------------------------
+
+class RatesTest : public ModelTest {
+ protected:
+  void connectedAt(qint64 up, qint64 down) {
+    routes.json("GET /v1/traffic", QStringLiteral(R"({"up":%1,"down":%2})").arg(up).arg(down).toUtf8());
+  }
+};
+
+TEST_F(RatesTest, DisconnectedRatesStayZero) {
+  startSignedIn();
+  connectedAt(5'000, 5'000);
+  advance(1000);
+  EXPECT_EQ(model->downRate(), 0);
+  EXPECT_EQ(model->upRate(), 0);
+}
+
+TEST_F(RatesTest, FirstReadingPrimesThenTheSecondGivesBytesPerSecond) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  connectedAt(1'000, 2'000'000);
+  advance(600);
+  EXPECT_EQ(model->downRate(), 0);
+  connectedAt(501'000, 3'000'000);
+  advance(1000);
+  EXPECT_DOUBLE_EQ(model->downRate(), 1'000'000);
+  EXPECT_DOUBLE_EQ(model->upRate(), 500'000);
+}
+
+TEST_F(RatesTest, ReadingsCloserThanAFifthOfASecondAreDividedByIt) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  connectedAt(0, 1'000);
+  advance(600);
+  connectedAt(0, 2'000);
+  clock.advance(50);
+  run(model->pollOnce(false));
+  EXPECT_DOUBLE_EQ(model->downRate(), 1'000 / 0.2);
+}
+
+TEST_F(RatesTest, FallingCounterGivesZeroThenCountsFromTheNewReading) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  connectedAt(10'000, 10'000);
+  advance(600);
+  connectedAt(20'000, 5'000);  // the core restarted its download counter
+  advance(1000);
+  EXPECT_EQ(model->downRate(), 0);
+  EXPECT_EQ(model->upRate(), 0);
+  connectedAt(20'500, 6'000);
+  advance(1000);
+  EXPECT_DOUBLE_EQ(model->downRate(), 1'000);
+  EXPECT_DOUBLE_EQ(model->upRate(), 500);
+}
+
+// --- Nodes and latency ---------------------------------------------------------
+
+TEST_F(PollTest, UserLatencyTestHoldsItsToastAndAnnouncesTheEnd) {
+  startSignedIn();
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"testing":true})");
+  run(model->testLatency());
+  EXPECT_EQ(model->toast(), QStringLiteral("正在测试延迟…"));
+  advance(400);
+  advance(2600);  // still testing: the toast is held, with no time limit
+  EXPECT_EQ(model->toast(), QStringLiteral("正在测试延迟…"));
+  EXPECT_TRUE(model->latencyWatchRunning());
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}]})");
+  advance(400);
+  EXPECT_EQ(model->toast(), QStringLiteral("延迟测试完成"));
+  EXPECT_FALSE(model->latencyWatchRunning());
+  advance(2600);
+  EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(PollTest, SecondLatencyTestJoinsTheRunningWatch) {
+  startSignedIn();
+  routes.json("GET /v1/nodes", R"({"testing":true})");
+  run(model->testLatency());
+  run(model->testLatency());
+  EXPECT_EQ(clock.repeaters(), 3);  // poll, update check, one watch
+  routes.json("GET /v1/nodes", "{}");
+  advance(400);
+  EXPECT_FALSE(model->latencyWatchRunning());
+}
+
+TEST_F(PollTest, NodeUpdateFailureShowsTheErrorAndReadsTheListAgain) {
+  startSignedIn();
+  routes.json("POST /v1/nodes/update", R"({"error":"订阅更新失败"})", 500);
+  const int before = mark();
+  run(model->updateNodes());
+  EXPECT_EQ(model->toast(), QStringLiteral("订阅更新失败"));
+  EXPECT_EQ(since(before), (QStringList{"POST /v1/nodes/update", "GET /v1/nodes"}));
+  EXPECT_NE(model->nodes().updating, true);
+}
+
+TEST_F(PollTest, NodeUpdateSuccessReplacesTheListAndReloadsTheAccount) {
+  startSignedIn();
+  routes.json("POST /v1/nodes/update", R"({"nodes":[{"tag":"new"}]})");
+  run(model->updateNodes());
+  EXPECT_EQ(model->toast(), QStringLiteral("节点已更新"));
+  ASSERT_TRUE(model->nodes().nodes.has_value());
+  EXPECT_EQ(model->nodes().nodes->first().tag, QStringLiteral("new"));
+  EXPECT_EQ(model->accountAt, model->now());
+}
+
+TEST_F(PollTest, DerivedNodeValues) {
+  startSignedIn();
+  NodeList list;
+  list.nodes = QList<NodeMeta>{NodeMeta{QStringLiteral("a")}, NodeMeta{QStringLiteral("b")}};
+  list.selected = QStringLiteral("gone");
+  list.auto_now = QStringLiteral("b");
+  list.mode = QStringLiteral("Global");
+  model->setNodes(list);
+  EXPECT_EQ(model->chosenNode(), QString());
+  EXPECT_EQ(model->mode(), QStringLiteral("rule"));
+  EXPECT_FALSE(model->autoShown().has_value());  // not connected
+  CoreStatus running;
+  running.state = QStringLiteral("running");
+  model->setStatus(running);
+  ASSERT_TRUE(model->autoShown().has_value());
+  EXPECT_EQ(model->autoShown()->tag, QStringLiteral("b"));
+  list.auto_pick = QStringLiteral("a");
+  list.mode = QStringLiteral("global");
+  model->setNodes(list);
+  EXPECT_EQ(model->autoShown()->tag, QStringLiteral("a"));
+  EXPECT_EQ(model->mode(), QStringLiteral("global"));
+  EXPECT_FALSE(model->nodeMeta(QStringLiteral("zz")).has_value());
+  model->setNodes(NodeList{});
+  EXPECT_FALSE(model->nodeMeta(QStringLiteral("a")).has_value());
+}
+
+}  // namespace
