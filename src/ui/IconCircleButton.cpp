@@ -12,8 +12,7 @@ constexpr int kSide = 38;
 IconCircleButton::IconCircleButton(const QString& icon, const QString& help, bool dot,
                                    std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), icon_(icon), dot_(dot) {
-  setToolTip(help.toHtmlEscaped());
-  setAccessibleName(help);
+  setHelp(help);
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::TabFocus);
   if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
@@ -25,13 +24,23 @@ void IconCircleButton::setDot(bool dot) {
 }
 
 void IconCircleButton::setHelp(const QString& help) {
+  help_ = help;
   setToolTip(help.toHtmlEscaped());
   setAccessibleName(help);
+}
+
+void IconCircleButton::setHelpSource(std::function<QString()> source) {
+  helpSource_ = std::move(source);
+  if (helpSource_) setHelp(helpSource_());
 }
 
 QSize IconCircleButton::sizeHint() const { return QSize(kSide, kSide); }
 
 void IconCircleButton::paintEvent(QPaintEvent*) {
+  if (helpSource_) {
+    const QString help = helpSource_();
+    if (help != help_) setHelp(help);
+  }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF circle(0.5, 0.5, kSide - 1, kSide - 1);

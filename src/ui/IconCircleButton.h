@@ -17,6 +17,9 @@ class IconCircleButton : public QAbstractButton {
   bool dot() const { return dot_; }
   void setDot(bool dot);
   void setHelp(const QString& help);
+  // A help text read again each time the button is drawn (a fixed text of a
+  // control, which follows the active language).
+  void setHelpSource(std::function<QString()> source);
   bool hovered() const { return hover_; }
 
   QSize sizeHint() const override;
@@ -31,4 +34,6 @@ class IconCircleButton : public QAbstractButton {
   QString icon_;
   bool dot_;
   bool hover_ = false;
+  std::function<QString()> helpSource_;
+  QString help_;
 };

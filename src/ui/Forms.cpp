@@ -1,0 +1,35 @@
+#include "ui/Forms.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace Forms {
+
+QWidget* groupedForm(QWidget* rows, bool scrolls) {
+  auto* inset = new QWidget;
+  auto* box = new QVBoxLayout(inset);
+  box->setContentsMargins(24, 12, 24, 12);
+  box->setSpacing(0);
+  box->addWidget(rows);
+  box->addStretch(1);
+  if (!scrolls) return inset;
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hiddenScrollBackground(scroll);
+  scroll->setWidget(inset);
+  return scroll;
+}
+
+void hiddenScrollBackground(QAbstractScrollArea* area) {
+  area->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  QPalette pal = area->viewport()->palette();
+  pal.setColor(QPalette::Base, Qt::transparent);
+  area->viewport()->setPalette(pal);
+}
+
+}  // namespace Forms

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class ShopDialogButtons;
+class TextLabel;
+
+// Asks the user to confirm an operation, runs it when confirmed, shows a
+// failure inside the dialog and closes the dialog on success. A failure of
+// kind "auth" closes it and ends the sign-in.
+class ShopConfirmDialog : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Action = std::function<QCoro::Task<>()>;
+
+  ShopConfirmDialog(AppModel& m, const QString& title, const QString& message, const QString& confirm,
+                    Action action, QWidget* parent = nullptr);
+
+  // Installs the dialog as the model's conflict confirmation.
+  static void install(AppModel& m);
+
+  bool working() const { return working_; }
+  std::optional<QString> error() const { return error_; }
+  ShopDialogButtons* buttons() const { return buttons_; }
+  TextLabel* errorLabel() const { return errorLabel_; }
+
+  // The confirm button's step: ignored while working.
+  void confirm();
+
+ private:
+  static QCoro::Task<> run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model, QUuid id, Action action);
+  void setWorking(bool working);
+  void setError(const std::optional<QString>& error);
+
+  AppModel& m_;
+  QUuid id_;
+  Action action_;
+  bool working_ = false;
+  std::optional<QString> error_;
+  ShopDialogButtons* buttons_;
+  QWidget* errorBox_;
+  TextLabel* errorLabel_;
+};
