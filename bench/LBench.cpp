@@ -15,7 +15,8 @@ void TemplateCompile(benchmark::State& state) {
     state.PauseTiming();
     L::apply(QStringLiteral("en"));
     state.ResumeTiming();
-    benchmark::DoNotOptimize(L::translate(QStringLiteral("一句没有翻译的话（%1）").arg(state.iterations())));
+    benchmark::DoNotOptimize(
+        L::translate(QStringLiteral("一句没有翻译的话（%1）").arg(state.iterations())));
   }
 }
 BENCHMARK(TemplateCompile)->Iterations(1);
@@ -43,7 +44,6 @@ void FirstTemplateTranslate(benchmark::State& state) {
   }
 }
 BENCHMARK(FirstTemplateTranslate);
-
 
 void TraditionalChinese100Chars(benchmark::State& state) {
   const QString text = QStringLiteral(

@@ -33,6 +33,8 @@ QString duration(const std::optional<qint64>& startMilliseconds, double nowSecon
   return two(minutes) + QLatin1Char(':') + two(rest);
 }
 
-QString bytes(qint64 bytes) { return Format::bytes(bytes); }
+QString bytes(qint64 bytes) {
+  return Format::bytes(bytes);
+}
 
 }  // namespace ActivityFormat

@@ -7,7 +7,9 @@
 #ifdef YARVO_HAVE_FLAGS
 // Resources compiled into a static library need their initialiser called once;
 // it must be expanded outside any namespace.
-static void initFlagResources() { Q_INIT_RESOURCE(flags); }
+static void initFlagResources() {
+  Q_INIT_RESOURCE(flags);
+}
 #endif
 
 namespace Flags {

@@ -19,17 +19,18 @@ const QHash<QString, QString>& regions() {
       const char* code;
       const char* name;
     } pairs[] = {
-        {"HK", L::key("香港")},     {"TW", L::key("台湾")},   {"JP", L::key("日本")},
-        {"SG", L::key("新加坡")},   {"US", L::key("美国")},   {"GB", L::key("英国")},
-        {"RU", L::key("俄罗斯")},   {"BR", L::key("巴西")},   {"KR", L::key("韩国")},
-        {"DE", L::key("德国")},     {"FR", L::key("法国")},   {"NL", L::key("荷兰")},
-        {"CA", L::key("加拿大")},   {"AU", L::key("澳大利亚")}, {"IN", L::key("印度")},
-        {"CN", L::key("中国")},     {"TR", L::key("土耳其")}, {"MY", L::key("马来西亚")},
-        {"TH", L::key("泰国")},     {"VN", L::key("越南")},   {"PH", L::key("菲律宾")},
+        {"HK", L::key("香港")},       {"TW", L::key("台湾")},     {"JP", L::key("日本")},
+        {"SG", L::key("新加坡")},     {"US", L::key("美国")},     {"GB", L::key("英国")},
+        {"RU", L::key("俄罗斯")},     {"BR", L::key("巴西")},     {"KR", L::key("韩国")},
+        {"DE", L::key("德国")},       {"FR", L::key("法国")},     {"NL", L::key("荷兰")},
+        {"CA", L::key("加拿大")},     {"AU", L::key("澳大利亚")}, {"IN", L::key("印度")},
+        {"CN", L::key("中国")},       {"TR", L::key("土耳其")},   {"MY", L::key("马来西亚")},
+        {"TH", L::key("泰国")},       {"VN", L::key("越南")},     {"PH", L::key("菲律宾")},
         {"ID", L::key("印度尼西亚")}, {"AR", L::key("阿根廷")},
     };
     QHash<QString, QString> map;
-    for (const auto& pair : pairs) map.insert(QLatin1String(pair.code), QString::fromUtf8(pair.name));
+    for (const auto& pair : pairs)
+      map.insert(QLatin1String(pair.code), QString::fromUtf8(pair.name));
     return map;
   }();
   return table;
@@ -57,14 +58,18 @@ QString localText(const QDateTime& instant, const QString& pattern) {
   return instant.toString(pattern);
 }
 
-QDateTime fromSeconds(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+QDateTime fromSeconds(qint64 seconds) {
+  return QDateTime::fromSecsSinceEpoch(seconds);
+}
 
 constexpr qint64 kHundredGiB = 107374182400;
 const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
 
 }  // namespace
 
-bool isBlank(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+bool isBlank(QChar c) {
+  return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
 
 QString trimBlanks(const QString& text) {
   qsizetype begin = 0;
@@ -74,7 +79,9 @@ QString trimBlanks(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
-QString date(qint64 seconds) { return localText(fromSeconds(seconds), QStringLiteral("yyyy/MM/dd")); }
+QString date(qint64 seconds) {
+  return localText(fromSeconds(seconds), QStringLiteral("yyyy/MM/dd"));
+}
 
 QString dateTime(qint64 seconds) {
   return localText(fromSeconds(seconds), QStringLiteral("yyyy/MM/dd HH:mm"));
@@ -89,7 +96,8 @@ QString shortDate(qint64 seconds) {
   const QDateTime instant = fromSeconds(seconds);
   if (!instant.isValid()) return QString();
   const bool thisYear = instant.date().year() == QDateTime::currentDateTime().date().year();
-  return localText(instant, thisYear ? QStringLiteral("MM/dd HH:mm") : QStringLiteral("yyyy/MM/dd"));
+  return localText(instant,
+                   thisYear ? QStringLiteral("MM/dd HH:mm") : QStringLiteral("yyyy/MM/dd"));
 }
 
 QString fixed(double value, int digits) {

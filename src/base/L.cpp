@@ -98,7 +98,8 @@ std::vector<Template> buildTemplates() {
   templates.reserve(static_cast<std::size_t>(keys.size()));
   for (const QString& key : keys) {
     UErrorCode status = U_ZERO_ERROR;
-    auto matcher = std::make_unique<icu::RegexMatcher>(toIcu(patternFor(key)), UREGEX_DOTALL, status);
+    auto matcher =
+        std::make_unique<icu::RegexMatcher>(toIcu(patternFor(key)), UREGEX_DOTALL, status);
     if (U_FAILURE(status)) continue;
     templates.push_back(Template{key, std::move(matcher)});
   }
@@ -238,16 +239,17 @@ Lang fromSystem(const QStringList& preferredLanguages) {
   const QString first =
       preferredLanguages.isEmpty() ? QStringLiteral("zh-Hans") : preferredLanguages.first();
   if (first.startsWith(QLatin1String("zh"))) {
-    const bool traditional = first.contains(QLatin1String("Hant")) ||
-                             first.endsWith(QLatin1String("TW")) ||
-                             first.endsWith(QLatin1String("HK")) ||
-                             first.endsWith(QLatin1String("MO"));
+    const bool traditional =
+        first.contains(QLatin1String("Hant")) || first.endsWith(QLatin1String("TW")) ||
+        first.endsWith(QLatin1String("HK")) || first.endsWith(QLatin1String("MO"));
     return traditional ? Lang::zhHant : Lang::zh;
   }
   return first.startsWith(QLatin1String("ja")) ? Lang::ja : Lang::en;
 }
 
-Lang fromSystem() { return fromSystem(QLocale::system().uiLanguages()); }
+Lang fromSystem() {
+  return fromSystem(QLocale::system().uiLanguages());
+}
 
 const QList<Choice>& choices() {
   static const QList<Choice> rows{

@@ -42,14 +42,20 @@ qsizetype cacheSize();
 
 // Marks a literal as an interface text that is translated later, where it is
 // shown (tables of titles, for instance). Returns it unchanged.
-constexpr const char* key(const char* text) { return text; }
+constexpr const char* key(const char* text) {
+  return text;
+}
 
 using Value = std::variant<QString, qint64>;
 
 QString formatValues(const QString& formatText, const QList<Value>& values);
 
-inline Value toValue(const QString& text) { return text; }
-inline Value toValue(const char* text) { return QString::fromUtf8(text); }
+inline Value toValue(const QString& text) {
+  return text;
+}
+inline Value toValue(const char* text) {
+  return QString::fromUtf8(text);
+}
 template <std::integral T>
 Value toValue(T number) {
   return static_cast<qint64>(number);

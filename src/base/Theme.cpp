@@ -43,7 +43,9 @@ const Dyn& linkValue() {
   return v;
 }
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 // Relative luminance as WCAG 2.0 defines it.
 double luminance(const QColor& colour) {
@@ -63,11 +65,19 @@ double contrast(double a, double b) {
 
 }  // namespace
 
-void setDark(bool dark) { gDark.store(dark, std::memory_order_relaxed); }
-bool isDark() { return gDark.load(std::memory_order_relaxed); }
+void setDark(bool dark) {
+  gDark.store(dark, std::memory_order_relaxed);
+}
+bool isDark() {
+  return gDark.load(std::memory_order_relaxed);
+}
 
-QColor bg() { return bgValue().resolve(); }
-QColor surface() { return surfaceValue().resolve(); }
+QColor bg() {
+  return bgValue().resolve();
+}
+QColor surface() {
+  return surfaceValue().resolve();
+}
 QColor surfaceTint() {
   static const Dyn v = dyn(0x1F252C, 0xF8F9FA);
   return v.resolve();
@@ -96,7 +106,9 @@ QColor markBorder() {
   static const Dyn v = dyn(0x4A5461, 0xD8DADE);
   return v.resolve();
 }
-QColor accentSoft() { return accentSoftValue().resolve(); }
+QColor accentSoft() {
+  return accentSoftValue().resolve();
+}
 QColor good() {
   static const Dyn v = dyn(0x8DC4AB, 0x34765F);
   return v.resolve();
@@ -113,20 +125,34 @@ QColor warning() {
   static const Dyn v = dyn(0xE3A44A, 0xB26A00);
   return v.resolve();
 }
-QColor link() { return linkValue().resolve(); }
-QColor meterNeutral() { return meterNeutralValue().resolve(); }
+QColor link() {
+  return linkValue().resolve();
+}
+QColor meterNeutral() {
+  return meterNeutralValue().resolve();
+}
 
-QColor onCta() { return QColor(Qt::white); }
-QColor iconBg() { return accentSoft(); }
-QColor iconInk() { return link(); }
+QColor onCta() {
+  return QColor(Qt::white);
+}
+QColor iconBg() {
+  return accentSoft();
+}
+QColor iconInk() {
+  return link();
+}
 
-QColor cta() { return gBrand ? *gBrand : rgb(0x2D3946); }
+QColor cta() {
+  return gBrand ? *gBrand : rgb(0x2D3946);
+}
 
 Dyn powerRingDyn() {
   if (gBrand) return Dyn{rgb(0xA2ACB7), *gBrand};
   return dyn(0xA2ACB7, 0x2D3946);
 }
-QColor powerRing() { return powerRingDyn().resolve(); }
+QColor powerRing() {
+  return powerRingDyn().resolve();
+}
 
 Dyn meterDyn() {
   const Dyn& neutral = meterNeutralValue();
@@ -137,14 +163,26 @@ Dyn meterDyn() {
   return Dyn{meterUsable(b, back.dark, surf.dark) ? b : neutral.dark,
              meterUsable(b, back.light, surf.light) ? b : neutral.light};
 }
-QColor meter() { return meterDyn().resolve(); }
+QColor meter() {
+  return meterDyn().resolve();
+}
 
-Dyn bgDyn() { return bgValue(); }
-Dyn surfaceDyn() { return surfaceValue(); }
-Dyn meterNeutralDyn() { return meterNeutralValue(); }
+Dyn bgDyn() {
+  return bgValue();
+}
+Dyn surfaceDyn() {
+  return surfaceValue();
+}
+Dyn meterNeutralDyn() {
+  return meterNeutralValue();
+}
 
-std::optional<QColor> brand() { return gBrand; }
-void setBrand(const std::optional<QColor>& colour) { gBrand = colour; }
+std::optional<QColor> brand() {
+  return gBrand;
+}
+void setBrand(const std::optional<QColor>& colour) {
+  gBrand = colour;
+}
 
 std::optional<QColor> parse(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
@@ -160,9 +198,12 @@ std::optional<QColor> parse(const std::optional<QString>& text) {
   for (QChar c : rest) {
     const char16_t u = c.unicode();
     int digit = -1;
-    if (u >= u'0' && u <= u'9') digit = u - u'0';
-    else if (u >= u'a' && u <= u'f') digit = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F') digit = u - u'A' + 10;
+    if (u >= u'0' && u <= u'9')
+      digit = u - u'0';
+    else if (u >= u'a' && u <= u'f')
+      digit = u - u'a' + 10;
+    else if (u >= u'A' && u <= u'F')
+      digit = u - u'A' + 10;
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<quint32>(digit);
   }
@@ -182,9 +223,12 @@ bool meterUsable(const QColor& brandColour, const QColor& background, const QCol
   if (chroma < 0.15 || lum < 0.1) return false;
   if (high > 0 && chroma > 0 && chroma / high >= 0.3) {
     double sector = 0;
-    if (high == r) sector = std::fmod((g - b) / chroma, 6.0);
-    else if (high == g) sector = (b - r) / chroma + 2;
-    else sector = (r - g) / chroma + 4;
+    if (high == r)
+      sector = std::fmod((g - b) / chroma, 6.0);
+    else if (high == g)
+      sector = (b - r) / chroma + 2;
+    else
+      sector = (r - g) / chroma + 4;
     double hue = sector * 60;
     if (hue < 0) hue += 360;
     if (hue < 40 || hue > 330) return false;

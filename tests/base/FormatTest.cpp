@@ -16,7 +16,9 @@
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 constexpr qint64 kGiB = qint64(1) << 30;
 
@@ -90,7 +92,7 @@ TEST(Format, GbShowsOneDecimalBelowHundredGiB) {
     qint64 bytes;
     const char* expected;
   } cases[] = {{50 * kGiB, "50.0"}, {100 * kGiB - 1, "100.0"}, {100 * kGiB, "100"},
-               {0, "0.0"},          {kGiB / 2, "0.5"},       {1536 * kGiB, "1536"}};
+               {0, "0.0"},          {kGiB / 2, "0.5"},         {1536 * kGiB, "1536"}};
   for (const auto& c : cases) EXPECT_EQ(Format::gb(c.bytes), u(c.expected)) << c.bytes;
 }
 
@@ -143,9 +145,14 @@ TEST(Format, PriceShowsWholeYuanOrTwoDecimals) {
   const struct {
     qint64 cents;
     const char* expected;
-  } cases[] = {{1200, "¥12"},      {1250, "¥12.50"},  {5, "¥0.05"},
-               {0, "¥0"},          {-150, "¥-1.50"},  {-1200, "¥-12"},
-               {29, "¥0.29"},      {100000000, "¥1000000"},
+  } cases[] = {{1200, "¥12"},
+               {1250, "¥12.50"},
+               {5, "¥0.05"},
+               {0, "¥0"},
+               {-150, "¥-1.50"},
+               {-1200, "¥-12"},
+               {29, "¥0.29"},
+               {100000000, "¥1000000"},
                {std::numeric_limits<qint64>::min(), "¥-92233720368547758.08"}};
   for (const auto& c : cases) EXPECT_EQ(Format::price(c.cents), u(c.expected)) << c.cents;
 }

@@ -22,7 +22,9 @@ struct Case {
   const char* expected;
 };
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 TEST_F(LTest, EmptyTextComesBackEmptyAndUncachedInEveryLanguage) {
   for (const char* language : {"zh", "zh-Hant", "en", "ja"}) {
@@ -55,7 +57,8 @@ TEST_F(LTest, TranslatesTableEntriesAndFilledInTemplates) {
       {"en", "匹配 3 / 10 条", "3 of 10 match"},
       {"en", "无法连接到服务器（connection reset，重试）",
        "Couldn't connect to the server (connection reset，重试)"},
-      {"en", "无法连接到服务器（第一行\n第二行）", "Couldn't connect to the server (第一行\n第二行)"},
+      {"en", "无法连接到服务器（第一行\n第二行）",
+       "Couldn't connect to the server (第一行\n第二行)"},
       {"ja", "节点更新失败（502）", "ノードを更新できませんでした（502）"},
       {"en", "HTTP 404，返回的不是面板数据：内容", "HTTP 404, not a panel response：内容"},
       {"en", "剩余 3.5 GB / 100 GB", "3.5 GB left / 100 GB"},
@@ -123,8 +126,8 @@ TEST_F(LTest, ApplyMapsSettingValuesAndTreatsOthersAsSystem) {
   const struct {
     const char* value;
     L::Lang expected;
-  } cases[] = {{"zh", L::Lang::zh}, {"zh-Hant", L::Lang::zhHant}, {"en", L::Lang::en},
-               {"ja", L::Lang::ja}};
+  } cases[] = {
+      {"zh", L::Lang::zh}, {"zh-Hant", L::Lang::zhHant}, {"en", L::Lang::en}, {"ja", L::Lang::ja}};
   for (const auto& c : cases) {
     L::apply(u(c.value));
     EXPECT_EQ(L::current(), c.expected) << c.value;

@@ -13,7 +13,9 @@
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 struct Literal {
   QString text;
@@ -34,11 +36,21 @@ QString readLiteral(const QString& source, qsizetype& pos) {
       }
       const QChar e = source[pos++];
       switch (e.unicode()) {
-        case u'n': out += QLatin1Char('\n'); break;
-        case u't': out += QLatin1Char('\t'); break;
-        case u'\\': out += QLatin1Char('\\'); break;
-        case u'"': out += QLatin1Char('"'); break;
-        case u'\'': out += QLatin1Char('\''); break;
+        case u'n':
+          out += QLatin1Char('\n');
+          break;
+        case u't':
+          out += QLatin1Char('\t');
+          break;
+        case u'\\':
+          out += QLatin1Char('\\');
+          break;
+        case u'"':
+          out += QLatin1Char('"');
+          break;
+        case u'\'':
+          out += QLatin1Char('\'');
+          break;
         case u'u':
         case u'U': {
           const int digits = e == QLatin1Char('u') ? 4 : 8;
@@ -48,7 +60,9 @@ QString readLiteral(const QString& source, qsizetype& pos) {
           if (ok) out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
           break;
         }
-        default: out += QLatin1Char('\\'); out += e;
+        default:
+          out += QLatin1Char('\\');
+          out += e;
       }
     }
     ++pos;  // closing quote
@@ -72,8 +86,9 @@ QList<Literal> interfaceLiterals() {
   static const QRegularExpression call(QStringLiteral(
       R"(\bL::(?:translate|format|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
   QList<Literal> literals;
-  QDirIterator it(QStringLiteral(YARVO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                  QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator it(QStringLiteral(YARVO_SOURCE_DIR "/src"),
+                  {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                  QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     QFile file(path);
@@ -85,7 +100,8 @@ QList<Literal> interfaceLiterals() {
       qsizetype pos = m.capturedEnd() - 1;
       const QString text = readLiteral(source, pos);
       const qsizetype line = source.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
-      literals.append({text, QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line)});
+      literals.append(
+          {text, QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line)});
     }
   }
   return literals;
@@ -126,9 +142,11 @@ TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
   for (const Literal& literal : literals) {
     if (literal.text.isEmpty()) continue;
     EXPECT_TRUE(Tables::en().contains(literal.text))
-        << literal.where.toStdString() << ": no English for \"" << literal.text.toStdString() << "\"";
+        << literal.where.toStdString() << ": no English for \"" << literal.text.toStdString()
+        << "\"";
     EXPECT_TRUE(Tables::ja().contains(literal.text))
-        << literal.where.toStdString() << ": no Japanese for \"" << literal.text.toStdString() << "\"";
+        << literal.where.toStdString() << ": no Japanese for \"" << literal.text.toStdString()
+        << "\"";
   }
 }
 
@@ -150,8 +168,8 @@ TEST(Tables, RepeatedKeysCarryTheSameTranslations) {
     const auto [it, inserted] = seen.emplace(row.key, &row);
     if (inserted) continue;
     EXPECT_TRUE(it->second->en == row.en && it->second->ja == row.ja)
-        << "line " << row.line << " repeats line " << it->second->line << " with other text: "
-        << row.key.toStdString();
+        << "line " << row.line << " repeats line " << it->second->line
+        << " with other text: " << row.key.toStdString();
   }
 }
 
@@ -166,11 +184,14 @@ TEST(Tables, HoldsTheGivenRows) {
       {"2. 允许 %s ", "2. Allow %s to ", "2. %s の"},
       {"到期  %s", "Expires  %s", "期限  %s"},
       {"%d年%d月 · 单位 GB", "%d-%02d · in GB", "%d年%d月 · 単位 GB"},
-      {"系统设置中的 VPN「%s」已连接。两个 VPN 同时开启会互相抢占网络，可能无法上网，建议先断开它。",
-       "The VPN \"%s\" in System Settings is connected. Two VPNs at once fight over the network and "
+      {"系统设置中的 VPN「%s」已连接。两个 VPN "
+       "同时开启会互相抢占网络，可能无法上网，建议先断开它。",
+       "The VPN \"%s\" in System Settings is connected. Two VPNs at once fight over the network "
+       "and "
        "may block internet access, so disconnect it first.",
        "システム設定の VPN「%s」が接続中です。VPN を 2 "
-       "つ同時に使うとネットワークを奪い合い、通信できなくなることがあるため、先に切断してください。"},
+       "つ同時に使うとネットワークを奪い合い、通信できなくなることがあるため、先に切断してください"
+       "。"},
       {"（手续费 %s%%）", " (fee %s%%)", "（手数料 %s%%）"},
       {"全局", "Global", "グローバル"},
       {"自动选择", "Auto", "自動選択"},

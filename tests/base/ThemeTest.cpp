@@ -6,7 +6,9 @@
 
 namespace {
 
-QColor hex(const char* text) { return QColor(QString::fromLatin1(text)); }
+QColor hex(const char* text) {
+  return QColor(QString::fromLatin1(text));
+}
 
 // Every test leaves the light appearance and no brand colour behind.
 class ThemeTest : public ::testing::Test {
@@ -22,10 +24,10 @@ TEST(ThemeParse, ReadsSixHexDigitsWithOptionalHashAndBlanks) {
     const char* text;
     std::optional<QColor> colour;
   } cases[] = {
-      {"#3366FF", hex("#3366FF")}, {"3366FF", hex("#3366FF")},  {"  #3366ff\t", hex("#3366FF")},
-      {"##3366FF", std::nullopt},  {"#36F", std::nullopt},      {"#3366FF80", std::nullopt},
-      {"   ", std::nullopt},       {"", std::nullopt},          {"#", std::nullopt},
-      {"#3366FG", std::nullopt},   {"# 3366FF", std::nullopt},  {"#3366FF\n", std::nullopt},
+      {"#3366FF", hex("#3366FF")},    {"3366FF", hex("#3366FF")}, {"  #3366ff\t", hex("#3366FF")},
+      {"##3366FF", std::nullopt},     {"#36F", std::nullopt},     {"#3366FF80", std::nullopt},
+      {"   ", std::nullopt},          {"", std::nullopt},         {"#", std::nullopt},
+      {"#3366FG", std::nullopt},      {"# 3366FF", std::nullopt}, {"#3366FF\n", std::nullopt},
       {"０１２３４５", std::nullopt},
   };
   for (const auto& c : cases) {
