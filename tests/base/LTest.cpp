@@ -1,4 +1,5 @@
 #include "base/L.h"
+#include "base/Tables.h"
 
 #include "Printers.h"
 
@@ -75,6 +76,19 @@ TEST_F(LTest, TranslatesTableEntriesAndFilledInTemplates) {
     L::apply(u(c.language));
     EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.language << " " << c.input;
   }
+}
+
+TEST_F(LTest, EveryTemplateKeyMatchesItsFilledInText) {
+  L::apply(u("en"));
+  int templates = 0;
+  for (const Tables::Row& row : Tables::data().rows) {
+    if (!row.key.contains(u("%s")) && !row.key.contains(u("%d"))) continue;
+    ++templates;
+    QString filled = row.key;
+    filled.replace(u("%s"), u("x1")).replace(u("%d"), u("7"));
+    EXPECT_NE(L::translate(filled), filled) << row.key.toStdString();
+  }
+  EXPECT_GE(templates, 119);
 }
 
 TEST_F(LTest, LongerTemplateWinsOverShorterOneThatAlsoMatches) {
