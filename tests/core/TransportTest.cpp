@@ -1,0 +1,294 @@
+// The socket exchange: reply parsing, the request bytes, the transport's
+// failures, the peer check and the deadlines.
+#include "base/L.h"
+#include "core/CoreClient.h"
+#include "core/PeerCheck.h"
+#include "support/AwaitTask.h"
+#include "support/StandInCore.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ParseCase {
+  const char* name;
+  QByteArray reply;
+  qint64 status;
+  QByteArray body;
+};
+
+class ReplyParsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ReplyParsing, SplitsStatusAndBody) {
+  const ParseCase& c = GetParam();
+  const CoreReply reply = CoreClient::parse(c.reply);
+  EXPECT_EQ(reply.status, c.status);
+  EXPECT_EQ(reply.body, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyParsing,
+    ::testing::Values(
+        ParseCase{"StatusOnly", "HTTP/1.1 200 OK\r\n\r\n", 200, ""},
+        ParseCase{"ErrorStatusKeepsBody", "HTTP/1.1 404 Not Found\r\nX: y\r\n\r\n{\"error\":\"no\"}", 404,
+                  "{\"error\":\"no\"}"},
+        ParseCase{"DoubleSpaces", "HTTP/1.1  201  Created\r\n\r\nx", 201, "x"},
+        ParseCase{"SingleWordStatusLine", "HTTP/1.1\r\n\r\nx", 0, "x"},
+        ParseCase{"NonNumericStatus", "HTTP/1.1 abc\r\n\r\nx", 0, "x"},
+        ParseCase{"SignedStatus", "HTTP/1.1 +200\r\n\r\n", 200, ""},
+        ParseCase{"BareLineFeedsDoNotSplit", "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n",
+                  200, "4\r\nabcd\r\n"},
+        ParseCase{"ChunkedInCapitals",
+                  "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", 200, "abcd"},
+        ParseCase{"OtherCodingIsBodyUnchanged", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n4\r\nabcd\r\n",
+                  200, "4\r\nabcd\r\n"},
+        ParseCase{"ChunksWithExtension",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n5;name=x\r\nefghi\r\n0\r\n\r\n",
+                  200, "abcdefghi"},
+        ParseCase{"ChunkSizeWithBlanksAndUpperHex",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n \tA \r\n0123456789\r\n0\r\n\r\n", 200,
+                  "0123456789"},
+        ParseCase{"ChunkLongerThanReply", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", 200,
+                  "abc"},
+        ParseCase{"NonHexSizeEndsBody",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\ncd\r\n", 200, "ab"},
+        ParseCase{"NegativeSizeEndsBody",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n-2\r\ncd\r\n", 200, "ab"},
+        ParseCase{"CutInsideSizeLine", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n5", 200,
+                  "ab"},
+        ParseCase{"HugeSizeIsNotANumber",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n10000000000000000\r\ncd", 200,
+                  "ab"},
+        ParseCase{"ContentLengthThatLiesIsIgnored", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nshort", 200,
+                  "short"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(ReplyParsing, RepliesWithoutHeaderEndFail) {
+  for (const QByteArray& reply :
+       {QByteArray(), QByteArray("\r\n\r"), QByteArray("HTTP/1.1 200 OK\r\nX: y\r\n"),
+        QByteArray("HTTP/1.1 200 OK\n\n{}")}) {
+    try {
+      CoreClient::parse(reply);
+      ADD_FAILURE() << "parsed " << reply.toStdString();
+    } catch (const CoreError& error) {
+      EXPECT_EQ(error.kind, "");
+      EXPECT_EQ(error.message, "bad response from core");
+    }
+  }
+}
+
+TEST(SocketPaths, SystemFolderThenTemporaryFolderWithUserID) {
+  const CoreClient client("acme");
+  const QStringList paths = client.socketPaths();
+  ASSERT_EQ(paths.size(), 2);
+  EXPECT_EQ(paths[0], "/var/run/" YARVO_TEST_APP_ID ".acme.sock");
+  EXPECT_EQ(paths[1], QDir::tempPath() + "/" YARVO_TEST_APP_ID ".acme." + QString::number(getuid()) + ".sock");
+}
+
+class Exchange : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    L::apply("zh");
+    PeerCheck::setLookup(nullptr);
+  }
+
+  StandInCore core;
+};
+
+TEST_F(Exchange, RequestBytesAreExact) {
+  core.script(ScriptedReply::json("{}"));
+  const CoreReply reply =
+      CoreClient::request(core.clientPaths(), "POST", "/v1/login?x=1", QByteArray("{\"a\":1}"), 5);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(core.lastRequest().raw,
+            "POST /v1/login?x=1 HTTP/1.1\r\n"
+            "Host: core\r\n"
+            "Connection: close\r\n"
+            "Content-Type: application/json\r\n"
+            "Content-Language: zh-CN\r\n"
+            "Content-Length: 7\r\n"
+            "\r\n"
+            "{\"a\":1}");
+}
+
+TEST_F(Exchange, RequestWithoutBodyStillSaysJsonAndZeroLength) {
+  core.script(ScriptedReply::json("{}"));
+  CoreClient::request(core.clientPaths(), "GET", "/v1/hello", std::nullopt, 5);
+  EXPECT_TRUE(core.lastRequest().raw.endsWith("Content-Type: application/json\r\nContent-Language: zh-CN\r\n"
+                                              "Content-Length: 0\r\n\r\n"));
+}
+
+TEST_F(Exchange, ContentLanguageFollowsTheInterfaceLanguage) {
+  const struct {
+    const char* setting;
+    QByteArray tag;
+  } cases[] = {{"zh", "zh-CN"}, {"zh-Hant", "zh-TW"}, {"en", "en-US"}, {"ja", "ja-JP"}};
+  for (const auto& c : cases) {
+    L::apply(c.setting);
+    core.script(ScriptedReply::json("{}"));
+    CoreClient::request(core.clientPaths(), "GET", "/v1/hello", std::nullopt, 5);
+    EXPECT_EQ(core.lastRequest().header("Content-Language"), c.tag) << c.setting;
+  }
+}
+
+TEST_F(Exchange, PostWithEmptyMapSendsEmptyObject) {
+  core.script(ScriptedReply::json("null"));
+  const CoreClient client("demo", core.clientPaths());
+  const auto outcome =
+      awaitTask(client.send<std::optional<Ignored>>("POST", "/v1/logout", QVariantMap{}));
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(core.lastRequest().body, "{}");
+}
+
+void expectError(const std::function<void()>& call, const QString& kind, const QString& message) {
+  try {
+    call();
+    ADD_FAILURE() << "no error";
+  } catch (const CoreError& error) {
+    EXPECT_EQ(error.kind, kind);
+    EXPECT_EQ(error.message, message);
+  }
+}
+
+const QString kUnreachable = QStringLiteral("无法连接核心，请重新打开程序");
+const QString kNoAnswer = QStringLiteral("核心没有响应，请稍后再试");
+
+TEST_F(Exchange, NoListenerIsUnreachable) {
+  const QString missing = core.folder() + "/nobody.sock";
+  expectError([&] { CoreClient::request({missing, missing + "2"}, "GET", "/v1/hello", {}, 5); },
+              "unreachable", kUnreachable);
+  expectError([&] { CoreClient::request({}, "GET", "/v1/hello", {}, 5); }, "unreachable", kUnreachable);
+}
+
+TEST_F(Exchange, PathLongerThan103BytesIsSkipped) {
+  // A real socket at a 104-byte path would be reached by Linux; the client must not try it.
+  const QString longPath = "/" + QString(103, QLatin1Char('x'));
+  core.script(ScriptedReply::json("{}"));
+  const CoreReply reply = CoreClient::request({longPath, core.socketPath()}, "GET", "/v1/hello", {}, 5);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(core.connections(), 1);
+}
+
+TEST_F(Exchange, FailureAfterConnectingDoesNotTryTheNextPath) {
+  StandInCore second;
+  core.script(ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply});
+  expectError([&] { CoreClient::request({core.socketPath(), second.socketPath()}, "GET", "/v1/x", {}, 5); },
+              "", "bad response from core");
+  EXPECT_EQ(second.connections(), 0);
+}
+
+TEST_F(Exchange, ClosingWithoutReplyIsABadResponse) {
+  core.script(ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply});
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); }, "",
+              "bad response from core");
+}
+
+TEST_F(Exchange, ReplyCutInsideTheHeaderIsABadResponse) {
+  ScriptedReply reply = ScriptedReply::json("{}");
+  reply.cutAfter = 20;
+  core.script(reply);
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); }, "",
+              "bad response from core");
+}
+
+TEST_F(Exchange, ChunkedReplyFromTheCoreIsJoined) {
+  ScriptedReply reply = ScriptedReply::json(R"({"up":1,"down":2,"padding":"0123456789"})");
+  reply.chunked = true;
+  reply.chunkSize = 5;
+  core.script(reply);
+  EXPECT_EQ(CoreClient::request(core.clientPaths(), "GET", "/v1/traffic", {}, 5).body, reply.body);
+}
+
+TEST_F(Exchange, SilentCoreTimesOutAsNoAnswer) {
+  core.script(ScriptedReply{.ending = ScriptedReply::Ending::neverAnswer});
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "", kNoAnswer);
+}
+
+TEST_F(Exchange, TricklingCoreIsCutOffAtTheOverallDeadline) {
+  // One byte every 300 ms keeps each read alive; only the deadline for the whole exchange ends it.
+  ScriptedReply reply = ScriptedReply::json(QByteArray(64, 'x'));
+  reply.trickle = 300ms;
+  core.script(reply);
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "", kNoAnswer);
+}
+
+std::optional<uid_t> otherUser(int) { return getuid() + 4242; }
+std::optional<uid_t> rootUser(int) { return 0; }
+std::optional<uid_t> unknownUser(int) { return std::nullopt; }
+
+TEST_F(Exchange, ListenerOfAnotherUserIsNotTrusted) {
+  PeerCheck::setLookup(&otherUser);
+  core.script(ScriptedReply::json("{}"));
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/login", QByteArray("{}"), 5); },
+              "unreachable", kUnreachable);
+  EXPECT_TRUE(core.requests().isEmpty()) << "nothing may be written to an untrusted listener";
+}
+
+TEST_F(Exchange, ListenerWithoutCredentialsIsNotTrusted) {
+  PeerCheck::setLookup(&unknownUser);
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); }, "unreachable",
+              kUnreachable);
+}
+
+TEST_F(Exchange, UntrustedListenerIsSkippedForTheNextPath) {
+  StandInCore trusted;
+  trusted.script(ScriptedReply::json("{}"));
+  // The first listener's peer runs as someone else; the second is ours.
+  static int calls = 0;
+  calls = 0;
+  PeerCheck::setLookup([](int) -> std::optional<uid_t> { return ++calls == 1 ? getuid() + 1 : getuid(); });
+  const CoreReply reply =
+      CoreClient::request({core.socketPath(), trusted.socketPath()}, "GET", "/v1/hello", {}, 5);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(core.requests().isEmpty());
+  EXPECT_EQ(trusted.requests().size(), 1);
+}
+
+TEST_F(Exchange, RootAndOwnListenersAreTrusted) {
+  PeerCheck::setLookup(&rootUser);
+  core.script(ScriptedReply::json("{}"));
+  EXPECT_EQ(CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5).status, 200);
+  PeerCheck::setLookup(nullptr);
+  core.script(ScriptedReply::json("{}"));
+  EXPECT_EQ(CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5).status, 200);
+}
+
+TEST_F(Exchange, CallsRunConcurrentlyBeyondTheCoreCount) {
+  // Sixteen calls held by the core at once must all be in flight together.
+  core.setHandler([](const RecordedRequest&) {
+    ScriptedReply reply = ScriptedReply::json("{\"up\":1,\"down\":1}");
+    reply.delay = 300ms;
+    return reply;
+  });
+  const CoreClient client("demo", core.clientPaths());
+  std::vector<QCoro::Task<TaskOutcome<Traffic>>> tasks;
+  for (int i = 0; i < 16; ++i) tasks.push_back(detail::capture(client.send<Traffic>("GET", "/v1/traffic")));
+  for (auto& task : tasks) EXPECT_TRUE(QCoro::waitFor(task).ok());
+  EXPECT_EQ(core.requests().size(), 16);
+}
+
+QCoro::Task<bool> resumesOnCallerThread(const CoreClient& client) {
+  QThread* const before = QThread::currentThread();
+  co_await client.send<Traffic>("GET", "/v1/traffic");
+  co_return QThread::currentThread() == before;
+}
+
+TEST_F(Exchange, CallerResumesOnItsOwnThread) {
+  core.script(ScriptedReply::json("{\"up\":1,\"down\":2}"));
+  const CoreClient client("demo", core.clientPaths());
+  const auto outcome = awaitTask(resumesOnCallerThread(client));
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_TRUE(*outcome.value);
+  EXPECT_GE(CoreClient::pool().maxThreadCount(), 64);
+}
+
+}  // namespace
