@@ -1,0 +1,271 @@
+// The sample core against the client's own records and calls: every answer
+// must decode as the client decodes it, and the tunnel, latency, traffic,
+// sign-in and update state must move the way the client expects.
+
+#include "SampleCore.h"
+
+#include "core/CoreClient.h"
+#include "support/AwaitTask.h"
+#include "support/StandInCore.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// A sample core on a stand-in socket with a clock the test moves; the
+// answers' delays are dropped so that nothing waits.
+class SampleCoreTest : public ::testing::Test {
+ protected:
+  void start(SampleOptions options = {}) {
+    core_ = std::make_unique<SampleCore>(std::move(options), [this] { return now_.load(); });
+    server_ = std::make_unique<StandInCore>();
+    server_->setHandler([this](const RecordedRequest& request) {
+      const SampleReply answer = core_->handle(request.method, request.target, request.body);
+      return ScriptedReply::json(answer.body, answer.status);
+    });
+    client_ = std::make_unique<CoreClient>(QStringLiteral("demo"), server_->clientPaths());
+  }
+
+  void wait(qint64 ms) { now_ += ms; }
+
+  // The typed call succeeds, i.e. the answer decodes into T.
+  template <class T>
+  T fetch(const QString& method, const QString& path, std::optional<CoreBody> body = {}) {
+    TaskOutcome<T> outcome = awaitTask(client_->send<T>(method, path, std::move(body)));
+    EXPECT_TRUE(outcome.ok()) << method.toStdString() << " " << path.toStdString() << ": "
+                              << (outcome.error ? outcome.error->message.toStdString() : "");
+    return outcome.ok() ? std::move(*outcome.value) : T{};
+  }
+
+  template <class T>
+  T call(QCoro::Task<T> task) {
+    TaskOutcome<T> outcome = awaitTask(std::move(task));
+    EXPECT_TRUE(outcome.ok()) << (outcome.error ? outcome.error->message.toStdString() : "");
+    return outcome.ok() ? std::move(*outcome.value) : T{};
+  }
+
+  void call(QCoro::Task<> task) {
+    const auto outcome = awaitTask(std::move(task));
+    EXPECT_TRUE(outcome.ok()) << (outcome.error ? outcome.error->message.toStdString() : "");
+  }
+
+  std::atomic<qint64> now_{1'765'000'000'000};
+  std::unique_ptr<SampleCore> core_;
+  std::unique_ptr<StandInCore> server_;
+  std::unique_ptr<CoreClient> client_;
+};
+
+TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
+  SampleOptions options;
+  options.offerUpdate = true;
+  options.conflict = QStringLiteral("all");
+  options.clearedProxy = QStringLiteral("127.0.0.1:8888");
+  options.brandColor = QStringLiteral("#2563EB");
+  options.supportUrl = QStringLiteral("https://example.com/chat");
+  start(options);
+
+  EXPECT_TRUE(fetch<Hello>("GET", "/v1/hello").cleared_proxy.has_value());
+  EXPECT_TRUE(fetch<Info>("GET", "/v1/info").support_url.has_value());
+  fetch<CoreStatus>("GET", "/v1/status");
+  EXPECT_TRUE(fetch<Conflicts>("GET", "/v1/conflicts").any());
+  EXPECT_EQ(fetch<NodeList>("GET", "/v1/nodes").nodes->size(), 12);
+  fetch<Traffic>("GET", "/v1/traffic");
+  call(client_->setKeepConnected(true));
+  EXPECT_EQ(fetch<KeepConnectedState>("GET", "/v1/keep-connected").enabled, true);
+  EXPECT_EQ(call(client_->checkLanPort(7897)).ok, false);
+  EXPECT_EQ(call(client_->checkLanPort(8080)).ok, true);
+  EXPECT_TRUE(call(client_->logo()).has_value());
+
+  fetch<std::optional<Ignored>>("POST", "/v1/latency");
+  wait(SampleCore::kLatencyMs);
+  call(client_->setPrefs(QStringLiteral("🇯🇵 日本 01"), QStringLiteral("global")));
+  EXPECT_EQ(call(client_->connect(QString(), QStringLiteral("rule"))).state, "running");
+  EXPECT_TRUE(call(client_->selectNode(QStringLiteral("🇭🇰 香港 01"))));
+  fetch<NodeList>("POST", "/v1/nodes/update");
+  wait(1000);
+  EXPECT_FALSE(fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections")->isEmpty());
+  call(client_->closeConnection(QString()));
+  call(client_->setVerbose(true));
+  EXPECT_FALSE(fetch<LogList>("GET", "/v1/logs").lines->isEmpty());
+  EXPECT_FALSE(call(client_->exportLogs()).isEmpty());
+  fetch<std::optional<Ignored>>("POST", "/v1/logs/clear");
+  EXPECT_EQ(fetch<CoreStatus>("POST", "/v1/disconnect").state, "stopped");
+
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").state, "ok");
+  EXPECT_TRUE(fetch<std::optional<Account>>("GET", "/v1/account?cached=1").has_value());
+  fetch<GuestConfig>("GET", "/v1/guest-config");
+  fetch<std::optional<ShopOK>>("POST", "/v1/subscription/reset");
+  call(client_->changePassword(SampleCore::kDemoPassword, QStringLiteral("new-password")));
+  EXPECT_EQ(fetch<std::optional<QList<Notice>>>("GET", "/v1/notices?cached=1")->size(), 3);
+
+  call(client_->createTicket(QStringLiteral("无法连接"), 1, QStringLiteral("日本节点连不上")));
+  const auto tickets = fetch<std::optional<QList<Ticket>>>("GET", "/v1/tickets");
+  ASSERT_EQ(tickets->size(), 1);
+  call(client_->replyTicket(tickets->first().id, QStringLiteral("补充说明")));
+  wait(SampleCore::kTicketReplyMs);
+  EXPECT_EQ(call(client_->ticket(tickets->first().id)).messages->size(), 3);
+  call(client_->closeTicket(tickets->first().id));
+
+  const AdvancedState advanced = fetch<AdvancedState>("GET", "/v1/advanced");
+  EXPECT_EQ(advanced.settings.custom_rules.size(), 2);
+  const QVariantMap rule{{"id", "0123456789abcdef0123456789abcdef"},
+                        {"type", "DOMAIN"},
+                        {"value", "example.com"},
+                        {"target", "proxy"}};
+  fetch<AdvancedOK>("POST", "/v1/advanced",
+                    QVariantMap{{"custom_rules", QVariantList{rule}},
+                                {"chain_enabled", false},
+                                {"chains", QVariantList{}},
+                                {"lan_share", true},
+                                {"lan_port", 7891}});
+  EXPECT_EQ(fetch<AdvancedState>("GET", "/v1/advanced").settings.lan_port, 7891);
+  EXPECT_EQ(fetch<RulesInfo>("GET", "/v1/rules").custom->size(), 1);
+
+  EXPECT_EQ(call(client_->update(true)).available, true);
+  call(client_->updateDownload(false));
+  wait(SampleCore::kDownloadMs);
+  EXPECT_EQ(call(client_->update(false)).sha256_checked, true);
+  fetch<AdvancedOK>("POST", "/v1/update/install");
+
+  const auto plans = fetch<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans");
+  ASSERT_TRUE(plans && !plans->isEmpty());
+  fetch<std::optional<QList<PayMethod>>>("GET", "/v1/shop/payment-methods?cached=1");
+  EXPECT_EQ(call(client_->checkCoupon(QStringLiteral("SPRING20"), plans->first().id)).type, 2);
+  const OrderResult placed = call(client_->placeOrder(plans->first().id,
+                                                      plans->first().fromPrice()->key,
+                                                      QStringLiteral("SPRING20")));
+  ASSERT_TRUE(placed.trade_no.has_value());
+  EXPECT_EQ(call(client_->order(*placed.trade_no)).trade_no, *placed.trade_no);
+  EXPECT_TRUE(call(client_->checkout(*placed.trade_no, 1)).url.has_value());
+  wait(SampleCore::kPaymentMs);
+  EXPECT_EQ(call(client_->orderStatus(*placed.trade_no)).status, 3);
+  const OrderResult topUp = call(client_->deposit(5000));
+  call(client_->cancelOrder(*topUp.trade_no));
+  EXPECT_EQ(fetch<std::optional<QList<Order>>>("GET", "/v1/orders")->size(), 2);
+
+  EXPECT_TRUE(fetch<std::optional<InviteInfo>>("GET", "/v1/invite")->code.has_value());
+  fetch<std::optional<ShopOK>>("POST", "/v1/invite/code");
+  call(client_->transfer(100));
+  call(client_->withdraw(QStringLiteral("USDT"), QStringLiteral("T-address")));
+  EXPECT_EQ(fetch<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log")->size(), 20);
+  EXPECT_EQ(call(client_->giftCheck(QStringLiteral("gift-2026"))).can_redeem, true);
+  EXPECT_FALSE(call(client_->giftRedeem(QStringLiteral("GIFT-2026"))).rewards->lines().isEmpty());
+
+  fetch<std::optional<Ignored>>("POST", "/v1/logout");
+  call(client_->sendEmailCode(QStringLiteral("new@example.com")));
+  fetch<std::optional<Ignored>>(
+      "POST", "/v1/register",
+      QVariantMap{{"email", "new@example.com"}, {"password", "password1"},
+                  {"email_code", SampleCore::kEmailCode}, {"invite_code", "YV7K2Q"}});
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").state, "none");
+  call(client_->resetPassword(QStringLiteral("new@example.com"), SampleCore::kEmailCode,
+                              QStringLiteral("password2")));
+  call(client_->login(QStringLiteral("new@example.com"), QStringLiteral("password2")));
+}
+
+TEST_F(SampleCoreTest, ConnectRunsTheTunnelWithTheChosenNodeAndDisconnectStopsIt) {
+  start();
+  const QString node = QStringLiteral("🇯🇵 日本 02 游戏");
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "stopped");
+
+  EXPECT_EQ(call(client_->connect(node, QStringLiteral("global"))).state, "running");
+  const NodeList nodes = fetch<NodeList>("GET", "/v1/nodes");
+  EXPECT_EQ(nodes.selected, node);
+  EXPECT_EQ(nodes.mode, "global");
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "running");
+
+  EXPECT_EQ(fetch<CoreStatus>("POST", "/v1/disconnect").state, "stopped");
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "stopped");
+}
+
+TEST_F(SampleCoreTest, LatencyTestTakesAMomentThenReportsEveryNode) {
+  start();
+  fetch<std::optional<Ignored>>("POST", "/v1/latency");
+  NodeList nodes = fetch<NodeList>("GET", "/v1/nodes");
+  EXPECT_EQ(nodes.testing, true);
+  EXPECT_TRUE(!nodes.latency || nodes.latency->isEmpty());
+
+  wait(SampleCore::kLatencyMs / 2);
+  nodes = fetch<NodeList>("GET", "/v1/nodes");
+  EXPECT_EQ(nodes.testing, true);
+  EXPECT_GT(nodes.latency->size(), 0);
+  EXPECT_LT(nodes.latency->size(), nodes.nodes->size());
+
+  wait(SampleCore::kLatencyMs / 2);
+  nodes = fetch<NodeList>("GET", "/v1/nodes");
+  EXPECT_EQ(nodes.testing, false);
+  ASSERT_EQ(nodes.latency->size(), nodes.nodes->size());
+  // One node never answers; the automatic pick is the fastest of the others.
+  EXPECT_EQ(nodes.latency->value(QStringLiteral("🇷🇺 俄罗斯 01")), 0);
+  ASSERT_TRUE(nodes.auto_pick.has_value());
+  qint64 fastest = std::numeric_limits<qint64>::max();
+  for (const qint64 ms : *nodes.latency) {
+    if (ms > 0) fastest = std::min(fastest, ms);
+  }
+  EXPECT_EQ(nodes.latency->value(*nodes.auto_pick), fastest);
+}
+
+TEST_F(SampleCoreTest, TrafficCountersMoveOnlyWhileConnected) {
+  start();
+  const Traffic idle = fetch<Traffic>("GET", "/v1/traffic");
+  wait(3000);
+  const Traffic stillIdle = fetch<Traffic>("GET", "/v1/traffic");
+  EXPECT_EQ(stillIdle.down, idle.down);
+  EXPECT_EQ(stillIdle.up, idle.up);
+
+  call(client_->connect(QString(), QStringLiteral("rule")));
+  wait(2000);
+  const Traffic moving = fetch<Traffic>("GET", "/v1/traffic");
+  EXPECT_GT(moving.down, idle.down);
+  EXPECT_GT(moving.up, idle.up);
+}
+
+TEST_F(SampleCoreTest, SignedOutCallsEndTheSignInUntilTheDemoAccountSignsIn) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options);
+  EXPECT_EQ(fetch<Hello>("GET", "/v1/hello").logged_in, false);
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").logged_in, false);
+
+  const auto refused = awaitTask(client_->send<Account>("GET", "/v1/account"));
+  ASSERT_TRUE(refused.error.has_value());
+  EXPECT_EQ(refused.error->kind, "auth");
+  const auto wrong = awaitTask(client_->login(SampleCore::kDemoEmail, QStringLiteral("wrong")));
+  ASSERT_TRUE(wrong.error.has_value());
+  EXPECT_EQ(wrong.error->kind, "");
+
+  call(client_->login(QStringLiteral(" Demo@Example.com"), SampleCore::kDemoPassword));
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").email, SampleCore::kDemoEmail);
+}
+
+TEST_F(SampleCoreTest, FirstDownloadThatBreaksOffCanBeStartedAgain) {
+  SampleOptions options;
+  options.forceUpdate = true;
+  options.updateFails = true;
+  start(options);
+  EXPECT_EQ(call(client_->updateDownload(false)).state, "downloading");
+  wait(SampleCore::kDownloadMs);
+  const UpdateInfo failed = call(client_->update(false));
+  EXPECT_EQ(failed.state, "failed");
+  EXPECT_TRUE(failed.error.has_value());
+
+  EXPECT_EQ(call(client_->updateDownload(true)).state, "downloading");
+  wait(SampleCore::kDownloadMs);
+  EXPECT_EQ(call(client_->update(false)).state, "ready");
+}
+
+TEST_F(SampleCoreTest, QuitAsksTheProgramToEnd) {
+  start();
+  EXPECT_FALSE(core_->quitRequested());
+  const SampleReply reply = core_->handle("POST", "/v1/quit", {});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.quit);
+  EXPECT_TRUE(core_->quitRequested());
+}
+
+}  // namespace
