@@ -1,0 +1,184 @@
+#include "ModelFixture.h"
+
+#include "support/AwaitTask.h"
+
+#include <cmath>
+
+namespace {
+
+using Phase = AppModel::Phase;
+
+class PageCacheTest : public ModelTest {
+ protected:
+  // Loads the notices through the shared rule and records what was shown.
+  PageLoad loadNotices(bool force = false) {
+    auto outcome = awaitTask(model->loadPage<QList<Notice>>(
+        QStringLiteral("notices"), QStringLiteral("/v1/notices"), Freshness::notices(), force,
+        [this](const QList<Notice>& list) { shown.append(list.size()); }));
+    return outcome.value.value_or(PageLoad{});
+  }
+  PageLoad loadOrders(bool force = false) {
+    auto outcome = awaitTask(model->loadPage<QList<Order>>(
+        QStringLiteral("orders"), QStringLiteral("/v1/orders"), Freshness::orders(), force,
+        [this](const QList<Order>& list) { shown.append(list.size()); }));
+    return outcome.value.value_or(PageLoad{});
+  }
+  QList<qsizetype> shown;
+};
+
+TEST_F(PageCacheTest, AgesOfMissingFreshAndStoredEntries) {
+  EXPECT_TRUE(std::isinf(model->memoAge(QStringLiteral("plans"))));
+  model->setMemo(QStringLiteral("plans"), 1);
+  EXPECT_EQ(model->memoAge(QStringLiteral("plans")), 0);
+  clock.advance(1500);
+  EXPECT_DOUBLE_EQ(model->memoAge(QStringLiteral("plans")), 1.5);
+  model->setMemo(QStringLiteral("stored"), 1, AppModel::kDistantPast);
+  const double age = model->memoAge(QStringLiteral("stored"));
+  EXPECT_TRUE(std::isfinite(age));
+  EXPECT_GT(age, 1e10);  // beyond every limit
+}
+
+TEST_F(PageCacheTest, TypedReadOfAnotherTypeGivesNothing) {
+  model->setMemo(QStringLiteral("orders"), QList<Order>{Order{QStringLiteral("T1")}});
+  EXPECT_TRUE(model->memo<QList<Order>>(QStringLiteral("orders")).has_value());
+  EXPECT_FALSE(model->memo<QList<StorePlan>>(QStringLiteral("orders")).has_value());
+  EXPECT_FALSE(model->memo<qint64>(QStringLiteral("orders")).has_value());
+  EXPECT_FALSE(model->memo<bool>(QStringLiteral("missing")).has_value());
+}
+
+TEST_F(PageCacheTest, MarkStaleKeepsValuesAndAnnouncesForgetRemoves) {
+  int changes = 0;
+  QObject::connect(model.get(), &AppModel::changed, model.get(), [&] { ++changes; });
+  model->setMemo(QStringLiteral("orders"), qint64(3));
+  model->setMemo(QStringLiteral("invite"), qint64(4));
+  model->markStale({QStringLiteral("orders"), QStringLiteral("absent")});
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(model->memo<qint64>(QStringLiteral("orders")), 3);
+  EXPECT_GT(model->memoAge(QStringLiteral("orders")), 1e10);
+  EXPECT_FALSE(model->hasMemo(QStringLiteral("absent")));
+  model->forget({QStringLiteral("invite"), QStringLiteral("absent")});
+  EXPECT_FALSE(model->hasMemo(QStringLiteral("invite")));
+  EXPECT_EQ(changes, 1);
+}
+
+struct LimitCase {
+  const char* key;
+  Freshness freshness;
+  bool freshAtLimit;
+  double limit;
+  friend void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.key; }
+};
+
+class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, EntryExactlyAtTheLimit) {
+  const LimitCase c = GetParam();
+  EXPECT_EQ(c.freshness.fresh(c.limit), c.freshAtLimit);
+  EXPECT_TRUE(c.freshness.fresh(c.limit - 0.001));
+  EXPECT_FALSE(c.freshness.fresh(c.limit + 0.001));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LimitTest,
+                         ::testing::Values(LimitCase{"plans", Freshness::plans(), true, 300},
+                                           LimitCase{"orders", Freshness::orders(), true, 300},
+                                           LimitCase{"paymethods", Freshness::payMethods(), true, 1800},
+                                           LimitCase{"invite", Freshness::invite(), true, 300},
+                                           LimitCase{"notices", Freshness::notices(), false, 300},
+                                           LimitCase{"tickets", Freshness::tickets(), false, 60}));
+
+TEST(FreshnessTest, UnlimitedAcceptsEvenAStoredCopy) {
+  EXPECT_TRUE(Freshness::traffic().fresh(6.4e10));
+}
+
+TEST_F(PageCacheTest, FirstLoadShowsTheStoredCopyThenTheLiveAnswer) {
+  startSignedIn();
+  routes.json("GET /v1/notices?cached=1", R"([{"id":1}])");
+  routes.json("GET /v1/notices", R"([{"id":1},{"id":2}])");
+  const PageLoad load = loadNotices();
+  EXPECT_TRUE(load.loaded);
+  EXPECT_EQ(shown, (QList<qsizetype>{1, 2}));
+  EXPECT_EQ(model->memo<QList<Notice>>(QStringLiteral("notices"))->size(), 2);
+  EXPECT_EQ(model->memoAge(QStringLiteral("notices")), 0);
+}
+
+TEST_F(PageCacheTest, FreshEntryIsShownAndNotAskedForAgain) {
+  startSignedIn();
+  routes.json("GET /v1/orders?cached=1", "null");
+  routes.json("GET /v1/orders", R"([{"trade_no":"A"}])");
+  loadOrders();
+  clock.advance(300'000);
+  const int before = mark();
+  shown.clear();
+  const PageLoad again = loadOrders();
+  EXPECT_TRUE(again.fresh);
+  EXPECT_EQ(shown, QList<qsizetype>{1});
+  EXPECT_TRUE(since(before).isEmpty());
+  loadOrders(true);  // forced
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/orders"}));
+}
+
+TEST_F(PageCacheTest, NoticesAtTheirLimitAreAskedAgain) {
+  startSignedIn();
+  routes.json("GET /v1/notices?cached=1", "null");
+  routes.json("GET /v1/notices", "null");  // null counts as an empty list
+  loadNotices();
+  EXPECT_EQ(shown, QList<qsizetype>{0});
+  clock.advance(300'000);
+  const int before = mark();
+  loadNotices();
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/notices"}));
+}
+
+TEST_F(PageCacheTest, UnreachableCoreLeavesOnlyThePagesOwnError) {
+  startSignedIn();
+  coreDown();
+  const PageLoad load = loadNotices();
+  EXPECT_FALSE(load.loaded);
+  EXPECT_EQ(load.error, CoreError::unreachable().message);
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(PageCacheTest, FailedLiveLoadKeepsTheEntryAndAuthEndsTheSignIn) {
+  startSignedIn();
+  model->setMemo(QStringLiteral("orders"), QList<Order>{}, AppModel::kDistantPast);
+  routes.json("GET /v1/orders", R"({"error":"坏了"})", 500);
+  PageLoad load = loadOrders();
+  EXPECT_EQ(load.error, QStringLiteral("坏了"));
+  EXPECT_TRUE(model->hasMemo(QStringLiteral("orders")));
+  routes.json("GET /v1/orders", R"({"error":"x","kind":"auth"})", 401);
+  load = loadOrders();
+  EXPECT_TRUE(load.authEnded);
+  EXPECT_EQ(model->phase(), Phase::auth);
+}
+
+TEST_F(PageCacheTest, TrafficStopsAfterAStoredCopy) {
+  startSignedIn();
+  routes.json("GET /v1/traffic-log?cached=1", R"([{"date":"2026-12-01","up":1,"down":2}])");
+  const int before = mark();
+  auto outcome = awaitTask(model->loadPage<QList<DayTraffic>>(
+      QStringLiteral("traffic"), QStringLiteral("/v1/traffic-log"), Freshness::traffic(), false,
+      nullptr));
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_TRUE(outcome.value->fresh);
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/traffic-log?cached=1"}));
+}
+
+TEST_F(PageCacheTest, LoadThatOutlivesTheSignInStoresNothing) {
+  startSignedIn();
+  ScriptedReply slow = ScriptedReply::json(R"([{"id":9}])");
+  slow.delay = std::chrono::milliseconds(200);
+  routes.json("GET /v1/notices?cached=1", "null");
+  routes.set("GET /v1/notices", slow);
+  Tasks::spawn(model->loadPage<QList<Notice>>(QStringLiteral("notices"),
+                                              QStringLiteral("/v1/notices"), Freshness::notices(),
+                                              false, nullptr));
+  QElapsedTimer waited;
+  waited.start();
+  while (count("GET /v1/notices") == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  run(model->logout());
+  settle();
+  EXPECT_FALSE(model->hasMemo(QStringLiteral("notices")));
+}
+
+}  // namespace
