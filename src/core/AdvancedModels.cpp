@@ -164,7 +164,8 @@ const Json* elementWithID(const Json* list, const QString& id) {
 
 Json mergeRule(const CustomRule& rule, const Json* sent) {
   Json out = startFrom(sent);
-  for (auto& [key, value] : Wire::write(rule).items()) out[key] = value;
+  const Json written = Wire::write(rule);
+  for (const auto& [key, value] : written.items()) out[key] = value;
   return out;
 }
 
