@@ -68,7 +68,11 @@ void AdaptiveLayout::setGeometry(const QRect& rect) {
     const int top = inner.y() + int(std::lround(f.top()));
     const int right = inner.x() + int(std::lround(f.right()));
     const int bottom = inner.y() + int(std::lround(f.bottom()));
-    items[i]->setGeometry(QRect(left, top, std::max(0, right - left), std::max(0, bottom - top)));
+    // A child that cannot grow to its frame keeps the frame's top-left corner.
+    const QSize most = items[i]->maximumSize();
+    const int w = std::min(std::max(0, right - left), most.width());
+    const int h = std::min(std::max(0, bottom - top), most.height());
+    items[i]->setGeometry(QRect(left, top, w, h));
   }
 }
 

@@ -27,7 +27,7 @@ void TextLabel::setColor(Paint::Color colour) {
 
 void TextLabel::setMode(Mode mode) {
   mode_ = mode;
-  QSizePolicy sp(mode == Mode::wrap ? QSizePolicy::Preferred : QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QSizePolicy sp(QSizePolicy::Preferred, mode == Mode::wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   sp.setHeightForWidth(mode == Mode::wrap);
   setSizePolicy(sp);
   updateGeometry();

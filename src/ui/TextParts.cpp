@@ -12,7 +12,7 @@ TextBlock::TextBlock(TextLabel* label, int left, int bottom, QWidget* parent) : 
   box->setContentsMargins(left, 0, 0, bottom);
   box->setSpacing(0);
   box->addWidget(label_);
-  QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QSizePolicy sp(QSizePolicy::Preferred, label_->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   sp.setHeightForWidth(label_->hasHeightForWidth());
   setSizePolicy(sp);
 }
