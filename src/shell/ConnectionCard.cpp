@@ -1,0 +1,291 @@
+#include "shell/ConnectionCard.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "shell/PlanBox.h"
+#include "shell/ShellWidgets.h"
+#include "ui/Paint.h"
+
+#include <QBoxLayout>
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr double kButton = 76;
+// Room around the circle for its shadow and its hover scale.
+constexpr int kHalo = 7;
+const QColor kBrandFallback(45, 57, 70);
+
+QColor brandOrFallback() { return Theme::brand().value_or(kBrandFallback); }
+
+}  // namespace
+
+PowerButton::PowerButton(AppModel& m, QWidget* parent) : QAbstractButton(parent), m_(m) {
+  setFixedSize(sizeHint());
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QAbstractButton::clicked, this, [this] { Tasks::spawn(m_.toggleConnect()); });
+  refresh();
+}
+
+bool PowerButton::enabledFor(bool busy, bool connected, qsizetype nodeCount) {
+  if (busy) return false;
+  if (connected) return true;
+  return nodeCount > 0;
+}
+
+QSize PowerButton::sizeHint() const { return {int(kButton) + 2 * kHalo, int(kButton) + 2 * kHalo}; }
+
+void PowerButton::refresh() {
+  const bool connected = m_.connected();
+  setEnabled(enabledFor(m_.busy(), connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
+  setToolTip(connected ? L::translate("断开") : L::translate("连接"));
+  update();
+}
+
+bool PowerButton::hitButton(const QPoint& pos) const {
+  const QPointF c = QRectF(rect()).center();
+  const QPointF d = QPointF(pos) - c;
+  return d.x() * d.x() + d.y() * d.y() <= (kButton / 2) * (kButton / 2);
+}
+
+void PowerButton::enterEvent(QEnterEvent* event) {
+  hover_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void PowerButton::leaveEvent(QEvent* event) {
+  hover_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void PowerButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  const bool connected = m_.connected();
+  const bool enabled = isEnabled();
+  const bool hot = hover_ && enabled;
+  p.setOpacity(enabled ? 1.0 : 0.5);
+  const QPointF c = QRectF(rect()).center();
+  p.translate(c);
+  if (connected && hot) p.scale(1.07, 1.07);
+  const QRectF circle(-kButton / 2, -kButton / 2, kButton, kButton);
+
+  // A soft shadow 4 below the circle: stacked discs of falling alpha.
+  p.setPen(Qt::NoPen);
+  for (int i = 6; i >= 1; --i) {
+    QColor shade = QColor::fromRgbF(0.16f, 0.22f, 0.28f, float(0.06 / 6 * (7 - i) / 2));
+    p.setBrush(shade);
+    const double grow = i * 1.2;
+    p.drawEllipse(circle.translated(0, 4).adjusted(-grow, -grow, grow, grow));
+  }
+  p.setBrush(connected ? brandOrFallback() : Theme::bg());
+  p.drawEllipse(circle);
+
+  if (!connected) {
+    p.setBrush(Qt::NoBrush);
+    if (hot) {
+      p.setPen(QPen(Theme::powerRing(), 1.5));
+      p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+    } else {
+      p.setPen(QPen(Theme::border(), 1));
+      p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    p.setPen(QPen(Theme::surface(), 5));
+    p.drawEllipse(circle.adjusted(3.5 + 2.5, 3.5 + 2.5, -3.5 - 2.5, -3.5 - 2.5));
+  }
+  Paint::icon(p, circle, QStringLiteral("power"), 27, connected ? Theme::onCta() : Theme::secondary());
+}
+
+QString ConnectionCard::statusLine(bool connected, const QString& accountState) {
+  if (connected) return L::translate("连接正常");
+  if (accountState == QLatin1String("none")) return L::translate("尚未开通套餐");
+  if (accountState == QLatin1String("expired")) return L::translate("套餐已到期");
+  if (accountState == QLatin1String("exhausted")) return L::translate("流量已用尽");
+  return L::translate("准备就绪");
+}
+
+QString ConnectionCard::stateText(bool busy, bool connected) {
+  if (busy) return connected ? L::translate("正在切换…") : L::translate("正在连接…");
+  return connected ? L::translate("已连接") : L::translate("未连接");
+}
+
+ConnectionCard::NodeLine ConnectionCard::nodeLine(bool connected, const QString& accountState,
+                                                  const NodeList& nodes,
+                                                  const std::optional<NodeMeta>& autoShown) {
+  if (!connected && accountState != QLatin1String("ok")) {
+    return {accountState == QLatin1String("none") ? L::translate("开通有效套餐并同步节点后即可连接")
+                                                  : L::translate("续费或重置流量后即可恢复连接"),
+            std::nullopt};
+  }
+  const QString selectedTag = nodes.selected.value_or(QString());
+  std::optional<NodeMeta> selected;
+  for (const NodeMeta& node : nodes.nodes.value_or(QList<NodeMeta>{})) {
+    if (node.tag == selectedTag) {
+      selected = node;
+      break;
+    }
+  }
+  std::optional<QString> region;
+  if (selected && selected->region) {
+    region = selected->region;
+  } else if (autoShown && autoShown->region) {
+    region = autoShown->region;
+  }
+  if (selected) return {Format::displayName(selected->tag), region};
+  if (autoShown) {
+    return {L::translate("自动选择") + QStringLiteral(" · ") + Format::displayName(autoShown->tag),
+            region};
+  }
+  return {L::translate("自动选择 · 优先使用低延迟节点"), region};
+}
+
+ConnectionCard::Rate ConnectionCard::rate(double bytesPerSecond, bool download) {
+  const auto [number, unit] = Format::rate(bytesPerSecond);
+  return {number, download ? L::format("%s 下载", unit) : L::format("%s 上传", unit)};
+}
+
+ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Upper section: power button, texts, rule, plan box.
+  auto* upper = new QHBoxLayout;
+  upper->setContentsMargins(22 - kHalo, 18 - kHalo, 22, 18 - kHalo);
+  upper->setSpacing(0);
+  auto* left = new QHBoxLayout;
+  left->setSpacing(18 - kHalo);
+  power_ = new PowerButton(m_, this);
+  left->addWidget(power_, 0, Qt::AlignVCenter);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->setSpacing(6);
+  dot_ = new FillRect([this] { return m_.connected() ? Theme::online() : Theme::faint(); }, this, 4);
+  dot_->setFixedSize(8, 8);
+  status_ = new TextLine(12, QFont::Medium, [this] {
+    return m_.connected() ? Theme::good() : Theme::secondary();
+  }, this);
+  statusRow->addWidget(dot_, 0, Qt::AlignVCenter);
+  statusRow->addWidget(status_, 0, Qt::AlignVCenter);
+  statusRow->addStretch(1);
+  state_ = new TextLine(30, QFont::DemiBold, Theme::text, this);
+  auto* nodeRow = new QHBoxLayout;
+  nodeRow->setSpacing(7);
+  flag_ = new FlagTile(QSize(18, 13), this);
+  node_ = new TextLine(12, QFont::Normal, Theme::secondary, this);
+  node_->setMaxWidth(260);
+  node_->setMaximumWidth(260);
+  nodeRow->addWidget(flag_, 0, Qt::AlignVCenter);
+  nodeRow->addWidget(node_, 1, Qt::AlignVCenter);
+  texts->addLayout(statusRow);
+  texts->addWidget(state_);
+  texts->addLayout(nodeRow);
+  left->addLayout(texts, 0);
+  left->addStretch(1);
+
+  auto* leftBox = new QWidget(this);
+  leftBox->setLayout(left);
+  left->setContentsMargins(0, 0, 0, 0);
+  upper->addWidget(leftBox, 1);
+  upper->addSpacing(24);
+  auto* rule = new FillRect(Theme::border, this);
+  rule->setFixedWidth(1);
+  upper->addWidget(rule);
+  upper->addSpacing(24);
+  plan_ = new PlanBox(m_, this);
+  plan_->setContentsMargins(0, kHalo, 0, kHalo);
+  upper->addWidget(plan_, 1);
+  column->addLayout(upper);
+
+  // Lower bar: rates and the mode picker on the tinted band.
+  bar_ = new QWidget(this);
+  bar_->setFixedHeight(55);
+  auto* bar = new QHBoxLayout(bar_);
+  bar->setContentsMargins(22, 0, 18, 0);
+  bar->setSpacing(0);
+  auto addRate = [&](bool download, TextLine*& number, TextLine*& label) {
+    auto* arrow = new SymbolView(download ? "arrow.down" : "arrow.up", 12, Theme::secondary, bar_);
+    number = new TextLine(13, QFont::DemiBold, Theme::text, bar_);
+    number->setTabularDigits(true);
+    label = new TextLine(11, QFont::Normal, Theme::secondary, bar_);
+    if (!download) bar->addSpacing(40);
+    bar->addWidget(arrow, 0, Qt::AlignVCenter);
+    bar->addSpacing(6);
+    bar->addWidget(number, 0, Qt::AlignVCenter);
+    bar->addSpacing(4);
+    bar->addWidget(label, 0, Qt::AlignVCenter);
+  };
+  addRate(true, downNumber_, downLabel_);
+  addRate(false, upNumber_, upLabel_);
+  bar->addStretch(1);
+  modes_ = new ModePicker({}, 74, [this](const QString& key) {
+    Tasks::spawn(m_.applyChoice(m_.nodes().selected.value_or(QString()), key));
+  }, bar_);
+  bar->addWidget(modes_, 0, Qt::AlignVCenter);
+  column->addWidget(bar_);
+
+  connect(&m_, &AppModel::changed, this, &ConnectionCard::refresh);
+  refresh();
+}
+
+void ConnectionCard::refresh() {
+  const bool connected = m_.connected();
+  const QString accountState = m_.accountState();
+  status_->setText(statusLine(connected, accountState));
+  state_->setText(stateText(m_.busy(), connected));
+  const NodeLine line = nodeLine(connected, accountState, m_.nodes(), m_.autoShown());
+  node_->setText(line.text);
+  flag_->setRegion(line.region);
+  flag_->setVisible(line.region.has_value());
+  const Rate down = rate(connected ? m_.downRate() : 0, true);
+  const Rate up = rate(connected ? m_.upRate() : 0, false);
+  downNumber_->setText(down.number);
+  downLabel_->setText(down.label);
+  upNumber_->setText(up.number);
+  upLabel_->setText(up.label);
+  modes_->setOptions({{QStringLiteral("rule"), L::translate("规则")},
+                      {QStringLiteral("global"), L::translate("全局")}});
+  modes_->setSelection(m_.mode());
+  modes_->setEnabled(!m_.busy());
+  power_->refresh();
+  dot_->update();
+  status_->update();
+  update();
+}
+
+QString ConnectionCard::shownStatus() const { return status_->text(); }
+QString ConnectionCard::shownState() const { return state_->text(); }
+QString ConnectionCard::shownNode() const { return node_->text(); }
+QString ConnectionCard::shownDownRate() const {
+  return downNumber_->text() + u' ' + downLabel_->text();
+}
+
+void ConnectionCard::showEvent(QShowEvent* event) {
+  // The pending-order banner under the card reads the cached order list; the
+  // shop keeps it fresh once its model actions are part of the build.
+  QWidget::showEvent(event);
+}
+
+void ConnectionCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect());
+  const QPainterPath shape = Paint::rounded(box, 16);
+  p.fillPath(shape, Theme::surface());
+  p.save();
+  p.setClipPath(shape);
+  const QRectF band(0, bar_->y(), width(), bar_->height());
+  p.fillRect(band, Theme::surfaceTint());
+  p.fillRect(QRectF(0, bar_->y(), width(), 1), Theme::border());
+  p.restore();
+  Paint::stroke(p, box, 16, Theme::cardBorder());
+}

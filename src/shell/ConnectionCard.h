@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/ControlModels.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class PlanBox;
+class TextLine;
+class TextLabel;
+class FlagTile;
+class ModePicker;
+
+// The round connect and disconnect button of the home screen.
+class PowerButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit PowerButton(AppModel& m, QWidget* parent = nullptr);
+
+  // Busy disables; connected enables; otherwise a node must exist.
+  static bool enabledFor(bool busy, bool connected, qsizetype nodeCount);
+
+  bool hovered() const { return hover_; }
+  void refresh();
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  bool hitButton(const QPoint& pos) const override;
+
+ private:
+  AppModel& m_;
+  bool hover_ = false;
+};
+
+// The card at the top of the home screen: power button, state and node on the
+// left, the plan box on the right, rates and the mode picker below.
+class ConnectionCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ConnectionCard(AppModel& m, QWidget* parent = nullptr);
+
+  static QString statusLine(bool connected, const QString& accountState);
+  static QString stateText(bool busy, bool connected);
+
+  struct NodeLine {
+    QString text;
+    std::optional<QString> region;
+  };
+  static NodeLine nodeLine(bool connected, const QString& accountState, const NodeList& nodes,
+                           const std::optional<NodeMeta>& autoShown);
+
+  // Number and label of one rate item ("%s 下载" / "%s 上传" filled with the unit).
+  struct Rate {
+    QString number;
+    QString label;
+  };
+  static Rate rate(double bytesPerSecond, bool download);
+
+  PowerButton* powerButton() const { return power_; }
+  ModePicker* modePicker() const { return modes_; }
+  QString shownStatus() const;
+  QString shownState() const;
+  QString shownNode() const;
+  QString shownDownRate() const;
+
+  void refresh();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  AppModel& m_;
+  PowerButton* power_;
+  QWidget* dot_;
+  TextLine* status_;
+  TextLine* state_;
+  FlagTile* flag_;
+  TextLine* node_;
+  PlanBox* plan_;
+  QWidget* bar_;
+  TextLine* downNumber_;
+  TextLine* downLabel_;
+  TextLine* upNumber_;
+  TextLine* upLabel_;
+  ModePicker* modes_;
+};

@@ -1,0 +1,63 @@
+#include "shell/HomeView.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "shell/ConnectionCard.h"
+#include "shell/NodesArea.h"
+#include "shell/NodesHeader.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/ShellWidgets.h"
+#include "ui/IconCircleButton.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+
+HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setObjectName(QStringLiteral("HomeView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 16, 24, 20);
+  column->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  auto* title = new TextLine(24, QFont::DemiBold, Theme::text, this);
+  title->setText(L::translate("连接"));
+  header->addWidget(title, 0, Qt::AlignVCenter);
+  header->addStretch(1);
+  bell_ = new IconCircleButton(QStringLiteral("bell"), L::translate("公告"), false, [this] {
+    m_.push(PlaceholderPage::factory(L::key("公告")));
+  }, this);
+  support_ = new IconCircleButton(QStringLiteral("headphones"), L::translate("联系客服"), false,
+                                  [this] { m_.openSupport(); }, this);
+  header->addWidget(bell_, 0, Qt::AlignVCenter);
+  header->addWidget(support_, 0, Qt::AlignVCenter);
+  column->addLayout(header);
+  column->addSpacing(16);
+
+  card_ = new ConnectionCard(m_, this);
+  column->addWidget(card_);
+  column->addSpacing(20);
+  header_ = new NodesHeader(m_, this);
+  column->addWidget(header_);
+  column->addSpacing(10);
+  area_ = new NodesArea(m_, this);
+  column->addWidget(area_, 1);
+
+  connect(&m_, &AppModel::changed, this, &HomeView::refresh);
+  refresh();
+}
+
+bool HomeView::bellDot(const AppModel& m) {
+  const auto count = m.memo<int>(QStringLiteral("unreadNotices"));
+  if (count) return *count > 0;
+  const auto wide = m.memo<qint64>(QStringLiteral("unreadNotices"));
+  return wide && *wide > 0;
+}
+
+void HomeView::refresh() { bell_->setDot(bellDot(m_)); }
+
+void HomeView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::bg());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class ConnectionCard;
+class IconCircleButton;
+class NodesArea;
+class NodesHeader;
+
+// The connect page: title with the notices bell and the support button, the
+// connection card, the nodes header and the node list.
+class HomeView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit HomeView(AppModel& m, QWidget* parent = nullptr);
+
+  // The bell's dot: the page cache's unread count is above 0.
+  static bool bellDot(const AppModel& m);
+
+  ConnectionCard* card() const { return card_; }
+  NodesHeader* nodesHeader() const { return header_; }
+  NodesArea* nodesArea() const { return area_; }
+  IconCircleButton* bell() const { return bell_; }
+  IconCircleButton* support() const { return support_; }
+
+  void refresh();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  AppModel& m_;
+  IconCircleButton* bell_;
+  IconCircleButton* support_;
+  ConnectionCard* card_;
+  NodesHeader* header_;
+  NodesArea* area_;
+};

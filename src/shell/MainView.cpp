@@ -1,0 +1,88 @@
+#include "shell/MainView.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "shell/HomeView.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/ShellWidgets.h"
+#include "shell/Sidebar.h"
+
+#include <QBoxLayout>
+#include <QHash>
+
+namespace {
+
+QHash<int, MainView::PageFactory>& factories() {
+  static QHash<int, MainView::PageFactory> table;
+  return table;
+}
+
+}  // namespace
+
+void MainView::setPageFactory(Page page, PageFactory factory) {
+  factories().insert(int(page), std::move(factory));
+}
+
+const char* MainView::pageTitle(Page page) {
+  switch (page) {
+    case Page::connect: return L::key("连接");
+    case Page::store: return L::key("商店");
+    case Page::account: return L::key("我的账户");
+    case Page::activity: return L::key("连接活动");
+    case Page::settings: return L::key("软件设置");
+  }
+  return "";
+}
+
+QWidget* MainView::buildPage(AppModel& m, Page page) {
+  const auto it = factories().constFind(int(page));
+  if (it != factories().constEnd() && *it) return (*it)(m);
+  if (page == Page::connect) return new HomeView(m);
+  return new PlaceholderPage(pageTitle(page));
+}
+
+MainView::MainView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setObjectName(QStringLiteral("MainView"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  sidebar_ = new Sidebar(m_, this);
+  row->addWidget(sidebar_);
+  auto* divider = new FillRect(Theme::border, this);
+  divider->setFixedWidth(1);
+  row->addWidget(divider);
+  contentHost_ = new QWidget(this);
+  auto* host = new QVBoxLayout(contentHost_);
+  host->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(contentHost_, 1);
+
+  connect(&m_, &AppModel::pageChanged, this, &MainView::refresh);
+  connect(&m_, &AppModel::stackChanged, this, &MainView::refresh);
+  refresh();
+}
+
+void MainView::setContent(QWidget* widget) {
+  if (content_) content_->deleteLater();
+  if (content_) content_->hide();
+  content_ = widget;
+  contentHost_->layout()->addWidget(widget);
+  widget->show();
+}
+
+void MainView::refresh() {
+  const QList<SubPage>& stack = m_.stack();
+  if (!stack.isEmpty()) {
+    const SubPage& top = stack.last();
+    if (top.id == shownSubPage_ && content_) return;
+    shownSubPage_ = top.id;
+    shownPage_.reset();
+    setContent(top.view ? top.view() : new PlaceholderPage(""));
+    return;
+  }
+  // navigate() announces the page also when it stays the same; the page is
+  // kept unless a sub-page covered it.
+  if (shownPage_ == m_.page() && content_) return;
+  shownSubPage_ = QUuid();
+  shownPage_ = m_.page();
+  setContent(buildPage(m_, m_.page()));
+}

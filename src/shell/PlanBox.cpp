@@ -1,0 +1,262 @@
+#include "shell/PlanBox.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "core/HTMLText.h"
+#include "model/AppModel.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/ShellWidgets.h"
+#include "ui/StyledButton.h"
+
+#include <QBoxLayout>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+// The traffic line ("已用 12.3 GB … 共 100 GB") and the meter under it.
+class UsageBlock : public QWidget {
+ public:
+  explicit UsageBlock(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kTop + kLine + 8 + 6);
+  }
+
+  void set(QString used, QString total, double ratio) {
+    used_ = std::move(used);
+    total_ = std::move(total);
+    ratio_ = ratio;
+    update();
+  }
+  // The bar's share of the track.
+  double barShare() const { return std::isfinite(ratio_) ? std::clamp(ratio_, 0.0, 1.0) : 0.0; }
+  bool full() const { return ratio_ >= 1; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // Every run of the line sits on one baseline, that of the large number.
+    const QFont small = Paint::font(12);
+    const QFont number = Paint::font(16, QFont::DemiBold);
+    const QFont unit = Paint::font(12, QFont::Medium);
+    const double baseline = kTop + QFontMetricsF(number).ascent() + 1;
+    double x = 0;
+    auto run = [&](const QString& text, const QFont& font, const QColor& colour) {
+      p.setFont(font);
+      p.setPen(colour);
+      p.drawText(QPointF(x, baseline), text);
+      x += QFontMetricsF(font).horizontalAdvance(text);
+    };
+    run(L::translate("已用 "), small, Theme::secondary());
+    run(used_, number, Theme::text());
+    run(QStringLiteral(" GB"), unit, Theme::text());
+    p.setFont(small);
+    p.setPen(Theme::secondary());
+    const double totalWidth = QFontMetricsF(small).horizontalAdvance(total_);
+    p.drawText(QPointF(width() - totalWidth, baseline), total_);
+
+    const QRectF track(0, kTop + kLine + 8, width(), 6);
+    Paint::fill(p, track, 3, Theme::bg());
+    const double w = track.width() * barShare();
+    if (w > 0) {
+      Paint::fill(p, QRectF(track.x(), track.y(), w, track.height()), 3,
+                  full() ? Theme::danger() : Theme::meter());
+    }
+  }
+
+ private:
+  static constexpr int kTop = 10;
+  static constexpr int kLine = 22;
+  QString used_;
+  QString total_;
+  double ratio_ = 0;
+};
+
+PlanNameText::PlanNameText(std::optional<Account> account, QString fallback, double size,
+                           bool underline, QWidget* parent)
+    : QWidget(parent),
+      account_(std::move(account)),
+      fallback_(std::move(fallback)),
+      size_(size),
+      underline_(underline) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  line_ = new TextLine(size_, QFont::DemiBold, Theme::text, this);
+  layout->addWidget(line_);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  rebuild();
+}
+
+void PlanNameText::set(std::optional<Account> account, QString fallback, bool underline) {
+  account_ = std::move(account);
+  fallback_ = std::move(fallback);
+  underline_ = underline;
+  rebuild();
+}
+
+bool PlanNameText::usesRich(const std::optional<Account>& account) {
+  return account && account->state.value_or(QString()) != QLatin1String("none") &&
+         account->plan_name && !HTMLText::plain(*account->plan_name).isEmpty();
+}
+
+void PlanNameText::rebuild() {
+  // The panel's markup is shown by its visible text on this one line.
+  if (usesRich(account_)) {
+    line_->setText(HTMLText::plain(*account_->plan_name).replace(u'\n', u' '));
+    line_->setUnderline(false);
+  } else {
+    line_->setText(fallback_);
+    line_->setUnderline(underline_);
+  }
+  updateGeometry();
+}
+
+QString PlanNameText::shownText() const { return line_->text(); }
+bool PlanNameText::underlined() const { return !usesRich(account_) && underline_; }
+QSize PlanNameText::sizeHint() const { return line_->sizeHint(); }
+QSize PlanNameText::minimumSizeHint() const { return line_->minimumSizeHint(); }
+
+void PlanNameText::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+  }
+}
+
+void PlanNameText::enterEvent(QEnterEvent*) { emit hoverChanged(true); }
+void PlanNameText::leaveEvent(QEvent*) { emit hoverChanged(false); }
+
+QString PlanBox::planName(const std::optional<Account>& account,
+                          const std::optional<QString>& accountError) {
+  if (!account) return accountError ? L::translate("套餐信息暂不可用") : L::translate("正在获取套餐…");
+  if (account->state == QStringLiteral("none")) return L::translate("尚未开通套餐");
+  const QString plain = HTMLText::plain(account->plan_name.value_or(QString()));
+  if (!plain.isEmpty()) return plain;
+  return L::translate("我的套餐");
+}
+
+QString PlanBox::renewTitle(const Account& account) {
+  if (account.state == QStringLiteral("none")) return L::translate("选购套餐");
+  if (account.no_renew.value_or(false)) return L::translate("更换套餐");
+  return L::translate("续费套餐");
+}
+
+QString PlanBox::dates(const std::optional<Account>& account,
+                       const std::optional<QString>& accountError) {
+  if (!account) return accountError.value_or(QString());
+  if (account->state == QStringLiteral("none")) return L::translate("选购后即可连接全部节点");
+  QString text;
+  if (account->expired_at && *account->expired_at > 0) {
+    text = L::format("到期  %s", Format::date(*account->expired_at));
+  } else {
+    text = L::translate("长期有效");
+  }
+  if (account->reset_day && *account->reset_day >= 0) {
+    const QString when = *account->reset_day == 0 ? L::translate("今天")
+                                                   : L::format("%d 天后", *account->reset_day);
+    text += QStringLiteral("    ") + L::format("重置  %s", when);
+  }
+  return text;
+}
+
+double PlanBox::usedRatio(const std::optional<Account>& account) {
+  if (!account || !account->total || *account->total <= 0) return 0;
+  return double(account->used.value_or(0)) / double(*account->total);
+}
+
+PlanBox::PlanBox(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* title = new QHBoxLayout;
+  title->setSpacing(8);
+  name_ = new PlanNameText(std::nullopt, QString(), 17, false, this);
+  name_->setToolTip(L::translate("查看套餐详情"));
+  connect(name_, &PlanNameText::clicked, this, &PlanBox::nameClicked);
+  connect(name_, &PlanNameText::hoverChanged, this, [this](bool hover) {
+    hoverName_ = hover;
+    refresh();
+  });
+  title->addWidget(name_, 1);
+  title->addSpacing(0);
+  reset_ = new StyledButton(L::translate("重置流量"), SoftButtonStyle{}, this);
+  connect(reset_, &QAbstractButton::clicked, this, [this] { resetTraffic(); });
+  renew_ = new StyledButton(QString(), SoftButtonStyle{}, this);
+  connect(renew_, &QAbstractButton::clicked, this, &PlanBox::renewClicked);
+  title->addWidget(reset_);
+  title->addWidget(renew_);
+  column->addLayout(title);
+
+  dates_ = new TextLine(12, QFont::Normal, Theme::secondary, this);
+  dates_->setContentsMargins(0, 8, 0, 0);
+  column->addWidget(dates_);
+  usage_ = new UsageBlock(this);
+  column->addWidget(usage_);
+  note_ = new TextLine(12, QFont::Normal, Theme::link, this);
+  note_->setContentsMargins(0, 6, 0, 0);
+  column->addWidget(note_);
+  column->addStretch(1);
+
+  connect(&m_, &AppModel::changed, this, &PlanBox::refresh);
+  refresh();
+}
+
+void PlanBox::refresh() {
+  const std::optional<Account>& account = m_.account();
+  const std::optional<QString>& error = m_.accountError();
+  name_->set(account, planName(account, error), hoverName_ && account.has_value());
+  name_->setCursor(account ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  reset_->setText(L::translate("重置流量"));
+  reset_->setVisible(canResetTraffic());
+  renew_->setVisible(account.has_value());
+  if (account) renew_->setText(renewTitle(*account));
+  dates_->setText(dates(account, error));
+
+  const bool usage = account && account->state.value_or(QString()) != QLatin1String("none");
+  usage_->setVisible(usage);
+  if (usage) {
+    usage_->set(Format::gb(account->used.value_or(0)),
+                L::format("共 %s GB", Format::gb(account->total.value_or(0))), usedRatio(account));
+  }
+  const bool noted = usage && account->state != QStringLiteral("ok");
+  note_->setVisible(noted);
+  if (noted) {
+    note_->setText(account->state == QStringLiteral("expired") ? L::translate("已过期")
+                                                               : L::translate("本周期流量已用尽"));
+  }
+}
+
+QString PlanBox::shownDates() const { return dates_->text(); }
+QString PlanBox::shownNote() const { return note_->isVisibleTo(this) ? note_->text() : QString(); }
+bool PlanBox::usageShown() const { return usage_->isVisibleTo(this); }
+
+void PlanBox::nameClicked() {
+  const std::optional<Account>& account = m_.account();
+  if (!account) return;
+  if (account->state == QStringLiteral("none")) {
+    m_.navigate(Page::store);
+    return;
+  }
+  m_.push(PlaceholderPage::factory(L::key("流量用量")));
+}
+
+void PlanBox::renewClicked() {
+  const std::optional<Account>& account = m_.account();
+  if (!account) return;
+  if (account->state == QStringLiteral("none")) {
+    m_.navigate(Page::store);
+  } else {
+    renew();
+  }
+}
+
+// The shop's model actions (renewal, traffic reset) arrive with the shop.
+// Until then the box offers no reset, and renewing leads to the store, which
+// is where the renewal ends up whenever no renewable plan is found.
+bool PlanBox::canResetTraffic() const { return false; }
+void PlanBox::resetTraffic() {}
+void PlanBox::renew() { m_.navigate(Page::store); }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/AccountModels.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class StyledButton;
+class TextLine;
+class TextLabel;
+class UsageBlock;
+
+// A plan name from the panel, which may carry markup: as a line of rich text
+// when it has visible content, else the given fallback as plain text.
+class PlanNameText : public QWidget {
+  Q_OBJECT
+
+ public:
+  PlanNameText(std::optional<Account> account, QString fallback, double size, bool underline,
+               QWidget* parent = nullptr);
+  void set(std::optional<Account> account, QString fallback, bool underline);
+
+  // Whether the rich form is used for this account.
+  static bool usesRich(const std::optional<Account>& account);
+  QString shownText() const;
+  bool underlined() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void clicked();
+  void hoverChanged(bool hover);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+
+ private:
+  void rebuild();
+
+  std::optional<Account> account_;
+  QString fallback_;
+  double size_;
+  bool underline_;
+  TextLine* line_;
+};
+
+// The right half of the connection card: plan name and actions, dates, and
+// the traffic used against the allowance.
+class PlanBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlanBox(AppModel& m, QWidget* parent = nullptr);
+
+  static QString planName(const std::optional<Account>& account,
+                          const std::optional<QString>& accountError);
+  static QString renewTitle(const Account& account);
+  static QString dates(const std::optional<Account>& account,
+                       const std::optional<QString>& accountError);
+  static double usedRatio(const std::optional<Account>& account);
+
+  PlanNameText* nameView() const { return name_; }
+  StyledButton* resetButton() const { return reset_; }
+  StyledButton* renewButton() const { return renew_; }
+  QString shownDates() const;
+  QString shownNote() const;
+  bool usageShown() const;
+
+  void refresh();
+
+ private:
+  void nameClicked();
+  void renewClicked();
+  bool canResetTraffic() const;
+  void resetTraffic();
+  void renew();
+
+  AppModel& m_;
+  bool hoverName_ = false;
+  PlanNameText* name_;
+  StyledButton* reset_;
+  StyledButton* renew_;
+  TextLine* dates_;
+  UsageBlock* usage_;
+  TextLine* note_;
+};

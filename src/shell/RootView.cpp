@@ -1,0 +1,86 @@
+#include "shell/RootView.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "shell/DialogHost.h"
+#include "shell/MainView.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/SplashView.h"
+#include "shell/ToastPanel.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+
+namespace {
+
+std::function<QWidget*(AppModel&)>& authFactory() {
+  static std::function<QWidget*(AppModel&)> factory;
+  return factory;
+}
+
+}  // namespace
+
+void RootView::setAuthFactory(std::function<QWidget*(AppModel&)> factory) {
+  authFactory() = std::move(factory);
+}
+
+RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setObjectName(QStringLiteral("RootView"));
+  setMinimumSize(760, 560);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  dialogs_ = new DialogHost(m_, this);
+  toast_ = new ToastPanel(this);
+  connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
+  refresh();
+}
+
+void RootView::refresh() {
+  const AppModel::Phase& phase = m_.phase();
+  if (shownKind_ == phase.kind && content_) {
+    // The unreachable splash follows the latest error text.
+    if (phase.kind == AppModel::Phase::unreachable) {
+      if (auto* splash = qobject_cast<SplashView*>(content_.data())) {
+        splash->set(L::translate("正在连接后台服务…"), phase.message,
+                    L::translate("如果一直停在这里，请重新安装本软件"));
+      }
+    }
+    return;
+  }
+  QWidget* next = nullptr;
+  switch (phase.kind) {
+    case AppModel::Phase::starting:
+      next = new SplashView(m_, L::translate("正在启动…"));
+      break;
+    case AppModel::Phase::unreachable:
+      next = new SplashView(m_, L::translate("正在连接后台服务…"), phase.message,
+                            L::translate("如果一直停在这里，请重新安装本软件"));
+      break;
+    case AppModel::Phase::auth:
+      next = authFactory() ? authFactory()(m_) : new PlaceholderPage(L::key("登录"));
+      break;
+    case AppModel::Phase::main:
+      next = new MainView(m_);
+      break;
+  }
+  shownKind_ = phase.kind;
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = next;
+  layout()->addWidget(next);
+  next->show();
+  dialogs_->raise();
+  toast_->raise();
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  dialogs_->setGeometry(rect());
+}
+
+void RootView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::bg());
+}

@@ -1,0 +1,293 @@
+#include "shell/ShellWidgets.h"
+
+#include "base/Theme.h"
+#include "model/AppModel.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "base/Flags.h"
+
+#include <algorithm>
+#include <cmath>
+
+TextLine::TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget* parent)
+    : QWidget(parent), pt_(pt), weight_(weight), colour_(std::move(colour)) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TextLine::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+void TextLine::setColour(Paint::Color colour) {
+  colour_ = std::move(colour);
+  update();
+}
+
+void TextLine::setFontSpec(double pt, QFont::Weight weight) {
+  pt_ = pt;
+  weight_ = weight;
+  updateGeometry();
+  update();
+}
+
+void TextLine::setUnderline(bool on) {
+  if (on == underline_) return;
+  underline_ = on;
+  update();
+}
+
+void TextLine::setMaxWidth(int width) {
+  maxWidth_ = width;
+  updateGeometry();
+}
+
+void TextLine::setTabularDigits(bool on) {
+  tabular_ = on;
+  updateGeometry();
+  update();
+}
+
+QFont TextLine::font() const {
+  QFont f = Paint::font(pt_, weight_);
+  f.setUnderline(underline_);
+  if (tabular_) f.setStyleHint(f.styleHint(), QFont::PreferAntialias);
+  return f;
+}
+
+QSize TextLine::sizeHint() const {
+  const QFontMetrics fm(font());
+  int w = fm.horizontalAdvance(text_) + 1;
+  if (maxWidth_ > 0) w = std::min(w, maxWidth_);
+  const QMargins m = contentsMargins();
+  return {w + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
+}
+
+QSize TextLine::minimumSizeHint() const {
+  const QFontMetrics fm(font());
+  const QMargins m = contentsMargins();
+  return {std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("…")) * 3),
+          fm.height() + m.top() + m.bottom()};
+}
+
+void TextLine::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QFont f = font();
+  p.setFont(f);
+  p.setPen(colour_ ? colour_() : palette().color(QPalette::WindowText));
+  const QFontMetrics fm(f);
+  const QRect box = contentsRect();
+  const QString shown = fm.elidedText(text_, Qt::ElideRight, box.width());
+  p.drawText(box, int(alignment_), shown);
+}
+
+FillRect::FillRect(Paint::Color colour, QWidget* parent, double radius)
+    : QWidget(parent), colour_(std::move(colour)), radius_(radius) {}
+
+void FillRect::setColour(Paint::Color colour) {
+  colour_ = std::move(colour);
+  update();
+}
+
+void FillRect::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (radius_ > 0) {
+    Paint::fill(p, rect(), radius_, colour_());
+  } else {
+    p.fillRect(rect(), colour_());
+  }
+}
+
+PaintedButton::PaintedButton(Painter painter, QSize size, QWidget* parent)
+    : QAbstractButton(parent), painter_(std::move(painter)), hint_(size) {
+  setCursor(Qt::ArrowCursor);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void PaintedButton::setFixedHint(QSize size) {
+  hint_ = size;
+  updateGeometry();
+}
+
+void PaintedButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                   QPainter::SmoothPixmapTransform);
+  painter_(p, *this);
+}
+
+void PaintedButton::enterEvent(QEnterEvent* event) {
+  hover_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void PaintedButton::leaveEvent(QEvent* event) {
+  hover_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();
+  QAbstractButton::changeEvent(event);
+}
+
+QString menuText(const QString& text) {
+  QString out = text;
+  return out.replace(u'&', QStringLiteral("&&"));
+}
+
+FlagTile::FlagTile(QSize size, QWidget* parent) : QWidget(parent) { setFixedSize(size); }
+
+void FlagTile::setRegion(const std::optional<QString>& region) {
+  if (region == region_) return;
+  region_ = region;
+  update();
+}
+
+void FlagTile::paintFlag(QPainter& p, const QRectF& box, const std::optional<QString>& region) {
+  p.save();
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  QImage flag;
+  if (const auto image = Flags::image(region)) flag = *image;
+  if (!flag.isNull()) {
+    const QPainterPath clip = Paint::rounded(box, 3);
+    p.setClipPath(clip);
+    const QSizeF scaled = QSizeF(flag.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(box.center().x() - scaled.width() / 2,
+                        box.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    p.drawImage(target, flag);
+    p.setClipping(false);
+    Paint::stroke(p, box, 3, QColor::fromRgbF(0, 0, 0, 0.13f), 0.5);
+  } else {
+    Paint::fill(p, box, 3, Theme::accentSoft());
+    Paint::icon(p, box, QStringLiteral("globe"), box.height() * 0.62, Theme::secondary());
+  }
+  p.restore();
+}
+
+void FlagTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintFlag(p, rect(), region_);
+}
+
+ModePicker::ModePicker(QList<Option> options, double segmentWidth,
+                       std::function<void(QString)> onSelect, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      segmentWidth_(segmentWidth),
+      onSelect_(std::move(onSelect)) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ModePicker::setOptions(QList<Option> options) {
+  options_ = std::move(options);
+  updateGeometry();
+  update();
+}
+
+void ModePicker::setSelection(const QString& key) {
+  if (key == selection_) return;
+  selection_ = key;
+  update();
+}
+
+void ModePicker::tap(const QString& key) {
+  if (!isEnabled() || key == selection_) return;
+  if (onSelect_) onSelect_(key);
+}
+
+QSize ModePicker::sizeHint() const {
+  return {int(std::ceil(segmentWidth_ * options_.size() + 6)), 38};
+}
+
+void ModePicker::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  if (!isEnabled()) p.setOpacity(0.45);
+  const QRectF track = QRectF(rect());
+  Paint::fill(p, track, 9, Theme::bg());
+  Paint::stroke(p, track, 9, Theme::border());
+  for (int i = 0; i < options_.size(); ++i) {
+    const QRectF seg(3 + i * segmentWidth_, 3, segmentWidth_, 32);
+    const bool selected = options_[i].key == selection_;
+    if (selected) Paint::fill(p, seg, 7, Theme::surface());
+    p.setFont(Paint::font(13, selected ? QFont::DemiBold : QFont::Medium));
+    p.setPen(selected ? Theme::link() : Theme::secondary());
+    p.drawText(seg, Qt::AlignCenter, options_[i].label);
+  }
+}
+
+void ModePicker::mouseReleaseEvent(QMouseEvent* event) {
+  const double x = event->position().x() - 3;
+  const int i = int(std::floor(x / segmentWidth_));
+  if (x >= 0 && i >= 0 && i < options_.size() && event->position().y() >= 0 &&
+      event->position().y() <= height()) {
+    tap(options_[i].key);
+  }
+}
+
+void ModePicker::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();
+  QWidget::changeEvent(event);
+}
+
+SymbolView::SymbolView(const QString& symbol, double pt, Paint::Color colour, QWidget* parent)
+    : QWidget(parent), symbol_(symbol), pt_(pt), colour_(std::move(colour)) {
+  const int side = int(Paint::iconSide(pt));
+  setFixedSize(side, side);
+}
+
+void SymbolView::setSymbol(const QString& symbol) {
+  symbol_ = symbol;
+  update();
+}
+
+void SymbolView::setColour(Paint::Color colour) {
+  colour_ = std::move(colour);
+  update();
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  Paint::icon(p, rect(), symbol_, pt_, colour_());
+}
+
+LogoTile::LogoTile(AppModel& m, double size, QWidget* parent) : QWidget(parent), m_(m) {
+  setFixedSize(int(size), int(size));
+  connect(&m_, &AppModel::logoChanged, this, qOverload<>(&QWidget::update));
+  connect(&m_, &AppModel::helloChanged, this, qOverload<>(&QWidget::update));
+  connect(&m_, &AppModel::infoChanged, this, qOverload<>(&QWidget::update));
+}
+
+void LogoTile::paintLogo(QPainter& p, const QRectF& box, const QImage& logo, const QString& name) {
+  p.save();
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                   QPainter::TextAntialiasing);
+  const double side = box.width();
+  p.setClipPath(Paint::rounded(box, side * 0.24));
+  if (!logo.isNull()) {
+    const QSizeF scaled = QSizeF(logo.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                       scaled.width(), scaled.height()),
+                logo);
+  } else {
+    p.fillRect(box, Theme::cta());
+    p.setPen(Theme::onCta());
+    p.setFont(Paint::font(side * 0.5, QFont::Bold));
+    p.drawText(box, Qt::AlignCenter, name.left(name.isEmpty() || !name.at(0).isHighSurrogate() ? 1 : 2));
+  }
+  p.restore();
+}
+
+void LogoTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintLogo(p, rect(), m_.logo(), m_.appName());
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "ui/Paint.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// Small painted building blocks of the shell's views. They read their colours
+// through Paint::Color each time they paint, so a switch of appearance or of
+// the brand colour shows on the next repaint without rebuilding anything.
+
+// One line of plain text, elided at the end when it does not fit.
+class TextLine : public QWidget {
+ public:
+  TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return text_; }
+  void setColour(Paint::Color colour);
+  void setFontSpec(double pt, QFont::Weight weight);
+  void setUnderline(bool on);
+  void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
+  // Widest the line asks for; 0 means its text width.
+  void setMaxWidth(int width);
+  void setTabularDigits(bool on);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QFont font() const;
+
+  QString text_;
+  double pt_;
+  QFont::Weight weight_;
+  Paint::Color colour_;
+  bool underline_ = false;
+  bool tabular_ = false;
+  int maxWidth_ = 0;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A filled rectangle: dividers, rules and dots.
+class FillRect : public QWidget {
+ public:
+  FillRect(Paint::Color colour, QWidget* parent = nullptr, double radius = 0);
+  void setColour(Paint::Color colour);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Paint::Color colour_;
+  double radius_;
+};
+
+// A button that draws itself through a callback and tracks the pointer.
+class PaintedButton : public QAbstractButton {
+ public:
+  using Painter = std::function<void(QPainter&, const PaintedButton&)>;
+  PaintedButton(Painter painter, QSize size, QWidget* parent = nullptr);
+
+  bool hovered() const { return hover_; }
+  void setFixedHint(QSize size);
+  QSize sizeHint() const override { return hint_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void changeEvent(QEvent*) override;
+
+ private:
+  Painter painter_;
+  QSize hint_;
+  bool hover_ = false;
+};
+
+// Doubles "&" so that a menu shows names from the core as they are.
+QString menuText(const QString& text);
+
+// A country flag tile; a globe on a soft tile when no picture exists.
+class FlagTile : public QWidget {
+ public:
+  FlagTile(QSize size, QWidget* parent = nullptr);
+  void setRegion(const std::optional<QString>& region);
+  static void paintFlag(QPainter& p, const QRectF& box, const std::optional<QString>& region);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  std::optional<QString> region_;
+};
+
+// The rule and global picker: a track of segments, the selected one raised.
+// It keeps no selection of its own; a tap on another segment reports its key.
+class ModePicker : public QWidget {
+ public:
+  struct Option {
+    QString key;
+    QString label;
+  };
+  ModePicker(QList<Option> options, double segmentWidth, std::function<void(QString)> onSelect,
+             QWidget* parent = nullptr);
+  void setOptions(QList<Option> options);
+  void setSelection(const QString& key);
+  QString selection() const { return selection_; }
+  // Taps the segment of a key, as a click would.
+  void tap(const QString& key);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void changeEvent(QEvent*) override;
+
+ private:
+  QList<Option> options_;
+  double segmentWidth_;
+  std::function<void(QString)> onSelect_;
+  QString selection_;
+};
+
+// One symbol of the icon set, sized like a glyph of the system font at pt.
+class SymbolView : public QWidget {
+ public:
+  SymbolView(const QString& symbol, double pt, Paint::Color colour, QWidget* parent = nullptr);
+  void setSymbol(const QString& symbol);
+  void setColour(Paint::Color colour);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString symbol_;
+  double pt_;
+  Paint::Color colour_;
+};
+
+class AppModel;
+
+// The service logo in a rounded square, or the first letter of the name on
+// the accent colour while the provider's logo has not arrived.
+class LogoTile : public QWidget {
+ public:
+  LogoTile(AppModel& m, double size, QWidget* parent = nullptr);
+  static void paintLogo(QPainter& p, const QRectF& box, const QImage& logo, const QString& name);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  AppModel& m_;
+};
