@@ -1,0 +1,155 @@
+#include "account/ChangePasswordDialog.h"
+
+#include "account/AuthRules.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "ui/FieldBox.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+// Holds a child with space around it, so that a hidden child takes its space along.
+QWidget* padded(QWidget* child, int top, int bottom) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, top, 0, bottom);
+  layout->setSpacing(0);
+  layout->addWidget(child);
+  return box;
+}
+
+}  // namespace
+
+ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_(model), id_(model.dialog() ? model.dialog()->id : QUuid()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(0);
+
+  layout->addWidget(new TextLabel(L::translate("修改密码"), 17, QFont::DemiBold, Theme::text));
+  layout->addSpacing(16);
+
+  struct Field {
+    const QString label;
+    const QString placeholder;
+    LookTextField** part;
+    QString* value;
+  };
+  const Field fields[] = {
+      {L::translate("当前密码"), QString(), &parts_.old, &old_},
+      {L::translate("新密码"), L::translate("新密码（至少 8 位）"), &parts_.pw, &pw_},
+      {L::translate("确认新密码"), QString(), &parts_.again, &again_},
+  };
+  bool first = true;
+  for (const Field& field : fields) {
+    if (!first) layout->addSpacing(14);
+    first = false;
+    layout->addWidget(padded(new TextLabel(field.label, 13, QFont::Normal, Theme::secondary), 0, 6));
+    auto* edit = new LookTextField(field.placeholder, QString(), true);
+    QString* value = field.value;
+    // A changed field keeps the error line as it is: only a submit clears it.
+    connect(edit, &FieldBox::textChanged, this, [value](const QString& text) { *value = text; });
+    connect(edit->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(submit()); });
+    *field.part = edit;
+    layout->addWidget(edit);
+  }
+
+  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
+  parts_.error->setMode(TextLabel::Mode::wrap);
+  layout->addWidget(padded(parts_.error, 12, 0));
+
+  parts_.cancel = new StyledButton(L::translate("取消"), LookDialogSecondary{}, [this] { cancel(); });
+  parts_.submit = new StyledButton(L::translate("修改密码"), LookDialogPrimary{},
+                                   [this] { Tasks::spawn(submit()); });
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(0, 20, 0, 0);
+  buttons->setSpacing(10);
+  buttons->addStretch(1);
+  buttons->addWidget(parts_.cancel);
+  buttons->addWidget(parts_.submit);
+  layout->addLayout(buttons);
+
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (parts_.submit->isEnabled()) Tasks::spawn(submit());
+    });
+  }
+  refresh();
+}
+
+void ChangePasswordDialog::open(AppModel& model) {
+  AppModel* target = &model;
+  model.showDialog([target] { return new ChangePasswordDialog(*target); }, 420, false);
+}
+
+void ChangePasswordDialog::cancel() { m_.closeDialog(id_); }
+
+void ChangePasswordDialog::fail(const QString& message) {
+  error_ = message;
+  refresh();
+}
+
+QCoro::Task<> ChangePasswordDialog::submit() {
+  if (working_) co_return;
+  // Passwords are never trimmed: spaces are part of them.
+  if (old_.isEmpty()) {
+    fail(L::translate("请输入当前密码"));
+    co_return;
+  }
+  if (AuthRules::tooShort(pw_)) {
+    fail(L::translate("新密码至少 8 位"));
+    co_return;
+  }
+  if (pw_ != again_) {
+    fail(L::translate("两次输入的新密码不一致"));
+    co_return;
+  }
+  working_ = true;
+  error_.reset();
+  refresh();
+
+  // The user may close the dialog while the request runs; a late success
+  // still reports itself, and closes the dialog only if it is still this one.
+  QPointer<ChangePasswordDialog> self(this);
+  QPointer<AppModel> model(&m_);
+  const QUuid id = id_;
+  std::exception_ptr failure;
+  try {
+    co_await m_.core.changePassword(old_, pw_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    if (model) {
+      model->closeDialog(id);
+      model->show(L::translate("密码已修改"));
+    }
+    if (self) {
+      working_ = false;
+      refresh();
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  // Every kind alike: "auth" stays in the error line and keeps the sign-in.
+  error_ = Tasks::errorText(failure);
+  working_ = false;
+  refresh();
+}
+
+void ChangePasswordDialog::refresh() {
+  parts_.error->parentWidget()->setVisible(error_.has_value());
+  parts_.error->setText(error_.value_or(QString()));
+  parts_.submit->setEnabled(!working_);
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/CoreClient.h"
+#include "model/AppModel.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "model/Tasks.h"
+#include "support/StandInCore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+namespace account_test {
+
+// Lets every core exchange under way finish and the continuations it resumes
+// run. The model's own time stands still.
+inline void settle() {
+  QElapsedTimer waited;
+  waited.start();
+  int quietRounds = 0;
+  while (quietRounds < 3) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (CoreClient::pool().activeThreadCount() == 0) {
+      ++quietRounds;
+    } else {
+      quietRounds = 0;
+      QThread::usleep(200);
+    }
+    if (waited.elapsed() > 15000) {
+      ADD_FAILURE() << "the screen did not come to rest";
+      return;
+    }
+  }
+}
+
+// Answers by "METHOD /target"; anything else gets a 404 error object.
+class Routes {
+ public:
+  void set(const QString& request, ScriptedReply reply) {
+    std::lock_guard lock(mutex_);
+    routes_.insert(request, std::move(reply));
+  }
+  void json(const QString& request, const QByteArray& body, int status = 200) {
+    set(request, ScriptedReply::json(body, status));
+  }
+  // A refusal: the core's error object with a message and a kind.
+  void error(const QString& request, const QString& message, const QString& kind, int status = 400) {
+    QJsonObject object{{QStringLiteral("error"), message}, {QStringLiteral("kind"), kind}};
+    json(request, QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+  }
+  ScriptedReply answer(const RecordedRequest& request) {
+    std::lock_guard lock(mutex_);
+    const auto it = routes_.constFind(request.method + QLatin1Char(' ') + request.target);
+    if (it != routes_.constEnd()) return *it;
+    return ScriptedReply::json(R"({"error":"no such route"})", 404);
+  }
+
+ private:
+  std::mutex mutex_;
+  QHash<QString, ScriptedReply> routes_;
+};
+
+// A model in the sign-in phase on a virtual clock, a temporary defaults file
+// and a stand-in core.
+class AccountTest : public ::testing::Test {
+ protected:
+  AccountTest() {
+    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
+    core_.setHandler([this](const RecordedRequest& request) { return routes.answer(request); });
+    routes.json("GET /v1/hello", R"({"logged_in":false,"app_name":"Yarvo Cloud"})");
+    routes.json("GET /v1/info", "{}");
+    routes.set("GET /v1/logo", ScriptedReply::json("", 404));
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"selected":"","mode":"rule"})");
+    routes.json("GET /v1/account?cached=1", "null");
+    routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
+    routes.json("POST /v1/latency", "null");
+    routes.json("GET /v1/update?refresh=1", R"({"available":false})");
+    routes.json("GET /v1/update", R"({"available":false})");
+    routes.json("POST /v1/login", "{}");
+    routes.json("POST /v1/register", "{}");
+    routes.json("POST /v1/email-code", "{}");
+    routes.json("POST /v1/password/reset", "{}");
+    routes.json("POST /v1/password/change", "{}");
+    routes.json("GET /v1/guest-config", "{}");
+    clock.setSettle(settle);
+    AppModel::Environment environment;
+    environment.clock = &clock;
+    environment.defaults = defaults_.get();
+    environment.socketPaths = QStringList{core_.socketPath()};
+    model = std::make_unique<AppModel>(QStringLiteral("test"), environment);
+  }
+
+  ~AccountTest() override {
+    settle();
+    model.reset();
+    settle();
+  }
+
+  // Greets the core, which reports nobody signed in.
+  void startSignedOut() {
+    Tasks::spawn(model->start());
+    settle();
+    ASSERT_EQ(model->phase(), AppModel::Phase::auth);
+  }
+
+  void advance(qint64 ms) {
+    clock.advance(ms);
+    settle();
+  }
+
+  QList<RecordedRequest> requestsTo(const QString& target) const {
+    QList<RecordedRequest> found;
+    for (const RecordedRequest& request : core_.requests()) {
+      if (request.target == target) found.append(request);
+    }
+    return found;
+  }
+  // The JSON body of the only request to target.
+  QJsonObject bodyOf(const QString& target) const {
+    const QList<RecordedRequest> found = requestsTo(target);
+    if (found.size() != 1) {
+      ADD_FAILURE() << found.size() << " requests to " << target.toStdString();
+      return {};
+    }
+    return QJsonDocument::fromJson(found.first().body).object();
+  }
+
+  Defaults& defaults() { return *defaults_; }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<Defaults> defaults_;
+  VirtualClock clock;
+  Routes routes;
+  StandInCore core_;
+  std::unique_ptr<AppModel> model;
+};
+
+}  // namespace account_test
