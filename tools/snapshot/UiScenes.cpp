@@ -313,11 +313,13 @@ SceneRegistration dialogTitle{QStringLiteral("dialog-parts"), [] {
   return SceneSupport::dialog(content, 440);
 }};
 
+QCoro::Task<> nothing() { co_return; }
+
 SceneRegistration confirm{QStringLiteral("confirm-dialog"), [] {
   AppModel& m = model();
   auto* d = new ShopConfirmDialog(m, tr("检测到其他代理软件"),
                                   QStringLiteral("其他程序正在使用系统代理。连接后由本软件接管，断开后自动还给它。"),
-                                  tr("仍然连接"), [] { return QCoro::Task<>([]() -> QCoro::Task<> { co_return; }()); });
+                                  tr("仍然连接"), &nothing);
   return SceneSupport::dialog(d, 460);
 }};
 

@@ -1,0 +1,168 @@
+#include "UiTestSupport.h"
+
+#include "core/CoreError.h"
+#include "ui/DialogParts.h"
+#include "ui/ShopConfirmDialog.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A stubbed action: waits a moment like a core call, counts its runs, then
+// succeeds or throws what it was given.
+struct Stub {
+  int runs = 0;
+  std::exception_ptr failure;
+
+  static QCoro::Task<> run(Stub* stub) {
+    ++stub->runs;
+    co_await QCoro::sleepFor(5ms);
+    if (stub->failure) std::rethrow_exception(stub->failure);
+  }
+  ShopConfirmDialog::Action action() {
+    return [this] { return run(this); };
+  }
+};
+
+class ConfirmDialog : public ::testing::Test {
+ protected:
+  // Opens a dialog in the model's slot and builds it, as the dialog host does.
+  ShopConfirmDialog* open(bool locked = false) {
+    m->showDialog([] { return nullptr; }, 420, locked);
+    dialog.reset(new ShopConfirmDialog(*m, QStringLiteral("取消这笔订单？"), QStringLiteral("取消后需要重新下单。"),
+                                       QStringLiteral("确认取消"), stub.action()));
+    return dialog.get();
+  }
+
+  bool idle() { return UiTest::waitUntil([this] { return !dialog->working(); }); }
+
+  std::unique_ptr<AppModel> m = UiTest::model();
+  Stub stub;
+  std::unique_ptr<ShopConfirmDialog> dialog;
+};
+
+TEST_F(ConfirmDialog, SuccessClosesTheDialogAndUnlocksTheSlot) {
+  open(true);
+  ASSERT_TRUE(m->dialogLocked());
+  dialog->buttons()->confirmButton()->click();
+  EXPECT_TRUE(dialog->working());
+  EXPECT_FALSE(dialog->buttons()->confirmButton()->isEnabled());
+  EXPECT_FALSE(dialog->buttons()->cancelButton()->isEnabled());
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(m->dialog().has_value());
+  EXPECT_FALSE(m->dialogLocked());
+  EXPECT_EQ(stub.runs, 1);
+}
+
+TEST_F(ConfirmDialog, SecondPressWhileWorkingStartsNothing) {
+  open();
+  dialog->confirm();
+  dialog->confirm();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(stub.runs, 1);
+}
+
+TEST_F(ConfirmDialog, AuthFailureClosesTheDialogAndEndsTheSignIn) {
+  stub.failure = std::make_exception_ptr(CoreError(QStringLiteral("auth"), QStringLiteral("expired")));
+  open();
+  dialog->confirm();
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(m->dialog().has_value());
+  EXPECT_EQ(m->phase().kind, AppModel::Phase::auth);
+  EXPECT_FALSE(dialog->error().has_value());
+}
+
+TEST_F(ConfirmDialog, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
+  for (const QString& kind : {QString(), QStringLiteral("Auth"), QStringLiteral("auth "), QStringLiteral("unreachable")}) {
+    stub.failure = std::make_exception_ptr(CoreError(kind, QStringLiteral("核心没有响应，请稍后再试")));
+    open();
+    dialog->confirm();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(m->dialog().has_value()) << kind.toStdString();
+    EXPECT_EQ(dialog->error(), QStringLiteral("核心没有响应，请稍后再试"));
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("核心没有响应，请稍后再试"));
+    EXPECT_TRUE(dialog->buttons()->confirmButton()->isEnabled());
+    EXPECT_EQ(m->phase().kind, AppModel::Phase::starting);
+  }
+}
+
+TEST_F(ConfirmDialog, ErrorOfAnotherTypeShowsItsDescription) {
+  stub.failure = std::make_exception_ptr(std::runtime_error("disk full"));
+  open();
+  dialog->confirm();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(dialog->error(), QStringLiteral("disk full"));
+}
+
+TEST_F(ConfirmDialog, EmptyMessageStillCountsAsAnError) {
+  stub.failure = std::make_exception_ptr(CoreError(QString(), QString()));
+  open();
+  dialog->confirm();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(dialog->error(), QString());
+  EXPECT_TRUE(dialog->errorLabel()->isVisibleTo(dialog.get()));
+}
+
+TEST_F(ConfirmDialog, ConfirmingAgainClearsTheShownErrorFirst) {
+  stub.failure = std::make_exception_ptr(CoreError(QString(), QStringLiteral("x")));
+  open();
+  dialog->confirm();
+  ASSERT_TRUE(idle());
+  stub.failure = nullptr;
+  dialog->confirm();
+  EXPECT_FALSE(dialog->error().has_value());
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(m->dialog().has_value());
+}
+
+TEST_F(ConfirmDialog, CancelClosesWithoutRunningTheAction) {
+  open();
+  dialog->buttons()->cancelButton()->click();
+  EXPECT_FALSE(m->dialog().has_value());
+  EXPECT_EQ(stub.runs, 0);
+}
+
+TEST_F(ConfirmDialog, LateSuccessLeavesADialogOpenedSinceAlone) {
+  open();
+  dialog->confirm();
+  const QUuid other = m->showDialog([] { return nullptr; }, 460, true);
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(m->dialog().has_value());
+  EXPECT_EQ(m->dialog()->id, other);
+  EXPECT_TRUE(m->dialogLocked());
+}
+
+TEST_F(ConfirmDialog, ActionRunsToItsEndWhenTheDialogWentAway) {
+  open();
+  dialog->confirm();
+  dialog.reset();
+  ASSERT_TRUE(UiTest::waitUntil([this] { return !m->dialog().has_value(); }));
+  EXPECT_EQ(stub.runs, 1);
+}
+
+QCoro::Task<> nothing() { co_return; }
+
+TEST(ConfirmDialogHook, InstalledHookBuildsTheDialogFromTheRequest) {
+  auto m = UiTest::model();
+  ShopConfirmDialog::install(*m);
+  ASSERT_TRUE(m->makeConfirmDialog);
+  AppModel::ConfirmRequest request{QStringLiteral("检测到其他代理软件"), QStringLiteral("msg"),
+                                   QStringLiteral("仍然连接"), &nothing};
+  ViewFactory factory = m->makeConfirmDialog(request);
+  std::unique_ptr<QWidget> view(factory());
+  auto* dialog = qobject_cast<ShopConfirmDialog*>(view.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->buttons()->confirmButton()->text(), QStringLiteral("仍然连接"));
+}
+
+}  // namespace

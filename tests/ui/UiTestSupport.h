@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace UiTest {
+
+// A model that reaches no core: nothing in these tests starts it.
+inline std::unique_ptr<AppModel> model() {
+  AppModel::Environment env;
+  env.socketPaths = QStringList{QStringLiteral("/nonexistent/yarvo-ui-test.sock")};
+  return std::make_unique<AppModel>(QStringLiteral("uitest"), env);
+}
+
+// Runs the event loop until the condition holds (or a generous bound passes).
+inline bool waitUntil(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(5000);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+inline void enter(QWidget* w) {
+  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QCoreApplication::sendEvent(w, &e);
+}
+
+inline void leave(QWidget* w) {
+  QEvent e(QEvent::Leave);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+// A left click at a point of the widget.
+inline void click(QWidget* w, QPointF at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+}
+
+inline void click(QWidget* w) { click(w, QPointF(w->width() / 2.0, w->height() / 2.0)); }
+
+}  // namespace UiTest

@@ -1,0 +1,274 @@
+#include "UiTestSupport.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "ui/Card.h"
+#include "ui/DialogParts.h"
+#include "ui/EmptyCard.h"
+#include "ui/Headers.h"
+#include "ui/HoverButton.h"
+#include "ui/IconCircleButton.h"
+#include "ui/KeyValueRow.h"
+#include "ui/LogoView.h"
+#include "ui/LookRow.h"
+#include "ui/LookSwitchRow.h"
+#include "ui/PageScaffold.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/ToastView.h"
+#include "ui/UnevenRoundedRectangleCompat.h"
+#include "ui/UsageMeter.h"
+#include "ui/WindowsSwitch.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(ToastView, NewTextReplacesTheOldAndRefitsThePill) {
+  ToastView toast(QStringLiteral("短"));
+  toast.resize(toast.sizeHint());
+  const int shortWidth = toast.width();
+  toast.setText(QStringLiteral("一条更长的提示文字，会换掉前一条"));
+  EXPECT_EQ(toast.text(), QStringLiteral("一条更长的提示文字，会换掉前一条"));
+  EXPECT_GT(toast.width(), shortWidth);
+  EXPECT_DOUBLE_EQ(toast.height() - toast.pillRect().height(), 28);  // the space below the pill
+}
+
+TEST(UsageMeter, RatioIsHeldToZeroAndOne) {
+  const struct {
+    double ratio, fill;
+    bool danger;
+  } cases[] = {{0.5, 0.5, false}, {1.0, 1.0, true}, {1.7, 1.0, true}, {-0.2, 0.0, false},
+               {std::nan(""), 0.0, false}, {-std::numeric_limits<double>::infinity(), 0.0, false}};
+  Theme::setBrand(std::nullopt);
+  for (const auto& c : cases) {
+    UsageMeter meter(c.ratio, 6);
+    EXPECT_DOUBLE_EQ(meter.fillFraction(), c.fill) << c.ratio;
+    EXPECT_EQ(meter.barColor(), c.danger ? Theme::danger() : Theme::meter()) << c.ratio;
+    EXPECT_EQ(meter.height(), 6);
+  }
+}
+
+TEST(UnevenRoundedRectangle, OneTopCornerIsSharperThanTheOthers) {
+  const QRectF r(0, 0, 100, 60);
+  const QPainterPath me = UnevenRoundedRectangleCompat{true}.path(r);
+  const QPainterPath other = UnevenRoundedRectangleCompat{false}.path(r);
+  // A point 2 in from the top-left corner lies inside only the 4-point corner.
+  EXPECT_TRUE(me.contains(QPointF(2.5, 2.5)));
+  EXPECT_FALSE(other.contains(QPointF(2.5, 2.5)));
+  EXPECT_TRUE(other.contains(QPointF(97.5, 2.5)));
+  EXPECT_FALSE(me.contains(QPointF(97.5, 2.5)));
+  EXPECT_FALSE(me.contains(QPointF(1, 59)));  // bottom corners keep radius 12
+  EXPECT_EQ(me.elementAt(0).x, 4);
+  EXPECT_EQ(me.boundingRect(), r);
+}
+
+TEST(UnevenRoundedRectangle, TinyRectangleStillGivesOneClosedPath) {
+  const QPainterPath p = UnevenRoundedRectangleCompat{false}.path(QRectF(0, 0, 10, 8));
+  EXPECT_EQ(p.toSubpathPolygons().size(), 1);
+  EXPECT_FALSE(p.isEmpty());
+}
+
+QWidget* tallContent() {
+  auto* w = new QWidget;
+  w->setMinimumHeight(1000);
+  return w;
+}
+
+TEST(PageScaffold, RuleShowsOnlyOnceTheContentMovedUpMoreThan3) {
+  auto* header = new QWidget;
+  header->setMinimumHeight(40);
+  PageScaffold page(std::nullopt, header, tallContent());
+  page.resize(600, 400);
+  page.setAttribute(Qt::WA_DontShowOnScreen);
+  page.show();
+  QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+  EXPECT_FALSE(page.scrolled());
+  EXPECT_EQ(page.contentTop(), 2);
+  bar->setValue(3);  // y = -1: not yet
+  EXPECT_FALSE(page.scrolled());
+  bar->setValue(4);
+  EXPECT_TRUE(page.scrolled());
+  bar->setValue(0);
+  EXPECT_FALSE(page.scrolled());
+}
+
+TEST(PageScaffold, MaxWidthCentresHeaderAndContentInOneColumn) {
+  auto* header = new QWidget;
+  auto* content = new QWidget;
+  content->setMinimumHeight(50);
+  PageScaffold page(400, header, content);
+  page.resize(1000, 400);
+  page.setAttribute(Qt::WA_DontShowOnScreen);
+  page.show();
+  EXPECT_EQ(content->width(), 400);
+  EXPECT_EQ(content->mapTo(&page, QPoint(0, 0)).x(), 300);
+  EXPECT_EQ(header->width(), 400);
+  EXPECT_EQ(header->mapTo(&page, QPoint(0, 0)).x(), 300);
+  PageScaffold unlimited(std::nullopt, new QWidget, new QWidget);
+  unlimited.resize(1000, 400);
+  unlimited.setAttribute(Qt::WA_DontShowOnScreen);
+  unlimited.show();
+  EXPECT_EQ(unlimited.header()->width(), 952);
+}
+
+TEST(Headers, BackAndSupportReachTheModel) {
+  auto m = UiTest::model();
+  L::apply(QStringLiteral("zh"));
+  LookSubHeader header(*m, QStringLiteral("标题"), QString(), true);
+  EXPECT_EQ(header.subtitleLabel(), nullptr);
+  ASSERT_NE(header.supportButton(), nullptr);
+  EXPECT_EQ(header.supportButton()->toolTip(), QStringLiteral("联系客服"));
+  EXPECT_EQ(header.backButton()->toolTip(), QStringLiteral("返回"));
+  m->push([] { return nullptr; });
+  m->push([] { return nullptr; });
+  header.backButton()->click();
+  EXPECT_EQ(m->stack().size(), 1);
+  header.backButton()->click();
+  header.backButton()->click();  // an empty stack stays empty
+  EXPECT_TRUE(m->stack().isEmpty());
+}
+
+TEST(Headers, HelpTextsFollowTheLanguageWhenDrawn) {
+  auto m = UiTest::model();
+  L::apply(QStringLiteral("zh"));
+  LookPageHeader header(*m, QStringLiteral("Title"), true);
+  L::apply(QStringLiteral("en"));
+  header.resize(400, 60);
+  header.grab();
+  EXPECT_EQ(header.supportButton()->toolTip(), QStringLiteral("Contact Support"));
+  L::apply(QStringLiteral("zh"));
+  LookPageHeader plain(*m, QStringLiteral("Title"), false);
+  EXPECT_EQ(plain.supportButton(), nullptr);
+}
+
+TEST(DialogTitle, CloseButtonClosesItsLockedDialogAndClearsTheLock) {
+  auto m = UiTest::model();
+  m->showDialog([] { return nullptr; }, 460, true);
+  DialogTitle title(*m, QStringLiteral("更新"), true);
+  ASSERT_NE(title.closeButton(), nullptr);
+  title.closeButton()->click();
+  EXPECT_FALSE(m->dialog().has_value());
+  EXPECT_FALSE(m->dialogLocked());
+  EXPECT_FALSE(m->showDialog([] { return nullptr; }, 420, false).isNull());
+  DialogTitle bare(*m, QStringLiteral("x"), false);
+  EXPECT_EQ(bare.closeButton(), nullptr);
+}
+
+TEST(DialogTitle, CloseLeavesADialogOpenedSinceAlone) {
+  auto m = UiTest::model();
+  m->showDialog([] { return nullptr; }, 420, false);
+  DialogTitle title(*m, QStringLiteral("x"), true);
+  const QUuid other = m->showDialog([] { return nullptr; }, 440, false);
+  title.closeButton()->click();
+  ASSERT_TRUE(m->dialog().has_value());
+  EXPECT_EQ(m->dialog()->id, other);
+}
+
+TEST(EmptyCard, ButtonOnlyWithBothLabelAndHandler) {
+  int runs = 0;
+  EmptyCard both(QStringLiteral("doc.text"), QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("重试"), [&] { ++runs; });
+  ASSERT_NE(both.actionButton(), nullptr);
+  both.actionButton()->click();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(EmptyCard(QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("重试")).actionButton(), nullptr);
+  EXPECT_EQ(LookEmpty(QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("x"), std::nullopt, [] {}).actionButton(), nullptr);
+}
+
+TEST(LookRow, EmptySubShowsTheTitleAloneAndClicksRunTheAction) {
+  int runs = 0;
+  LookRow row(QStringLiteral("bell"), QStringLiteral("公告"), QString(), false, [&] { ++runs; });
+  EXPECT_EQ(row.subLabel(), nullptr);
+  row.resize(400, 57);
+  UiTest::click(&row);
+  EXPECT_EQ(runs, 1);
+  UiTest::enter(&row);
+  EXPECT_TRUE(row.hovered());
+  UiTest::leave(&row);
+  EXPECT_FALSE(row.hovered());
+}
+
+TEST(LookRow, MutedRowDrawsIconAndTitleInTheSecondaryColour) {
+  LookRow row(QStringLiteral("bell"), QStringLiteral("t"), QStringLiteral("s"), true, {});
+  EXPECT_EQ(row.titleLabel()->color(), Theme::secondary());
+  LookRow normal(QStringLiteral("bell"), QStringLiteral("t"), QStringLiteral("s"), false, {});
+  EXPECT_EQ(normal.titleLabel()->color(), Theme::text());
+}
+
+TEST(LookSwitchRow, DisabledSwitchKeepsItsValue) {
+  QList<bool> writes;
+  LookSwitchRow row(QStringLiteral("power"), QStringLiteral("t"), QString(), true, false,
+                    [&](bool v) { writes << v; });
+  row.resize(400, 70);
+  row.toggle()->click();
+  EXPECT_TRUE(row.isOn());
+  EXPECT_TRUE(writes.isEmpty());
+  row.setSwitchEnabled(true);
+  row.toggle()->click();
+  EXPECT_FALSE(row.isOn());
+  EXPECT_EQ(writes, QList<bool>{false});
+}
+
+TEST(LookSwitchRow, LongSubWrapsAndTheRowGrows) {
+  LookSwitchRow shortRow(QStringLiteral("power"), QStringLiteral("t"), QStringLiteral("s"), true, true, {});
+  LookSwitchRow longRow(QStringLiteral("power"), QStringLiteral("t"),
+                        QStringLiteral("一段很长的说明文字，会折成多行完整显示，不会被截断，行越多这一行就越高。").repeated(3),
+                        true, true, {});
+  EXPECT_GT(longRow.heightForWidth(320), shortRow.heightForWidth(320) + 20);
+}
+
+TEST(WindowsSwitch, TintIsTheAccentColour) {
+  Theme::setBrand(std::nullopt);
+  EXPECT_EQ(WindowsSwitch::tint(), QColor(0x2D, 0x39, 0x46));
+  Theme::setBrand(QColor(0x33, 0x66, 0xFF));
+  EXPECT_EQ(WindowsSwitch::tint(), QColor(0x33, 0x66, 0xFF));
+  Theme::setBrand(std::nullopt);
+}
+
+TEST(TextLabel, OneLineTextIsCutWithAnEllipsis) {
+  TextLabel label(QStringLiteral("一个很长很长很长很长很长很长很长的标题"), 14, QFont::DemiBold, Theme::text);
+  label.resize(80, 20);
+  EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026)));
+  EXPECT_EQ(label.text(), QStringLiteral("一个很长很长很长很长很长很长很长的标题"));
+}
+
+TEST(KeyValueRow, LongValueIsCutInTheMiddle) {
+  KeyValueRow row(QStringLiteral("订单号"), QStringLiteral("2026121605400012345678901234567890"), Theme::text, false, 13);
+  row.resize(200, 30);
+  row.grab();
+  const QString shown = row.valueLabel()->shownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("20")));
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("90")));
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+}
+
+TEST(LogoView, WithoutLogoShowsTheFirstCharacterOfTheName) {
+  auto m = UiTest::model();
+  LogoView logo(*m, 40);
+  EXPECT_EQ(logo.size(), QSize(40, 40));
+  EXPECT_EQ(logo.fallbackMark(), m->appName().left(1));
+}
+
+TEST(FlagView, MissingPictureShowsTheGlobeTile) {
+  EXPECT_FALSE(FlagView(std::nullopt, 24, 18).hasPicture());
+  EXPECT_FALSE(FlagView(QStringLiteral("zz"), 24, 18).hasPicture());
+}
+
+TEST(Card, OutlineLiesOverTheContent) {
+  Card card(16);
+  auto* content = new QWidget;
+  card.body()->addWidget(content);
+  card.resize(200, 100);
+  card.setAttribute(Qt::WA_DontShowOnScreen);
+  card.show();
+  const QList<QWidget*> children = card.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  EXPECT_NE(children.last(), content);  // the outline is raised over the content
+}
+
+}  // namespace
