@@ -49,8 +49,9 @@ void IconCircleButton::paintEvent(QPaintEvent*) {
   p.drawEllipse(circle);
   Paint::icon(p, QRectF(0, 0, kSide, kSide), icon_, 15, Theme::text());
   if (dot_) {
-    // The badge sits on the top-right corner of the square, moved 4 in and 4 down.
-    const QRectF badge(kSide - 5 - 4, -5 + 4, 10, 10);
+    // The badge lies in the top-right corner of the square, moved 4 left and 4 down,
+    // so that it overlaps the circle's rim.
+    const QRectF badge(kSide - 10 - 4, 4, 10, 10);
     p.setPen(QPen(Theme::bg(), 2));
     p.setBrush(Theme::link());
     p.drawEllipse(badge);
