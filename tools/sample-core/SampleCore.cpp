@@ -65,7 +65,9 @@ std::string yuan(qint64 cents) {
   return "¥" + QString::number(static_cast<double>(cents) / 100.0, 'f', 2).toStdString();
 }
 
-std::string twoDigits(qint64 value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string twoDigits(qint64 value) {
+  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')).toStdString();
+}
 
 // The sample account's plan content, in the panel's HTML subset.
 std::string planContent(const std::string& name, qint64 totalBytes) {
