@@ -32,6 +32,9 @@ QHash<QString, QString> gCache;
 std::optional<std::vector<Template>> gTemplates;
 
 constexpr qsizetype kCacheLimit = 4000;
+// Messages of the core are short; a longer text is no filled-in template, and
+// matching it against every template could stall the caller.
+constexpr qsizetype kTemplateTextLimit = 4096;
 
 icu::UnicodeString toIcu(const QString& text) {
   return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
@@ -128,7 +131,7 @@ QString fillPlain(const QString& format, const QStringList& values) {
 
 // Caller holds gLock.
 std::optional<QString> fromTemplate(const QString& text, const QHash<QString, QString>& table) {
-  if (!hasIdeograph(text)) return std::nullopt;
+  if (text.size() > kTemplateTextLimit || !hasIdeograph(text)) return std::nullopt;
   if (!gTemplates) gTemplates = buildTemplates();
   const icu::UnicodeString input = toIcu(text);
   for (Template& candidate : *gTemplates) {

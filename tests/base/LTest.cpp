@@ -91,6 +91,13 @@ TEST_F(LTest, EveryTemplateKeyMatchesItsFilledInText) {
   EXPECT_GE(templates, 119);
 }
 
+TEST_F(LTest, OverlongTextsSkipTheTemplatesAndComeBackUnchanged) {
+  L::apply(u("en"));
+  const QString reason(5000, QChar(0x4E00));
+  const QString text = u("无法连接到服务器（") + reason + u("）");
+  EXPECT_EQ(L::translate(text), text);
+}
+
 TEST_F(LTest, LongerTemplateWinsOverShorterOneThatAlsoMatches) {
   L::apply(u("en"));
   // "%d 台" would match too, but "%d 台设备" is longer and is tried first.
