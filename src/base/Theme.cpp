@@ -43,8 +43,9 @@ const Dyn& linkValue() {
   return v;
 }
 
+// Spaces (any Unicode blank) and tabs; line breaks are not blanks.
 bool isBlank(QChar c) {
-  return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+  return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 // Relative luminance as WCAG 2.0 defines it.
