@@ -1,0 +1,232 @@
+#include "shell/AppDelegate.h"
+
+#include "base/L.h"
+#include "model/AppEvents.h"
+#include "model/Appearance.h"
+#include "model/LoginItem.h"
+#include "shell/DialogHost.h"
+#include "shell/Dock.h"
+#include "shell/RootView.h"
+#include "shell/ToastPanel.h"
+#include "shell/UpdateDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#ifndef YARVO_TENANT_ID
+#define YARVO_TENANT_ID ""
+#endif
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (onClose && !onClose()) {
+    // Without a tray the window is the program's only face: it goes to the
+    // task bar instead of away.
+    event->ignore();
+    showMinimized();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
+
+AppDelegate::AppDelegate(Options options) : options_(std::move(options)) {
+  Q_ASSERT(QThread::currentThread() == qApp->thread());
+}
+
+AppDelegate::~AppDelegate() {
+  delete window_;
+  delete statusItem_;
+  delete statusMenu_;
+}
+
+QString AppDelegate::tenantIDFrom(const QString& compiled, const std::optional<QString>& environment) {
+  if (!compiled.isEmpty()) return compiled;
+  if (environment) return *environment;
+  return QStringLiteral("demo");
+}
+
+QString AppDelegate::tenantID() {
+  std::optional<QString> environment;
+  if (qEnvironmentVariableIsSet("YARVO_TENANT")) environment = qEnvironmentVariable("YARVO_TENANT");
+  return tenantIDFrom(QStringLiteral(YARVO_TENANT_ID), environment);
+}
+
+void AppDelegate::applicationWillFinishLaunching() { LoginItem::detect(); }
+
+void AppDelegate::applicationDidFinishLaunching() {
+  if (launched_) return;
+  launched_ = true;
+  qApp->setQuitOnLastWindowClosed(false);
+
+  model_ = std::make_unique<AppModel>(options_.tenant.value_or(tenantID()), options_.environment);
+  AppModel& m = *model_;
+  L::apply(m.defaults.string(QString::fromLatin1(Defaults::kLanguage)).value_or(QStringLiteral("system")));
+  Appearance::apply(m.defaults.string(QString::fromLatin1(Defaults::kTheme)).value_or(QStringLiteral("system")));
+  QPointer<AppDelegate> self(this);
+  m.makeUpdateDialog = [self](const UpdateInfo& info) -> ViewFactory {
+    if (!self || !self->model_) return [] { return new QWidget; };
+    return UpdateDialog::factory(*self->model_, info);
+  };
+
+  // The window is built first so that the main menu has its bar.
+  trayAvailable_ = options_.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+  connect(AppEvents::instance(), &AppEvents::languageChanged, this, [self] {
+    if (self) self->buildMainMenu();
+  });
+  setupStatusItem();
+
+  // Without a tray host a quiet launch at login would leave no way in.
+  if (LoginItem::launchedAtLogin() && trayAvailable_) {
+    Dock::setVisible(false);
+    m.windowVisible = false;
+  } else {
+    showWindow();
+  }
+  buildMainMenu();
+  watchSignals();
+  m.onNeedWindow = [self] {
+    if (self) self->showWindow();
+  };
+
+  Tasks::spawn([](QPointer<AppDelegate> delegate) -> QCoro::Task<> {
+    if (!delegate || !delegate->model_) co_return;
+    QPointer<AppModel> model(delegate->model_.get());
+    co_await model->start();
+    if (!delegate || !model) co_return;
+    if (LoginItem::launchedAtLogin() && model->phase() == AppModel::Phase::auth) delegate->showWindow();
+  }(self));
+}
+
+void AppDelegate::watchSignals() {
+  AppModel& m = *model_;
+  for (auto signal : {&AppModel::statusChanged, &AppModel::ratesChanged, &AppModel::busyChanged,
+                      &AppModel::logoChanged}) {
+    // Queued: the model holds its new value by the time the icon reads it.
+    connect(&m, signal, this, &AppDelegate::updateStatusItem, Qt::QueuedConnection);
+  }
+  connect(&m, &AppModel::changed, this, &AppDelegate::validateMenus, Qt::QueuedConnection);
+  connect(&m, &AppModel::toastChanged, this, [this] {
+    const std::optional<QString> toast = model_->toast();
+    if (toast == lastToast_) return;
+    lastToast_ = toast;
+    showToast(toast);
+  }, Qt::QueuedConnection);
+  if (RootView* root = rootView()) {
+    connect(root->dialogHost(), &DialogHost::sheetEnded, this,
+            [this] { showToast(model_->toast()); }, Qt::QueuedConnection);
+  }
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive) applicationDidBecomeActive();
+  });
+  // A session that ends the program from outside still tells the core.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::sendQuitOnce);
+}
+
+RootView* AppDelegate::rootView() const {
+  return window_ ? qobject_cast<RootView*>(window_->centralWidget()) : nullptr;
+}
+
+ToastPanel* AppDelegate::toastPanel() const {
+  RootView* root = rootView();
+  return root ? root->toastPanel() : nullptr;
+}
+
+void AppDelegate::showWindow() {
+  if (!model_) return;
+  AppModel& m = *model_;
+  if (!window_) {
+    window_ = new MainWindow;
+    window_->setObjectName(QStringLiteral("MainWindow"));
+    auto* root = new RootView(m, window_);
+    window_->setCentralWidget(root);
+    window_->resize(980, 660);
+    window_->onClose = [this] {
+      windowWillClose();
+      return trayAvailable_;
+    };
+    const QByteArray frame = m.defaults.data(QString::fromLatin1(Defaults::kMainWindowFrame));
+    if (frame.isEmpty() || !window_->restoreGeometry(frame)) {
+      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        window_->move(area.center() - QPoint(490, 330));
+      }
+    }
+    if (launched_) {
+      // Built after the window exists when the window is made later on.
+      QMetaObject::invokeMethod(this, [this] {
+        buildMainMenu();
+        if (RootView* r = rootView()) {
+          connect(r->dialogHost(), &DialogHost::sheetEnded, this,
+                  [this] { showToast(model_->toast()); }, Qt::UniqueConnection);
+        }
+      }, Qt::QueuedConnection);
+    }
+  }
+  window_->setWindowTitle(m.appName());
+  Dock::setVisible(true);
+  if (window_->isMinimized()) window_->showNormal();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  m.windowVisible = true;
+  m.refreshAccountIfStale();
+}
+
+void AppDelegate::windowWillClose() {
+  saveFrame();
+  if (!model_) return;
+  if (trayAvailable_) {
+    model_->windowVisible = false;
+    Dock::setVisible(false);
+  }
+  showToast(std::nullopt);
+}
+
+void AppDelegate::saveFrame() {
+  if (window_ && model_) {
+    model_->defaults.set(QString::fromLatin1(Defaults::kMainWindowFrame), window_->saveGeometry());
+  }
+}
+
+void AppDelegate::applicationShouldHandleReopen() { showWindow(); }
+
+void AppDelegate::applicationDidBecomeActive() {
+  if (model_) model_->refreshAccountIfStale();
+}
+
+void AppDelegate::sendQuitOnce() {
+  if (quitSent_ || !model_) return;
+  quitSent_ = true;
+  saveFrame();
+  try {
+    CoreClient::request(model_->core.socketPaths(), QStringLiteral("POST"), QStringLiteral("/v1/quit"),
+                        std::nullopt, CoreClient::kQuitTimeout);
+  } catch (...) {
+    // The core may be gone already; the program ends either way.
+  }
+}
+
+void AppDelegate::applicationShouldTerminate() {
+  if (terminating_) return;
+  terminating_ = true;
+  sendQuitOnce();
+  if (options_.exit) {
+    options_.exit();
+  } else {
+    QCoreApplication::exit(0);
+  }
+}
+
+void AppDelegate::showToast(const std::optional<QString>& text) {
+  ToastPanel* panel = toastPanel();
+  if (!panel) return;
+  if (!text || !window_ || !window_->isVisible() || window_->isMinimized()) {
+    panel->showToast(std::nullopt);
+    return;
+  }
+  panel->showToast(text);
+}

@@ -1,0 +1,206 @@
+// The tray item and its menu.
+#include "base/Flags.h"
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "shell/AppDelegate.h"
+#include "shell/LogoArt.h"
+#include "shell/ShellWidgets.h"
+#include "ui/Icon.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QWidgetAction>
+
+namespace {
+
+QIcon roundedIcon(const QImage& image, QSize size, double radius) {
+  QPixmap out(size * 2);
+  out.setDevicePixelRatio(2);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+  p.setClipPath(clip);
+  p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
+  p.end();
+  return QIcon(out);
+}
+
+QString rateText(double bytesPerSecond) {
+  const Format::Rate r = Format::rate(bytesPerSecond);
+  return r.value + u' ' + r.unit;
+}
+
+}  // namespace
+
+void AppDelegate::setupStatusItem() {
+  statusMenu_ = new QMenu;
+  statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
+  connect(statusMenu_, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_); });
+  if (trayAvailable_) {
+    statusItem_ = new QSystemTrayIcon(this);
+    statusItem_->setContextMenu(statusMenu_);
+    connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) showWindow();
+    });
+    statusItem_->show();
+  }
+  // Some tray hosts export the menu ahead of opening it: keep it current.
+  if (model_) {
+    for (auto signal : {&AppModel::phaseChanged, &AppModel::statusChanged, &AppModel::busyChanged,
+                        &AppModel::nodesChanged, &AppModel::ratesChanged, &AppModel::logoChanged}) {
+      connect(model_.get(), signal, this, [this] {
+        if (!statusMenu_->isVisible()) menuNeedsUpdate(statusMenu_);
+      }, Qt::QueuedConnection);
+    }
+  }
+  menuNeedsUpdate(statusMenu_);
+  updateStatusItem();
+}
+
+QString AppDelegate::rateLine(double down, double up) {
+  return QStringLiteral("↓ ") + rateText(down) + QStringLiteral("    ↑ ") + rateText(up);
+}
+
+QString AppDelegate::statusToolTip() const {
+  if (!model_) return {};
+  const AppModel& m = *model_;
+  QString tip = m.appName() + QStringLiteral(" · ") +
+                (m.connected() ? L::translate("已连接") : L::translate("未连接"));
+  if (m.connected()) tip += u'\n' + rateLine(m.downRate(), m.upRate());
+  return tip;
+}
+
+void AppDelegate::updateStatusItem() {
+  if (!model_) return;
+  AppModel& m = *model_;
+  const QImage& logo = m.logo();
+  if (!logo.isNull() && logo.cacheKey() != templateFrom_) {
+    templateFrom_ = logo.cacheKey();
+    templateIcon_ = LogoArt::menuBarTemplate(logo, 18);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(LogoArt::dockIcon(logo))));
+  }
+  // The tray draws what it is given: the template is tinted in the text
+  // colour of the desktop and dimmed while the tunnel is down.
+  const QColor ink = QApplication::palette().color(QPalette::WindowText);
+  QImage base;
+  if (templateIcon_) {
+    base = LogoArt::tinted(*templateIcon_, ink);
+  } else {
+    base = Icon::pixmap(QStringLiteral("shield.lefthalf.filled"), 18, ink, 2.0).toImage();
+  }
+  const bool dimmed = !m.connected() && !m.busy();
+  if (dimmed && !base.isNull()) {
+    QImage faded(base.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter p(&faded);
+    p.setOpacity(0.45);
+    p.drawImage(0, 0, base);
+    p.end();
+    faded.setDevicePixelRatio(base.devicePixelRatio());
+    base = faded;
+  }
+  statusIcon_ = base;
+  if (statusItem_) {
+    statusItem_->setIcon(QIcon(QPixmap::fromImage(base)));
+    statusItem_->setToolTip(statusToolTip());
+  }
+}
+
+QString AppDelegate::headerStateLine(const AppModel& m) {
+  QString line = m.connected() ? L::translate("已连接") : L::translate("未连接");
+  if (!m.connected()) return line;
+  const QString selected = m.nodes().selected.value_or(QString());
+  for (const NodeMeta& node : m.nodes().nodes.value_or(QList<NodeMeta>{})) {
+    if (node.tag == selected) return line + QStringLiteral(" · ") + Format::displayName(node.tag);
+  }
+  if (const auto shown = m.autoShown()) return line + QStringLiteral(" · ") + Format::displayName(shown->tag);
+  return line;
+}
+
+void AppDelegate::menuNeedsUpdate(QMenu* menu) {
+  menu->clear();
+  if (!model_) return;
+  AppModel& m = *model_;
+  const bool main = m.phase() == AppModel::Phase::main;
+  const bool busy = m.busy();
+  const bool connected = m.connected();
+  const QList<NodeMeta> nodes = m.nodes().nodes.value_or(QList<NodeMeta>{});
+
+  QAction* header = menu->addAction(menuText(m.appName() + u'\n' + headerStateLine(m)));
+  header->setProperty("yarvoKind", QStringLiteral("header"));
+  header->setEnabled(false);
+  if (!m.logo().isNull()) header->setIcon(roundedIcon(m.logo(), QSize(28, 28), 7));
+
+  if (main && connected) {
+    QAction* rates = menu->addAction(rateLine(m.downRate(), m.upRate()));
+    rates->setProperty("yarvoKind", QStringLiteral("rates"));
+    rates->setEnabled(false);
+  }
+  menu->addSeparator();
+
+  if (main) {
+    QAction* toggle = addDelegateItem(menu, connected ? L::translate("断开") : L::translate("连接"),
+                                      QStringLiteral("toggleConnect"), QString(),
+                                      QKeySequence(QStringLiteral("Ctrl+K")));
+    toggle->setIcon(Icon::icon(QStringLiteral("power"), QApplication::palette().color(QPalette::WindowText)));
+    menu->addSeparator();
+
+    QString current = L::translate("自动选择");
+    const QString selected = m.nodes().selected.value_or(QString());
+    for (const NodeMeta& node : nodes) {
+      if (node.tag == selected) {
+        current = Format::displayName(node.tag);
+        break;
+      }
+    }
+    QMenu* nodeMenu = menu->addMenu(menuText(L::translate("节点") + QStringLiteral("：") + current));
+    nodeMenu->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
+    nodeMenu->setIcon(Icon::icon(QStringLiteral("globe"), QApplication::palette().color(QPalette::WindowText)));
+    nodeMenu->menuAction()->setEnabled(!busy);
+    auto addNode = [&](const QString& tag, const QString& title, std::optional<qint64> latency,
+                       const std::optional<QString>& region) {
+      QString text = menuText(title);
+      if (latency) text += u'\t' + (*latency >= 1 ? QString::number(*latency) + QStringLiteral(" ms")
+                                                 : L::translate("超时"));
+      QAction* item = addDelegateItem(nodeMenu, QString(), QStringLiteral("pickNode"), tag);
+      item->setText(text);
+      item->setCheckable(true);
+      item->setChecked(tag == m.chosenNode());
+      if (const auto flag = Flags::image(region)) {
+        item->setIcon(roundedIcon(*flag, QSize(20, 14), 2));
+      } else if (tag.isEmpty()) {
+        item->setIcon(Icon::icon(QStringLiteral("bolt"), QApplication::palette().color(QPalette::WindowText)));
+      }
+    };
+    addNode(QString(), L::translate("自动选择"), std::nullopt, std::nullopt);
+    nodeMenu->addSeparator();
+    const auto latencies = m.nodes().latency;
+    for (const NodeMeta& node : nodes) {
+      std::optional<qint64> latency;
+      if (latencies && latencies->contains(node.tag)) latency = latencies->value(node.tag);
+      addNode(node.tag, Format::displayName(node.tag), latency, node.region);
+    }
+
+    for (const auto& [key, title] : {std::pair{QStringLiteral("rule"), L::translate("规则模式")},
+                                     std::pair{QStringLiteral("global"), L::translate("全局模式")}}) {
+      QAction* item = addDelegateItem(menu, QStringLiteral("    ") + title, QStringLiteral("pickMode"), key);
+      item->setCheckable(true);
+    }
+    QAction* latency = addDelegateItem(menu, L::translate("延迟测试"), QStringLiteral("testLatency"));
+    latency->setIcon(Icon::icon(QStringLiteral("speedometer"), QApplication::palette().color(QPalette::WindowText)));
+    menu->addSeparator();
+  }
+
+  addDelegateItem(menu, menuText(L::format("打开 %s", m.appName())), QStringLiteral("openWindow"));
+  addDelegateItem(menu, L::translate("设置…"), QStringLiteral("showSettings"), QString(),
+                  QKeySequence(QStringLiteral("Ctrl+,")));
+  menu->addSeparator();
+  addDelegateItem(menu, menuText(L::format("退出 %s", m.appName())), QStringLiteral("quit"), QString(),
+                  QKeySequence(QStringLiteral("Ctrl+Q")));
+  for (QAction* action : menu->actions()) validateMenuItem(action);
+}
