@@ -114,9 +114,9 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
   const AdvancedState advanced = fetch<AdvancedState>("GET", "/v1/advanced");
   EXPECT_EQ(advanced.settings.custom_rules.size(), 2);
   const QVariantMap rule{{"id", "0123456789abcdef0123456789abcdef"},
-                        {"type", "DOMAIN"},
-                        {"value", "example.com"},
-                        {"target", "proxy"}};
+                         {"type", "DOMAIN"},
+                         {"value", "example.com"},
+                         {"target", "proxy"}};
   fetch<AdvancedOK>("POST", "/v1/advanced",
                     QVariantMap{{"custom_rules", QVariantList{rule}},
                                 {"chain_enabled", false},
@@ -136,9 +136,8 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
   ASSERT_TRUE(plans && !plans->isEmpty());
   fetch<std::optional<QList<PayMethod>>>("GET", "/v1/shop/payment-methods?cached=1");
   EXPECT_EQ(call(client_->checkCoupon(QStringLiteral("SPRING20"), plans->first().id)).type, 2);
-  const OrderResult placed = call(client_->placeOrder(plans->first().id,
-                                                      plans->first().fromPrice()->key,
-                                                      QStringLiteral("SPRING20")));
+  const OrderResult placed = call(client_->placeOrder(
+      plans->first().id, plans->first().fromPrice()->key, QStringLiteral("SPRING20")));
   ASSERT_TRUE(placed.trade_no.has_value());
   EXPECT_EQ(call(client_->order(*placed.trade_no)).trade_no, *placed.trade_no);
   EXPECT_TRUE(call(client_->checkout(*placed.trade_no, 1)).url.has_value());
@@ -158,10 +157,11 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
 
   fetch<std::optional<Ignored>>("POST", "/v1/logout");
   call(client_->sendEmailCode(QStringLiteral("new@example.com")));
-  fetch<std::optional<Ignored>>(
-      "POST", "/v1/register",
-      QVariantMap{{"email", "new@example.com"}, {"password", "password1"},
-                  {"email_code", SampleCore::kEmailCode}, {"invite_code", "YV7K2Q"}});
+  fetch<std::optional<Ignored>>("POST", "/v1/register",
+                                QVariantMap{{"email", "new@example.com"},
+                                            {"password", "password1"},
+                                            {"email_code", SampleCore::kEmailCode},
+                                            {"invite_code", "YV7K2Q"}});
   EXPECT_EQ(fetch<Account>("GET", "/v1/account").state, "none");
   call(client_->resetPassword(QStringLiteral("new@example.com"), SampleCore::kEmailCode,
                               QStringLiteral("password2")));

@@ -115,7 +115,9 @@ bool SampleCore::quitRequested() const {
   return quit_;
 }
 
-qint64 SampleCore::now() const { return clock_(); }
+qint64 SampleCore::now() const {
+  return clock_();
+}
 
 // --- Requests ----------------------------------------------------------------
 
@@ -238,8 +240,9 @@ SampleReply SampleCore::handle(const QString& method, const QString& target,
   const Request request = parseRequest(method, target, body, &badBody);
   const auto route = routes().find({request.method, request.path});
   if (route == routes().end()) {
-    const bool known = std::any_of(routes().begin(), routes().end(),
-                                   [&](const auto& entry) { return entry.first.second == request.path; });
+    const bool known = std::any_of(routes().begin(), routes().end(), [&](const auto& entry) {
+      return entry.first.second == request.path;
+    });
     return known ? error(405, "不支持的请求方法") : error(404, "未知的请求：" + request.path);
   }
   if (badBody) return error(400, "请求格式错误");
@@ -257,8 +260,8 @@ void SampleCore::advance() {
     const qint64 elapsed = t - *latencyStartedAt_;
     if (hasNodes_) {
       for (std::size_t i = 0; i < list.size(); ++i) {
-        const qint64 revealAt = static_cast<qint64>(i + 1) * kLatencyMs /
-                                static_cast<qint64>(list.size());
+        const qint64 revealAt =
+            static_cast<qint64>(i + 1) * kLatencyMs / static_cast<qint64>(list.size());
         if (elapsed >= revealAt) latency_[list[i].tag] = SampleData::latency(i, latencyRun_);
       }
     }
@@ -296,9 +299,10 @@ void SampleCore::advance() {
   for (SupportTicket& ticket : tickets_) {
     if (!ticket.awaitingSince || t - *ticket.awaitingSince < kTicketReplyMs) continue;
     if (ticket.record.value("closed", false)) continue;
-    ticket.record["messages"].push_back({{"message", "您好，已收到您的问题，我们会尽快处理，请留意工单回复。"},
-                                         {"is_me", false},
-                                         {"created_at", t / 1000}});
+    ticket.record["messages"].push_back(
+        {{"message", "您好，已收到您的问题，我们会尽快处理，请留意工单回复。"},
+         {"is_me", false},
+         {"created_at", t / 1000}});
     ticket.record["replied"] = true;
     ticket.record["updated_at"] = t / 1000;
     ticket.awaitingSince.reset();
@@ -315,7 +319,9 @@ std::optional<SampleReply> SampleCore::needSignIn() const {
   return error(401, "登录已失效，请重新登录", "auth");
 }
 
-SampleCore::UserAccount& SampleCore::user() { return users_.at(email_); }
+SampleCore::UserAccount& SampleCore::user() {
+  return users_.at(email_);
+}
 
 bool SampleCore::hasNode(const std::string& tag) const {
   if (!hasNodes_) return false;
@@ -383,14 +389,10 @@ SampleCore::Json SampleCore::nodeList() const {
     if (hasNode(tag)) latency[tag] = ms;
   }
   const bool testing = latencyStartedAt_.has_value();
-  Json record = {{"nodes", list},
-                 {"updated_at", nodesUpdatedAt_},
-                 {"selected", selected_},
-                 {"mode", mode_},
-                 {"updating", false},
-                 {"latency", latency},
-                 {"testing", testing},
-                 {"auto_testing", testing && selected_.empty()}};
+  Json record = {{"nodes", list},         {"updated_at", nodesUpdatedAt_},
+                 {"selected", selected_}, {"mode", mode_},
+                 {"updating", false},     {"latency", latency},
+                 {"testing", testing},    {"auto_testing", testing && selected_.empty()}};
   if (const auto pick = autoPick()) record["auto_pick"] = *pick;
   if (running() && selected_.empty() && !autoNow_.empty()) record["auto_now"] = autoNow_;
   return record;
@@ -502,12 +504,9 @@ void SampleCore::settle(Order& order) {
 // --- Start-up and control --------------------------------------------------------
 
 SampleReply SampleCore::hello(const Request&) {
-  Json record = {{"version", "1.4.2"},
-                 {"tenant_id", options_.tenant.toStdString()},
-                 {"app_name", "Yarvo"},
-                 {"slogan", "更快、更稳的全球网络加速"},
-                 {"logged_in", !email_.empty()},
-                 {"elevated", true}};
+  Json record = {{"version", "1.4.2"},           {"tenant_id", options_.tenant.toStdString()},
+                 {"app_name", "Yarvo"},          {"slogan", "更快、更稳的全球网络加速"},
+                 {"logged_in", !email_.empty()}, {"elevated", true}};
   if (!options_.clearedProxy.isEmpty() && !clearedReported_) {
     record["cleared_proxy"] = options_.clearedProxy.toStdString();
     clearedReported_ = true;
@@ -527,7 +526,9 @@ SampleReply SampleCore::info(const Request&) {
   return json(record);
 }
 
-SampleReply SampleCore::status(const Request&) { return json(statusRecord()); }
+SampleReply SampleCore::status(const Request&) {
+  return json(statusRecord());
+}
 
 SampleReply SampleCore::connect(const Request& request) {
   if (auto refused = needSignIn()) return *refused;
@@ -616,7 +617,9 @@ SampleReply SampleCore::latency(const Request&) {
   return json(Json::object());
 }
 
-SampleReply SampleCore::traffic(const Request&) { return json({{"up", up_}, {"down", down_}}); }
+SampleReply SampleCore::traffic(const Request&) {
+  return json({{"up", up_}, {"down", down_}});
+}
 
 SampleReply SampleCore::conflicts(const Request&) {
   const std::string kind = options_.conflict.toStdString();
@@ -681,7 +684,6 @@ SampleReply SampleCore::exportLogs(const Request&) {
   }
   SampleReply reply;
   reply.body = text;
-  reply.contentType = "text/plain; charset=utf-8";
   return reply;
 }
 
@@ -690,7 +692,6 @@ SampleReply SampleCore::logo(const Request&) {
   static const QByteArray png = SampleData::logoPng();
   SampleReply reply;
   reply.body = png;
-  reply.contentType = "image/png";
   return reply;
 }
 
@@ -778,10 +779,11 @@ SampleReply SampleCore::account(const Request&) {
 }
 
 SampleReply SampleCore::guestConfig(const Request&) {
-  return json({{"tos_url", std::string(kSiteUrl) + "/terms"},
-               {"email_verify", true},
-               {"invite_force", false},
-               {"email_suffixes", Json::array({"example.com", "gmail.com", "qq.com", "outlook.com"})}});
+  return json(
+      {{"tos_url", std::string(kSiteUrl) + "/terms"},
+       {"email_verify", true},
+       {"invite_force", false},
+       {"email_suffixes", Json::array({"example.com", "gmail.com", "qq.com", "outlook.com"})}});
 }
 
 SampleReply SampleCore::resetSubscription(const Request&) {
@@ -831,7 +833,9 @@ SampleReply SampleCore::closeConnection(const Request& request) {
   return json(Json::object());
 }
 
-SampleReply SampleCore::notices(const Request&) { return json(SampleData::notices()); }
+SampleReply SampleCore::notices(const Request&) {
+  return json(SampleData::notices());
+}
 
 SampleReply SampleCore::tickets(const Request&) {
   if (auto refused = needSignIn()) return *refused;
@@ -858,14 +862,15 @@ SampleReply SampleCore::createTicket(const Request& request) {
   if (subject.empty() || message.empty()) return error(400, "请填写主题和内容");
   const qint64 nowS = nowSeconds();
   SupportTicket ticket;
-  ticket.record = {{"id", ++ticketCounter_},
-                   {"subject", subject},
-                   {"level", integer(request.body, "level").value_or(0)},
-                   {"closed", false},
-                   {"replied", false},
-                   {"updated_at", nowS},
-                   {"preview", QString::fromStdString(message).left(40).toStdString()},
-                   {"messages", Json::array({{{"message", message}, {"is_me", true}, {"created_at", nowS}}})}};
+  ticket.record = {
+      {"id", ++ticketCounter_},
+      {"subject", subject},
+      {"level", integer(request.body, "level").value_or(0)},
+      {"closed", false},
+      {"replied", false},
+      {"updated_at", nowS},
+      {"preview", QString::fromStdString(message).left(40).toStdString()},
+      {"messages", Json::array({{{"message", message}, {"is_me", true}, {"created_at", nowS}}})}};
   ticket.awaitingSince = now();
   tickets_.push_back(std::move(ticket));
   return json(Json::object(), 400);
@@ -899,7 +904,9 @@ SampleReply SampleCore::closeTicket(const Request& request) {
 
 // --- Updates -----------------------------------------------------------------------------
 
-SampleReply SampleCore::update(const Request&) { return json(updateRecord()); }
+SampleReply SampleCore::update(const Request&) {
+  return json(updateRecord());
+}
 
 SampleReply SampleCore::downloadUpdate(const Request& request) {
   if (!options_.offerUpdate && !options_.forceUpdate) return error(400, "当前已是最新版本");
@@ -974,8 +981,10 @@ namespace {
 // The sample coupons: (name, type, value); type 2 is a percentage.
 std::optional<Json> couponFor(const std::string& code) {
   const std::string key = QString::fromStdString(code).trimmed().toUpper().toStdString();
-  if (key == "SPRING20") return Json{{"name", "春季 8 折"}, {"code", key}, {"type", 2}, {"value", 20}};
-  if (key == "YARVO10") return Json{{"name", "立减 10 元"}, {"code", key}, {"type", 1}, {"value", 1000}};
+  if (key == "SPRING20")
+    return Json{{"name", "春季 8 折"}, {"code", key}, {"type", 2}, {"value", 20}};
+  if (key == "YARVO10")
+    return Json{{"name", "立减 10 元"}, {"code", key}, {"type", 1}, {"value", 1000}};
   return std::nullopt;
 }
 
@@ -1112,15 +1121,18 @@ SampleReply SampleCore::invite(const Request&) {
   if (auto refused = needSignIn()) return *refused;
   const UserAccount& u = user();
   const qint64 nowS = nowSeconds();
-  Json record = {{"registered", 3},
-                 {"valid", 2},
-                 {"pending", 560},
-                 {"rate", 20},
-                 {"available", u.commission},
-                 {"logs", Json::array({{{"order_amount", 2500}, {"get_amount", 500}, {"created_at", nowS - 9 * kDay}},
-                                       {{"order_amount", 1500}, {"get_amount", 300}, {"created_at", nowS - 30 * kDay}}})},
-                 {"withdraw_open", true},
-                 {"withdraw_methods", Json::array({"支付宝", "USDT"})}};
+  Json record = {
+      {"registered", 3},
+      {"valid", 2},
+      {"pending", 560},
+      {"rate", 20},
+      {"available", u.commission},
+      {"logs",
+       Json::array(
+           {{{"order_amount", 2500}, {"get_amount", 500}, {"created_at", nowS - 9 * kDay}},
+            {{"order_amount", 1500}, {"get_amount", 300}, {"created_at", nowS - 30 * kDay}}})},
+      {"withdraw_open", true},
+      {"withdraw_methods", Json::array({"支付宝", "USDT"})}};
   if (!u.inviteCode.empty()) {
     record["code"] = u.inviteCode;
     record["link"] = std::string(kSiteUrl) + "/#/register?code=" + u.inviteCode;
@@ -1142,7 +1154,8 @@ SampleReply SampleCore::transfer(const Request& request) {
   UserAccount& u = user();
   const qint64 amount = integer(request.body, "amount").value_or(0);
   if (amount <= 0) return error(400, "金额无效");
-  if (amount > u.commission) return error(400, "可用佣金不足，最多可转入 " + yuan(u.commission) + "。");
+  if (amount > u.commission)
+    return error(400, "可用佣金不足，最多可转入 " + yuan(u.commission) + "。");
   u.commission -= amount;
   u.balance += amount;
   return json(Json::object(), 300);

@@ -16,7 +16,7 @@
 // What a trial run of the sample core looks like; set from the command line.
 struct SampleOptions {
   QString tenant = QStringLiteral("demo");
-  bool signedIn = true;                  // the demo account is signed in at start
+  bool signedIn = true;                      // the demo account is signed in at start
   QString planState = QStringLiteral("ok");  // "ok", "none", "expired" or "exhausted"
   bool offerUpdate = false;
   bool forceUpdate = false;
@@ -35,7 +35,6 @@ struct SampleOptions {
 struct SampleReply {
   int status = 200;
   QByteArray body;
-  QByteArray contentType = "application/json";
   int delayMs = 0;
   bool quit = false;  // the server stops after writing this answer
 };
@@ -92,7 +91,7 @@ class SampleCore {
   };
   struct Order {
     Json record;
-    qint64 planId = 0;  // 0 for a top-up
+    qint64 planId = 0;             // 0 for a top-up
     std::optional<qint64> paidAt;  // ms: when the payment page "completes"
   };
   struct SupportTicket {
@@ -102,8 +101,8 @@ class SampleCore {
 
   using Handler = SampleReply (SampleCore::*)(const Request&);
 
-  static Request parseRequest(const QString& method, const QString& target,
-                              const QByteArray& body, bool* badBody);
+  static Request parseRequest(const QString& method, const QString& target, const QByteArray& body,
+                              bool* badBody);
   static SampleReply json(const Json& value, int delayMs = 0);
   static SampleReply error(int status, const std::string& message, const std::string& kind = {});
   static const std::map<std::pair<std::string, std::string>, Handler>& routes();

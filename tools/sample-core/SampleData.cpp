@@ -117,7 +117,9 @@ const std::vector<SamplePlan>& planTable() {
        5,
        false,
        {"每月 500 GB 流量", "同时在线 5 台设备", "全部节点与游戏专线", "优先客服"},
-       {{"month_price", "月付", 4500}, {"year_price", "年付", 45000}, {"reset_price", "重置流量", 2000}}},
+       {{"month_price", "月付", 4500},
+        {"year_price", "年付", 45000},
+        {"reset_price", "重置流量", 2000}}},
       {4,
        "限量特惠版",
        150,
@@ -151,9 +153,9 @@ Json plans(qint64 currentPlanId) {
         {"id", plan.id},
         {"name", plan.name},
         {"features", features},
-        {"content", std::string("<p>") + plan.name + "：每月 <b>" +
-                        std::to_string(plan.trafficGb) + " GB</b> 流量，同时在线 <b>" +
-                        std::to_string(plan.devices) + " 台设备</b>。</p><ul><li>不限速</li>"
+        {"content", std::string("<p>") + plan.name + "：每月 <b>" + std::to_string(plan.trafficGb) +
+                        " GB</b> 流量，同时在线 <b>" + std::to_string(plan.devices) +
+                        " 台设备</b>。</p><ul><li>不限速</li>"
                         "<li>每月 1 日重置流量</li></ul>"},
         {"traffic_gb", plan.trafficGb},
         {"devices", plan.devices},
@@ -190,17 +192,16 @@ Json defaultRules() {
 
 Json initialAdvanced() {
   return {
-      {"custom_rules",
-       Json::array({
-           {{"id", "5f2c9a0e6b7d4c1e8a3f0b9d2e4c6a81"},
-            {"type", "DOMAIN-SUFFIX"},
-            {"value", "example.org"},
-            {"target", "direct"}},
-           {{"id", "b71e04d3c2a94f6e9d8c7b6a5f4e3d21"},
-            {"type", "DOMAIN"},
-            {"value", "tracker.example.net"},
-            {"target", "block"}},
-       })},
+      {"custom_rules", Json::array({
+                           {{"id", "5f2c9a0e6b7d4c1e8a3f0b9d2e4c6a81"},
+                            {"type", "DOMAIN-SUFFIX"},
+                            {"value", "example.org"},
+                            {"target", "direct"}},
+                           {{"id", "b71e04d3c2a94f6e9d8c7b6a5f4e3d21"},
+                            {"type", "DOMAIN"},
+                            {"value", "tracker.example.net"},
+                            {"target", "block"}},
+                       })},
       {"chain_enabled", false},
       {"chains", Json::array()},
       {"lan_share", false},

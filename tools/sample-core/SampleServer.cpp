@@ -21,7 +21,8 @@ SampleServer::~SampleServer() {
   const QByteArray path = QFile::encodeName(path_);
   char target[4096] = {};
   const ssize_t size = ::readlink(path.constData(), target, sizeof target - 1);
-  if (size > 0 && current_ && QFile::decodeName(QByteArray(target, size)) == current_->socketPath()) {
+  if (size > 0 && current_ &&
+      QFile::decodeName(QByteArray(target, size)) == current_->socketPath()) {
     ::unlink(path.constData());
   }
 }

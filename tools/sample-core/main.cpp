@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
       QStringLiteral("Listen on <path> (default: the client's per-user path)."),
       QStringLiteral("path"));
   const QCommandLineOption tenantOption(
-      QStringLiteral("tenant"),
-      QStringLiteral("Tenant id (default: YARVO_TENANT, else demo)."), QStringLiteral("id"));
+      QStringLiteral("tenant"), QStringLiteral("Tenant id (default: YARVO_TENANT, else demo)."),
+      QStringLiteral("id"));
   const QCommandLineOption probeOption(
       QStringLiteral("probe"),
       QStringLiteral("Only check whether a core answers on the client's socket paths (or on "
@@ -170,8 +170,7 @@ int main(int argc, char** argv) {
                      conflictOption, noLogoOption, supportOption, brandOption, clearedOption});
   parser.process(app);
 
-  const QString tenant =
-      parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
+  const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
   const QStringList clientPaths = CoreClient(tenant).socketPaths();
 
   if (parser.isSet(probeOption)) {
@@ -203,8 +202,7 @@ int main(int argc, char** argv) {
   options.brandColor = parser.value(brandOption);
   options.clearedProxy = parser.value(clearedOption);
 
-  const QString path =
-      parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
+  const QString path = parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
   if (!clearPath(path)) return 1;
 
   SampleCore core(options);
@@ -215,8 +213,7 @@ int main(int argc, char** argv) {
     err() << "yarvo-sample-core: " << failure.what() << Qt::endl;
     return 1;
   }
-  err() << "yarvo-sample-core: listening on " << path << " (tenant " << tenant << ")"
-        << Qt::endl;
+  err() << "yarvo-sample-core: listening on " << path << " (tenant " << tenant << ")" << Qt::endl;
 
   for (;;) {
     const timespec tick{0, 200'000'000};
