@@ -5,10 +5,12 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppEvents.h"
+#include "model/Appearance.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "ui/Card.h"
 #include "ui/FieldBox.h"
+#include "ui/FlowLayout.h"
 #include "ui/IconCircleButton.h"
 #include "ui/LookSelect.h"
 #include "ui/StyledButton.h"
@@ -16,6 +18,7 @@
 #include "ui/TextLabel.h"
 #include "ui/WindowsSwitch.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -75,13 +78,34 @@ QVariantMap registerRequest(const QString& address, const QString& password, con
                      {QStringLiteral("invite_code"), invite}};
 }
 
-ButtonLook footerLink() { return TextButtonStyle{Theme::link}; }
+// Tighter than the style's own inset, so the English footer fits its 400 points.
+ButtonLook footerLink() {
+  ButtonLook look = TextButtonStyle{Theme::link};
+  look.padX = 4;
+  return look;
+}
+
+// The check box draws its label with the palette, which does not follow Theme.
+void tintCheck(QCheckBox* check) {
+  QPalette palette = check->palette();
+  palette.setColor(QPalette::WindowText, Theme::text());
+  palette.setColor(QPalette::ButtonText, Theme::text());
+  if (palette != check->palette()) check->setPalette(palette);
+}
 
 ButtonLook agreementLink() {
   ButtonLook look = LinkButtonStyle{Theme::link};
   look.pt = 12;
   return look;
 }
+
+// Wrapped labels inside centred, fixed-width columns get their height from
+// their known width: box layouts with alignment do not ask for it.
+void fitHeight(TextLabel* label, int width) {
+  label->setFixedHeight(label->text().isEmpty() ? 0 : label->heightForWidth(width));
+}
+
+constexpr int kCardInner = kColumn - 2 * 25;
 
 }  // namespace
 
@@ -109,6 +133,8 @@ AuthView::AuthView(AppModel& model, QWidget* parent) : QWidget(parent), m_(model
   column->addWidget(buildFooter(), 0, Qt::AlignHCenter);
   column->addStretch(1);
   scroll_->setWidget(content);
+  // The scroll area fills its content with the palette; the screen paints Theme.bg itself.
+  content->setAutoFillBackground(false);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +155,7 @@ AuthView::AuthView(AppModel& model, QWidget* parent) : QWidget(parent), m_(model
     connect(&m_, signal, this, [this] { refresh(); });
   }
   connect(AppEvents::instance(), &AppEvents::languageChanged, this, [this] { refresh(); });
+  connect(Appearance::notifier(), &Appearance::Signals::changed, this, [this] { refresh(); });
 
   refresh();
 }
@@ -266,8 +293,23 @@ QWidget* AuthView::buildRegisterForm() {
   parts_.agreeAnd = new TextLabel(L::translate("和"), 12, QFont::Normal, Theme::secondary);
   parts_.agreePrivacy = new StyledButton(L::translate("隐私政策"), agreementLink(),
                                          [this] { m_.open(m_.info().privacy_url); });
-  parts_.agreeRow = spaced(
-      row({parts_.agree, parts_.agreeTerms, parts_.agreeAnd, parts_.agreePrivacy, nullptr}, 4), 16);
+  // One line height for the check box and the links beside it.
+  const int line = parts_.agree->sizeHint().height();
+  for (StyledButton* link : {parts_.agreeTerms, parts_.agreePrivacy}) {
+    ButtonLook look = link->look();
+    look.minHeight = line;
+    link->setLook(look);
+  }
+  parts_.agreeAnd->setFixedHeight(line);
+  // A flow: in English the sentence is longer than the card is wide.
+  auto* agreement = new QWidget;
+  auto* flow = new FlowLayout(4, agreement);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* item : std::initializer_list<QWidget*>{parts_.agree, parts_.agreeTerms, parts_.agreeAnd,
+                                                       parts_.agreePrivacy}) {
+    flow->addWidget(item);
+  }
+  parts_.agreeRow = spaced(agreement, 16);
   layout->addWidget(parts_.agreeRow);
 
   parts_.registerButton =
@@ -310,6 +352,7 @@ QWidget* AuthView::buildFooter() {
   layout->setSpacing(0);
 
   auto* ask = new TextLabel(L::translate("还没有账号？"), 12, QFont::Normal, Theme::text);
+  ask->setMinimumWidth(ask->sizeHint().width());
   parts_.toRegister = new StyledButton(L::translate("立即注册"), footerLink(), [this] { Tasks::spawn(toRegister()); });
   parts_.privacy =
       new StyledButton(L::translate("隐私政策"), footerLink(), [this] { m_.open(m_.info().privacy_url); });
@@ -638,20 +681,24 @@ void AuthView::refresh() {
   parts_.slogan->setText(slogan.value_or(QString()));
   parts_.notice->setVisible(m_.authNotice().has_value());
   parts_.noticeText->setText(m_.authNotice().value_or(QString()));
+  fitHeight(parts_.noticeText, kColumn - 2 * 14 - 6 - int(Paint::iconSide(12)));
 
   parts_.title->setText(onLogin ? L::translate("登录账户") : onRegister ? L::translate("创建账户") : L::translate("找回密码"));
   parts_.subtitle->setText(L::translate("验证邮箱后设置新密码。"));
+  fitHeight(parts_.subtitle, kCardInner);
   parts_.subtitle->parentWidget()->setVisible(onForgot);
   parts_.loginForm->setVisible(onLogin);
   parts_.registerForm->setVisible(onRegister);
   parts_.forgotForm->setVisible(onForgot);
   parts_.error->parentWidget()->setVisible(s.error.has_value());
   parts_.error->setText(s.error.value_or(QString()));
+  fitHeight(parts_.error, kCardInner);
 
   // Sign-in form.
   parts_.email->setText(s.email);
   parts_.password->setText(s.password);
   if (parts_.remember->isChecked() != s.remember) parts_.remember->setChecked(s.remember);
+  tintCheck(parts_.remember);
   parts_.login->setText(s.working ? L::translate("正在登录…") : L::translate("登录"));
   parts_.login->setEnabled(!s.working);
 
@@ -677,9 +724,14 @@ void AuthView::refresh() {
   parts_.agreeRow->setVisible(hasLegal());
   if (parts_.agree->isChecked() != s.agree) parts_.agree->setChecked(s.agree);
   parts_.agree->setText(L::translate("我已阅读并同意"));
+  tintCheck(parts_.agree);
   parts_.agreeTerms->setVisible(terms.has_value());
   parts_.agreeAnd->setVisible(terms.has_value() && privacy);
   parts_.agreePrivacy->setVisible(privacy);
+  // Its height follows the card's fixed width; the column asks only for size hints.
+  QWidget* agreement = parts_.agree->parentWidget();
+  agreement->layout()->invalidate();
+  agreement->setFixedHeight(agreement->layout()->heightForWidth(kCardInner));
   parts_.registerButton->setText(s.working ? L::translate("正在创建…") : L::translate("创建账户"));
   parts_.registerButton->setEnabled(!s.working);
 

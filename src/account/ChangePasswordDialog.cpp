@@ -148,8 +148,16 @@ QCoro::Task<> ChangePasswordDialog::submit() {
   refresh();
 }
 
+void ChangePasswordDialog::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refresh();
+}
+
 void ChangePasswordDialog::refresh() {
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
+  // The dialog is 420 wide; the line gets its height from the width inside the padding.
+  const int width = testAttribute(Qt::WA_Resized) || isVisible() ? this->width() - 48 : 420 - 48;
+  parts_.error->setFixedHeight(error_ ? parts_.error->heightForWidth(width) : 0);
   parts_.submit->setEnabled(!working_);
 }

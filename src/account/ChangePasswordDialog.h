@@ -45,6 +45,9 @@ class ChangePasswordDialog : public QWidget {
   QCoro::Task<> submit();
   void cancel();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void refresh();
   void fail(const QString& message);
