@@ -229,10 +229,13 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The card paints the background; everything inside stays see-through.
+  scroll_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   grid_ = new QWidget;
   grid_->setAutoFillBackground(false);
+  grid_->setAttribute(Qt::WA_TranslucentBackground);
   gridLayout_ = new QGridLayout(grid_);
   gridLayout_->setContentsMargins(0, 0, 0, 0);
   gridLayout_->setSpacing(0);

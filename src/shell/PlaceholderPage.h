@@ -8,6 +8,8 @@
 // The frame of a page whose feature is not part of this build yet: the page's
 // title on the page background, and nothing else.
 class PlaceholderPage : public QWidget {
+  Q_OBJECT
+
  public:
   // titleKey is the untranslated title; it is translated where it is shown.
   explicit PlaceholderPage(const char* titleKey, QWidget* parent = nullptr);

@@ -1,11 +1,20 @@
 #include "shell/AppDelegate.h"
+#include "shell/RootView.h"
 #include "shell/SignalBridge.h"
+
+#ifdef YARVO_HAS_ACCOUNT
+#include "account/AuthView.h"
+#endif
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Yarvo"));
+
+#ifdef YARVO_HAS_ACCOUNT
+  RootView::setAuthFactory([](AppModel& m) -> QWidget* { return new AuthView(m); });
+#endif
 
   // Lives for the whole process: the application object does not own it.
   auto* delegate = new AppDelegate;

@@ -1,0 +1,69 @@
+// Renders the main views to PNG files when YARVO_SHELL_PNG names a folder, so
+// that a person can look at them; otherwise only checks that they paint.
+#include "ShellFixture.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "shell/AboutDialog.h"
+#include "shell/RootView.h"
+#include "shell/UpdateDialog.h"
+
+#include <QDir>
+
+namespace {
+
+void save(QWidget& widget, const QString& name) {
+  widget.resize(980, 660);
+  widget.show();
+  QCoreApplication::processEvents();
+  const QImage image = widget.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  const QString folder = qEnvironmentVariable("YARVO_SHELL_PNG");
+  if (!folder.isEmpty()) {
+    QDir().mkpath(folder);
+    image.save(folder + u'/' + name + QStringLiteral(".png"));
+  }
+}
+
+class RenderTest : public ShellTest {};
+
+TEST_F(RenderTest, MainViewsPaintInEveryPhase) {
+  for (const bool dark : {false, true}) {
+    Theme::setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    {
+      RootView root(*model);
+      save(root, QStringLiteral("starting") + suffix);
+    }
+    signIn();
+    {
+      RootView root(*model);
+      save(root, QStringLiteral("main") + suffix);
+      routes.json("GET /v1/status", R"({"state":"running"})");
+      routes.json("GET /v1/traffic", R"({"up":1000000,"down":5000000})");
+      advance(1000);
+      advance(1000);
+      save(root, QStringLiteral("connected") + suffix);
+      UpdateInfo info;
+      info.available = true;
+      info.version_name = QStringLiteral("2.2.0");
+      info.current_name = QStringLiteral("2.1.0");
+      info.note = QStringLiteral("Faster start.\nFixes.");
+      info.state = QStringLiteral("downloading");
+      info.done = 5 * 1048576;
+      info.total = 10 * 1048576;
+      UpdateDialog::present(*model, info);
+      save(root, QStringLiteral("update") + suffix);
+      model->closeDialog(model->dialog()->id);
+      model->showDialog(AboutDialog::factory(*model), 440, false);
+      save(root, QStringLiteral("about") + suffix);
+      model->closeDialog(model->dialog()->id);
+      model->show(QStringLiteral("节点已更新"));
+    }
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    run(model->logout());
+  }
+  Theme::setDark(false);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/L.h"
+#include "model/ModelFixture.h"
+#include "shell/AppDelegate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+
+#include <memory>
+
+// A model on the stand-in core, signed in with three nodes, plus helpers to
+// build views and a delegate over the same core.
+class ShellTest : public ModelTest {
+ protected:
+  ShellTest() {
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    // The texts are checked in the language they are written in.
+    defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
+    L::apply(QStringLiteral("zh"));
+    routes.json("GET /v1/nodes",
+                R"({"nodes":[{"tag":"🇯🇵 Tokyo 01","type":"vless","region":"JP"},)"
+                R"({"tag":"Singapore","type":"trojan","region":"SG"},)"
+                R"({"tag":"Frankfurt","type":"hysteria2"}],"selected":"","mode":"rule",)"
+                R"("latency":{"🇯🇵 Tokyo 01":85,"Singapore":0}})");
+    routes.json("GET /v1/account",
+                R"({"email":"u@example.com","state":"ok","plan_name":"<b>Pro</b> 月付",)"
+                R"("expired_at":1893456000,"reset_day":12,"used":16106127360,"total":107374182400})");
+    routes.json("GET /v1/info", R"({"version_name":"2.1.0","version_code":214,)"
+                                R"("website":"https://example.com","terms_url":"https://example.com/tos"})");
+    routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":"Yarvo","version":"1.9.0",)"
+                                 R"("slogan":"Fast and simple"})");
+  }
+
+  ~ShellTest() override {
+    delegate_.reset();
+    settle();
+    Defaults::setStandardPathForTesting(QString());
+  }
+
+  void signIn() { startSignedIn(); }
+
+  // A delegate over the same core and clock, with or without a tray host.
+  AppDelegate& delegate(bool tray = true) {
+    AppDelegate::Options options;
+    options.environment.clock = &clock;
+    options.environment.defaults = defaults_.get();
+    options.environment.socketPaths = QStringList{linkPath_};
+    options.trayAvailable = tray;
+    options.tenant = QStringLiteral("test");
+    options.exit = [this] { ++exits; };
+    delegate_ = std::make_unique<AppDelegate>(options);
+    delegate_->applicationDidFinishLaunching();
+    settle();
+    return *delegate_;
+  }
+
+  // Clicks a button in the middle.
+  static void click(QAbstractButton* button) { button->click(); }
+
+  std::unique_ptr<AppDelegate> delegate_;
+  int exits = 0;
+};

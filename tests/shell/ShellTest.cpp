@@ -1,0 +1,804 @@
+#include "ShellFixture.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "shell/AboutDialog.h"
+#include "shell/ConnectionCard.h"
+#include "shell/DialogHost.h"
+#include "shell/HomeView.h"
+#include "shell/MainView.h"
+#include "shell/NodesArea.h"
+#include "shell/NodesHeader.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/PlanBox.h"
+#include "shell/RootView.h"
+#include "shell/ShellWidgets.h"
+#include "shell/Sidebar.h"
+#include "shell/SignalBridge.h"
+#include "shell/SplashView.h"
+#include "shell/ToastPanel.h"
+#include "shell/UpdateDialog.h"
+#include "ui/StyledButton.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+#include <csignal>
+
+namespace {
+
+using Phase = AppModel::Phase;
+
+QStringList titles(QMenu* menu) {
+  QStringList out;
+  for (QAction* action : menu->actions()) out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return out;
+}
+
+QAction* byKind(QMenu* menu, const QString& kind, const QString& data = QString()) {
+  for (QAction* action : menu->actions()) {
+    if (action->property("yarvoKind").toString() == kind &&
+        (data.isEmpty() || action->data().toString() == data)) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+// --- Launch ---------------------------------------------------------------------
+
+TEST(AppDelegateTenant, CompiledIdWinsThenEnvironmentThenDemo) {
+  struct Case {
+    QString compiled;
+    std::optional<QString> environment;
+    QString expected;
+  } const cases[] = {
+      {QString(), QStringLiteral("acme"), QStringLiteral("acme")},
+      {QString(), std::nullopt, QStringLiteral("demo")},
+      {QStringLiteral("built"), QStringLiteral("acme"), QStringLiteral("built")},
+      {QString(), QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppDelegate::tenantIDFrom(c.compiled, c.environment), c.expected) << c.expected.toStdString();
+  }
+}
+
+class ShellBehaviour : public ShellTest {};
+
+TEST_F(ShellBehaviour, LaunchShowsTheWindowOnceAndClosingHidesIt) {
+  AppDelegate& app = delegate(true);
+  ASSERT_NE(app.window(), nullptr);
+  EXPECT_TRUE(app.window()->isVisible());
+  EXPECT_TRUE(app.model()->windowVisible);
+  MainWindow* first = app.window();
+  app.showWindow();
+  EXPECT_EQ(app.window(), first);
+  app.window()->close();
+  EXPECT_FALSE(app.window()->isVisible());
+  EXPECT_FALSE(app.model()->windowVisible);
+  EXPECT_FALSE(defaults().data(QStringLiteral("main-v2")).isEmpty());
+  app.applicationShouldHandleReopen();
+  EXPECT_EQ(app.window(), first);
+  EXPECT_TRUE(app.window()->isVisible());
+}
+
+TEST_F(ShellBehaviour, WithoutATrayClosingMinimisesInstead) {
+  AppDelegate& app = delegate(false);
+  EXPECT_EQ(app.statusItem(), nullptr);
+  app.window()->close();
+  EXPECT_TRUE(app.model()->windowVisible);
+  EXPECT_TRUE(app.window()->isVisible() || app.window()->isMinimized());
+}
+
+// --- Quit path -----------------------------------------------------------------------
+
+TEST_F(ShellBehaviour, EveryWayOfQuittingSendsQuitOnce) {
+  routes.json("POST /v1/quit", "null");
+  AppDelegate& app = delegate(true);
+  settle();
+  QAction* quit = app.mainMenuAction(QStringLiteral("quit"));
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
+  EXPECT_EQ(exits, 1);
+  EXPECT_TRUE(app.quitSent());
+  // A second request (the tray's quit, a signal) does not ask again.
+  app.applicationShouldTerminate();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
+}
+
+TEST_F(ShellBehaviour, TrayQuitGoesThroughTheSamePath) {
+  routes.json("POST /v1/quit", "null");
+  AppDelegate& app = delegate(true);
+  app.menuNeedsUpdate(app.statusMenu());
+  QAction* quit = byKind(app.statusMenu(), QStringLiteral("quit"));
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(ShellBehaviour, TerminationSignalQuitsThroughTheSamePath) {
+  routes.json("POST /v1/quit", "null");
+  AppDelegate& app = delegate(true);
+  SignalBridge bridge;
+  QObject::connect(&bridge, &SignalBridge::terminationRequested, &app,
+                   &AppDelegate::applicationShouldTerminate);
+  ::raise(SIGTERM);
+  QElapsedTimer waited;
+  waited.start();
+  while (exits == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
+}
+
+TEST_F(ShellBehaviour, QuitWithoutACoreEndsAnyway) {
+  AppDelegate& app = delegate(true);
+  coreDown();
+  app.applicationShouldTerminate();
+  EXPECT_EQ(exits, 1);
+}
+
+// --- Tray menu -------------------------------------------------------------------------
+
+TEST_F(ShellBehaviour, TrayMenuIsShortOutsideTheMainPhase) {
+  AppDelegate& app = delegate(true);  // the core says signed in, but start has not run yet here
+  app.menuNeedsUpdate(app.statusMenu());
+  if (app.model()->phase() != Phase::main) {
+    const QStringList items = titles(app.statusMenu());
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[1], QStringLiteral("-"));
+    EXPECT_EQ(items[2], QStringLiteral("打开 Yarvo"));
+    EXPECT_EQ(items[3], QStringLiteral("设置…"));
+    EXPECT_EQ(items[5], QStringLiteral("退出 Yarvo"));
+  }
+}
+
+TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* menu = app.statusMenu();
+  app.menuNeedsUpdate(menu);
+  QAction* toggle = byKind(menu, QStringLiteral("toggleConnect"));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->text(), QStringLiteral("连接"));
+  EXPECT_TRUE(toggle->isEnabled());
+  EXPECT_EQ(byKind(menu, QStringLiteral("rates")), nullptr);
+  QAction* nodes = byKind(menu, QStringLiteral("nodes"));
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(nodes->text(), QStringLiteral("节点：自动选择"));
+  const QStringList nodeItems = titles(nodes->menu());
+  ASSERT_EQ(nodeItems.size(), 5);
+  EXPECT_EQ(nodeItems[0], QStringLiteral("自动选择"));
+  EXPECT_EQ(nodeItems[2], QStringLiteral("Tokyo 01\t85 ms"));
+  EXPECT_EQ(nodeItems[3], QStringLiteral("Singapore\t超时"));
+  EXPECT_EQ(nodeItems[4], QStringLiteral("Frankfurt"));
+  EXPECT_TRUE(nodes->menu()->actions()[0]->isChecked());
+  EXPECT_TRUE(byKind(menu, QStringLiteral("pickMode"), QStringLiteral("rule"))->isChecked());
+  EXPECT_FALSE(byKind(menu, QStringLiteral("pickMode"), QStringLiteral("global"))->isChecked());
+  EXPECT_TRUE(app.statusToolTip().endsWith(QStringLiteral("未连接")));
+  EXPECT_FALSE(app.statusIcon().isNull());
+
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  toggle->trigger();
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), 1);
+  ASSERT_TRUE(app.model()->connected());
+  app.menuNeedsUpdate(menu);
+  EXPECT_EQ(byKind(menu, QStringLiteral("toggleConnect"))->text(), QStringLiteral("断开"));
+  ASSERT_NE(byKind(menu, QStringLiteral("rates")), nullptr);
+  EXPECT_TRUE(byKind(menu, QStringLiteral("rates"))->text().startsWith(QStringLiteral("↓ 0 KB/s")));
+  EXPECT_TRUE(app.statusToolTip().contains(QStringLiteral("已连接")));
+}
+
+TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  routes.json("POST /v1/prefs", R"({"nodes":[{"tag":"Singapore"}],"selected":"Singapore","mode":"global"})");
+  app.menuNeedsUpdate(app.statusMenu());
+  byKind(app.statusMenu(), QStringLiteral("pickMode"), QStringLiteral("global"))->trigger();
+  settle();
+  const QList<RecordedRequest> sent = recorded();
+  bool found = false;
+  for (const RecordedRequest& r : sent) {
+    if (r.target == QStringLiteral("/v1/prefs")) {
+      found = true;
+      EXPECT_TRUE(r.body.contains("\"global\""));
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+// --- Main menu -------------------------------------------------------------------------
+
+TEST_F(ShellBehaviour, MainMenuValidationFollowsThePhaseAndState) {
+  AppDelegate& app = delegate(true);
+  QAction* toggle = app.mainMenuAction(QStringLiteral("toggleConnect"));
+  QAction* latency = app.mainMenuAction(QStringLiteral("testLatency"));
+  QAction* rule = app.mainMenuAction(QStringLiteral("pickMode"), QStringLiteral("rule"));
+  ASSERT_TRUE(toggle && latency && rule);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  app.validateMenus();
+  EXPECT_TRUE(toggle->isEnabled());
+  EXPECT_TRUE(latency->isEnabled());
+  EXPECT_TRUE(rule->isChecked());
+  EXPECT_EQ(toggle->text(), QStringLiteral("连接"));
+
+  NodeList empty;
+  empty.nodes = QList<NodeMeta>{};
+  app.model()->setNodes(empty);
+  app.validateMenus();
+  EXPECT_FALSE(toggle->isEnabled());
+  EXPECT_FALSE(latency->isEnabled());
+
+  NodeList testing = empty;
+  testing.nodes = QList<NodeMeta>{NodeMeta{QStringLiteral("a")}};
+  testing.testing = true;
+  app.model()->setNodes(testing);
+  app.validateMenus();
+  EXPECT_TRUE(toggle->isEnabled());
+  EXPECT_FALSE(latency->isEnabled());
+
+  CoreStatus running;
+  running.state = QStringLiteral("running");
+  app.model()->setStatus(running);
+  app.validateMenus();
+  EXPECT_EQ(toggle->text(), QStringLiteral("断开"));
+  EXPECT_EQ(toggle->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+}
+
+TEST_F(ShellBehaviour, GoMenuNavigatesOnlyWhenSignedIn) {
+  AppDelegate& app = delegate(true);
+  QAction* account = app.mainMenuAction(QStringLiteral("goToPage"), QStringLiteral("account"));
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  app.model()->push(PlaceholderPage::factory(L::key("公告")));
+  account->trigger();
+  EXPECT_EQ(app.model()->page(), Page::account);
+  EXPECT_TRUE(app.model()->stack().isEmpty());
+  const char* raws[] = {"connect", "store", "account", "activity", "settings"};
+  for (int i = 0; i < 5; ++i) {
+    QAction* item = app.mainMenuAction(QStringLiteral("goToPage"), QString::fromLatin1(raws[i]));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+    item->trigger();
+    EXPECT_EQ(rawValue(app.model()->page()), QString::fromLatin1(raws[i]));
+  }
+  app.goToPage(QStringLiteral("nowhere"));
+  EXPECT_EQ(app.model()->page(), Page::settings);
+}
+
+TEST_F(ShellBehaviour, AboutDoesNotOpenOverALockedDialog) {
+  AppDelegate& app = delegate(true);
+  app.model()->showDialog(PlaceholderPage::factory(L::key("公告")), 460, true);
+  const QUuid locked = app.model()->dialog()->id;
+  app.showAbout();
+  EXPECT_EQ(app.model()->dialog()->id, locked);
+  app.model()->closeDialog(locked);
+  app.showAbout();
+  ASSERT_TRUE(app.model()->dialog());
+  EXPECT_EQ(app.model()->dialogWidth(), 440);
+}
+
+// --- Root view and dialog host -----------------------------------------------------------
+
+TEST_F(ShellBehaviour, RootShowsTheViewOfEachPhase) {
+  RootView root(*model);
+  auto* splash = qobject_cast<SplashView*>(root.phaseContent());
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->note(), QStringLiteral("正在启动…"));
+  EXPECT_FALSE(splash->detailShown());
+  EXPECT_FALSE(splash->hintShown());
+  signIn();
+  EXPECT_NE(qobject_cast<MainView*>(root.phaseContent()), nullptr);
+  run(model->logout());
+  EXPECT_EQ(model->phase(), Phase::auth);
+  EXPECT_EQ(qobject_cast<MainView*>(root.phaseContent()), nullptr);
+  EXPECT_EQ(qobject_cast<SplashView*>(root.phaseContent()), nullptr);
+}
+
+TEST_F(ShellBehaviour, UnreachableSplashShowsTheErrorAndTheHint) {
+  coreDown();
+  RootView root(*model);
+  Tasks::spawn(model->start());
+  settle();
+  for (int i = 0; i < 22 && model->phase() != Phase::unreachable; ++i) advance(1000);
+  ASSERT_EQ(model->phase(), Phase::unreachable);
+  auto* splash = qobject_cast<SplashView*>(root.phaseContent());
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->note(), QStringLiteral("正在连接后台服务…"));
+  EXPECT_TRUE(splash->detailShown());
+  EXPECT_EQ(splash->hint(), QStringLiteral("如果一直停在这里，请重新安装本软件"));
+  coreUp();
+  advance(1000);
+}
+
+TEST_F(ShellBehaviour, EscClosesAnUnlockedDialogOnly) {
+  RootView root(*model);
+  root.resize(980, 660);
+  model->showDialog(PlaceholderPage::factory(L::key("公告")), 420, false);
+  ASSERT_NE(root.dialogHost()->dialogView(), nullptr);
+  EXPECT_TRUE(root.dialogHost()->isVisibleTo(&root));
+  EXPECT_EQ(root.dialogHost()->sheet()->width(), 420);
+  root.dialogHost()->escape();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_FALSE(model->dialogLocked());
+  EXPECT_FALSE(root.dialogHost()->isVisibleTo(&root));
+
+  model->showDialog(PlaceholderPage::factory(L::key("公告")), 460, true);
+  root.dialogHost()->escape();
+  ASSERT_TRUE(model->dialog().has_value());
+  EXPECT_TRUE(model->dialogLocked());
+  EXPECT_EQ(root.dialogHost()->sheet()->width(), 460);
+  model->closeDialog(model->dialog()->id);
+  EXPECT_FALSE(model->dialogLocked());
+}
+
+TEST_F(ShellBehaviour, NewDialogReplacesTheSheet) {
+  RootView root(*model);
+  root.resize(980, 660);
+  model->showDialog(PlaceholderPage::factory(L::key("公告")), 420, false);
+  QWidget* first = root.dialogHost()->dialogView();
+  model->showDialog(PlaceholderPage::factory(L::key("流量用量")), 440, false);
+  EXPECT_NE(root.dialogHost()->dialogView(), first);
+  EXPECT_EQ(root.dialogHost()->sheet()->width(), 440);
+}
+
+// --- Toast panel ------------------------------------------------------------------------------
+
+TEST_F(ShellBehaviour, ToastPanelShowsTheToastAtTheBottomCentre) {
+  AppDelegate& app = delegate(true);
+  app.window()->resize(981, 660);
+  ToastPanel* panel = app.rootView()->toastPanel();
+  app.model()->show(QStringLiteral("节点已更新"));
+  settle();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->text(), QStringLiteral("节点已更新"));
+  const QWidget* root = app.rootView();
+  EXPECT_EQ(panel->geometry().bottom(), root->height() - 1);
+  EXPECT_LE(std::abs(panel->geometry().center().x() - root->width() / 2), 1);
+  EXPECT_TRUE(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+  app.showToast(std::nullopt);
+  EXPECT_FALSE(panel->isVisible());
+  app.window()->hide();
+  app.showToast(QStringLiteral("x"));
+  EXPECT_FALSE(panel->isVisible());
+}
+
+// --- Home screen ----------------------------------------------------------------------------
+
+TEST_F(ShellBehaviour, PowerButtonConnectsAndTheCardFollows) {
+  signIn();
+  HomeView home(*model);
+  ConnectionCard* card = home.card();
+  EXPECT_EQ(card->shownState(), QStringLiteral("未连接"));
+  EXPECT_EQ(card->shownStatus(), QStringLiteral("准备就绪"));
+  EXPECT_EQ(card->shownNode(), QStringLiteral("自动选择 · 优先使用低延迟节点"));
+  EXPECT_TRUE(card->powerButton()->isEnabled());
+  EXPECT_EQ(card->powerButton()->toolTip(), QStringLiteral("连接"));
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  card->powerButton()->click();
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), 1);
+  EXPECT_EQ(card->shownState(), QStringLiteral("已连接"));
+  EXPECT_EQ(card->shownStatus(), QStringLiteral("连接正常"));
+  EXPECT_EQ(card->powerButton()->toolTip(), QStringLiteral("断开"));
+}
+
+TEST(ConnectionCardText, StatusStateAndNodeLines) {
+  EXPECT_EQ(ConnectionCard::statusLine(true, QStringLiteral("none")), QStringLiteral("连接正常"));
+  EXPECT_EQ(ConnectionCard::statusLine(false, QStringLiteral("none")), QStringLiteral("尚未开通套餐"));
+  EXPECT_EQ(ConnectionCard::statusLine(false, QStringLiteral("expired")), QStringLiteral("套餐已到期"));
+  EXPECT_EQ(ConnectionCard::statusLine(false, QStringLiteral("exhausted")), QStringLiteral("流量已用尽"));
+  EXPECT_EQ(ConnectionCard::statusLine(false, QStringLiteral("ok")), QStringLiteral("准备就绪"));
+  EXPECT_EQ(ConnectionCard::stateText(false, false), QStringLiteral("未连接"));
+  EXPECT_EQ(ConnectionCard::stateText(false, true), QStringLiteral("已连接"));
+  EXPECT_EQ(ConnectionCard::stateText(true, false), QStringLiteral("正在连接…"));
+  EXPECT_EQ(ConnectionCard::stateText(true, true), QStringLiteral("正在切换…"));
+
+  NodeList list;
+  list.nodes = QList<NodeMeta>{{QStringLiteral("🇯🇵 Tokyo"), std::nullopt, QStringLiteral("JP"), std::nullopt},
+                               {QStringLiteral("Bare"), std::nullopt, std::nullopt, std::nullopt}};
+  list.selected = QStringLiteral("🇯🇵 Tokyo");
+  auto line = ConnectionCard::nodeLine(false, QStringLiteral("expired"), list, std::nullopt);
+  EXPECT_EQ(line.text, QStringLiteral("续费或重置流量后即可恢复连接"));
+  EXPECT_FALSE(line.region);
+  line = ConnectionCard::nodeLine(false, QStringLiteral("none"), list, std::nullopt);
+  EXPECT_EQ(line.text, QStringLiteral("开通有效套餐并同步节点后即可连接"));
+  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), list, std::nullopt);
+  EXPECT_EQ(line.text, QStringLiteral("Tokyo"));
+  EXPECT_EQ(line.region, QStringLiteral("JP"));
+  list.selected = QStringLiteral("Bare");
+  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), list, std::nullopt);
+  EXPECT_EQ(line.text, QStringLiteral("Bare"));
+  EXPECT_FALSE(line.region);
+  list.selected.reset();
+  line = ConnectionCard::nodeLine(true, QStringLiteral("ok"), list, list.nodes->at(0));
+  EXPECT_EQ(line.text, QStringLiteral("自动选择 · Tokyo"));
+  EXPECT_EQ(line.region, QStringLiteral("JP"));
+
+  EXPECT_EQ(ConnectionCard::rate(1048575, true).number, QStringLiteral("1024"));
+  EXPECT_EQ(ConnectionCard::rate(1048575, true).label, QStringLiteral("KB/s 下载"));
+  EXPECT_EQ(ConnectionCard::rate(1048576, false).number, QStringLiteral("1.0"));
+  EXPECT_EQ(ConnectionCard::rate(1048576, false).label, QStringLiteral("MB/s 上传"));
+}
+
+TEST(PowerButtonState, EnabledTable) {
+  EXPECT_FALSE(PowerButton::enabledFor(true, true, 3));
+  EXPECT_FALSE(PowerButton::enabledFor(true, false, 3));
+  EXPECT_TRUE(PowerButton::enabledFor(false, true, 0));
+  EXPECT_TRUE(PowerButton::enabledFor(false, false, 1));
+  EXPECT_FALSE(PowerButton::enabledFor(false, false, 0));
+}
+
+TEST_F(ShellBehaviour, ModePickerChoosesOnlyAnotherMode) {
+  signIn();
+  ConnectionCard card(*model);
+  routes.json("POST /v1/prefs", R"({"nodes":[{"tag":"a"}],"selected":"","mode":"global"})");
+  const int before = mark();
+  card.modePicker()->tap(QStringLiteral("rule"));
+  settle();
+  EXPECT_TRUE(since(before).isEmpty());
+  card.modePicker()->tap(QStringLiteral("global"));
+  settle();
+  EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+}
+
+TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
+  signIn();
+  NodesArea area(*model);
+  area.resize(700, 400);
+  ASSERT_FALSE(area.shownEmpty());
+  const QList<NodeRow*> rows = area.rows();
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[0]->data().tag, QString());
+  EXPECT_EQ(rows[0]->data().title, QStringLiteral("自动选择"));
+  EXPECT_EQ(rows[0]->data().sub, QStringLiteral("自动连接低延迟节点"));
+  EXPECT_EQ(rows[0]->data().column, 0);
+  EXPECT_EQ(rows[1]->data().title, QStringLiteral("Tokyo 01"));
+  EXPECT_EQ(rows[1]->data().column, 1);
+  EXPECT_EQ(rows[1]->data().latency, QStringLiteral("85 ms"));
+  EXPECT_EQ(rows[2]->data().latency, QStringLiteral("超时"));
+  EXPECT_EQ(rows[2]->data().column, 0);
+  EXPECT_EQ(rows[3]->data().region, QString());
+  EXPECT_EQ(rows[3]->data().latency, QString());
+  EXPECT_TRUE(rows[0]->chosen());
+  EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("超时")), Theme::danger());
+  EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("测试中")), Theme::faint());
+  EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("85 ms")), Theme::good());
+
+  // Tapping the chosen cell does nothing; another cell chooses it.
+  routes.json("POST /v1/prefs", R"({"nodes":[{"tag":"Singapore"}],"selected":"Singapore","mode":"rule"})");
+  int before = mark();
+  rows[0]->click();
+  settle();
+  EXPECT_TRUE(since(before).isEmpty());
+  rows[2]->click();
+  settle();
+  EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+}
+
+TEST(NodesAreaEmpty, StateTable) {
+  NodeList none;
+  NodeList full;
+  full.nodes = QList<NodeMeta>{NodeMeta{QStringLiteral("a")}};
+  NodeList updating;
+  updating.updating = true;
+  NodeList failed;
+  failed.last_error = QStringLiteral("boom");
+
+  struct Case {
+    bool connected;
+    const char* state;
+    NodeList list;
+    bool loaded;
+    std::optional<QString> title;
+    std::optional<QString> action;
+  } const cases[] = {
+      {false, "none", full, true, QStringLiteral("尚未开通套餐"), QStringLiteral("前往购买")},
+      {false, "expired", full, true, QStringLiteral("套餐已到期"), QStringLiteral("续费套餐")},
+      {false, "exhausted", full, true, QStringLiteral("本周期流量已用尽"), QStringLiteral("续费套餐")},
+      {true, "none", full, true, std::nullopt, std::nullopt},
+      {false, "ok", updating, true, QStringLiteral("正在同步节点…"), std::nullopt},
+      {false, "ok", none, false, QStringLiteral("正在同步节点…"), std::nullopt},
+      {false, "ok", none, true, QStringLiteral("节点同步失败"), QStringLiteral("重新同步")},
+  };
+  for (const Case& c : cases) {
+    const auto empty = NodesArea::empty(c.connected, QString::fromLatin1(c.state), c.list, c.loaded);
+    EXPECT_EQ(empty.has_value(), c.title.has_value()) << c.state;
+    if (!empty || !c.title) continue;
+    EXPECT_EQ(empty->title, *c.title);
+    EXPECT_EQ(empty->action, c.action);
+  }
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), none, true)->text,
+            QStringLiteral("还没有节点，请更新节点。"));
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), failed, true)->text, QStringLiteral("boom"));
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), updating, true)->text, QStringLiteral("稍等片刻。"));
+}
+
+TEST(NodesAreaLabels, LatencyAndAutomaticCell) {
+  NodeList list;
+  list.latency = QMap<QString, qint64>{{QStringLiteral("a"), 85}, {QStringLiteral("b"), -1}};
+  EXPECT_EQ(NodesArea::latencyLabel(QStringLiteral("a"), list), QStringLiteral("85 ms"));
+  EXPECT_EQ(NodesArea::latencyLabel(QStringLiteral("b"), list), QStringLiteral("超时"));
+  EXPECT_EQ(NodesArea::latencyLabel(QStringLiteral("c"), list), QString());
+  list.testing = true;
+  EXPECT_EQ(NodesArea::latencyLabel(QStringLiteral("c"), list), QStringLiteral("测试中"));
+  const NodeMeta pick{QStringLiteral("b")};
+  EXPECT_EQ(NodesArea::autoLatency(pick, list), QString());
+  EXPECT_EQ(NodesArea::autoLatency(NodeMeta{QStringLiteral("a")}, list), QStringLiteral("85 ms"));
+  EXPECT_EQ(NodesArea::autoSubtitle(NodeMeta{QStringLiteral("🇯🇵 Tokyo")}, list), QStringLiteral("最低延迟：Tokyo"));
+  list.auto_testing = true;
+  EXPECT_EQ(NodesArea::autoSubtitle(std::nullopt, list), QStringLiteral("测试中"));
+}
+
+TEST_F(ShellBehaviour, NodesHeaderButtonsFollowTheList) {
+  signIn();
+  NodesHeader header(*model);
+  EXPECT_EQ(header.shownCount(), QStringLiteral("3"));
+  EXPECT_TRUE(header.updateButton()->isEnabled());
+  EXPECT_TRUE(header.latencyButton()->isEnabled());
+  NodeList list = model->nodes();
+  list.updating = true;
+  list.testing = true;
+  model->setNodes(list);
+  EXPECT_EQ(header.updateButton()->text(), QStringLiteral("正在更新…"));
+  EXPECT_FALSE(header.updateButton()->isEnabled());
+  EXPECT_EQ(header.latencyButton()->text(), QStringLiteral("测速中…"));
+  EXPECT_FALSE(header.latencyButton()->isEnabled());
+  NodeList empty;
+  model->setNodes(empty);
+  EXPECT_EQ(header.shownCount(), QStringLiteral("0"));
+  EXPECT_FALSE(header.latencyButton()->isEnabled());
+  EXPECT_TRUE(header.updateButton()->isEnabled());
+}
+
+TEST(PlanBoxText, NamesDatesAndRatio) {
+  EXPECT_EQ(PlanBox::planName(std::nullopt, std::nullopt), QStringLiteral("正在获取套餐…"));
+  EXPECT_EQ(PlanBox::planName(std::nullopt, QStringLiteral("x")), QStringLiteral("套餐信息暂不可用"));
+  Account a;
+  a.state = QStringLiteral("none");
+  EXPECT_EQ(PlanBox::planName(a, std::nullopt), QStringLiteral("尚未开通套餐"));
+  EXPECT_EQ(PlanBox::renewTitle(a), QStringLiteral("选购套餐"));
+  EXPECT_EQ(PlanBox::dates(a, std::nullopt), QStringLiteral("选购后即可连接全部节点"));
+  a.state = QStringLiteral("ok");
+  a.plan_name = QStringLiteral("<br>  ");
+  EXPECT_EQ(PlanBox::planName(a, std::nullopt), QStringLiteral("我的套餐"));
+  a.plan_name = QStringLiteral("A&amp;B");
+  EXPECT_EQ(PlanBox::planName(a, std::nullopt), QStringLiteral("A&B"));
+  EXPECT_EQ(PlanBox::renewTitle(a), QStringLiteral("续费套餐"));
+  a.no_renew = true;
+  EXPECT_EQ(PlanBox::renewTitle(a), QStringLiteral("更换套餐"));
+  a.reset_day = 0;
+  EXPECT_EQ(PlanBox::dates(a, std::nullopt), QStringLiteral("长期有效    重置  今天"));
+  a.reset_day = 12;
+  EXPECT_EQ(PlanBox::dates(a, std::nullopt), QStringLiteral("长期有效    重置  12 天后"));
+  a.reset_day.reset();
+  EXPECT_EQ(PlanBox::dates(a, std::nullopt), QStringLiteral("长期有效"));
+  EXPECT_EQ(PlanBox::dates(std::nullopt, QStringLiteral("err")), QStringLiteral("err"));
+  EXPECT_EQ(PlanBox::usedRatio(a), 0);
+  a.total = 100;
+  a.used = 150;
+  EXPECT_DOUBLE_EQ(PlanBox::usedRatio(a), 1.5);
+}
+
+TEST_F(ShellBehaviour, PlanBoxShowsNotesAndActions) {
+  signIn();
+  PlanBox box(*model);
+  EXPECT_TRUE(box.usageShown());
+  EXPECT_EQ(box.shownNote(), QString());
+  EXPECT_EQ(box.renewButton()->text(), QStringLiteral("续费套餐"));
+  EXPECT_FALSE(box.resetButton()->isVisibleTo(&box));
+  routes.json("GET /v1/account", R"({"state":"expired","plan_name":"Basic"})");
+  run(model->reloadAccount());
+  EXPECT_EQ(box.shownNote(), QStringLiteral("已过期"));
+  routes.json("GET /v1/account", R"({"state":"none"})");
+  run(model->reloadAccount());
+  EXPECT_FALSE(box.usageShown());
+  box.renewButton()->click();
+  EXPECT_EQ(model->page(), Page::store);
+}
+
+TEST_F(ShellBehaviour, SidebarNavigatesAndShowsTheFooter) {
+  signIn();
+  Sidebar bar(*model);
+  EXPECT_EQ(bar.items().size(), 5);
+  EXPECT_TRUE(bar.items()[0]->selected());
+  EXPECT_EQ(bar.shownFooter(), QStringLiteral("Yarvo · 2.1.0"));
+  EXPECT_EQ(bar.shownState(), QStringLiteral("未连接"));
+  bar.items()[2]->click();
+  EXPECT_EQ(model->page(), Page::account);
+  EXPECT_TRUE(bar.items()[2]->selected());
+  EXPECT_FALSE(bar.items()[0]->selected());
+  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarv")), 22);
+  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarvo")), 18);
+  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarvo12")), 15);
+  EXPECT_EQ(Sidebar::footerText(QStringLiteral("X"), Info{}, std::nullopt), QStringLiteral("X · "));
+}
+
+TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {
+  signIn();
+  MainView view(*model);
+  QWidget* home = view.content();
+  EXPECT_NE(qobject_cast<HomeView*>(home), nullptr);
+  model->push(PlaceholderPage::factory(L::key("公告")));
+  EXPECT_NE(qobject_cast<PlaceholderPage*>(view.content()), nullptr);
+  model->back();
+  EXPECT_NE(qobject_cast<HomeView*>(view.content()), nullptr);
+  model->navigate(Page::store);
+  auto* store = qobject_cast<PlaceholderPage*>(view.content());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->title(), QStringLiteral("商店"));
+}
+
+// --- About and update dialogs ---------------------------------------------------------------
+
+TEST(AboutDialogText, VersionLinksAndSlogan) {
+  Info info;
+  EXPECT_TRUE(AboutDialog::links(info).isEmpty());
+  info.privacy_url = QStringLiteral("https://x/p");
+  info.website = QString();
+  ASSERT_EQ(AboutDialog::links(info).size(), 1);
+  EXPECT_EQ(AboutDialog::links(info)[0].title, QStringLiteral("隐私政策"));
+  EXPECT_EQ(AboutDialog::versionLine(info, std::nullopt), QStringLiteral("版本 "));
+  info.version_name = QStringLiteral("2.1.0");
+  info.version_code = 214;
+  EXPECT_EQ(AboutDialog::versionLine(info, std::nullopt), QStringLiteral("版本 2.1.0（214）"));
+  Hello hello;
+  hello.slogan = QStringLiteral("   ");
+  EXPECT_FALSE(AboutDialog::slogan(hello));
+  hello.slogan = QStringLiteral("  Go");
+  EXPECT_EQ(AboutDialog::slogan(hello), QStringLiteral("  Go"));
+}
+
+TEST_F(ShellBehaviour, AboutCheckHandsOverToTheUpdateDialog) {
+  signIn();
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  RootView root(*model);
+  auto* about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  run(about->check());
+  EXPECT_EQ(model->toast(), QStringLiteral("已是最新版本"));
+  routes.json("GET /v1/update?refresh=1", R"({"available":true,"version_name":"2.2.0","force":true})");
+  Tasks::spawn(about->check());
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialogWidth(), 460);
+  EXPECT_TRUE(model->dialogLocked());
+  EXPECT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
+}
+
+TEST(UpdateDialogText, NamesBodyProgressAndTitles) {
+  UpdateInfo info;
+  info.version_name = QStringLiteral("2.1.0");
+  info.current_name = QStringLiteral("2.1.0");
+  info.version_code = 215;
+  info.current_code = 214;
+  EXPECT_EQ(UpdateDialog::names(info).next, QStringLiteral("2.1.0 (215)"));
+  EXPECT_EQ(UpdateDialog::names(info).current, QStringLiteral("2.1.0 (214)"));
+  info.note = QStringLiteral(" \n ");
+  EXPECT_EQ(UpdateDialog::text(info), QStringLiteral("当前版本 2.1.0 (214)"));
+  info.note = QStringLiteral("New\n");
+  info.force = true;
+  EXPECT_EQ(UpdateDialog::text(info),
+            QStringLiteral("New\n\n当前版本 2.1.0 (214)\n这个版本需要更新后才能继续使用。"));
+
+  EXPECT_EQ(UpdateDialog::primaryTitle(info, false), QStringLiteral("立即更新"));
+  info.state = QStringLiteral("downloading");
+  EXPECT_EQ(UpdateDialog::status(info, false), QStringLiteral("正在下载…"));
+  EXPECT_EQ(UpdateDialog::progress(info, false), 0);
+  info.total = 10 * 1048576;
+  info.done = 5 * 1048576;
+  EXPECT_EQ(UpdateDialog::status(info, false), QStringLiteral("正在下载 5.0 / 10.0 MB"));
+  EXPECT_DOUBLE_EQ(UpdateDialog::progress(info, false), 0.5);
+  info.done = 20 * 1048576;
+  EXPECT_DOUBLE_EQ(UpdateDialog::progress(info, false), 1.0);
+  EXPECT_EQ(UpdateDialog::primaryTitle(info, false), QStringLiteral("正在下载…"));
+  info.state = QStringLiteral("ready");
+  info.sha256_checked = true;
+  EXPECT_EQ(UpdateDialog::status(info, false), QStringLiteral("下载完成，已校验"));
+  EXPECT_EQ(UpdateDialog::primaryTitle(info, false), QStringLiteral("安装并重新打开"));
+  EXPECT_FALSE(UpdateDialog::errorLine(std::nullopt, info));
+  // Ready without a verified checksum is never offered for installation.
+  info.sha256_checked.reset();
+  EXPECT_EQ(UpdateDialog::primaryTitle(info, false), QStringLiteral("重新下载"));
+  EXPECT_FALSE(UpdateDialog::progressShown(info, false));
+  EXPECT_EQ(UpdateDialog::errorLine(std::nullopt, info), QStringLiteral("安装包未通过校验，请重新下载"));
+  info.state = QStringLiteral("failed");
+  info.error = QStringLiteral("disk full");
+  EXPECT_EQ(UpdateDialog::errorLine(std::nullopt, info), QStringLiteral("disk full"));
+  EXPECT_EQ(UpdateDialog::errorLine(QStringLiteral("mine"), info), QStringLiteral("mine"));
+  EXPECT_EQ(UpdateDialog::primaryTitle(info, true), QStringLiteral("正在安装…"));
+}
+
+TEST_F(ShellBehaviour, UpdateDialogDownloadsFollowsProgressAndInstalls) {
+  signIn();
+  UpdateInfo info;
+  info.available = true;
+  info.version_name = QStringLiteral("2.2.0");
+  UpdateDialog::present(*model, info);
+  RootView root(*model);
+  root.resize(980, 660);
+  auto* dialog = qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(model->dialogLocked());
+  EXPECT_TRUE(dialog->laterButton()->isVisibleTo(dialog));
+
+  routes.json("POST /v1/update/download", R"({"available":true,"state":"downloading","done":0,"total":0})");
+  dialog->primaryButton()->click();
+  settle();
+  EXPECT_EQ(dialog->info().state, QStringLiteral("downloading"));
+  EXPECT_FALSE(dialog->primaryButton()->isEnabled());
+  routes.json("GET /v1/update", R"({"available":true,"state":"ready","sha256_checked":true})");
+  advance(500);
+  EXPECT_EQ(dialog->shownStatus(), QStringLiteral("下载完成，已校验"));
+  EXPECT_EQ(dialog->primaryButton()->text(), QStringLiteral("安装并重新打开"));
+
+  routes.json("POST /v1/update/install", "null");
+  dialog->primaryButton()->click();
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/update/install")), 1);
+  EXPECT_TRUE(dialog->installing());
+  EXPECT_FALSE(dialog->laterButton()->isVisibleTo(dialog));
+  EXPECT_FALSE(dialog->closeButton()->isVisibleTo(dialog));
+  const int before = mark();
+  advance(1500);
+  EXPECT_FALSE(since(before).contains(QStringLiteral("GET /v1/update")));
+}
+
+TEST_F(ShellBehaviour, UpdateDialogShowsAFailedRequestAndStaysOpen) {
+  signIn();
+  UpdateInfo info;
+  info.available = true;
+  info.state = QStringLiteral("ready");
+  info.sha256_checked = true;
+  UpdateDialog::present(*model, info);
+  RootView root(*model);
+  auto* dialog = qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  routes.json("POST /v1/update/install", R"({"error":"磁盘已满","kind":""})", 500);
+  dialog->primaryButton()->click();
+  settle();
+  EXPECT_FALSE(dialog->installing());
+  EXPECT_FALSE(dialog->shownError().isEmpty());
+  EXPECT_EQ(dialog->primaryButton()->text(), QStringLiteral("安装并重新打开"));
+  EXPECT_TRUE(model->dialog().has_value());
+}
+
+TEST_F(ShellBehaviour, QuietCheckOffersAnOptionalVersionOnce) {
+  AppDelegate& app = delegate(true);
+  routes.json("GET /v1/update?refresh=1", R"({"available":true,"version_name":"2.2.0","version_code":220})");
+  routes.json("GET /v1/update", R"({"available":true,"version_name":"2.2.0","version_code":220})");
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  settle();
+  ASSERT_TRUE(app.model()->dialog());
+  auto* dialog = qobject_cast<UpdateDialog*>(app.rootView()->dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(app.model()->dialogLocked());
+  app.rootView()->dialogHost()->escape();
+  EXPECT_FALSE(app.model()->dialog());
+  run(app.model()->checkUpdateQuietly(false));
+  EXPECT_FALSE(app.model()->dialog());
+
+  routes.json("GET /v1/update", R"({"available":true,"version_name":"2.3.0","version_code":230,"force":true})");
+  app.model()->showDialog(PlaceholderPage::factory(L::key("公告")), 420, false);
+  run(app.model()->checkUpdateQuietly(false));
+  ASSERT_TRUE(app.model()->dialog());
+  EXPECT_TRUE(app.model()->dialogLocked());
+  EXPECT_NE(qobject_cast<UpdateDialog*>(app.rootView()->dialogHost()->dialogView()), nullptr);
+}
+
+}  // namespace
