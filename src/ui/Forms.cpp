@@ -1,5 +1,7 @@
 #include "ui/Forms.h"
 
+#include "ui/ThinScrollBar.h"
+
 #include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   hiddenScrollBackground(scroll);
+  ThinScrollBar::install(scroll);
   scroll->setWidget(inset);
   return scroll;
 }

@@ -2,6 +2,7 @@
 
 #include "base/Theme.h"
 #include "ui/CenteredColumn.h"
+#include "ui/ThinScrollBar.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -70,6 +71,7 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ThinScrollBar::install(scroll_);
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setAutoFillBackground(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));

@@ -1,0 +1,33 @@
+#include "ui/ThinScrollBar.h"
+
+#include "base/Theme.h"
+#include "ui/Paint.h"
+
+#include <QAbstractScrollArea>
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+namespace {
+constexpr int kWidth = 10;
+}
+
+ThinScrollBar::ThinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ThinScrollBar::install(QAbstractScrollArea* area) { area->setVerticalScrollBar(new ThinScrollBar); }
+
+QSize ThinScrollBar::sizeHint() const { return QSize(kWidth, QScrollBar::sizeHint().height()); }
+
+void ThinScrollBar::paintEvent(QPaintEvent*) {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  // The thumb where the style has it, so that dragging matches what is drawn.
+  const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+  if (slider.isEmpty() || maximum() <= minimum()) return;
+  QPainter p(this);
+  QColor thumb = Theme::faint();
+  thumb.setAlphaF(isSliderDown() || underMouse() ? 0.8 : 0.5);
+  const QRectF r = QRectF(slider).adjusted(2.5, 1, -2.5, -1);
+  Paint::fill(p, r, r.width() / 2, thumb);
+}
