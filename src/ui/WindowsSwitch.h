@@ -26,3 +26,7 @@ class WindowsCheck : public QCheckBox {
  public:
   explicit WindowsCheck(const QString& label, bool on = false, QWidget* parent = nullptr);
 };
+
+// The names of the toggle styles these widgets stand for.
+using WindowsSwitchStyle = WindowsSwitch;
+using WindowsCheckStyle = WindowsCheck;

@@ -85,6 +85,23 @@ TEST_F(ButtonLooks, DisabledOpacityBelongsToThePrimaryAndOutlinedStylesOnly) {
   }
 }
 
+TEST_F(ButtonLooks, DisabledPrimaryIsDrawnAt45PercentOverItsBackground) {
+  QWidget host;
+  host.setAutoFillBackground(true);
+  QPalette pal = host.palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  host.setPalette(pal);
+  auto* b = new StyledButton(QStringLiteral("OK"), PrimaryButtonStyle{}, &host);
+  b->resize(b->sizeHint());
+  host.resize(b->size());
+  b->setEnabled(false);
+  const QColor c = host.grab().toImage().pixelColor(3, b->height() / 2);
+  const auto blend = [](int slate) { return 0.45 * slate + 0.55 * 255; };
+  EXPECT_NEAR(c.red(), blend(0x2D), 2);
+  EXPECT_NEAR(c.green(), blend(0x39), 2);
+  EXPECT_NEAR(c.blue(), blend(0x46), 2);
+}
+
 TEST_F(ButtonLooks, OutlinedButtonsFillAccentSoftWhileHovered) {
   StyledButton b(QStringLiteral("取消"), GhostButtonStyle{});
   EXPECT_EQ(b.backgroundColor(), Theme::surface());
