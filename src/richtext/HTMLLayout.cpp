@@ -82,6 +82,11 @@ void HTMLLayout::setDocument(std::shared_ptr<const HTMLNode> root, const QColor&
   invalidate();
 }
 
+void HTMLLayout::setColor(const QColor& color) {
+  color_ = color;
+  invalidate();
+}
+
 void HTMLLayout::invalidate() {
   items_.clear();
   built_ = false;

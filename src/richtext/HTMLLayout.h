@@ -28,6 +28,8 @@ class HTMLLayout {
   // The blocks to show (the children of a parsed root) and the default colour
   // of text without one of its own.
   void setDocument(std::shared_ptr<const HTMLNode> root, const QColor& color);
+  // A new default colour; the texts are built again.
+  void setColor(const QColor& color);
   // Builds the texts again (after an appearance change, the link and muted
   // colours follow the palette).
   void invalidate();

@@ -1,0 +1,137 @@
+#include "richtext/HTMLBlockView.h"
+
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "richtext/HTMLDocCache.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+// What the view asks for when nothing constrains its width.
+constexpr qreal kPreferredWidth = 480;
+}  // namespace
+
+HTMLBlockView::HTMLBlockView(AppModel& model, const QString& html, qreal size, ColorSource color,
+                             qreal lineHeight, qreal gap, QWidget* parent)
+    : QWidget(parent),
+      model_(&model),
+      html_(html),
+      size_(size),
+      color_(color ? std::move(color) : ColorSource([] { return Theme::text(); })),
+      lineHeight_(lineHeight),
+      gap_(gap) {
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setMouseTracking(true);
+  connect(&model, &AppModel::infoChanged, this, [this] {
+    reload();
+    update();
+  });
+  reload();
+}
+
+HTMLBlockView::HTMLBlockView(AppModel& model, const QString& html, qreal size, const QColor& color,
+                             qreal lineHeight, qreal gap, QWidget* parent)
+    : HTMLBlockView(model, html, size, ColorSource([color] { return color; }), lineHeight, gap,
+                    parent) {}
+
+void HTMLBlockView::setHtml(const QString& html) {
+  if (html == html_) return;
+  html_ = html;
+  reload();
+  update();
+}
+
+void HTMLBlockView::reload() {
+  const std::optional<QString> website = model_ ? model_->info().website : std::nullopt;
+  builtColor_ = color_();
+  builtDark_ = Theme::isDark();
+  layout_.setDocument(HTMLDocCache::root(html_, size_, lineHeight_, gap_, website), builtColor_);
+  updateGeometry();
+}
+
+void HTMLBlockView::refreshColours() const {
+  const QColor colour = color_();
+  if (colour == builtColor_ && Theme::isDark() == builtDark_) return;
+  builtColor_ = colour;
+  builtDark_ = Theme::isDark();
+  // The tree stays; only the texts are styled again.
+  layout_.setColor(colour);
+}
+
+int HTMLBlockView::heightForWidth(int width) const {
+  return int(std::ceil(layout_.layout(width)));
+}
+
+QSize HTMLBlockView::sizeHint() const {
+  const int w = int(std::min<qreal>(layout_.naturalWidth(), kPreferredWidth));
+  return {w, heightForWidth(w)};
+}
+
+QSize HTMLBlockView::minimumSizeHint() const { return {0, 0}; }
+
+std::optional<QString> HTMLBlockView::linkAt(QPoint point) const {
+  layout_.layout(width());
+  return layout_.linkAt(point);
+}
+
+void HTMLBlockView::paintEvent(QPaintEvent*) {
+  refreshColours();
+  layout_.layout(width());
+  QPainter painter(this);
+  layout_.paint(painter);
+}
+
+void HTMLBlockView::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : std::nullopt;
+  if (!pressed_) QWidget::mousePressEvent(event);
+}
+
+void HTMLBlockView::mouseReleaseEvent(QMouseEvent* event) {
+  const std::optional<QString> pressed = std::exchange(pressed_, std::nullopt);
+  if (event->button() != Qt::LeftButton || !pressed) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  if (linkAt(event->position().toPoint()) == pressed && model_) model_->open(pressed);
+}
+
+void HTMLBlockView::mouseMoveEvent(QMouseEvent* event) {
+  const bool overLink = linkAt(event->position().toPoint()).has_value();
+  setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  QWidget::mouseMoveEvent(event);
+}
+
+void HTMLBlockView::leaveEvent(QEvent* event) {
+  unsetCursor();
+  QWidget::leaveEvent(event);
+}
+
+void HTMLBlockView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::FontChange) {
+    reload();
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
+bool HTMLBlockView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    layout_.layout(width());
+    const std::optional<QString> tip = layout_.toolTipAt(help->pos());
+    if (tip && !tip->isEmpty())
+      QToolTip::showText(help->globalPos(), tip->toHtmlEscaped(), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
+}

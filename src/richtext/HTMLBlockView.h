@@ -1,0 +1,68 @@
+#pragma once
+
+#include "richtext/HTMLLayout.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+
+// One panel HTML fragment (a notice body, a plan description) shown as native
+// blocks: styled paragraphs, boxes, rules and rows of chips, as wide as it is
+// given and as tall as the text needs. Parsed trees come from the process-wide
+// document cache; relative links resolve against the provider's website, and
+// every link or chip address goes to AppModel::open, never to Qt's own link
+// handling.
+class HTMLBlockView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The default text colour, read each time the text is built so that it can
+  // follow the appearance (pass Theme::text, say).
+  using ColorSource = std::function<QColor()>;
+
+  HTMLBlockView(AppModel& model, const QString& html, qreal size, ColorSource color,
+                qreal lineHeight, qreal gap, QWidget* parent = nullptr);
+  HTMLBlockView(AppModel& model, const QString& html, qreal size, const QColor& color,
+                qreal lineHeight, qreal gap, QWidget* parent = nullptr);
+
+  QString html() const { return html_; }
+  void setHtml(const QString& html);
+
+  // The link or chip address under a point of the view.
+  std::optional<QString> linkAt(QPoint point) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void reload();
+  // Rebuilds the texts when the appearance or the default colour changed.
+  void refreshColours() const;
+
+  QPointer<AppModel> model_;
+  QString html_;
+  qreal size_;
+  ColorSource color_;
+  qreal lineHeight_;
+  qreal gap_;
+  mutable HTMLLayout layout_;
+  mutable QColor builtColor_;
+  mutable bool builtDark_ = false;
+  std::optional<QString> pressed_;
+};

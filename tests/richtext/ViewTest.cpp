@@ -1,0 +1,167 @@
+#include "model/AppModel.h"
+#include "model/Defaults.h"
+#include "richtext/HTMLBlockView.h"
+#include "richtext/HTMLDocCache.h"
+#include "richtext/HTMLInlineText.h"
+#include "richtext/HTMLLayout.h"
+
+#include "RichTextTestUtil.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace RichTextTest;
+
+namespace {
+
+class RichTextViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    defaults_ = std::make_unique<Defaults>(dir_.path() + QStringLiteral("/defaults.ini"));
+    AppModel::Environment env;
+    env.defaults = defaults_.get();
+    env.socketPaths = QStringList{dir_.path() + QStringLiteral("/none.sock")};
+    model_ = std::make_unique<AppModel>(QStringLiteral("demo"), env);
+    model_->openExternally = [this](const QUrl& url) { opened_.append(url.toString()); };
+  }
+
+  // Shows the fragment at the width, as tall as it needs.
+  std::unique_ptr<HTMLBlockView> show(const QString& html, int width = 320) {
+    auto view = std::make_unique<HTMLBlockView>(*model_, html, 14, QColor(Qt::black), 0, 8);
+    view->resize(width, std::max(view->heightForWidth(width), 1));
+    return view;
+  }
+
+  // The first point of the view over the given link.
+  static std::optional<QPoint> pointOver(const HTMLBlockView& view, const QString& link) {
+    for (int y = 0; y < view.height(); y += 2)
+      for (int x = 0; x < view.width(); x += 2)
+        if (view.linkAt({x, y}) == link) return QPoint(x, y);
+    return std::nullopt;
+  }
+
+  static void click(QWidget& w, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Defaults> defaults_;
+  std::unique_ptr<AppModel> model_;
+  QStringList opened_;
+};
+
+TEST_F(RichTextViews, ClickingALinkOpensItsAddressThroughTheModel) {
+  auto view = show("<p>Read <a href=\"https://ex.com/help?a=1&amp;b=2\">the help</a> first.</p>");
+  const auto at = pointOver(*view, "https://ex.com/help?a=1&b=2");
+  ASSERT_TRUE(at);
+  click(*view, *at);
+  EXPECT_EQ(opened_, QStringList{"https://ex.com/help?a=1&b=2"});
+  click(*view, {1, 1});
+  EXPECT_EQ(opened_.size(), 1);
+}
+
+TEST_F(RichTextViews, TappingAChipOpensItsAddress) {
+  auto view = show(
+      "<p><a href=\"https://ex.com/buy\"><span style=\"background:#e33;padding:4px 10px\">Buy</span></a>"
+      " <span style=\"background:#333\">Plain</span></p>");
+  const auto at = pointOver(*view, "https://ex.com/buy");
+  ASSERT_TRUE(at);
+  click(*view, *at);
+  EXPECT_EQ(opened_, QStringList{"https://ex.com/buy"});
+}
+
+TEST_F(RichTextViews, ScriptLinksAreNeverOpened) {
+  auto view = show("<p><a href=\"javascript:alert(1)\">run</a> <a href=\"data:text/html,x\">data</a></p>");
+  for (int y = 0; y < view->height(); y += 2)
+    for (int x = 0; x < view->width(); x += 4) click(*view, {x, y});
+  EXPECT_TRUE(opened_.isEmpty());
+}
+
+TEST_F(RichTextViews, AnEmptyFragmentDrawsNothing) {
+  auto view = show("");
+  EXPECT_EQ(view->heightForWidth(320), 0);
+}
+
+TEST_F(RichTextViews, BoxesPaintTheirBackgroundAndKeepTheirPadding) {
+  auto boxed = show("<div style=\"background:#ff0000;padding:10px\">x</div>");
+  auto bare = show("<div>x</div>");
+  auto padded = show("<div style=\"padding:10px\">x</div>");
+  EXPECT_EQ(boxed->height(), bare->height() + 20);
+  EXPECT_EQ(padded->height(), bare->height() + 20);
+  const QImage image = boxed->grab().toImage();
+  EXPECT_EQ(image.pixelColor(3, 3), QColor(255, 0, 0));
+  const QImage clear = padded->grab().toImage();
+  EXPECT_NE(clear.pixelColor(3, 3), QColor(255, 0, 0));
+}
+
+TEST_F(RichTextViews, TextGrowsTallerWhenNarrower) {
+  const QString html = QStringLiteral("<p>") + QString("word ").repeated(60) + "</p>";
+  auto view = show(html);
+  EXPECT_GT(view->heightForWidth(120), view->heightForWidth(600));
+}
+
+TEST(RichTextLayout, LineSpacingComesFromTheLineHeightAboveNaturalOnly) {
+  HTMLNode p(HTMLNode::Kind::paragraph);
+  p.size = 14;
+  p.lineHeight = 22.4;
+  EXPECT_NEAR(HTMLLayout::lineSpacing(p), 2.8, 1e-9);
+  p.lineHeight = 0;
+  EXPECT_EQ(HTMLLayout::lineSpacing(p), 0);
+  p.lineHeight = 14 * 1.3;
+  EXPECT_EQ(HTMLLayout::lineSpacing(p), 0);
+}
+
+TEST(RichTextLayout, ParagraphsWithLineHeightArePaddedByHalfTheSpacing) {
+  auto tight = parse("<p>x</p>", 14, 0).root;
+  auto airy = parse("<p>x</p>", 14, 1.6).root;
+  HTMLLayout a;
+  a.setDocument(tight, Qt::black);
+  HTMLLayout b;
+  b.setDocument(airy, Qt::black);
+  EXPECT_NEAR(b.layout(300) - a.layout(300), 2.8, 0.01);
+}
+
+TEST(RichTextLayout, ChipsFlowInRowsEightPointsApart) {
+  std::vector<QPointF> at;
+  const qreal h = HTMLLayout::flow({{120, 20}, {120, 20}, {120, 20}}, 300, 8, &at);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[1], QPointF(128, 0));
+  EXPECT_EQ(at[2], QPointF(0, 28));
+  EXPECT_EQ(h, 48);
+  HTMLLayout::flow({{400, 20}, {10, 20}}, 300, 8, &at);
+  EXPECT_EQ(at[0], QPointF(0, 0));
+  EXPECT_EQ(at[1], QPointF(0, 28));
+  EXPECT_EQ(HTMLLayout::flow({}, 300, 8, &at), 0);
+}
+
+TEST(RichTextInline, ALineLimitCutsTheTextWithAnEllipsis) {
+  HTMLInlineText text(QStringLiteral("<b>Plan</b> ") + QString("with a long description ").repeated(10),
+                      13, QFont::Normal, QColor(Qt::black), 1);
+  text.resize(200, text.heightForWidth(200));
+  EXPECT_EQ(text.shownLines(), 1);
+  EXPECT_TRUE(text.shownText().endsWith(QChar(0x2026))) << text.shownText().toStdString();
+  EXPECT_TRUE(text.shownText().startsWith("Plan with")) << text.shownText().toStdString();
+
+  HTMLInlineText all(QString("with a long description ").repeated(10), 13, QFont::Normal,
+                     QColor(Qt::black));
+  all.resize(200, all.heightForWidth(200));
+  EXPECT_GT(all.shownLines(), 1);
+  EXPECT_FALSE(all.shownText().contains(QChar(0x2026)));
+}
+
+TEST(RichTextInline, ShortTextIsNotCut) {
+  HTMLInlineText text(QStringLiteral("a &amp; b"), 13, QFont::Normal, QColor(Qt::black), 1);
+  text.resize(300, text.heightForWidth(300));
+  EXPECT_EQ(text.shownText(), "a &amp; b");
+}
+
+}  // namespace
