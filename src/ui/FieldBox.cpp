@@ -61,6 +61,12 @@ class LookTextField::Eye : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // The help text is the field's own: it follows the language each time it is drawn.
+    const QString help = field_->revealHelp();
+    if (help != accessibleName()) {
+      setToolTip(help.toHtmlEscaped());
+      setAccessibleName(help);
+    }
     QPainter p(this);
     Paint::icon(p, rect(), field_->revealSymbol(), 13, Theme::faint());
   }
@@ -80,6 +86,10 @@ LookTextField::LookTextField(const QString& placeholder, const QString& text, bo
 
 QAbstractButton* LookTextField::revealButton() const { return eye_; }
 
+QString LookTextField::revealHelp() const {
+  return reveal_ ? L::translate(QStringLiteral("隐藏密码")) : L::translate(QStringLiteral("显示密码"));
+}
+
 QString LookTextField::revealSymbol() const {
   return reveal_ ? QStringLiteral("eye.slash") : QStringLiteral("eye");
 }
@@ -89,7 +99,7 @@ void LookTextField::setRevealed(bool reveal) {
   reveal_ = reveal;
   // Only the echo mode changes: the same edit keeps the typed text.
   lineEdit()->setEchoMode(reveal_ ? QLineEdit::Normal : QLineEdit::Password);
-  const QString help = reveal_ ? L::translate(QStringLiteral("隐藏密码")) : L::translate(QStringLiteral("显示密码"));
+  const QString help = revealHelp();
   eye_->setToolTip(help.toHtmlEscaped());
   eye_->setAccessibleName(help);
   eye_->update();

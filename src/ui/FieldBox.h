@@ -45,6 +45,8 @@ class LookTextField : public FieldBox {
   // The eye button; absent on a field that is not secure.
   QAbstractButton* revealButton() const;
   QString revealSymbol() const;
+  // "显示密码" or "隐藏密码", in the active language.
+  QString revealHelp() const;
 
  private:
   class Eye;
