@@ -172,7 +172,7 @@ ScriptedReply StandInCore::nextReply(const RecordedRequest& request) {
   const std::lock_guard lock(mutex_);
   requests_.append(request);
   if (!script_.empty()) {
-    ScriptedReply reply = std::move(script_.front());
+    const ScriptedReply reply = script_.front();
     script_.pop_front();
     return reply;
   }
