@@ -12,6 +12,7 @@
 #include "ui/FieldBox.h"
 #include "ui/FlowLayout.h"
 #include "ui/IconCircleButton.h"
+#include "ui/LogoView.h"
 #include "ui/LookSelect.h"
 #include "ui/StyledButton.h"
 #include "ui/SymbolView.h"
@@ -172,7 +173,7 @@ QWidget* AuthView::buildHeader() {
   layout->setSpacing(0);
 
   parts_.appName = new TextLabel(QString(), 26, QFont::DemiBold, Theme::text);
-  auto* top = row({new AuthLogo(m_, 44), parts_.appName}, 12);
+  auto* top = row({new LogoView(m_, 44), parts_.appName}, 12);
   top->setMaximumWidth(kColumn);
   layout->addWidget(top, 0, Qt::AlignHCenter);
 
@@ -351,8 +352,8 @@ QWidget* AuthView::buildFooter() {
   layout->setContentsMargins(0, 12, 0, 0);
   layout->setSpacing(0);
 
-  auto* ask = new TextLabel(L::translate("还没有账号？"), 12, QFont::Normal, Theme::text);
-  ask->setMinimumWidth(ask->sizeHint().width());
+  parts_.ask = new TextLabel(QString(), 12, QFont::Normal, Theme::text);
+  TextLabel* ask = parts_.ask;
   parts_.toRegister = new StyledButton(L::translate("立即注册"), footerLink(), [this] { Tasks::spawn(toRegister()); });
   parts_.privacy =
       new StyledButton(L::translate("隐私政策"), footerLink(), [this] { m_.open(m_.info().privacy_url); });
@@ -694,6 +695,8 @@ void AuthView::refresh() {
   parts_.error->setText(s.error.value_or(QString()));
   fitHeight(parts_.error, kCardInner);
 
+  retranslate();
+
   // Sign-in form.
   parts_.email->setText(s.email);
   parts_.password->setText(s.password);
@@ -757,6 +760,30 @@ void AuthView::refresh() {
   refreshing_ = false;
   placeSupport();
   emit stateChanged();
+}
+
+// The fixed texts, read again on every redraw so that a language change shows.
+void AuthView::retranslate() {
+  const Parts& p = parts_;
+  p.email->lineEdit()->setPlaceholderText(L::translate("邮箱地址"));
+  p.password->lineEdit()->setPlaceholderText(L::translate("密码"));
+  p.remember->setText(L::translate("记住账号"));
+  p.forgot->setText(L::translate("忘记密码？"));
+  p.regCode->lineEdit()->setPlaceholderText(L::translate("邮箱验证码"));
+  p.regPassword->lineEdit()->setPlaceholderText(L::translate("密码（至少 8 位）"));
+  p.regPassword2->lineEdit()->setPlaceholderText(L::translate("确认密码"));
+  p.agreeTerms->setText(L::translate("用户条款"));
+  p.agreeAnd->setText(L::translate("和"));
+  p.agreePrivacy->setText(L::translate("隐私政策"));
+  p.resetEmail->lineEdit()->setPlaceholderText(L::translate("邮箱地址"));
+  p.code->lineEdit()->setPlaceholderText(L::translate("邮箱验证码"));
+  p.newPassword->lineEdit()->setPlaceholderText(L::translate("新密码（至少 8 位）"));
+  p.ask->setText(L::translate("还没有账号？"));
+  p.ask->setMinimumWidth(p.ask->sizeHint().width());
+  p.toRegister->setText(L::translate("立即注册"));
+  p.privacy->setText(L::translate("隐私政策"));
+  p.terms->setText(L::translate("用户条款"));
+  p.backToLogin->setText(L::translate("返回登录"));
 }
 
 void AuthView::placeSupport() {

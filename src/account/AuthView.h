@@ -98,6 +98,7 @@ class AuthView : public QWidget {
     StyledButton* resetButton = nullptr;
     // footer
     QWidget* loginFooter = nullptr;
+    TextLabel* ask = nullptr;
     StyledButton* toRegister = nullptr;
     StyledButton* privacy = nullptr;
     TextLabel* legalDot = nullptr;
@@ -155,6 +156,7 @@ class AuthView : public QWidget {
   void bindField(LookTextField* field, QString State::*member);
   void submitCurrent();
   void refresh();
+  void retranslate();
   void placeSupport();
   void setError(const QString& message);
   void fail(const QString& message);  // error line and toast

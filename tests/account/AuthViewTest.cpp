@@ -2,6 +2,7 @@
 
 #include "account/AuthView.h"
 #include "base/L.h"
+#include "model/AppEvents.h"
 #include "ui/FieldBox.h"
 #include "ui/IconCircleButton.h"
 #include "ui/LookSelect.h"
@@ -564,6 +565,24 @@ TEST_F(AuthViewTest, CodeRequestIgnoresTheBusyFlag) {
   settle();
   EXPECT_EQ(requestsTo(u("/v1/email-code")).size(), 1);
   EXPECT_EQ(requestsTo(u("/v1/password/reset")).size(), 1);
+}
+
+}  // namespace
+}  // namespace account_test
+
+namespace account_test {
+namespace {
+
+TEST_F(AuthViewTest, LanguageChangeRedrawsTheFixedTexts) {
+  AuthView& view = screen();
+  L::apply(QStringLiteral("en"));
+  emit AppEvents::instance()->languageChanged();
+  EXPECT_EQ(view.parts().title->text(), QStringLiteral("Sign In to Your Account"));
+  EXPECT_EQ(view.parts().forgot->text(), QStringLiteral("Forgot password?"));
+  EXPECT_EQ(view.parts().email->lineEdit()->placeholderText(), QStringLiteral("Email Address"));
+  L::apply(QStringLiteral("zh"));
+  emit AppEvents::instance()->languageChanged();
+  EXPECT_EQ(view.parts().forgot->text(), QString::fromUtf8("忘记密码？"));
 }
 
 }  // namespace
