@@ -123,8 +123,7 @@ std::optional<QString> suffixFor(const QStringList& suffixes, const QString& reg
 QString regAddress(const QStringList& suffixes, const QString& regName, const QString& regSuffix) {
   if (suffixes.isEmpty()) return trimBlanks(regName);
   const QString domain = typedDomain(regName);
-  const QString chosen =
-      !domain.isEmpty() && allowed(suffixes, domain) ? domain : regSuffix.mid(1);
+  const QString chosen = !domain.isEmpty() && allowed(suffixes, domain) ? domain : regSuffix.mid(1);
   return regPrefix(regName) + QLatin1Char('@') + chosen;
 }
 
@@ -138,7 +137,8 @@ std::optional<const char*> regEmailProblem(const QStringList& suffixes, const QS
     }
   }
   if (trimBlanks(regName).isEmpty()) return L::key("请输入邮箱地址");
-  if (!isValidEmail(regAddress(suffixes, regName, regSuffix))) return L::key("请输入正确的邮箱地址");
+  if (!isValidEmail(regAddress(suffixes, regName, regSuffix)))
+    return L::key("请输入正确的邮箱地址");
   return std::nullopt;
 }
 

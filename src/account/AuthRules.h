@@ -28,7 +28,9 @@ qsizetype graphemeCount(const QString& text);
 
 // The password-length rule of every form.
 constexpr qsizetype kMinPassword = 8;
-inline bool tooShort(const QString& password) { return graphemeCount(password) < kMinPassword; }
+inline bool tooShort(const QString& password) {
+  return graphemeCount(password) < kMinPassword;
+}
 
 // The offered suffixes, each as "@domain", in the provider's order. An entry is
 // trimmed and stripped of "@" at both ends before one "@" goes in front; none

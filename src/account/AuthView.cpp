@@ -1,12 +1,12 @@
 #include "account/AuthView.h"
 
-#include "account/AuthRules.h"
 #include "account/AuthParts.h"
+#include "account/AuthRules.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppEvents.h"
-#include "model/Appearance.h"
 #include "model/AppModel.h"
+#include "model/Appearance.h"
 #include "model/Tasks.h"
 #include "ui/Card.h"
 #include "ui/FieldBox.h"
@@ -33,9 +33,13 @@ namespace {
 constexpr int kColumn = 400;  // header, card and footer width
 constexpr int kMinHeight = 560;
 
-bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool present(const std::optional<QString>& text) {
+  return text && !text->isEmpty();
+}
 
-bool isOn(const std::optional<bool>& flag) { return flag.value_or(false); }
+bool isOn(const std::optional<bool>& flag) {
+  return flag.value_or(false);
+}
 
 // A widget that holds one child with space above it, so that a hidden row
 // takes its spacing with it.
@@ -112,7 +116,8 @@ constexpr int kCardInner = kColumn - 2 * 25;
 
 AuthView::AuthView(AppModel& model, QWidget* parent) : QWidget(parent), m_(model) {
   // The remembered address, and the switch on whether or not one was stored.
-  state_.email = m_.defaults.string(QString::fromUtf8(Defaults::kRememberEmail)).value_or(QString());
+  state_.email =
+      m_.defaults.string(QString::fromUtf8(Defaults::kRememberEmail)).value_or(QString());
   state_.remember = true;
 
   scroll_ = new QScrollArea(this);
@@ -141,8 +146,9 @@ AuthView::AuthView(AppModel& model, QWidget* parent) : QWidget(parent), m_(model
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll_);
 
-  parts_.support = new IconCircleButton(QStringLiteral("headphones"), L::translate("联系客服"), false,
-                                        [this] { m_.openSupport(); }, this);
+  parts_.support = new IconCircleButton(
+      QStringLiteral("headphones"), L::translate("联系客服"), false, [this] { m_.openSupport(); },
+      this);
 
   // Return is the default action of the panel shown, wherever the focus is.
   for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
@@ -208,7 +214,8 @@ QWidget* AuthView::buildCard() {
 
   parts_.title = new TextLabel(QString(), 18, QFont::DemiBold, Theme::text);
   body->addWidget(parts_.title);
-  parts_.subtitle = new TextLabel(L::translate("验证邮箱后设置新密码。"), 12, QFont::Normal, Theme::secondary);
+  parts_.subtitle =
+      new TextLabel(L::translate("验证邮箱后设置新密码。"), 12, QFont::Normal, Theme::secondary);
   parts_.subtitle->setMode(TextLabel::Mode::wrap);
   body->addWidget(spaced(parts_.subtitle, 6));
   body->addSpacing(16);
@@ -244,7 +251,8 @@ QWidget* AuthView::buildLoginForm() {
   parts_.remember = new WindowsCheck(L::translate("记住账号"), state_.remember);
   connect(parts_.remember, &QCheckBox::toggled, this,
           [this](bool on) { edit([on](State& s) { s.remember = on; }); });
-  parts_.forgot = new StyledButton(L::translate("忘记密码？"), footerLink(), [this] { toForgot(); });
+  parts_.forgot =
+      new StyledButton(L::translate("忘记密码？"), footerLink(), [this] { toForgot(); });
   layout->addWidget(spaced(row({parts_.remember, nullptr, parts_.forgot}, 8), 14));
 
   parts_.login = new StyledButton(QString(), LookAuthPrimary{}, [this] { Tasks::spawn(login()); });
@@ -268,9 +276,8 @@ QWidget* AuthView::buildRegisterForm() {
 
   parts_.regCode = new LookTextField(L::translate("邮箱验证码"), QString(), false);
   bindField(parts_.regCode, &State::regCode);
-  parts_.regCodeButton = new StyledButton(QString(), codeLook(), [this] {
-    Tasks::spawn(sendCode(regAddress()));
-  });
+  parts_.regCodeButton =
+      new StyledButton(QString(), codeLook(), [this] { Tasks::spawn(sendCode(regAddress())); });
   parts_.regCodeRow = spaced(row({parts_.regCode, parts_.regCodeButton}, 8), 12);
   layout->addWidget(parts_.regCodeRow);
 
@@ -290,7 +297,8 @@ QWidget* AuthView::buildRegisterForm() {
   parts_.agree->setFont(Paint::font(12));
   connect(parts_.agree, &QCheckBox::toggled, this,
           [this](bool on) { edit([on](State& s) { s.agree = on; }); });
-  parts_.agreeTerms = new StyledButton(L::translate("用户条款"), agreementLink(), [this] { m_.open(termsURL()); });
+  parts_.agreeTerms =
+      new StyledButton(L::translate("用户条款"), agreementLink(), [this] { m_.open(termsURL()); });
   parts_.agreeAnd = new TextLabel(L::translate("和"), 12, QFont::Normal, Theme::secondary);
   parts_.agreePrivacy = new StyledButton(L::translate("隐私政策"), agreementLink(),
                                          [this] { m_.open(m_.info().privacy_url); });
@@ -306,8 +314,8 @@ QWidget* AuthView::buildRegisterForm() {
   auto* agreement = new QWidget;
   auto* flow = new FlowLayout(4, agreement);
   flow->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* item : std::initializer_list<QWidget*>{parts_.agree, parts_.agreeTerms, parts_.agreeAnd,
-                                                       parts_.agreePrivacy}) {
+  for (QWidget* item : std::initializer_list<QWidget*>{parts_.agree, parts_.agreeTerms,
+                                                       parts_.agreeAnd, parts_.agreePrivacy}) {
     flow->addWidget(item);
   }
   parts_.agreeRow = spaced(agreement, 16);
@@ -340,7 +348,8 @@ QWidget* AuthView::buildForgotForm() {
   bindField(parts_.newPassword, &State::newPassword);
   layout->addWidget(spaced(parts_.newPassword, 12));
 
-  parts_.resetButton = new StyledButton(QString(), LookAuthPrimary{}, [this] { Tasks::spawn(reset()); });
+  parts_.resetButton =
+      new StyledButton(QString(), LookAuthPrimary{}, [this] { Tasks::spawn(reset()); });
   layout->addWidget(spaced(parts_.resetButton, 16));
   return form;
 }
@@ -354,15 +363,16 @@ QWidget* AuthView::buildFooter() {
 
   parts_.ask = new TextLabel(QString(), 12, QFont::Normal, Theme::text);
   TextLabel* ask = parts_.ask;
-  parts_.toRegister = new StyledButton(L::translate("立即注册"), footerLink(), [this] { Tasks::spawn(toRegister()); });
-  parts_.privacy =
-      new StyledButton(L::translate("隐私政策"), footerLink(), [this] { m_.open(m_.info().privacy_url); });
+  parts_.toRegister = new StyledButton(L::translate("立即注册"), footerLink(),
+                                       [this] { Tasks::spawn(toRegister()); });
+  parts_.privacy = new StyledButton(L::translate("隐私政策"), footerLink(),
+                                    [this] { m_.open(m_.info().privacy_url); });
   parts_.legalDot = new TextLabel(QStringLiteral("·"), 12, QFont::Normal, Theme::secondary);
   QWidget* dot = row({parts_.legalDot}, 0);
   dot->layout()->setContentsMargins(2, 0, 2, 0);
-  parts_.terms = new StyledButton(L::translate("用户条款"), footerLink(), [this] { m_.open(termsURL()); });
-  parts_.loginFooter =
-      row({ask, parts_.toRegister, nullptr, parts_.privacy, dot, parts_.terms}, 0);
+  parts_.terms =
+      new StyledButton(L::translate("用户条款"), footerLink(), [this] { m_.open(termsURL()); });
+  parts_.loginFooter = row({ask, parts_.toRegister, nullptr, parts_.privacy, dot, parts_.terms}, 0);
 
   layout->addWidget(parts_.loginFooter);
 
@@ -401,13 +411,21 @@ std::optional<QString> AuthView::termsURL() const {
   return std::nullopt;
 }
 
-bool AuthView::hasLegal() const { return termsURL().has_value() || present(m_.info().privacy_url); }
+bool AuthView::hasLegal() const {
+  return termsURL().has_value() || present(m_.info().privacy_url);
+}
 
-QStringList AuthView::suffixes() const { return AuthRules::suffixes(state_.guest); }
+QStringList AuthView::suffixes() const {
+  return AuthRules::suffixes(state_.guest);
+}
 
-QString AuthView::regPrefix() const { return AuthRules::regPrefix(state_.regName); }
+QString AuthView::regPrefix() const {
+  return AuthRules::regPrefix(state_.regName);
+}
 
-QString AuthView::typedDomain() const { return AuthRules::typedDomain(state_.regName); }
+QString AuthView::typedDomain() const {
+  return AuthRules::typedDomain(state_.regName);
+}
 
 QString AuthView::regAddress() const {
   return AuthRules::regAddress(suffixes(), state_.regName, state_.regSuffix);
@@ -459,7 +477,9 @@ QCoro::Task<> AuthView::login() {
   }
   const QString password = state_.password;
   // Named, not a temporary of the co_await expression: gcc 12 destroys those twice.
-  std::function<QCoro::Task<>()> body = [this, address, password] { return loginBody(address, password); };
+  std::function<QCoro::Task<>()> body = [this, address, password] {
+    return loginBody(address, password);
+  };
   co_await run(std::move(body));
 }
 
@@ -560,12 +580,13 @@ QCoro::Task<> AuthView::registerAccount() {
   co_await run(std::move(body));
 }
 
-QCoro::Task<> AuthView::registerBody(QString address, QString password, QString code, QString invite) {
+QCoro::Task<> AuthView::registerBody(QString address, QString password, QString code,
+                                     QString invite) {
   QPointer<AuthView> self(this);
   AppModel* model = &m_;
-  co_await model->core.send<std::optional<Ignored>>(QString::fromUtf8("POST"),
-                                                    QString::fromUtf8("/v1/register"),
-                                                    registerRequest(address, password, code, invite));
+  co_await model->core.send<std::optional<Ignored>>(
+      QString::fromUtf8("POST"), QString::fromUtf8("/v1/register"),
+      registerRequest(address, password, code, invite));
   if (!self) co_return;
   // The new account is remembered whatever the sign-in form's switch says.
   model->defaults.set(QString::fromUtf8(Defaults::kRememberEmail), address);
@@ -684,7 +705,9 @@ void AuthView::refresh() {
   parts_.noticeText->setText(m_.authNotice().value_or(QString()));
   fitHeight(parts_.noticeText, kColumn - 2 * 14 - 6 - int(Paint::iconSide(12)));
 
-  parts_.title->setText(onLogin ? L::translate("登录账户") : onRegister ? L::translate("创建账户") : L::translate("找回密码"));
+  parts_.title->setText(onLogin      ? L::translate("登录账户")
+                        : onRegister ? L::translate("创建账户")
+                                     : L::translate("找回密码"));
   parts_.subtitle->setText(L::translate("验证邮箱后设置新密码。"));
   fitHeight(parts_.subtitle, kCardInner);
   parts_.subtitle->parentWidget()->setVisible(onForgot);
@@ -707,7 +730,8 @@ void AuthView::refresh() {
 
   // Registration form.
   const QStringList list = suffixes();
-  parts_.regName->lineEdit()->setPlaceholderText(list.isEmpty() ? L::translate("邮箱地址") : L::translate("邮箱"));
+  parts_.regName->lineEdit()->setPlaceholderText(list.isEmpty() ? L::translate("邮箱地址")
+                                                                : L::translate("邮箱"));
   parts_.regName->setText(s.regName);
   LookSelect::Options options;
   for (const QString& suffix : list) options.append({suffix, suffix});
@@ -720,7 +744,8 @@ void AuthView::refresh() {
   parts_.regCode->setText(s.regCode);
   parts_.regPassword->setText(s.regPassword);
   parts_.regPassword2->setText(s.regPassword2);
-  parts_.regInvite->lineEdit()->setPlaceholderText(inviteForced ? L::translate("邀请码") : L::translate("邀请码（选填）"));
+  parts_.regInvite->lineEdit()->setPlaceholderText(inviteForced ? L::translate("邀请码")
+                                                                : L::translate("邀请码（选填）"));
   parts_.regInvite->setText(s.regInvite);
   const std::optional<QString> terms = termsURL();
   const bool privacy = present(info.privacy_url);
@@ -744,7 +769,8 @@ void AuthView::refresh() {
   parts_.newPassword->setText(s.newPassword);
   parts_.resetButton->setText(s.working ? L::translate("正在提交…") : L::translate("重置密码"));
   parts_.resetButton->setEnabled(!s.working);
-  const QString codeLabel = s.countdown < 1 ? L::translate("发送验证码") : L::format("%ds 后重发", s.countdown);
+  const QString codeLabel =
+      s.countdown < 1 ? L::translate("发送验证码") : L::format("%ds 后重发", s.countdown);
   for (StyledButton* button : {parts_.codeButton, parts_.regCodeButton}) {
     button->setText(codeLabel);
     button->setEnabled(s.countdown <= 0);

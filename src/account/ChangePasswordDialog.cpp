@@ -53,7 +53,8 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
   for (const Field& field : fields) {
     if (!first) layout->addSpacing(14);
     first = false;
-    layout->addWidget(padded(new TextLabel(field.label, 13, QFont::Normal, Theme::secondary), 0, 6));
+    layout->addWidget(
+        padded(new TextLabel(field.label, 13, QFont::Normal, Theme::secondary), 0, 6));
     auto* edit = new LookTextField(field.placeholder, QString(), true);
     QString* value = field.value;
     // A changed field keeps the error line as it is: only a submit clears it.
@@ -67,7 +68,8 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
   parts_.error->setMode(TextLabel::Mode::wrap);
   layout->addWidget(padded(parts_.error, 12, 0));
 
-  parts_.cancel = new StyledButton(L::translate("取消"), LookDialogSecondary{}, [this] { cancel(); });
+  parts_.cancel =
+      new StyledButton(L::translate("取消"), LookDialogSecondary{}, [this] { cancel(); });
   parts_.submit = new StyledButton(L::translate("修改密码"), LookDialogPrimary{},
                                    [this] { Tasks::spawn(submit()); });
   auto* buttons = new QHBoxLayout;
@@ -93,7 +95,9 @@ void ChangePasswordDialog::open(AppModel& model) {
   model.showDialog([target] { return new ChangePasswordDialog(*target); }, 420, false);
 }
 
-void ChangePasswordDialog::cancel() { m_.closeDialog(id_); }
+void ChangePasswordDialog::cancel() {
+  m_.closeDialog(id_);
+}
 
 void ChangePasswordDialog::fail(const QString& message) {
   error_ = message;

@@ -7,6 +7,7 @@
 #include "model/Tasks.h"
 #include "support/StandInCore.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -14,7 +15,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
@@ -54,7 +54,8 @@ class Routes {
     set(request, ScriptedReply::json(body, status));
   }
   // A refusal: the core's error object with a message and a kind.
-  void error(const QString& request, const QString& message, const QString& kind, int status = 400) {
+  void error(const QString& request, const QString& message, const QString& kind,
+             int status = 400) {
     QJsonObject object{{QStringLiteral("error"), message}, {QStringLiteral("kind"), kind}};
     json(request, QJsonDocument(object).toJson(QJsonDocument::Compact), status);
   }

@@ -8,7 +8,9 @@ using namespace AuthRules;
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 GuestConfig withSuffixes(QStringList entries) {
   GuestConfig guest;
@@ -41,15 +43,15 @@ TEST(AuthRules, AddressRuleTestsTheWholeText) {
       {"a@b.c", true},
       {"Name.Last@Example.COM", true},
       {"", false},
-      {"a@b", false},          // no dot after the "@"
-      {"a@b@c.d", false},      // a second "@"
-      {"a b@c.d", false},      // a space inside
+      {"a@b", false},      // no dot after the "@"
+      {"a@b@c.d", false},  // a second "@"
+      {"a b@c.d", false},  // a space inside
       {"a@b.c d", false},
       {"@b.c", false},
-      {"a@..c", true},         // the first dot counts as a domain character: the rule as written
+      {"a@..c", true},  // the first dot counts as a domain character: the rule as written
       {"a@b.", false},
       {"\xE7\x94\xA8\xE6\x88\xB7@\xE4\xBE\x8B\xE5\xAD\x90.\xE4\xB8\xAD\xE5\x9B\xBD", true},
-      {"a@b.c\n", true},       // "$" also matches before a final line break
+      {"a@b.c\n", true},  // "$" also matches before a final line break
       {"a@b.c\n\n", false},
       {"a\xE3\x80\x80@b.c", false},  // ideographic space is white space
   };
@@ -67,25 +69,32 @@ TEST(AuthRules, PasswordLengthCountsUserPerceivedCharacters) {
       {"        ", 8},
       {"\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86"
        "\xE7\xA0\x81",
-       8},                                            // eight Chinese characters
-      {"e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 3},           // letters with combining marks
-      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "abc", 4},  // thumbs up with skin tone
+       8},  // eight Chinese characters
+      {"e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81",
+       3},  // letters with combining marks
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+       "abc",
+       4},  // thumbs up with skin tone
       {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1},  // family
   };
   for (const Case& c : cases) EXPECT_EQ(graphemeCount(u(c.text)), c.count) << c.text;
   EXPECT_TRUE(tooShort(u("1234567")));
   EXPECT_FALSE(tooShort(u("12345678")));
   // Seven emoji of two UTF-16 units each are still seven characters.
-  EXPECT_TRUE(tooShort(u("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
-                         "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80")));
+  EXPECT_TRUE(
+      tooShort(u("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80")));
 }
 
 TEST(AuthRules, SuffixesComeOutWithOneLeadingAt) {
   EXPECT_TRUE(suffixes(std::nullopt).isEmpty());
   EXPECT_TRUE(suffixes(GuestConfig{}).isEmpty());
-  const QStringList got =
-      suffixes(withSuffixes({u("qq.com"), u("@gmail.com"), u("  @@163.com@ "), u(""), u("\tOutlook.COM")}));
-  EXPECT_EQ(got, (QStringList{u("@qq.com"), u("@gmail.com"), u("@163.com"), u("@"), u("@Outlook.COM")}));
+  const QStringList got = suffixes(
+      withSuffixes({u("qq.com"), u("@gmail.com"), u("  @@163.com@ "), u(""), u("\tOutlook.COM")}));
+  EXPECT_EQ(got,
+            (QStringList{u("@qq.com"), u("@gmail.com"), u("@163.com"), u("@"), u("@Outlook.COM")}));
 }
 
 TEST(AuthRules, ComposedAddressAndSuffixChoice) {

@@ -21,7 +21,9 @@ namespace {
 
 using Panel = AuthView::Panel;
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 void pressReturn(LookTextField* field) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -84,7 +86,8 @@ TEST_F(AuthViewTest, StartsWithTheRememberedAddressAndTheSwitchOn) {
 }
 
 TEST_F(AuthViewTest, HeaderShowsTheServiceAsPlainText) {
-  routes.json("GET /v1/hello", R"({"logged_in":false,"app_name":"<b>Cloud</b>","slogan":"<i>fast</i>"})");
+  routes.json("GET /v1/hello",
+              R"({"logged_in":false,"app_name":"<b>Cloud</b>","slogan":"<i>fast</i>"})");
   AuthView& view = screen();
   EXPECT_EQ(view.parts().appName->text(), u("<b>Cloud</b>"));
   EXPECT_EQ(view.parts().slogan->text(), u("<i>fast</i>"));
@@ -106,9 +109,9 @@ TEST_F(AuthViewTest, SupportButtonOnlyWithASupportAddress) {
   for (const Case& c : cases) {
     routes.json("GET /v1/info", c.info);
     view_.reset();
-    model = std::make_unique<AppModel>(QStringLiteral("test"), AppModel::Environment{
-                                                                   &clock, defaults_.get(),
-                                                                   QStringList{core_.socketPath()}});
+    model = std::make_unique<AppModel>(
+        QStringLiteral("test"),
+        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
     AuthView& view = screen();
     EXPECT_EQ(view.parts().support->isVisibleTo(&view), c.shown) << c.info.toStdString();
   }
@@ -125,14 +128,15 @@ TEST_F(AuthViewTest, LegalLinksOfTheSignInFooter) {
       {R"({"terms_url":"https://t"})", "{}", false, false, true},
       {R"({"privacy_url":"https://p","terms_url":"https://t"})", "{}", true, true, true},
       // Terms only from the registration options: shown after they loaded.
-      {R"({"privacy_url":"https://p","terms_url":""})", R"({"tos_url":"https://tos"})", true, true, true},
+      {R"({"privacy_url":"https://p","terms_url":""})", R"({"tos_url":"https://tos"})", true, true,
+       true},
   };
   for (const Case& c : cases) {
     routes.json("GET /v1/info", c.info);
     view_.reset();
-    model = std::make_unique<AppModel>(QStringLiteral("test"), AppModel::Environment{
-                                                                   &clock, defaults_.get(),
-                                                                   QStringList{core_.socketPath()}});
+    model = std::make_unique<AppModel>(
+        QStringLiteral("test"),
+        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
     AuthView& view = registration(c.guest);
     tap(view.parts().backToLogin);
     const AuthView::Parts& p = view.parts();
@@ -277,7 +281,7 @@ TEST_F(AuthViewTest, RegistrationOptionsShapeTheForm) {
   EXPECT_EQ(p.title->text(), u("创建账户"));
   EXPECT_TRUE(p.suffix->isVisibleTo(&view));
   EXPECT_EQ(p.suffix->options(), (LookSelect::Options{{u("@qq.com"), u("@qq.com")},
-                                                       {u("@Gmail.com"), u("@Gmail.com")}}));
+                                                      {u("@Gmail.com"), u("@Gmail.com")}}));
   EXPECT_EQ(view.state().regSuffix, u("@qq.com"));
   EXPECT_EQ(p.regName->lineEdit()->placeholderText(), u("邮箱"));
   EXPECT_TRUE(p.regCodeRow->isVisibleTo(&view));
@@ -330,7 +334,8 @@ TEST_F(AuthViewTest, RegistrationRulesInOrderAlsoToast) {
       {"{}", "{}", "", "12345678", "12345678", "", "", false, "请输入邮箱地址"},
       {"{}", "{}", "bob", "12345678", "12345678", "", "", false, "请输入正确的邮箱地址"},
       {R"({"email_suffixes":["qq.com"]})", "{}", "  ", "1", "2", "", "", false, "请输入邮箱前缀"},
-      {R"({"email_suffixes":["qq.com"]})", "{}", "@qq.com", "", "", "", "", false, "请输入邮箱前缀"},
+      {R"({"email_suffixes":["qq.com"]})", "{}", "@qq.com", "", "", "", "", false,
+       "请输入邮箱前缀"},
       {R"({"email_suffixes":["qq.com"]})", "{}", "bob@x.org", "", "", "", "", false,
        "不支持该邮箱后缀，请在右侧选择邮箱后缀，无需手动填写"},
       {"{}", "{}", "bob@x.org", "1234567", "1234567", "", "", false, "密码至少 8 位"},
@@ -347,9 +352,9 @@ TEST_F(AuthViewTest, RegistrationRulesInOrderAlsoToast) {
   for (const Case& c : cases) {
     routes.json("GET /v1/info", c.info);
     view_.reset();
-    model = std::make_unique<AppModel>(QStringLiteral("test"), AppModel::Environment{
-                                                                   &clock, defaults_.get(),
-                                                                   QStringList{core_.socketPath()}});
+    model = std::make_unique<AppModel>(
+        QStringLiteral("test"),
+        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
     AuthView& view = registration(c.guest);
     const AuthView::Parts& p = view.parts();
     p.regName->setText(u(c.name));
@@ -381,9 +386,9 @@ TEST_F(AuthViewTest, RegistrationSendsAllFourKeysAndRemembersTheAddress) {
   p.agree->setChecked(true);
   tap(p.registerButton);
   EXPECT_EQ(bodyOf(u("/v1/register")), (QJsonObject{{"email", "Alice@gmail.com"},
-                                                   {"password", "        "},
-                                                   {"email_code", "4242"},
-                                                   {"invite_code", ""}}));
+                                                    {"password", "        "},
+                                                    {"email_code", "4242"},
+                                                    {"invite_code", ""}}));
   EXPECT_EQ(defaults().string(u(Defaults::kRememberEmail)), u("Alice@gmail.com"));
   EXPECT_EQ(model->phase(), AppModel::Phase::main);
   EXPECT_EQ(view.state().regPassword, QString());

@@ -14,9 +14,13 @@
 namespace account_test {
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
-QWidget* noView() { return nullptr; }
+QWidget* noView() {
+  return nullptr;
+}
 
 class ChangePasswordTest : public AccountTest {
  protected:
@@ -60,7 +64,14 @@ TEST_F(ChangePasswordTest, RulesInOrderWithoutARequest) {
   } cases[] = {
       {"", "1", "2", "请输入当前密码"},
       {"old", "1234567", "1234567", "新密码至少 8 位"},
-      {"old", "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81",
+      {"old",
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81",
        "x", "新密码至少 8 位"},  // seven characters of two code points each
       {"old", "12345678", "12345679", "两次输入的新密码不一致"},
       {"old", "12345678", "", "两次输入的新密码不一致"},
@@ -83,8 +94,9 @@ TEST_F(ChangePasswordTest, RulesInOrderWithoutARequest) {
 TEST_F(ChangePasswordTest, SuccessSendsTheBodyClosesAndToasts) {
   open();
   // Eight Chinese characters are eight; a current password of spaces is one.
-  fill("   ", "\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86"
-              "\xE7\xA0\x81",
+  fill("   ",
+       "\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86"
+       "\xE7\xA0\x81",
        "\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86\xE7\xA0\x81\xE5\xAF\x86"
        "\xE7\xA0\x81");
   submit();

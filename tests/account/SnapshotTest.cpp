@@ -16,7 +16,9 @@
 namespace account_test {
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 // Renders every panel, with and without its error line, in both appearances
 // and in Chinese and English. The pictures are written only when
@@ -27,10 +29,12 @@ class AccountSnapshots : public AccountTest {
   void SetUp() override {
     routes.json("GET /v1/hello",
                 R"({"logged_in":false,"app_name":"Yarvo Cloud","slogan":"快速、稳定的全球加速"})");
-    routes.json("GET /v1/info",
-                R"({"support_url":"https://help.example.com","privacy_url":"https://p","terms_url":"https://t"})");
-    routes.json("GET /v1/guest-config",
-                R"({"email_suffixes":["qq.com","gmail.com"],"email_verify":true,"invite_force":false})");
+    routes.json(
+        "GET /v1/info",
+        R"({"support_url":"https://help.example.com","privacy_url":"https://p","terms_url":"https://t"})");
+    routes.json(
+        "GET /v1/guest-config",
+        R"({"email_suffixes":["qq.com","gmail.com"],"email_verify":true,"invite_force":false})");
     startSignedOut();
   }
 
