@@ -150,8 +150,11 @@ AboutDialog::AboutDialog(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
   slogan_ = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary, this);
   slogan_->setMode(TextLabel::Mode::wrap);
   slogan_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  slogan_->setContentsMargins(0, 8, 0, 0);
-  column->addWidget(slogan_);
+  sloganBox_ = new QWidget(this);
+  auto* sloganLayout = new QVBoxLayout(sloganBox_);
+  sloganLayout->setContentsMargins(0, 8, 0, 0);
+  sloganLayout->addWidget(slogan_);
+  column->addWidget(sloganBox_);
   version_ = new TextLine(12, QFont::Normal, Theme::secondary, this);
   version_->setContentsMargins(0, 14, 0, 20);
   column->addWidget(version_, 0, Qt::AlignHCenter);
@@ -168,7 +171,7 @@ AboutDialog::AboutDialog(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
 void AboutDialog::rebuild() {
   name_->setText(m_.appName());
   const std::optional<QString> line = slogan(m_.hello());
-  slogan_->setVisible(line.has_value());
+  sloganBox_->setVisible(line.has_value());
   slogan_->setText(line.value_or(QString()));
   version_->setText(versionLine(m_.info(), m_.hello()));
 

@@ -46,6 +46,7 @@ class AboutDialog : public QWidget {
   bool checking_ = false;
   TextLine* name_;
   TextLabel* slogan_;
+  QWidget* sloganBox_;
   TextLine* version_;
   QWidget* card_;
   QVBoxLayout* cardLayout_;

@@ -7,6 +7,8 @@
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
+#include "ui/Icon.h"
+#include "ui/SymbolView.h"
 #include "ui/Paint.h"
 
 #include <QBoxLayout>
@@ -213,7 +215,8 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   bar->setContentsMargins(22, 0, 18, 0);
   bar->setSpacing(0);
   auto addRate = [&](bool download, TextLine*& number, TextLine*& label) {
-    auto* arrow = new SymbolView(download ? "arrow.down" : "arrow.up", 12, Theme::secondary, bar_);
+    auto* arrow = new SymbolView(download ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), 12,
+                                 Theme::secondary, Icon::Weight::Regular, bar_);
     number = new TextLine(13, QFont::DemiBold, Theme::text, bar_);
     number->setTabularDigits(true);
     label = new TextLine(11, QFont::Normal, Theme::secondary, bar_);

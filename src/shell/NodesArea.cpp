@@ -6,6 +6,8 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "shell/ShellWidgets.h"
+#include "ui/Icon.h"
+#include "ui/SymbolView.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
@@ -207,7 +209,7 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* column = new QVBoxLayout(emptyView_);
   column->setContentsMargins(20, 40, 20, 20);
   column->setSpacing(0);
-  auto* cloud = new SymbolView(QStringLiteral("cloud"), 28, Theme::secondary, emptyView_);
+  auto* cloud = new SymbolView(QStringLiteral("cloud"), 28, Theme::secondary, Icon::Weight::Regular, emptyView_);
   column->addWidget(cloud, 0, Qt::AlignHCenter);
   emptyTitle_ = new TextLine(16, QFont::DemiBold, Theme::text, emptyView_);
   emptyTitle_->setContentsMargins(0, 12, 0, 6);

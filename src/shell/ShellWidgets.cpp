@@ -239,27 +239,6 @@ void ModePicker::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-SymbolView::SymbolView(const QString& symbol, double pt, Paint::Color colour, QWidget* parent)
-    : QWidget(parent), symbol_(symbol), pt_(pt), colour_(std::move(colour)) {
-  const int side = int(Paint::iconSide(pt));
-  setFixedSize(side, side);
-}
-
-void SymbolView::setSymbol(const QString& symbol) {
-  symbol_ = symbol;
-  update();
-}
-
-void SymbolView::setColour(Paint::Color colour) {
-  colour_ = std::move(colour);
-  update();
-}
-
-void SymbolView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  Paint::icon(p, rect(), symbol_, pt_, colour_());
-}
-
 LogoTile::LogoTile(AppModel& m, double size, QWidget* parent) : QWidget(parent), m_(m) {
   setFixedSize(int(size), int(size));
   connect(&m_, &AppModel::logoChanged, this, qOverload<>(&QWidget::update));

@@ -129,21 +129,6 @@ class ModePicker : public QWidget {
   QString selection_;
 };
 
-// One symbol of the icon set, sized like a glyph of the system font at pt.
-class SymbolView : public QWidget {
- public:
-  SymbolView(const QString& symbol, double pt, Paint::Color colour, QWidget* parent = nullptr);
-  void setSymbol(const QString& symbol);
-  void setColour(Paint::Color colour);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QString symbol_;
-  double pt_;
-  Paint::Color colour_;
-};
 
 class AppModel;
 

@@ -39,7 +39,12 @@ class ShellTest : public ModelTest {
     Defaults::setStandardPathForTesting(QString());
   }
 
-  void signIn() { startSignedIn(); }
+  // Signs in as the start-up handshake does, with the provider's name and slogan.
+  void signIn() {
+    run(model->start());
+    ASSERT_EQ(model->phase(), AppModel::Phase::main);
+    advance(400);
+  }
 
   // A delegate over the same core and clock, with or without a tray host.
   AppDelegate& delegate(bool tray = true) {
