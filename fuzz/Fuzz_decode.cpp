@@ -13,7 +13,8 @@ void decode(const QByteArray& bytes) {
 }
 
 void derived(const QByteArray& bytes) {
-  if (const auto orders = Wire::decodeAnswer<std::optional<QList<Order>>>(bytes); orders && *orders) {
+  if (const auto orders = Wire::decodeAnswer<std::optional<QList<Order>>>(bytes);
+      orders && *orders) {
     for (const Order& order : **orders) order.title();
   }
   if (const auto preview = Wire::decodeAnswer<GiftPreview>(bytes); preview && preview->rewards) {

@@ -1,7 +1,6 @@
 // The shop, order, wallet, invitation and gift-card endpoints of CoreClient.
 #include "core/CoreClient.h"
 
-
 namespace {
 
 bool keptInQuery(char32_t codePoint) {

@@ -30,7 +30,9 @@ void expectDefaults(const AdvancedState& s) {
   EXPECT_TRUE(s.nodes.isEmpty());
 }
 
-QJsonObject object(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const QByteArray& json) {
+  return QJsonDocument::fromJson(json).object();
+}
 
 TEST(AdvancedDecoding, EmptySettingsTakeEveryDefault) {
   expectDefaults(state(R"({"settings":{}})"));
@@ -117,9 +119,12 @@ TEST(AdvancedEncoding, EncodedDocumentDecodesToAnEqualDocument) {
 
 TEST(AdvancedEncoding, WritesAllKeysOfEveryRecord) {
   const QJsonObject document = object(sample().toJson());
-  EXPECT_EQ(document.keys(), (QStringList{"chain_enabled", "chains", "custom_rules", "lan_port", "lan_share"}));
-  EXPECT_EQ(document["custom_rules"][0].toObject().keys(), (QStringList{"id", "target", "type", "value"}));
-  EXPECT_EQ(document["chains"][0].toObject().keys(), (QStringList{"enabled", "entries", "exit", "id"}));
+  EXPECT_EQ(document.keys(),
+            (QStringList{"chain_enabled", "chains", "custom_rules", "lan_port", "lan_share"}));
+  EXPECT_EQ(document["custom_rules"][0].toObject().keys(),
+            (QStringList{"id", "target", "type", "value"}));
+  EXPECT_EQ(document["chains"][0].toObject().keys(),
+            (QStringList{"enabled", "entries", "exit", "id"}));
   EXPECT_EQ(document["chains"][0]["exit"].toObject().size(), 9);
   EXPECT_EQ(document["chains"][0]["exit"]["port"], "3128");
 }
@@ -181,7 +186,8 @@ TEST(AdvancedRoundTrip, UnreadableValueStaysWhileTheFieldKeepsItsDefault) {
 
 TEST(AdvancedRoundTrip, SaveThroughTheCoreCarriesTheMergedDocument) {
   StandInCore core;
-  core.script(ScriptedReply::json(R"({"settings":{"custom_rules":[{"id":"x"}],"v2":true},"nodes":["A"]})"));
+  core.script(
+      ScriptedReply::json(R"({"settings":{"custom_rules":[{"id":"x"}],"v2":true},"nodes":["A"]})"));
   core.script(ScriptedReply::json("null"));
   const CoreClient client("demo", core.clientPaths());
   auto read = awaitTask(client.send<AdvancedState>("GET", "/v1/advanced"));

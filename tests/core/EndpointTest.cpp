@@ -23,13 +23,15 @@ struct EndpointCase {
 template <class T>
 T ok(QCoro::Task<T> task) {
   TaskOutcome<T> outcome = awaitTask(std::move(task));
-  EXPECT_TRUE(outcome.ok()) << (outcome.error ? outcome.error->message.toStdString() : "other error");
+  EXPECT_TRUE(outcome.ok()) << (outcome.error ? outcome.error->message.toStdString()
+                                              : "other error");
   return outcome.value.value_or(T{});
 }
 
 void ok(QCoro::Task<> task) {
   const TaskOutcome<std::monostate> outcome = awaitTask(std::move(task));
-  EXPECT_TRUE(outcome.ok()) << (outcome.error ? outcome.error->message.toStdString() : "other error");
+  EXPECT_TRUE(outcome.ok()) << (outcome.error ? outcome.error->message.toStdString()
+                                              : "other error");
 }
 
 template <class T>
@@ -69,7 +71,8 @@ std::vector<EndpointCase> endpointCases() {
        }},
       {"selectNode", "POST", "/v1/select", R"({"node":"JP"})", R"({"switched":true})",
        [](const CoreClient& core) { EXPECT_TRUE(ok(core.selectNode("JP"))); }},
-      {"selectNodeWithoutSwitched", "POST", "/v1/select", R"({"node":"JP"})", R"({"switched":null})",
+      {"selectNodeWithoutSwitched", "POST", "/v1/select", R"({"node":"JP"})",
+       R"({"switched":null})",
        [](const CoreClient& core) { EXPECT_FALSE(ok(core.selectNode("JP"))); }},
       {"setKeepConnected", "POST", "/v1/keep-connected", R"({"enabled":true})",
        R"({"supported":true,"enabled":true})",
@@ -100,7 +103,8 @@ std::vector<EndpointCase> endpointCases() {
                      EXPECT_EQ(hello.logged_in, true);
                      EXPECT_EQ(hello.cleared_proxy, QString("127.0.0.1:8080"));
                    })},
-      {"info", "GET", "/v1/info", "", R"({"brand_color":"#FF0000","version_code":12,"deposit":true})",
+      {"info", "GET", "/v1/info", "",
+       R"({"brand_color":"#FF0000","version_code":12,"deposit":true})",
        sent<Info>("GET", "/v1/info", std::nullopt,
                   [](const Info& info) {
                     EXPECT_EQ(info.brand_color, QString("#FF0000"));
@@ -119,7 +123,8 @@ std::vector<EndpointCase> endpointCases() {
                       [](const NodeList& list) { EXPECT_EQ(list.auto_pick, QString("A")); })},
       {"nodesUpdate", "POST", "/v1/nodes/update", "", R"({"updating":true})",
        sent<NodeList>("POST", "/v1/nodes/update")},
-      {"latency", "POST", "/v1/latency", "", "true", sent<std::optional<Ignored>>("POST", "/v1/latency")},
+      {"latency", "POST", "/v1/latency", "", "true",
+       sent<std::optional<Ignored>>("POST", "/v1/latency")},
       {"traffic", "GET", "/v1/traffic", "", R"({"up":10,"down":20})",
        sent<Traffic>("GET", "/v1/traffic", std::nullopt,
                      [](const Traffic& traffic) {
@@ -128,13 +133,15 @@ std::vector<EndpointCase> endpointCases() {
                      })},
       {"keepConnected", "GET", "/v1/keep-connected", "", R"({"supported":false})",
        sent<KeepConnectedState>("GET", "/v1/keep-connected")},
-      {"logs", "GET", "/v1/logs", "", R"({"lines":[{"level":3,"text":"hi","at":1700000000000}],"verbose":true})",
+      {"logs", "GET", "/v1/logs", "",
+       R"({"lines":[{"level":3,"text":"hi","at":1700000000000}],"verbose":true})",
        sent<LogList>("GET", "/v1/logs", std::nullopt,
                      [](const LogList& logs) {
                        ASSERT_TRUE(logs.lines);
                        EXPECT_EQ(logs.lines->first().text, "hi");
                      })},
-      {"logsClear", "POST", "/v1/logs/clear", "", "{}", sent<std::optional<Ignored>>("POST", "/v1/logs/clear")},
+      {"logsClear", "POST", "/v1/logs/clear", "", "{}",
+       sent<std::optional<Ignored>>("POST", "/v1/logs/clear")},
       // Account.
       {"login", "POST", "/v1/login", R"({"email":"a@b.c","password":"p w"})", "{}",
        [](const CoreClient& core) { ok(core.login("a@b.c", "p w")); }},
@@ -149,9 +156,11 @@ std::vector<EndpointCase> endpointCases() {
        R"({"email":"a@b.c","password":"p","email_code":"","invite_code":""})", "{}",
        sent<std::optional<Ignored>>(
            "POST", "/v1/register",
-           QVariantMap{{"email", "a@b.c"}, {"password", "p"}, {"email_code", ""}, {"invite_code", ""}},
+           QVariantMap{
+               {"email", "a@b.c"}, {"password", "p"}, {"email_code", ""}, {"invite_code", ""}},
            [](const std::optional<Ignored>&) {})},
-      {"logout", "POST", "/v1/logout", "", "null", sent<std::optional<Ignored>>("POST", "/v1/logout")},
+      {"logout", "POST", "/v1/logout", "", "null",
+       sent<std::optional<Ignored>>("POST", "/v1/logout")},
       {"account", "GET", "/v1/account", "", R"({"email":"a@b.c","reset_day":-1,"state":"none"})",
        sent<Account>("GET", "/v1/account", std::nullopt,
                      [](const Account& account) {
@@ -159,8 +168,9 @@ std::vector<EndpointCase> endpointCases() {
                        EXPECT_EQ(account.state, QString("none"));
                      })},
       {"accountCached", "GET", "/v1/account?cached=1", "", "null",
-       sent<std::optional<Account>>("GET", "/v1/account?cached=1", std::nullopt,
-                                    [](const std::optional<Account>& account) { EXPECT_FALSE(account); })},
+       sent<std::optional<Account>>(
+           "GET", "/v1/account?cached=1", std::nullopt,
+           [](const std::optional<Account>& account) { EXPECT_FALSE(account); })},
       {"guestConfig", "GET", "/v1/guest-config", "", R"({"email_verify":true,"email_suffixes":[]})",
        sent<GuestConfig>("GET", "/v1/guest-config", std::nullopt,
                          [](const GuestConfig& config) {
@@ -198,8 +208,8 @@ std::vector<EndpointCase> endpointCases() {
          ASSERT_TRUE(ticket.messages);
          EXPECT_EQ(ticket.messages->first().is_me, true);
        }},
-      {"createTicket", "POST", "/v1/tickets/create", R"({"subject":"S","level":1,"message":"M"})", "null",
-       [](const CoreClient& core) { ok(core.createTicket("S", 1, "M")); }},
+      {"createTicket", "POST", "/v1/tickets/create", R"({"subject":"S","level":1,"message":"M"})",
+       "null", [](const CoreClient& core) { ok(core.createTicket("S", 1, "M")); }},
       {"replyTicket", "POST", "/v1/tickets/reply", R"({"id":5,"message":"M"})", "{}",
        [](const CoreClient& core) { ok(core.replyTicket(5, "M")); }},
       {"closeTicket", "POST", "/v1/tickets/close", R"({"id":5})", "{}",
@@ -209,11 +219,15 @@ std::vector<EndpointCase> endpointCases() {
        [](const CoreClient& core) { EXPECT_EQ(ok(core.update(false)).version_code, 7); }},
       {"updateRefresh", "GET", "/v1/update?refresh=1", "", R"({"available":false})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.update(true)).available, false); }},
-      {"updateDownload", "POST", "/v1/update/download", "", R"({"state":"downloading","done":1,"total":9})",
+      {"updateDownload", "POST", "/v1/update/download", "",
+       R"({"state":"downloading","done":1,"total":9})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.updateDownload(false)).total, 9); }},
       {"updateDownloadAgain", "POST", "/v1/update/download?again=1", "", R"({"state":"ready"})",
-       [](const CoreClient& core) { EXPECT_EQ(ok(core.updateDownload(true)).state, QString("ready")); }},
-      {"updateInstall", "POST", "/v1/update/install", "", "true", sent<AdvancedOK>("POST", "/v1/update/install")},
+       [](const CoreClient& core) {
+         EXPECT_EQ(ok(core.updateDownload(true)).state, QString("ready"));
+       }},
+      {"updateInstall", "POST", "/v1/update/install", "", "true",
+       sent<AdvancedOK>("POST", "/v1/update/install")},
       {"advancedRead", "GET", "/v1/advanced", "", R"({"settings":{"lan_port":8000},"nodes":["A"]})",
        sent<AdvancedState>("GET", "/v1/advanced", std::nullopt,
                            [](const AdvancedState& state) {
@@ -221,7 +235,8 @@ std::vector<EndpointCase> endpointCases() {
                              EXPECT_EQ(state.nodes, L{"A"});
                            })},
       {"advancedWrite", "POST", "/v1/advanced",
-       R"({"custom_rules":[],"chain_enabled":false,"chains":[],"lan_share":true,"lan_port":7890})", "null",
+       R"({"custom_rules":[],"chain_enabled":false,"chains":[],"lan_share":true,"lan_port":7890})",
+       "null",
        [](const CoreClient& core) {
          AdvancedSettings settings;
          settings.lan_share = true;
@@ -245,7 +260,8 @@ std::vector<EndpointCase> endpointCases() {
                                              })},
       {"plansCached", "GET", "/v1/shop/plans?cached=1", "", "null",
        sent<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans?cached=1")},
-      {"paymentMethods", "GET", "/v1/shop/payment-methods", "", R"([{"id":1,"name":"Card","fee_percent":2.5}])",
+      {"paymentMethods", "GET", "/v1/shop/payment-methods", "",
+       R"([{"id":1,"name":"Card","fee_percent":2.5}])",
        sent<std::optional<QList<PayMethod>>>("GET", "/v1/shop/payment-methods", std::nullopt,
                                              [](const std::optional<QList<PayMethod>>& methods) {
                                                ASSERT_TRUE(methods);
@@ -257,7 +273,8 @@ std::vector<EndpointCase> endpointCases() {
        sent<std::optional<QList<Order>>>("GET", "/v1/orders")},
       {"ordersCached", "GET", "/v1/orders?cached=1", "", "null",
        sent<std::optional<QList<Order>>>("GET", "/v1/orders?cached=1")},
-      {"order", "GET", "/v1/orders/detail?trade_no=2024%2D01%5FA", "", R"({"trade_no":"2024-01_A","status":3})",
+      {"order", "GET", "/v1/orders/detail?trade_no=2024%2D01%5FA", "",
+       R"({"trade_no":"2024-01_A","status":3})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.order("2024-01_A")).status, 3); }},
       {"orderStatus", "GET", "/v1/orders/status?trade_no=T%201", "", R"({"status":1})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.orderStatus("T 1")).status, 1); }},
@@ -268,17 +285,20 @@ std::vector<EndpointCase> endpointCases() {
        }},
       {"cancelOrder", "POST", "/v1/orders/cancel", R"({"trade_no":"T1"})", "null",
        [](const CoreClient& core) { ok(core.cancelOrder("T1")); }},
-      {"checkCoupon", "POST", "/v1/shop/coupon", R"({"code":"OFF","plan_id":3})", R"({"type":2,"value":20})",
+      {"checkCoupon", "POST", "/v1/shop/coupon", R"({"code":"OFF","plan_id":3})",
+       R"({"type":2,"value":20})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.checkCoupon("OFF", 3)).value, 20); }},
       {"deposit", "POST", "/v1/shop/deposit", R"({"amount":1000})", R"({"trade_no":"D1"})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.deposit(1000)).trade_no, QString("D1")); }},
-      {"placeOrder", "POST", "/v1/shop/order", R"({"plan_id":3,"period":"month_price","coupon":""})",
+      {"placeOrder", "POST", "/v1/shop/order",
+       R"({"plan_id":3,"period":"month_price","coupon":""})",
        R"({"reset_direct":true,"new_expired_at":99})",
        [](const CoreClient& core) {
          EXPECT_EQ(ok(core.placeOrder(3, "month_price", std::nullopt)).reset_direct, true);
        }},
       // Wallet, invitations, gift cards.
-      {"invite", "GET", "/v1/invite", "", R"({"code":"X","logs":[{"get_amount":5}],"withdraw_methods":["alipay"]})",
+      {"invite", "GET", "/v1/invite", "",
+       R"({"code":"X","logs":[{"get_amount":5}],"withdraw_methods":["alipay"]})",
        sent<std::optional<InviteInfo>>("GET", "/v1/invite", std::nullopt,
                                        [](const std::optional<InviteInfo>& invite) {
                                          ASSERT_TRUE(invite);
@@ -286,11 +306,12 @@ std::vector<EndpointCase> endpointCases() {
                                        })},
       {"inviteCached", "GET", "/v1/invite?cached=1", "", "null",
        sent<std::optional<InviteInfo>>("GET", "/v1/invite?cached=1")},
-      {"inviteCode", "POST", "/v1/invite/code", "", "{}", sent<std::optional<ShopOK>>("POST", "/v1/invite/code")},
+      {"inviteCode", "POST", "/v1/invite/code", "", "{}",
+       sent<std::optional<ShopOK>>("POST", "/v1/invite/code")},
       {"transfer", "POST", "/v1/invite/transfer", R"({"amount":500})", "{}",
        [](const CoreClient& core) { ok(core.transfer(500)); }},
-      {"withdraw", "POST", "/v1/invite/withdraw", R"({"method":"alipay","account":"a@b.c"})", "null",
-       [](const CoreClient& core) { ok(core.withdraw("alipay", "a@b.c")); }},
+      {"withdraw", "POST", "/v1/invite/withdraw", R"({"method":"alipay","account":"a@b.c"})",
+       "null", [](const CoreClient& core) { ok(core.withdraw("alipay", "a@b.c")); }},
       {"giftCheck", "POST", "/v1/gift/check", R"({"code":"G-1"})",
        R"({"supported":true,"can_redeem":true,"rewards":{"balance":100,"plan_name":"<b>Pro</b>"}})",
        [](const CoreClient& core) {
@@ -298,8 +319,11 @@ std::vector<EndpointCase> endpointCases() {
          ASSERT_TRUE(preview.rewards);
          EXPECT_EQ(preview.rewards->balance, 100);
        }},
-      {"giftRedeem", "POST", "/v1/gift/redeem", R"({"code":"G-1"})", R"({"message":"done","rewards":{}})",
-       [](const CoreClient& core) { EXPECT_EQ(ok(core.giftRedeem("G-1")).message, QString("done")); }},
+      {"giftRedeem", "POST", "/v1/gift/redeem", R"({"code":"G-1"})",
+       R"({"message":"done","rewards":{}})",
+       [](const CoreClient& core) {
+         EXPECT_EQ(ok(core.giftRedeem("G-1")).message, QString("done"));
+       }},
       {"trafficLog", "GET", "/v1/traffic-log", "", R"([{"date":"2024-05-01","up":1,"down":2}])",
        sent<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log", std::nullopt,
                                               [](const std::optional<QList<DayTraffic>>& days) {

@@ -39,37 +39,46 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyParsing,
     ::testing::Values(
         ParseCase{"StatusOnly", "HTTP/1.1 200 OK\r\n\r\n", 200, ""},
-        ParseCase{"ErrorStatusKeepsBody", "HTTP/1.1 404 Not Found\r\nX: y\r\n\r\n{\"error\":\"no\"}", 404,
+        ParseCase{"ErrorStatusKeepsBody",
+                  "HTTP/1.1 404 Not Found\r\nX: y\r\n\r\n{\"error\":\"no\"}", 404,
                   "{\"error\":\"no\"}"},
         ParseCase{"DoubleSpaces", "HTTP/1.1  201  Created\r\n\r\nx", 201, "x"},
         ParseCase{"SingleWordStatusLine", "HTTP/1.1\r\n\r\nx", 0, "x"},
         ParseCase{"NonNumericStatus", "HTTP/1.1 abc\r\n\r\nx", 0, "x"},
         ParseCase{"SignedStatus", "HTTP/1.1 +200\r\n\r\n", 200, ""},
-        ParseCase{"BareLineFeedsDoNotSplit", "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n",
-                  200, "4\r\nabcd\r\n"},
+        ParseCase{"BareLineFeedsDoNotSplit",
+                  "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n", 200,
+                  "4\r\nabcd\r\n"},
         ParseCase{"ChunkedInCapitals",
-                  "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", 200, "abcd"},
-        ParseCase{"OtherCodingIsBodyUnchanged", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n4\r\nabcd\r\n",
-                  200, "4\r\nabcd\r\n"},
+                  "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
+                  200, "abcd"},
+        ParseCase{"OtherCodingIsBodyUnchanged",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n4\r\nabcd\r\n", 200,
+                  "4\r\nabcd\r\n"},
         ParseCase{"ChunksWithExtension",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n5;name=x\r\nefghi\r\n0\r\n\r\n",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+                  "chunked\r\n\r\n4\r\nabcd\r\n5;name=x\r\nefghi\r\n0\r\n\r\n",
                   200, "abcdefghi"},
-        ParseCase{"ChunkSizeWithBlanksAndUpperHex",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n \tA \r\n0123456789\r\n0\r\n\r\n", 200,
-                  "0123456789"},
-        ParseCase{"ChunkLongerThanReply", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", 200,
-                  "abc"},
+        ParseCase{
+            "ChunkSizeWithBlanksAndUpperHex",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n \tA \r\n0123456789\r\n0\r\n\r\n",
+            200, "0123456789"},
+        ParseCase{"ChunkLongerThanReply",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", 200, "abc"},
         ParseCase{"NonHexSizeEndsBody",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\ncd\r\n", 200, "ab"},
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\ncd\r\n",
+                  200, "ab"},
         ParseCase{"NegativeSizeEndsBody",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n-2\r\ncd\r\n", 200, "ab"},
-        ParseCase{"CutInsideSizeLine", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n5", 200,
-                  "ab"},
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n-2\r\ncd\r\n",
+                  200, "ab"},
+        ParseCase{"CutInsideSizeLine",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n5", 200, "ab"},
         ParseCase{"HugeSizeIsNotANumber",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n10000000000000000\r\ncd", 200,
-                  "ab"},
-        ParseCase{"ContentLengthThatLiesIsIgnored", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nshort", 200,
-                  "short"}),
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+                  "chunked\r\n\r\n2\r\nab\r\n10000000000000000\r\ncd",
+                  200, "ab"},
+        ParseCase{"ContentLengthThatLiesIsIgnored",
+                  "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nshort", 200, "short"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(ReplyParsing, RepliesWithoutHeaderEndFail) {
@@ -91,7 +100,8 @@ TEST(SocketPaths, SystemFolderThenTemporaryFolderWithUserID) {
   const QStringList paths = client.socketPaths();
   ASSERT_EQ(paths.size(), 2);
   EXPECT_EQ(paths[0], "/var/run/" YARVO_TEST_APP_ID ".acme.sock");
-  EXPECT_EQ(paths[1], QDir::tempPath() + "/" YARVO_TEST_APP_ID ".acme." + QString::number(getuid()) + ".sock");
+  EXPECT_EQ(paths[1], QDir::tempPath() + "/" YARVO_TEST_APP_ID ".acme." +
+                          QString::number(getuid()) + ".sock");
 }
 
 class Exchange : public ::testing::Test {
@@ -123,8 +133,9 @@ TEST_F(Exchange, RequestBytesAreExact) {
 TEST_F(Exchange, RequestWithoutBodyStillSaysJsonAndZeroLength) {
   core.script(ScriptedReply::json("{}"));
   CoreClient::request(core.clientPaths(), "GET", "/v1/hello", std::nullopt, 5);
-  EXPECT_TRUE(core.lastRequest().raw.endsWith("Content-Type: application/json\r\nContent-Language: zh-CN\r\n"
-                                              "Content-Length: 0\r\n\r\n"));
+  EXPECT_TRUE(core.lastRequest().raw.endsWith(
+      "Content-Type: application/json\r\nContent-Language: zh-CN\r\n"
+      "Content-Length: 0\r\n\r\n"));
 }
 
 TEST_F(Exchange, ContentLanguageFollowsTheInterfaceLanguage) {
@@ -164,16 +175,21 @@ const QString kNoAnswer = QStringLiteral("核心没有响应，请稍后再试")
 
 TEST_F(Exchange, NoListenerIsUnreachable) {
   const QString missing = core.folder() + "/nobody.sock";
-  expectError([&] { CoreClient::request({missing, missing + "2"}, "GET", "/v1/hello", {}, 5); },
-              "unreachable", kUnreachable);
-  expectError([&] { CoreClient::request({}, "GET", "/v1/hello", {}, 5); }, "unreachable", kUnreachable);
+  expectError(
+      [&] {
+        CoreClient::request({missing, missing + "2"}, "GET", "/v1/hello", {}, 5);
+      },
+      "unreachable", kUnreachable);
+  expectError([&] { CoreClient::request({}, "GET", "/v1/hello", {}, 5); }, "unreachable",
+              kUnreachable);
 }
 
 TEST_F(Exchange, PathLongerThan103BytesIsSkipped) {
   // A real socket at a 104-byte path would be reached by Linux; the client must not try it.
   const QString longPath = "/" + QString(103, QLatin1Char('x'));
   core.script(ScriptedReply::json("{}"));
-  const CoreReply reply = CoreClient::request({longPath, core.socketPath()}, "GET", "/v1/hello", {}, 5);
+  const CoreReply reply =
+      CoreClient::request({longPath, core.socketPath()}, "GET", "/v1/hello", {}, 5);
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(core.connections(), 1);
 }
@@ -181,8 +197,11 @@ TEST_F(Exchange, PathLongerThan103BytesIsSkipped) {
 TEST_F(Exchange, FailureAfterConnectingDoesNotTryTheNextPath) {
   StandInCore second;
   core.script(ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply});
-  expectError([&] { CoreClient::request({core.socketPath(), second.socketPath()}, "GET", "/v1/x", {}, 5); },
-              "", "bad response from core");
+  expectError(
+      [&] {
+        CoreClient::request({core.socketPath(), second.socketPath()}, "GET", "/v1/x", {}, 5);
+      },
+      "", "bad response from core");
   EXPECT_EQ(second.connections(), 0);
 }
 
@@ -210,7 +229,8 @@ TEST_F(Exchange, ChunkedReplyFromTheCoreIsJoined) {
 
 TEST_F(Exchange, SilentCoreTimesOutAsNoAnswer) {
   core.script(ScriptedReply{.ending = ScriptedReply::Ending::neverAnswer});
-  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "", kNoAnswer);
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "",
+              kNoAnswer);
 }
 
 TEST_F(Exchange, TricklingCoreIsCutOffAtTheOverallDeadline) {
@@ -218,25 +238,33 @@ TEST_F(Exchange, TricklingCoreIsCutOffAtTheOverallDeadline) {
   ScriptedReply reply = ScriptedReply::json(QByteArray(64, 'x'));
   reply.trickle = 300ms;
   core.script(reply);
-  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "", kNoAnswer);
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "",
+              kNoAnswer);
 }
 
-std::optional<uid_t> otherUser(int) { return getuid() + 4242; }
-std::optional<uid_t> rootUser(int) { return 0; }
-std::optional<uid_t> unknownUser(int) { return std::nullopt; }
+std::optional<uid_t> otherUser(int) {
+  return getuid() + 4242;
+}
+std::optional<uid_t> rootUser(int) {
+  return 0;
+}
+std::optional<uid_t> unknownUser(int) {
+  return std::nullopt;
+}
 
 TEST_F(Exchange, ListenerOfAnotherUserIsNotTrusted) {
   PeerCheck::setLookup(&otherUser);
   core.script(ScriptedReply::json("{}"));
-  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/login", QByteArray("{}"), 5); },
-              "unreachable", kUnreachable);
+  expectError(
+      [&] { CoreClient::request(core.clientPaths(), "GET", "/v1/login", QByteArray("{}"), 5); },
+      "unreachable", kUnreachable);
   EXPECT_TRUE(core.requests().isEmpty()) << "nothing may be written to an untrusted listener";
 }
 
 TEST_F(Exchange, ListenerWithoutCredentialsIsNotTrusted) {
   PeerCheck::setLookup(&unknownUser);
-  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); }, "unreachable",
-              kUnreachable);
+  expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); },
+              "unreachable", kUnreachable);
 }
 
 TEST_F(Exchange, UntrustedListenerIsSkippedForTheNextPath) {
@@ -245,7 +273,8 @@ TEST_F(Exchange, UntrustedListenerIsSkippedForTheNextPath) {
   // The first listener's peer runs as someone else; the second is ours.
   static int calls = 0;
   calls = 0;
-  PeerCheck::setLookup([](int) -> std::optional<uid_t> { return ++calls == 1 ? getuid() + 1 : getuid(); });
+  PeerCheck::setLookup(
+      [](int) -> std::optional<uid_t> { return ++calls == 1 ? getuid() + 1 : getuid(); });
   const CoreReply reply =
       CoreClient::request({core.socketPath(), trusted.socketPath()}, "GET", "/v1/hello", {}, 5);
   EXPECT_EQ(reply.status, 200);
@@ -271,7 +300,8 @@ TEST_F(Exchange, CallsRunConcurrentlyBeyondTheCoreCount) {
   });
   const CoreClient client("demo", core.clientPaths());
   std::vector<QCoro::Task<TaskOutcome<Traffic>>> tasks;
-  for (int i = 0; i < 16; ++i) tasks.push_back(detail::capture(client.send<Traffic>("GET", "/v1/traffic")));
+  for (int i = 0; i < 16; ++i)
+    tasks.push_back(detail::capture(client.send<Traffic>("GET", "/v1/traffic")));
   for (auto& task : tasks) EXPECT_TRUE(QCoro::waitFor(task).ok());
   EXPECT_EQ(core.requests().size(), 16);
 }

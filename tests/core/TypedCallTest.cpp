@@ -50,28 +50,32 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReadFailsWhenCoreClosesWithoutHeader",
                     ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply}, "",
                     "bad response from core"},
-        FailureCase{"BadAnswerNamesThePathWithQuery", ScriptedReply::json(R"({"balance":"12"})"), "",
-                    "bad answer from core (/v1/account?cached=1)"},
+        FailureCase{"BadAnswerNamesThePathWithQuery", ScriptedReply::json(R"({"balance":"12"})"),
+                    "", "bad answer from core (/v1/account?cached=1)"},
         FailureCase{"NullForRecordWithFields", ScriptedReply::json("null"), "",
                     "bad answer from core (/v1/account?cached=1)"},
-        FailureCase{"EmptyBody", ScriptedReply::json(""), "", "bad answer from core (/v1/account?cached=1)"},
-        FailureCase{"ErrorObjectWithKindAndText", ScriptedReply::json(R"({"error":"登录已过期","kind":"auth"})", 401),
-                    "auth", "登录已过期"},
-        FailureCase{"ErrorObjectWithKindOnly", ScriptedReply::json(R"({"kind":"panel"})", 500), "panel",
-                    "core returned 500"},
-        FailureCase{"ErrorObjectWithTextOnly", ScriptedReply::json(R"({"error":"nope"})", 400), "", "nope"},
+        FailureCase{"EmptyBody", ScriptedReply::json(""), "",
+                    "bad answer from core (/v1/account?cached=1)"},
+        FailureCase{"ErrorObjectWithKindAndText",
+                    ScriptedReply::json(R"({"error":"登录已过期","kind":"auth"})", 401), "auth",
+                    "登录已过期"},
+        FailureCase{"ErrorObjectWithKindOnly", ScriptedReply::json(R"({"kind":"panel"})", 500),
+                    "panel", "core returned 500"},
+        FailureCase{"ErrorObjectWithTextOnly", ScriptedReply::json(R"({"error":"nope"})", 400), "",
+                    "nope"},
         FailureCase{"PlainTextErrorBody", ScriptedReply::json("Internal Server Error", 500), "",
                     "core returned 500"},
-        FailureCase{"ErrorObjectWithWrongType", ScriptedReply::json(R"({"error":5,"kind":"auth"})", 500), "",
+        FailureCase{"ErrorObjectWithWrongType",
+                    ScriptedReply::json(R"({"error":5,"kind":"auth"})", 500), "",
                     "core returned 500"},
         FailureCase{"ErrorArrayIsNoErrorObject", ScriptedReply::json(R"(["auth"])", 403), "",
                     "core returned 403"},
-        FailureCase{"OtherSuccessStatusIsAnError", ScriptedReply::json(R"({"email":"a@b.c"})", 204), "",
-                    "core returned 204"},
+        FailureCase{"OtherSuccessStatusIsAnError", ScriptedReply::json(R"({"email":"a@b.c"})", 204),
+                    "", "core returned 204"},
         FailureCase{"UnreadableStatusLineCountsAsZero",
                     ScriptedReply::bytes("garbage\r\n\r\n{\"error\":\"坏了\"}"), "", "坏了"},
-        FailureCase{"UnreadableStatusLineWithoutErrorObject", ScriptedReply::bytes("garbage\r\n\r\n"), "",
-                    "core returned 0"}),
+        FailureCase{"UnreadableStatusLineWithoutErrorObject",
+                    ScriptedReply::bytes("garbage\r\n\r\n"), "", "core returned 0"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TypedCall, UnreachableCoreFailsAsUnreachable) {
@@ -95,10 +99,12 @@ TEST_F(TypedCall, NullGivesNoValueForOptionalAnswers) {
   const auto account = call<std::optional<Account>>(ScriptedReply::json("null"));
   ASSERT_TRUE(account.ok());
   EXPECT_FALSE(*account.value);
-  const auto list = call<std::optional<QList<ConnItem>>>(ScriptedReply::json("null"), "/v1/connections");
+  const auto list =
+      call<std::optional<QList<ConnItem>>>(ScriptedReply::json("null"), "/v1/connections");
   ASSERT_TRUE(list.ok());
   EXPECT_FALSE(*list.value);
-  const auto empty = call<std::optional<QList<ConnItem>>>(ScriptedReply::json("[]"), "/v1/connections");
+  const auto empty =
+      call<std::optional<QList<ConnItem>>>(ScriptedReply::json("[]"), "/v1/connections");
   ASSERT_TRUE(empty.ok());
   ASSERT_TRUE(*empty.value);
   EXPECT_TRUE((*empty.value)->isEmpty());
@@ -106,7 +112,8 @@ TEST_F(TypedCall, NullGivesNoValueForOptionalAnswers) {
 
 TEST_F(TypedCall, EmptyRecordsAcceptAnyJsonButNotAnEmptyBody) {
   for (const QByteArray body : {"null", "{}", "true", "[1]", "\"x\"", "3.5"}) {
-    EXPECT_TRUE(call<AdvancedOK>(ScriptedReply::json(body), "/v1/advanced").ok()) << body.toStdString();
+    EXPECT_TRUE(call<AdvancedOK>(ScriptedReply::json(body), "/v1/advanced").ok())
+        << body.toStdString();
     EXPECT_TRUE(call<std::optional<ShopOK>>(ScriptedReply::json(body), "/v1/orders/cancel").ok());
     EXPECT_TRUE(call<std::optional<Done>>(ScriptedReply::json(body), "/v1/tickets/close").ok());
     EXPECT_TRUE(call<std::optional<Ignored>>(ScriptedReply::json(body), "/v1/logout").ok());
@@ -156,8 +163,8 @@ TEST_F(TypedCall, ExportedLogWithUnreachableCoreThrows) {
 
 TEST_F(TypedCall, QuitRequestUsesTheBlockingExchange) {
   core.script(ScriptedReply::json("{}"));
-  const CoreReply reply =
-      CoreClient::request(client.socketPaths(), "POST", "/v1/quit", std::nullopt, CoreClient::kQuitTimeout);
+  const CoreReply reply = CoreClient::request(client.socketPaths(), "POST", "/v1/quit",
+                                              std::nullopt, CoreClient::kQuitTimeout);
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(core.lastRequest().target, "/v1/quit");
   EXPECT_EQ(core.lastRequest().header("Content-Length"), QByteArray("0"));

@@ -121,7 +121,8 @@ TEST(NoticeReadKey, IdAndUpdateTime) {
   notice.id = 12;
   notice.updated_at = 345;
   EXPECT_EQ(notice.readKey(), "12:345");
-  const auto absent = Wire::decodeAnswer<std::optional<QList<Notice>>>(R"([{"id":7},{"id":7,"updated_at":null}])");
+  const auto absent =
+      Wire::decodeAnswer<std::optional<QList<Notice>>>(R"([{"id":7},{"id":7,"updated_at":null}])");
   ASSERT_TRUE(absent && *absent);
   EXPECT_EQ((**absent)[0].readKey(), "7:0");
   EXPECT_EQ((**absent)[1].readKey(), "7:0");
@@ -137,7 +138,9 @@ TEST(LogLineIdentity, SameTimeAndTextGiveTheSameId) {
 }
 
 TEST(ConflictsAny, OnlyVpnTunOrProxyCount) {
-  const auto any = [](const QByteArray& json) { return Wire::decodeAnswer<Conflicts>(json)->any(); };
+  const auto any = [](const QByteArray& json) {
+    return Wire::decodeAnswer<Conflicts>(json)->any();
+  };
   EXPECT_FALSE(any(R"({"apps":["Other VPN"]})"));
   EXPECT_FALSE(any(R"({"proxy":"","vpn":[],"tun":null})"));
   EXPECT_TRUE(any(R"({"tun":["utun4"]})"));
@@ -163,7 +166,7 @@ TEST(TradeNumberEncoding, LettersMarksNumbersStayEverythingElseIsEscaped) {
       {"2024-01_A", "2024%2D01%5FA"},
       {"a b.c~", "a%20b%2Ec%7E"},
       {"订单٣", "订单٣"},
-      {"é", "é"},                       // precomposed letter
+      {"é", "é"},                                                    // precomposed letter
       {QString::fromUtf8("e\u0301"), QString::fromUtf8("e\u0301")},  // combining mark stays
       {"&=?/%", "%26%3D%3F%2F%25"},
       {"€", "%E2%82%AC"},
@@ -171,7 +174,8 @@ TEST(TradeNumberEncoding, LettersMarksNumbersStayEverythingElseIsEscaped) {
       {QString(QChar(0xD800)), "%EF%BF%BD"},  // a lone surrogate is never sent raw
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(CoreClient::encodeTradeNo(c.number), c.encoded) << c.number.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(CoreClient::encodeTradeNo(c.number), c.encoded) << c.number.toStdString();
   EXPECT_EQ(CoreClient::orderStatusPath("A-1"), "/v1/orders/status?trade_no=A%2D1");
 }
 

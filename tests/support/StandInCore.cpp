@@ -97,7 +97,8 @@ StandInCore::StandInCore() {
   std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
 
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (listener_ < 0 ||
+      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 64) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
     throw std::runtime_error("stand-in core cannot listen");
   }
@@ -204,7 +205,8 @@ void StandInCore::serve(int fd) {
     case ScriptedReply::Ending::neverAnswer:
       while (pause(100ms)) {
         pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 0) > 0 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0) return;
+        if (::poll(&entry, 1, 0) > 0 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0)
+          return;
       }
       return;
     case ScriptedReply::Ending::reply:

@@ -28,7 +28,7 @@ struct ScriptedReply {
   QList<QByteArray> extraHeaders;  // whole lines without CR LF
   bool chunked = false;            // send the body in chunks of chunkSize
   int chunkSize = 7;
-  std::optional<QByteArray> raw;   // sent exactly as given instead of status and body
+  std::optional<QByteArray> raw;         // sent exactly as given instead of status and body
   std::chrono::milliseconds delay{0};    // wait before answering
   std::chrono::milliseconds trickle{0};  // wait between single bytes of the reply
   std::optional<qsizetype> cutAfter;     // close after this many bytes of the reply
