@@ -584,9 +584,10 @@ QCoro::Task<> AuthView::registerBody(QString address, QString password, QString 
                                      QString invite) {
   QPointer<AuthView> self(this);
   AppModel* model = &m_;
+  // Named: a converted temporary inside the co_await expression trips gcc 12.
+  std::optional<CoreBody> request = CoreBody(registerRequest(address, password, code, invite));
   co_await model->core.send<std::optional<Ignored>>(
-      QString::fromUtf8("POST"), QString::fromUtf8("/v1/register"),
-      registerRequest(address, password, code, invite));
+      QString::fromUtf8("POST"), QString::fromUtf8("/v1/register"), std::move(request));
   if (!self) co_return;
   // The new account is remembered whatever the sign-in form's switch says.
   model->defaults.set(QString::fromUtf8(Defaults::kRememberEmail), address);

@@ -592,3 +592,25 @@ TEST_F(AuthViewTest, LanguageChangeRedrawsTheFixedTexts) {
 
 }  // namespace
 }  // namespace account_test
+
+namespace account_test {
+namespace {
+
+TEST_F(AuthViewTest, LegalLinksOpenInTheBrowser) {
+  routes.json("GET /v1/info", R"({"privacy_url":"https://p.example","terms_url":""})");
+  QList<QUrl> opened;
+  AuthView& view = registration(R"({"tos_url":"https://tos.example"})");
+  model->openExternally = [&opened](const QUrl& url) { opened.append(url); };
+  ASSERT_TRUE(view.parts().agreeRow->isVisibleTo(&view));
+  EXPECT_TRUE(view.parts().agreeAnd->isVisibleTo(&view));
+  view.parts().agreeTerms->click();
+  view.parts().agreePrivacy->click();
+  view.parts().backToLogin->click();
+  view.parts().terms->click();
+  view.parts().privacy->click();
+  EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://tos.example"), QUrl("https://p.example"),
+                                 QUrl("https://tos.example"), QUrl("https://p.example")}));
+}
+
+}  // namespace
+}  // namespace account_test
