@@ -211,7 +211,8 @@ class AppModel : public QObject {
   QUuid showDialog(ViewFactory view, double width, bool locked);
   // A dialog closes itself: clears the slot and the lock, but only while the
   // slot still holds that dialog (a late success must not close a dialog
-  // opened since). A dialog reads its id from dialog() when it is built.
+  // opened since). A dialog's view reads its id from dialog()->id when the
+  // shell builds it (the slot holds it then) and passes that id here.
   void closeDialog(const QUuid& id);
   // The user dismissed the open dialog (Escape, the sheet): ignored while locked.
   void dismissDialog();
@@ -274,7 +275,17 @@ class AppModel : public QObject {
   // Removes the entries. No change signal.
   void forget(const QStringList& keys);
 
-  // The page-load rule shared by every page that loads through the cache:
+  // The page-load rule shared by every page that loads through the cache.
+  // A page calls it from a member coroutine, for example:
+  //
+  //   QPointer<OrdersPage> self(this);
+  //   const PageLoad load = co_await m.loadPage<QList<Order>>(
+  //       "orders", "/v1/orders", Freshness::orders(), force,
+  //       [self](const QList<Order>& orders) { if (self) self->showOrders(orders); });
+  //   if (!self) co_return;
+  //   if (load.error) ...  // inline when nothing is shown yet, else m.show(*load.error)
+  //
+  // What it does:
   // show the entry at once; stop when it is fresh (unless forced); without an
   // entry, show and keep the core's stored copy (path + "?cached=1"); then ask
   // for the live answer (null counts as empty) and keep it dated now. present
