@@ -777,13 +777,12 @@ TEST_F(ShellBehaviour, UpdateDialogShowsAFailedRequestAndStaysOpen) {
 }
 
 TEST_F(ShellBehaviour, QuietCheckOffersAnOptionalVersionOnce) {
-  AppDelegate& app = delegate(true);
   routes.json("GET /v1/update?refresh=1", R"({"available":true,"version_name":"2.2.0","version_code":220})");
   routes.json("GET /v1/update", R"({"available":true,"version_name":"2.2.0","version_code":220})");
+  AppDelegate& app = delegate(true);
   QElapsedTimer waited;
   waited.start();
-  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
-  settle();
+  while (!app.model()->dialog() && waited.elapsed() < 5000) settle();
   ASSERT_TRUE(app.model()->dialog());
   auto* dialog = qobject_cast<UpdateDialog*>(app.rootView()->dialogHost()->dialogView());
   ASSERT_NE(dialog, nullptr);
