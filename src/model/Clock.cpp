@@ -20,6 +20,8 @@ class SystemRepeater : public Clock::Repeater {
   }
 
  private:
+  // Destroying it inside its own timeout (a watch that ends itself) is safe:
+  // Qt unregisters a timer that dies while it is being activated.
   QTimer timer_;
 };
 
