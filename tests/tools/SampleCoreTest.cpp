@@ -113,16 +113,11 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
 
   const AdvancedState advanced = fetch<AdvancedState>("GET", "/v1/advanced");
   EXPECT_EQ(advanced.settings.custom_rules.size(), 2);
-  const QVariantMap rule{{"id", "0123456789abcdef0123456789abcdef"},
-                         {"type", "DOMAIN"},
-                         {"value", "example.com"},
-                         {"target", "proxy"}};
-  fetch<AdvancedOK>("POST", "/v1/advanced",
-                    QVariantMap{{"custom_rules", QVariantList{rule}},
-                                {"chain_enabled", false},
-                                {"chains", QVariantList{}},
-                                {"lan_share", true},
-                                {"lan_port", 7891}});
+  // The client's own round trip: the document as read, edited, written back whole.
+  AdvancedSettings edited = advanced.settings;
+  edited.custom_rules.removeFirst();
+  edited.lan_port = 7891;
+  fetch<AdvancedOK>("POST", "/v1/advanced", CoreBody(edited));
   EXPECT_EQ(fetch<AdvancedState>("GET", "/v1/advanced").settings.lan_port, 7891);
   EXPECT_EQ(fetch<RulesInfo>("GET", "/v1/rules").custom->size(), 1);
 
