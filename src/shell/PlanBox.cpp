@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "core/HTMLText.h"
 #include "model/AppModel.h"
+#include "richtext/HTMLInlineText.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
 #include "ui/StyledButton.h"
@@ -87,6 +88,9 @@ PlanNameText::PlanNameText(std::optional<Account> account, QString fallback, dou
   layout->setContentsMargins(0, 0, 0, 0);
   line_ = new TextLine(size_, QFont::DemiBold, Theme::text, this);
   layout->addWidget(line_);
+  rich_ = new HTMLInlineText(std::nullopt, size_, QFont::DemiBold, Theme::text, 1, this);
+  rich_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  layout->addWidget(rich_);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   rebuild();
 }
@@ -104,21 +108,32 @@ bool PlanNameText::usesRich(const std::optional<Account>& account) {
 }
 
 void PlanNameText::rebuild() {
-  // The panel's markup is shown by its visible text on this one line.
-  if (usesRich(account_)) {
-    line_->setText(HTMLText::plain(*account_->plan_name).replace(u'\n', u' '));
-    line_->setUnderline(false);
+  const bool rich = usesRich(account_);
+  if (rich) {
+    const std::optional<QString> html = account_->plan_name;
+    if (html != richHtml_) {
+      richHtml_ = html;
+      rich_->setHtml(html);
+    }
   } else {
     line_->setText(fallback_);
     line_->setUnderline(underline_);
   }
+  rich_->setVisible(rich);
+  line_->setVisible(!rich);
   updateGeometry();
 }
 
-QString PlanNameText::shownText() const { return line_->text(); }
+QString PlanNameText::shownText() const {
+  return usesRich(account_) ? HTMLText::plain(*account_->plan_name) : line_->text();
+}
 bool PlanNameText::underlined() const { return !usesRich(account_) && underline_; }
-QSize PlanNameText::sizeHint() const { return line_->sizeHint(); }
-QSize PlanNameText::minimumSizeHint() const { return line_->minimumSizeHint(); }
+QSize PlanNameText::sizeHint() const {
+  return usesRich(account_) ? rich_->sizeHint() : line_->sizeHint();
+}
+QSize PlanNameText::minimumSizeHint() const {
+  return usesRich(account_) ? rich_->minimumSizeHint() : line_->minimumSizeHint();
+}
 
 void PlanNameText::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppModel;
+class HTMLInlineText;
 class StyledButton;
 class TextLine;
 class TextLabel;
@@ -47,6 +48,8 @@ class PlanNameText : public QWidget {
   double size_;
   bool underline_;
   TextLine* line_;
+  HTMLInlineText* rich_;
+  std::optional<QString> richHtml_;
 };
 
 // The right half of the connection card: plan name and actions, dates, and
