@@ -112,6 +112,7 @@ void HTMLInlineText::restyle() const {
   builtDark_ = Theme::isDark();
   text_ = HTML::inlineText(html_, size_, weight_, builtColor_);
   doc_.reset();
+  naturalWidth_.reset();
 }
 
 void HTMLInlineText::rebuild() {
@@ -158,10 +159,12 @@ int HTMLInlineText::heightForWidth(int width) const {
 }
 
 QSize HTMLInlineText::sizeHint() const {
-  auto doc = newDocument(text_, size_, weight_);
-  doc->setTextWidth(-1);
-  const int w = int(std::ceil(doc->idealWidth()));
-  return {w, heightForWidth(std::max(w, 1))};
+  if (!naturalWidth_) {
+    auto doc = newDocument(text_, size_, weight_);
+    doc->setTextWidth(-1);
+    naturalWidth_ = int(std::ceil(doc->idealWidth()));
+  }
+  return {*naturalWidth_, heightForWidth(std::max(*naturalWidth_, 1))};
 }
 
 QSize HTMLInlineText::minimumSizeHint() const {

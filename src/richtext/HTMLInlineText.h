@@ -61,6 +61,7 @@ class HTMLInlineText : public QWidget {
   mutable HTMLAttributed text_;
   mutable std::unique_ptr<QTextDocument> doc_;
   mutable qreal docWidth_ = -1;
+  mutable std::optional<int> naturalWidth_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
 };

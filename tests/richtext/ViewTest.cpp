@@ -77,6 +77,10 @@ TEST_F(RichTextViews, TappingAChipOpensItsAddress) {
   ASSERT_TRUE(at);
   click(*view, *at);
   EXPECT_EQ(opened_, QStringList{"https://ex.com/buy"});
+  // The chip without an address ignores taps.
+  for (int y = 0; y < view->height(); y += 3)
+    for (int x = 0; x < view->width(); x += 3) click(*view, {x, y});
+  for (const QString& url : opened_) EXPECT_EQ(url, "https://ex.com/buy");
 }
 
 TEST_F(RichTextViews, ScriptLinksAreNeverOpened) {
