@@ -46,9 +46,12 @@ void PollTickConnected2000Nodes(benchmark::State& state) {
   StandInCore core;
   const QByteArray nodes = nodeList(2000);
   core.setHandler([&nodes](const RecordedRequest& request) {
-    if (request.target == QLatin1String("/v1/hello")) return ScriptedReply::json(R"({"logged_in":true})");
-    if (request.target == QLatin1String("/v1/status")) return ScriptedReply::json(R"({"state":"running"})");
-    if (request.target == QLatin1String("/v1/traffic")) return ScriptedReply::json(R"({"up":1,"down":2})");
+    if (request.target == QLatin1String("/v1/hello"))
+      return ScriptedReply::json(R"({"logged_in":true})");
+    if (request.target == QLatin1String("/v1/status"))
+      return ScriptedReply::json(R"({"state":"running"})");
+    if (request.target == QLatin1String("/v1/traffic"))
+      return ScriptedReply::json(R"({"up":1,"down":2})");
     if (request.target == QLatin1String("/v1/nodes")) return ScriptedReply::json(nodes);
     return ScriptedReply::json("null");
   });
@@ -64,7 +67,8 @@ void PollTickConnected2000Nodes(benchmark::State& state) {
     awaitTask(model.pollOnce(true));
     state.SetIterationTime(threadSeconds() - before);
   }
-  state.counters["nodes"] = static_cast<double>(model.nodes().nodes ? model.nodes().nodes->size() : 0);
+  state.counters["nodes"] =
+      static_cast<double>(model.nodes().nodes ? model.nodes().nodes->size() : 0);
 }
 BENCHMARK(PollTickConnected2000Nodes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

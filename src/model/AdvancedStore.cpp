@@ -28,8 +28,8 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   loading_ = true;
   std::exception_ptr error;
   try {
-    AdvancedState answer =
-        co_await model.core.send<AdvancedState>(QStringLiteral("GET"), QStringLiteral("/v1/advanced"));
+    AdvancedState answer = co_await model.core.send<AdvancedState>(QStringLiteral("GET"),
+                                                                   QStringLiteral("/v1/advanced"));
     if (!self) co_return;
     // A save that began meanwhile wins: its edit stays on screen.
     if (!saving_) setState(answer);

@@ -56,8 +56,12 @@ QString joined(const std::optional<QList<QString>>& list, const QString& separat
   return list ? QStringList(*list).join(separator) : QString();
 }
 
-bool notEmpty(const std::optional<QList<QString>>& list) { return list && !list->isEmpty(); }
-bool notEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool notEmpty(const std::optional<QList<QString>>& list) {
+  return list && !list->isEmpty();
+}
+bool notEmpty(const std::optional<QString>& text) {
+  return text && !text->isEmpty();
+}
 
 }  // namespace
 
@@ -65,11 +69,16 @@ bool notEmpty(const std::optional<QString>& text) { return text && !text->isEmpt
 
 QString rawValue(Page page) {
   switch (page) {
-    case Page::connect: return QStringLiteral("connect");
-    case Page::store: return QStringLiteral("store");
-    case Page::account: return QStringLiteral("account");
-    case Page::activity: return QStringLiteral("activity");
-    case Page::settings: return QStringLiteral("settings");
+    case Page::connect:
+      return QStringLiteral("connect");
+    case Page::store:
+      return QStringLiteral("store");
+    case Page::account:
+      return QStringLiteral("account");
+    case Page::activity:
+      return QStringLiteral("activity");
+    case Page::settings:
+      return QStringLiteral("settings");
   }
   return {};
 }
@@ -317,7 +326,8 @@ void AppModel::showAuth() {
   latencyTimer_.reset();
   announceLatency_ = false;
   if (phase_ == Phase::main) {
-    setAuthNotice(L::translate(QStringLiteral("登录已失效，请重新登录。可能在其他设备上修改了密码。")));
+    setAuthNotice(
+        L::translate(QStringLiteral("登录已失效，请重新登录。可能在其他设备上修改了密码。")));
     clearSignedInState();
   }
   setPhase(Phase{Phase::auth});
@@ -361,7 +371,9 @@ QCoro::Task<> AppModel::showMain() {
 
 // --- Account -----------------------------------------------------------------------------------
 
-void AppModel::loadAccount() { Tasks::spawn(accountTask()); }
+void AppModel::loadAccount() {
+  Tasks::spawn(accountTask());
+}
 
 QCoro::Task<> AppModel::accountTask() {
   QPointer<AppModel> self(this);
@@ -369,7 +381,8 @@ QCoro::Task<> AppModel::accountTask() {
   if (!account_) {
     std::optional<Account> stored;
     try {
-      stored = co_await core.send<std::optional<Account>>(kGet, QStringLiteral("/v1/account?cached=1"));
+      stored =
+          co_await core.send<std::optional<Account>>(kGet, QStringLiteral("/v1/account?cached=1"));
     } catch (...) {
       // The live request follows.
     }
@@ -504,8 +517,9 @@ QCoro::Task<> AppModel::firstAnswer(Hello hello) {
   if (logoBytes) setLogo(QImage::fromData(*logoBytes));
 
   if (notEmpty(hello.cleared_proxy)) {
-    show(L::format(QStringLiteral("检测到失效的系统代理 %s（没有程序在使用），已自动关闭，避免无法上网"),
-                   *hello.cleared_proxy));
+    show(L::format(
+        QStringLiteral("检测到失效的系统代理 %s（没有程序在使用），已自动关闭，避免无法上网"),
+        *hello.cleared_proxy));
   }
 
   if (hello.logged_in.value_or(false)) {
@@ -522,7 +536,8 @@ QCoro::Task<> AppModel::firstAnswer(Hello hello) {
 
   Tasks::spawn(checkUpdateQuietly(true));
   if (!updateTimer_) {
-    updateTimer_ = clock_->repeat(kUpdateCheckMs, [this] { Tasks::spawn(checkUpdateQuietly(false)); });
+    updateTimer_ =
+        clock_->repeat(kUpdateCheckMs, [this] { Tasks::spawn(checkUpdateQuietly(false)); });
   }
 }
 
@@ -684,10 +699,13 @@ QCoro::Task<> AppModel::latencyTick() {
   if (!testing) latencyTimer_.reset();
 }
 
-bool AppModel::connected() const { return status_.state == QStringLiteral("running"); }
+bool AppModel::connected() const {
+  return status_.state == QStringLiteral("running");
+}
 
 QString AppModel::mode() const {
-  return nodes_.mode == QStringLiteral("global") ? QStringLiteral("global") : QStringLiteral("rule");
+  return nodes_.mode == QStringLiteral("global") ? QStringLiteral("global")
+                                                 : QStringLiteral("rule");
 }
 
 QString AppModel::chosenNode() const {
@@ -695,7 +713,9 @@ QString AppModel::chosenNode() const {
   return firstWithTag(nodes_, selected) ? selected : QString();
 }
 
-std::optional<NodeMeta> AppModel::autoPick() const { return firstWithTag(nodes_, nodes_.auto_pick); }
+std::optional<NodeMeta> AppModel::autoPick() const {
+  return firstWithTag(nodes_, nodes_.auto_pick);
+}
 
 std::optional<NodeMeta> AppModel::autoShown() const {
   if (!connected() || !chosenNode().isEmpty()) return std::nullopt;
@@ -741,13 +761,14 @@ QString AppModel::conflictText(const Conflicts& conflicts) {
   QStringList paragraphs;
   const QString programs = joined(conflicts.apps, QStringLiteral("、"));
   if (notEmpty(conflicts.vpn)) {
-    paragraphs << L::format(
-        QStringLiteral("系统设置中的 VPN「%s」已连接。两个 VPN 同时开启会互相抢占网络，可能无法上网，建议先断开它。"),
-        joined(conflicts.vpn, QStringLiteral("」「")));
+    paragraphs << L::format(QStringLiteral("系统设置中的 VPN「%s」已连接。两个 VPN "
+                                           "同时开启会互相抢占网络，可能无法上网，建议先断开它。"),
+                            joined(conflicts.vpn, QStringLiteral("」「")));
   }
   if (notEmpty(conflicts.tun)) {
     paragraphs << L::format(
-        QStringLiteral("检测到其他虚拟网卡：%s。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭。"),
+        QStringLiteral("检测到其他虚拟网卡：%"
+                       "s。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭。"),
         programs.isEmpty() ? joined(conflicts.tun, QStringLiteral("、")) : programs);
   }
   if (notEmpty(conflicts.proxy)) {
@@ -879,8 +900,7 @@ QCoro::Task<> AppModel::applyChoice(QString node, QString mode) {
 
 QCoro::Task<> AppModel::reconnectIfConnected() {
   if (!connected() || busy_) co_return;
-  co_await runBusy(
-      [this] { return connectOp(nodes_.selected.value_or(QString()), mode()); });
+  co_await runBusy([this] { return connectOp(nodes_.selected.value_or(QString()), mode()); });
 }
 
 // --- Updates and support -------------------------------------------------------------------------

@@ -119,8 +119,8 @@ class AppModel : public QObject {
   // Replaceable surroundings; tests give a virtual clock, a temporary defaults
   // file and the stand-in core's socket.
   struct Environment {
-    Clock* clock = nullptr;                   // the system clock when null
-    Defaults* defaults = nullptr;             // Defaults::standard() when null
+    Clock* clock = nullptr;                  // the system clock when null
+    Defaults* defaults = nullptr;            // Defaults::standard() when null
     std::optional<QStringList> socketPaths;  // the core's usual sockets when absent
   };
 
@@ -142,12 +142,12 @@ class AppModel : public QObject {
 
   // --- Published state (signal in brackets) ----------------------------------
 
-  const Phase& phase() const { return phase_; }                       // phaseChanged
-  const std::optional<Hello>& hello() const { return hello_; }        // helloChanged
-  const Info& info() const { return info_; }                          // infoChanged
-  const QImage& logo() const { return logo_; }  // null when absent      logoChanged
-  Page page() const { return page_; }                                 // pageChanged
-  const QList<SubPage>& stack() const { return stack_; }              // stackChanged
+  const Phase& phase() const { return phase_; }                 // phaseChanged
+  const std::optional<Hello>& hello() const { return hello_; }  // helloChanged
+  const Info& info() const { return info_; }                    // infoChanged
+  const QImage& logo() const { return logo_; }                  // null when absent      logoChanged
+  Page page() const { return page_; }                           // pageChanged
+  const QList<SubPage>& stack() const { return stack_; }        // stackChanged
   const std::optional<SubPage>& dialog() const { return dialog_; }    // dialogChanged
   double dialogWidth() const { return dialogWidth_; }                 // dialogChanged
   bool dialogLocked() const { return dialogLocked_; }                 // dialogChanged
@@ -155,11 +155,13 @@ class AppModel : public QObject {
   const NodeList& nodes() const { return nodes_; }                    // nodesChanged
   bool nodesLoaded() const { return nodesLoaded_; }                   // nodesLoadedChanged
   const std::optional<Account>& account() const { return account_; }  // accountChanged
-  const std::optional<QString>& accountError() const { return accountError_; }  // accountErrorChanged
-  bool busy() const { return busy_; }                                 // busyChanged
-  double downRate() const { return downRate_; }                       // ratesChanged
-  double upRate() const { return upRate_; }                           // ratesChanged
-  const std::optional<QString>& toast() const { return toast_; }      // toastChanged
+  const std::optional<QString>& accountError() const {
+    return accountError_;
+  }                                                                         // accountErrorChanged
+  bool busy() const { return busy_; }                                       // busyChanged
+  double downRate() const { return downRate_; }                             // ratesChanged
+  double upRate() const { return upRate_; }                                 // ratesChanged
+  const std::optional<QString>& toast() const { return toast_; }            // toastChanged
   const std::optional<QString>& authNotice() const { return authNotice_; }  // authNoticeChanged
 
   // Written by pages: the account page after a subscription-link reset, the
@@ -229,8 +231,7 @@ class AppModel : public QObject {
   // Runs op: kind "auth" ends the sign-in, any other failure becomes a toast;
   // both give none. Never throws.
   template <class T>
-    requires(!std::is_void_v<T>)
-  QCoro::Task<std::optional<T>> call(QCoro::Task<T> op);
+  requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> call(QCoro::Task<T> op);
   // The same for an operation without result: true on success.
   QCoro::Task<bool> call(QCoro::Task<> op);
 
@@ -443,8 +444,7 @@ class AppModel : public QObject {
 // --- Templates ------------------------------------------------------------------------
 
 template <class T>
-  requires(!std::is_void_v<T>)
-QCoro::Task<std::optional<T>> AppModel::call(QCoro::Task<T> op) {
+requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> AppModel::call(QCoro::Task<T> op) {
   QPointer<AppModel> self(this);
   std::exception_ptr error;
   try {
@@ -471,8 +471,8 @@ std::optional<T> AppModel::memo(const QString& key) const {
 }
 
 template <class T>
-QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness freshness,
-                                         bool force, std::function<void(const T&)> present) {
+QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness freshness, bool force,
+                                         std::function<void(const T&)> present) {
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
   PageLoad outcome;
@@ -486,8 +486,8 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
   } else {
     std::optional<T> stored;
     try {
-      std::optional<T> answer =
-          co_await core.send<std::optional<T>>(QStringLiteral("GET"), path + QStringLiteral("?cached=1"));
+      std::optional<T> answer = co_await core.send<std::optional<T>>(
+          QStringLiteral("GET"), path + QStringLiteral("?cached=1"));
       stored = std::move(answer);
     } catch (...) {
       // The stored copy is a nicety: the live request follows.

@@ -81,7 +81,9 @@ void setMode(Mode mode) {
   publish();
 }
 
-Mode mode() { return state().mode; }
+Mode mode() {
+  return state().mode;
+}
 
 bool systemIsDark() {
   const auto& probe = state().probe;
@@ -90,14 +92,19 @@ bool systemIsDark() {
 
 bool isDark() {
   switch (state().mode) {
-    case Mode::light: return false;
-    case Mode::dark: return true;
-    case Mode::system: return systemIsDark();
+    case Mode::light:
+      return false;
+    case Mode::dark:
+      return true;
+    case Mode::system:
+      return systemIsDark();
   }
   return false;
 }
 
-void setSystemProbe(std::function<bool()> probe) { state().probe = std::move(probe); }
+void setSystemProbe(std::function<bool()> probe) {
+  state().probe = std::move(probe);
+}
 
 void refresh() {
   if (state().mode == Mode::system) publish();

@@ -45,7 +45,8 @@ Clock& Clock::system() {
 
 class VirtualClock::VirtualRepeater : public Clock::Repeater {
  public:
-  VirtualRepeater(VirtualClock* clock, quint64 id) : clock_(clock), alive_(clock->alive_), id_(id) {}
+  VirtualRepeater(VirtualClock* clock, quint64 id)
+      : clock_(clock), alive_(clock->alive_), id_(id) {}
   ~VirtualRepeater() override {
     if (*alive_) clock_->cancel(id_);
   }
@@ -110,10 +111,10 @@ void VirtualClock::advance(qint64 ms) {
   const qint64 target = now_ + std::max<qint64>(ms, 0);
   runSettle();
   for (;;) {
-    auto next = std::min_element(entries_.begin(), entries_.end(),
-                                 [](const Entry& a, const Entry& b) {
-                                   return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-                                 });
+    auto next =
+        std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+          return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+        });
     if (next == entries_.end() || next->due > target) break;
     now_ = std::max(now_, next->due);
     // Copied: the call may cancel the entry (a watch that stops itself).
@@ -131,8 +132,8 @@ void VirtualClock::advance(qint64 ms) {
 }
 
 int VirtualClock::sleepers() const {
-  return static_cast<int>(
-      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.interval == 0; }));
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                        [](const Entry& e) { return e.interval == 0; }));
 }
 
 int VirtualClock::repeaters() const {

@@ -41,9 +41,13 @@ Defaults::Defaults(const QString& iniPath)
 
 Defaults::~Defaults() = default;
 
-bool Defaults::contains(const QString& key) const { return settings_->contains(key); }
+bool Defaults::contains(const QString& key) const {
+  return settings_->contains(key);
+}
 
-QVariant Defaults::value(const QString& key) const { return settings_->value(key); }
+QVariant Defaults::value(const QString& key) const {
+  return settings_->value(key);
+}
 
 bool Defaults::boolValue(const QString& key) const {
   const QVariant v = settings_->value(key);
@@ -70,7 +74,9 @@ QStringList Defaults::stringList(const QString& key) const {
   return v.toStringList();
 }
 
-QByteArray Defaults::data(const QString& key) const { return settings_->value(key).toByteArray(); }
+QByteArray Defaults::data(const QString& key) const {
+  return settings_->value(key).toByteArray();
+}
 
 void Defaults::set(const QString& key, const QVariant& value) {
   if (!value.isValid()) {
@@ -80,8 +86,14 @@ void Defaults::set(const QString& key, const QVariant& value) {
   settings_->setValue(key, value);
 }
 
-void Defaults::remove(const QString& key) { settings_->remove(key); }
+void Defaults::remove(const QString& key) {
+  settings_->remove(key);
+}
 
-void Defaults::sync() { settings_->sync(); }
+void Defaults::sync() {
+  settings_->sync();
+}
 
-QString Defaults::fileName() const { return settings_->fileName(); }
+QString Defaults::fileName() const {
+  return settings_->fileName();
+}

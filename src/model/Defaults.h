@@ -15,8 +15,8 @@ class QSettings;
 class Defaults {
  public:
   // Keys in use.
-  static constexpr const char* kLanguage = "language";            // "system", "zh", "zh-Hant", "en", "ja"
-  static constexpr const char* kTheme = "theme";                  // "system", "light", "dark"
+  static constexpr const char* kLanguage = "language";  // "system", "zh", "zh-Hant", "en", "ja"
+  static constexpr const char* kTheme = "theme";        // "system", "light", "dark"
   static constexpr const char* kAutoConnect = "autoConnect";      // bool
   static constexpr const char* kRememberEmail = "rememberEmail";  // text
   static constexpr const char* kNoticeReads = "noticeReads";      // list of texts, newest 500

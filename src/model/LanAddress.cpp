@@ -80,6 +80,8 @@ QList<Entry> systemEntries() {
   return entries;
 }
 
-std::optional<QString> current() { return choose(systemEntries()); }
+std::optional<QString> current() {
+  return choose(systemEntries());
+}
 
 }  // namespace LanAddress

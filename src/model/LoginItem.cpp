@@ -8,10 +8,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 #include <utmpx.h>
+#include <cstring>
 
 #ifndef YARVO_APP_ID
 #define YARVO_APP_ID "net.yarvo.client"
@@ -38,11 +38,20 @@ QString escapeStringValue(const QString& text) {
   out.reserve(text.size());
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      case '\t': out += QLatin1String("\\t"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      default: out += c;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -74,7 +83,9 @@ QString errorText(const QString& what, const QString& path, const QString& detai
 
 }  // namespace
 
-bool launchedAtLogin() { return launchedFlag(); }
+bool launchedAtLogin() {
+  return launchedFlag();
+}
 
 Sources systemSources() {
   Sources sources;
@@ -100,9 +111,13 @@ bool detectFrom(const Sources& sources) {
   return since >= 0 && since < kLoginWindowSeconds;
 }
 
-void detect(const Sources& sources) { launchedFlag() = detectFrom(sources); }
+void detect(const Sources& sources) {
+  launchedFlag() = detectFrom(sources);
+}
 
-void detect() { detect(systemSources()); }
+void detect() {
+  detect(systemSources());
+}
 
 QString agentPath() {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -110,7 +125,9 @@ QString agentPath() {
          QLatin1String(".desktop");
 }
 
-bool enabled() { return QFileInfo::exists(agentPath()); }
+bool enabled() {
+  return QFileInfo::exists(agentPath());
+}
 
 QString quoteExecArgument(const QString& argument) {
   QString text = argument;

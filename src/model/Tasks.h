@@ -18,7 +18,9 @@ namespace Tasks {
 // Awaits task, swallowing (and logging the type of) any exception.
 QCoro::Task<> guarded(QCoro::Task<> task);
 
-inline void spawn(QCoro::Task<> task) { (void)guarded(std::move(task)); }
+inline void spawn(QCoro::Task<> task) {
+  (void)guarded(std::move(task));
+}
 
 template <class T>
 QCoro::Task<> discardResult(QCoro::Task<T> task) {

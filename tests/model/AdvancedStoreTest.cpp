@@ -102,7 +102,8 @@ TEST_F(AdvancedStoreTest, SaveSendsBackKeysTheClientDoesNotKnow) {
   awaitTask(store.save(*model, settings));
   const QJsonObject body = QJsonDocument::fromJson(core_.lastRequest().body).object();
   EXPECT_TRUE(body.value(QStringLiteral("lan_share")).toBool());
-  EXPECT_EQ(body.value(QStringLiteral("future_key")).toObject().value(QStringLiteral("x")).toInt(), 1);
+  EXPECT_EQ(body.value(QStringLiteral("future_key")).toObject().value(QStringLiteral("x")).toInt(),
+            1);
 }
 
 TEST_F(AdvancedStoreTest, FailedSaveThrowsAndKeepsTheEditOnScreen) {

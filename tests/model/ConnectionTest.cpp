@@ -169,13 +169,16 @@ TEST_P(ConflictTextTest, ParagraphsFollowWhatWasReported) {
 }
 
 const QString kVpn = QStringLiteral(
-    "系统设置中的 VPN「A」「B」已连接。两个 VPN 同时开启会互相抢占网络，可能无法上网，建议先断开它。");
+    "系统设置中的 VPN「A」「B」已连接。两个 VPN "
+    "同时开启会互相抢占网络，可能无法上网，建议先断开它。");
 const QString kTunApps = QStringLiteral(
-    "检测到其他虚拟网卡：X、Y。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭。");
+    "检测到其他虚拟网卡：X、Y。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭"
+    "。");
 const QString kTunName = QStringLiteral(
-    "检测到其他虚拟网卡：utun3。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭。");
-const QString kProxy =
-    QStringLiteral("其他程序正在使用系统代理（127.0.0.1:7890）。连接后由本软件接管，断开后自动还给它。");
+    "检测到其他虚拟网卡：utun3。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭"
+    "。");
+const QString kProxy = QStringLiteral(
+    "其他程序正在使用系统代理（127.0.0.1:7890）。连接后由本软件接管，断开后自动还给它。");
 const QString kAdvice =
     QStringLiteral("如果其他软件开着「系统代理」自动设置，可能会把设置改回去，请在那边关闭。");
 
@@ -241,7 +244,9 @@ TEST_F(ConnectionTest, NewModeWhileConnectedReconnectsWithNodeAndMode) {
 
 TEST_F(ConnectionTest, ChoiceWhileDisconnectedOnlyStoresThePreference) {
   startSignedIn();
-  routes.json("POST /v1/prefs", R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"b","mode":"global","updated_at":7})");
+  routes.json(
+      "POST /v1/prefs",
+      R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"b","mode":"global","updated_at":7})");
   const int before = mark();
   run(model->applyChoice(QStringLiteral("b"), QStringLiteral("global")));
   EXPECT_EQ(since(before), (QStringList{"POST /v1/prefs"}));

@@ -7,14 +7,14 @@
 
 #include "base/Theme.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
-#include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -54,15 +54,16 @@ TEST_P(LoginDetectTest, DecidesFromArgumentAndLoginTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginDetectTest,
-    ::testing::Values(
-        DetectCase{"argument with launch at login off", true, false, std::nullopt, std::nullopt, true},
-        DetectCase{"start at 09:01:59.5", false, true, kNine, kNine + 119.5, true},
-        DetectCase{"start at 09:02:00", false, true, kNine, kNine + 120.0, false},
-        DetectCase{"start at 08:59:59", false, true, kNine, kNine - 1.0, false},
-        DetectCase{"start exactly at login", false, true, kNine, double(kNine), true},
-        DetectCase{"no console login", false, true, std::nullopt, kNine + 5.0, false},
-        DetectCase{"launch at login off", false, false, kNine, kNine + 5.0, false},
-        DetectCase{"unknown start counts as now", false, true, kNine, std::nullopt, false}));
+    ::testing::Values(DetectCase{"argument with launch at login off", true, false, std::nullopt,
+                                 std::nullopt, true},
+                      DetectCase{"start at 09:01:59.5", false, true, kNine, kNine + 119.5, true},
+                      DetectCase{"start at 09:02:00", false, true, kNine, kNine + 120.0, false},
+                      DetectCase{"start at 08:59:59", false, true, kNine, kNine - 1.0, false},
+                      DetectCase{"start exactly at login", false, true, kNine, double(kNine), true},
+                      DetectCase{"no console login", false, true, std::nullopt, kNine + 5.0, false},
+                      DetectCase{"launch at login off", false, false, kNine, kNine + 5.0, false},
+                      DetectCase{"unknown start counts as now", false, true, kNine, std::nullopt,
+                                 false}));
 
 TEST(LoginItemTest, DetectStoresTheFlag) {
   LoginItem::Sources sources;
@@ -76,9 +77,9 @@ TEST(LoginItemTest, DetectStoresTheFlag) {
 TEST(LoginItemTest, ConsoleRecordsOfTheUserCountLatestWins) {
   using Record = LoginItem::LoginRecord;
   const QList<Record> records{
-      Record{7, "me", "tty2", 100},      Record{7, "me", "pts/0", 900},  // a terminal window
-      Record{7, "other", ":0", 800},     Record{8, "me", ":0", 700},     // another user; dead process
-      Record{7, "me", ":0", 300},        Record{7, "me", "console", 200},
+      Record{7, "me", "tty2", 100},  Record{7, "me", "pts/0", 900},  // a terminal window
+      Record{7, "other", ":0", 800}, Record{8, "me", ":0", 700},     // another user; dead process
+      Record{7, "me", ":0", 300},    Record{7, "me", "console", 200},
   };
   EXPECT_EQ(LoginItem::latestConsoleLogin(records, QStringLiteral("me")), 300);
   EXPECT_FALSE(LoginItem::latestConsoleLogin(records, QStringLiteral("nobody")).has_value());
@@ -106,13 +107,15 @@ TEST(LoginItemTest, RealSourcesDoNotFail) {
 }
 
 TEST(LoginItemTest, ExecQuotesSpacesPercentAndSpecialCharacters) {
-  EXPECT_EQ(LoginItem::quoteExecArgument(QStringLiteral("/usr/bin/yarvo")), QStringLiteral("/usr/bin/yarvo"));
+  EXPECT_EQ(LoginItem::quoteExecArgument(QStringLiteral("/usr/bin/yarvo")),
+            QStringLiteral("/usr/bin/yarvo"));
   EXPECT_EQ(LoginItem::quoteExecArgument(QStringLiteral("/opt/My Apps/100%/yarvo")),
             QStringLiteral("\"/opt/My Apps/100%%/yarvo\""));
   // Inside quotes " ` $ \ take a backslash; the string escape then doubles every backslash.
   EXPECT_EQ(LoginItem::quoteExecArgument(QStringLiteral("/a\"b/$c")),
             QStringLiteral("\"/a\\\\\"b/\\\\$c\""));
-  EXPECT_EQ(LoginItem::quoteExecArgument(QStringLiteral("/a\\b")), QStringLiteral("\"/a\\\\\\\\b\""));
+  EXPECT_EQ(LoginItem::quoteExecArgument(QStringLiteral("/a\\b")),
+            QStringLiteral("\"/a\\\\\\\\b\""));
 }
 
 TEST(LoginItemTest, AutostartEntryIsWrittenReplacedAndRemoved) {
@@ -126,12 +129,12 @@ TEST(LoginItemTest, AutostartEntryIsWrittenReplacedAndRemoved) {
   const QString text = QString::fromUtf8(file.readAll());
   EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
-  EXPECT_TRUE(text.contains(
-      QStringLiteral("\nExec=\"/home/me/My Apps/50%% off/yarvo\" --autostart\n")));
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("\nExec=\"/home/me/My Apps/50%% off/yarvo\" --autostart\n")));
   file.close();
   LoginItem::removeAgent(path);
   EXPECT_FALSE(QFile::exists(path));
-  LoginItem::removeAgent(path);  // missing: no error
+  LoginItem::removeAgent(path);            // missing: no error
   LoginItem::writeAgent(path, QString());  // no executable: nothing written
   EXPECT_FALSE(QFile::exists(path));
 }
@@ -166,8 +169,10 @@ TEST(LoginItemTest, UnwritableFolderThrows) {
 
 // --- LAN address ----------------------------------------------------------------------------
 
-LanAddress::Entry lan(const char* name, const char* address, bool up = true, bool loopback = false) {
-  return LanAddress::Entry{QString::fromLatin1(name), up, loopback, true, QString::fromLatin1(address)};
+LanAddress::Entry lan(const char* name, const char* address, bool up = true,
+                      bool loopback = false) {
+  return LanAddress::Entry{QString::fromLatin1(name), up, loopback, true,
+                           QString::fromLatin1(address)};
 }
 
 struct LanCase {
@@ -185,27 +190,35 @@ TEST_P(LanAddressTest, ChoosesThePrivateAddressElseTheFirstUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LanAddressTest,
-    ::testing::Values(
-        LanCase{"link-local then private", {lan("en0", "169.254.3.4"), lan("en1", "192.168.0.7")},
-                QStringLiteral("192.168.0.7")},
-        LanCase{"private wins over earlier public", {lan("en0", "203.0.113.9"), lan("en1", "10.0.0.2")},
-                QStringLiteral("10.0.0.2")},
-        LanCase{"first fallback wins", {lan("en0", "203.0.113.9"), lan("en1", "198.51.100.4")},
-                QStringLiteral("203.0.113.9")},
-        LanCase{"172.32 is not private", {lan("en0", "172.32.0.1"), lan("en1", "172.31.255.1")},
-                QStringLiteral("172.31.255.1")},
-        LanCase{"tunnel and benchmark range", {lan("utun3", "10.8.0.2"), lan("en0", "198.18.0.1")},
-                std::nullopt},
-        LanCase{"down and loopback never", {lan("en0", "10.0.0.1", false), lan("en1", "127.0.0.1", true, true),
-                                             lan("en2", "192.168.1.1", true, true)},
-                std::nullopt},
-        LanCase{"linux names", {lan("eth0", "203.0.113.1"), lan("wlp2s0", "192.168.3.3")},
-                QStringLiteral("192.168.3.3")},
-        LanCase{"other names ignored", {lan("docker0", "172.17.0.1"), lan("lo", "10.0.0.1")},
-                std::nullopt},
-        LanCase{"malformed text skipped", {lan("en0", "10.0.0"), lan("en1", "192.168.1.2.3")},
-                std::nullopt},
-        LanCase{"nothing", {}, std::nullopt}));
+    ::testing::Values(LanCase{"link-local then private",
+                              {lan("en0", "169.254.3.4"), lan("en1", "192.168.0.7")},
+                              QStringLiteral("192.168.0.7")},
+                      LanCase{"private wins over earlier public",
+                              {lan("en0", "203.0.113.9"), lan("en1", "10.0.0.2")},
+                              QStringLiteral("10.0.0.2")},
+                      LanCase{"first fallback wins",
+                              {lan("en0", "203.0.113.9"), lan("en1", "198.51.100.4")},
+                              QStringLiteral("203.0.113.9")},
+                      LanCase{"172.32 is not private",
+                              {lan("en0", "172.32.0.1"), lan("en1", "172.31.255.1")},
+                              QStringLiteral("172.31.255.1")},
+                      LanCase{"tunnel and benchmark range",
+                              {lan("utun3", "10.8.0.2"), lan("en0", "198.18.0.1")},
+                              std::nullopt},
+                      LanCase{"down and loopback never",
+                              {lan("en0", "10.0.0.1", false), lan("en1", "127.0.0.1", true, true),
+                               lan("en2", "192.168.1.1", true, true)},
+                              std::nullopt},
+                      LanCase{"linux names",
+                              {lan("eth0", "203.0.113.1"), lan("wlp2s0", "192.168.3.3")},
+                              QStringLiteral("192.168.3.3")},
+                      LanCase{"other names ignored",
+                              {lan("docker0", "172.17.0.1"), lan("lo", "10.0.0.1")},
+                              std::nullopt},
+                      LanCase{"malformed text skipped",
+                              {lan("en0", "10.0.0"), lan("en1", "192.168.1.2.3")},
+                              std::nullopt},
+                      LanCase{"nothing", {}, std::nullopt}));
 
 TEST(LanAddressSystemTest, ReadsTheRealInterfacesWithoutFailing) {
   const QList<LanAddress::Entry> entries = LanAddress::systemEntries();
@@ -243,12 +256,14 @@ TEST_F(AppearanceTest, ForcedModesDriveTheThemeAndAreStored) {
 
   Appearance::apply(QStringLiteral("dark"));
   EXPECT_TRUE(Theme::isDark());
-  EXPECT_EQ(Defaults::standard().string(QString::fromLatin1(Defaults::kTheme)), QStringLiteral("dark"));
+  EXPECT_EQ(Defaults::standard().string(QString::fromLatin1(Defaults::kTheme)),
+            QStringLiteral("dark"));
   Appearance::apply(QStringLiteral("light"));  // light even though the system is dark
   EXPECT_FALSE(Theme::isDark());
   Appearance::apply(QStringLiteral("sepia"));  // anything else follows the system
   EXPECT_TRUE(Theme::isDark());
-  EXPECT_EQ(Defaults::standard().string(QString::fromLatin1(Defaults::kTheme)), QStringLiteral("sepia"));
+  EXPECT_EQ(Defaults::standard().string(QString::fromLatin1(Defaults::kTheme)),
+            QStringLiteral("sepia"));
   systemDark = false;
   Appearance::refresh();
   EXPECT_FALSE(Theme::isDark());
@@ -267,8 +282,7 @@ TEST_F(AppearanceTest, ForcedModeIgnoresSystemChanges) {
 
 TEST_F(AppearanceTest, SystemFollowsThePaletteLightness) {
   Appearance::setMode(Appearance::Mode::system);
-  const bool paletteDark =
-      QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+  const bool paletteDark = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
   EXPECT_EQ(Appearance::isDark(), paletteDark);
 }
 
@@ -298,7 +312,8 @@ TEST(DefaultsTest, ValuesSurviveAReopenUnderTheirKeys) {
   EXPECT_FALSE(reopened.contains(QStringLiteral("language")));
 }
 
-// --- Clock -------------------------------------------------------------------------------------------
+// --- Clock
+// -------------------------------------------------------------------------------------------
 
 QCoro::Task<> sleeper(Clock& clock, qint64 ms, QList<qint64>& woke) {
   co_await clock.sleep(ms);

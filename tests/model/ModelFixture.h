@@ -6,13 +6,13 @@
 #include "model/Defaults.h"
 #include "support/StandInCore.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
@@ -76,7 +76,8 @@ class ModelTest : public ::testing::Test {
     routes.set("GET /v1/logo", ScriptedReply::json("", 404));
     routes.json("GET /v1/status", R"({"state":"stopped"})");
     routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
-    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"","mode":"rule"})");
+    routes.json("GET /v1/nodes",
+                R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"","mode":"rule"})");
     routes.json("GET /v1/account?cached=1", "null");
     routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
     routes.json("POST /v1/latency", "null");

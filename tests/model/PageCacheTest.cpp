@@ -81,7 +81,8 @@ TEST_P(LimitTest, EntryExactlyAtTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Pages, LimitTest,
                          ::testing::Values(LimitCase{"plans", Freshness::plans(), true, 300},
                                            LimitCase{"orders", Freshness::orders(), true, 300},
-                                           LimitCase{"paymethods", Freshness::payMethods(), true, 1800},
+                                           LimitCase{"paymethods", Freshness::payMethods(), true,
+                                                     1800},
                                            LimitCase{"invite", Freshness::invite(), true, 300},
                                            LimitCase{"notices", Freshness::notices(), false, 300},
                                            LimitCase{"tickets", Freshness::tickets(), false, 60}));
@@ -175,7 +176,8 @@ TEST_F(PageCacheTest, LoadThatOutlivesTheSignInStoresNothing) {
                                               false, nullptr));
   QElapsedTimer waited;
   waited.start();
-  while (count("GET /v1/notices") == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  while (count("GET /v1/notices") == 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents();
   run(model->logout());
   settle();
   EXPECT_FALSE(model->hasMemo(QStringLiteral("notices")));

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"disconnected", true, false, Page::connect, false, 600'000, false},
                       UsageCase{"other page", true, true, Page::store, false, 600'000, false},
                       UsageCase{"sub-page", true, true, Page::connect, true, 600'000, false},
-                      UsageCase{"fresh account", true, true, Page::connect, false, 599'000, false}));
+                      UsageCase{"fresh account", true, true, Page::connect, false, 599'000,
+                                false}));
 
 TEST_F(PollTest, SixtiethTickMeasuresTheAccountAgeAgain) {
   startSignedIn();
@@ -152,7 +153,8 @@ TEST_F(PollTest, SixtiethTickMeasuresTheAccountAgeAgain) {
 class RatesTest : public ModelTest {
  protected:
   void connectedAt(qint64 up, qint64 down) {
-    routes.json("GET /v1/traffic", QStringLiteral(R"({"up":%1,"down":%2})").arg(up).arg(down).toUtf8());
+    routes.json("GET /v1/traffic",
+                QStringLiteral(R"({"up":%1,"down":%2})").arg(up).arg(down).toUtf8());
   }
 };
 

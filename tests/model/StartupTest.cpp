@@ -38,8 +38,7 @@ TEST_F(StartupTest, CoreThatAnswersAtOnceLeadsStraightToSignIn) {
   recordPhases();
   run(model->start());
   EXPECT_EQ(phases, QList<Phase>{Phase{Phase::auth}});
-  EXPECT_EQ(requests().mid(0, 3),
-            (QStringList{"GET /v1/hello", "GET /v1/info", "GET /v1/logo"}));
+  EXPECT_EQ(requests().mid(0, 3), (QStringList{"GET /v1/hello", "GET /v1/info", "GET /v1/logo"}));
   EXPECT_EQ(requests().last(), QStringLiteral("GET /v1/update?refresh=1"));
 }
 
@@ -91,7 +90,7 @@ TEST_F(StartupTest, SilentCoreBecomesUnreachableAfterTwentySecondsThenRecovers) 
   EXPECT_EQ(phases[0].message, QStringLiteral("无法连接核心，请重新打开程序"));
   advance(1000);
   advance(1000);
-  EXPECT_EQ(phases.size(), 3);  // the message is set again on every failure
+  EXPECT_EQ(phases.size(), 3);     // the message is set again on every failure
   EXPECT_EQ(clock.sleepers(), 1);  // one retry waits: a loop, not a pile of frames
 
   coreUp();

@@ -6,7 +6,9 @@ namespace {
 
 using Phase = AppModel::Phase;
 
-QWidget* noView() { return nullptr; }
+QWidget* noView() {
+  return nullptr;
+}
 
 class StateTest : public ModelTest {};
 
@@ -52,14 +54,16 @@ TEST_F(StateTest, NavigateRefreshesAStaleAccountOnlyForConnectAndAccount) {
     const int before = mark();
     model->navigate(page);
     settle();
-    EXPECT_FALSE(since(before).contains(QStringLiteral("GET /v1/account"))) << rawValue(page).toStdString();
+    EXPECT_FALSE(since(before).contains(QStringLiteral("GET /v1/account")))
+        << rawValue(page).toStdString();
   }
   for (Page page : {Page::connect, Page::account}) {
     model->accountAt = model->now() - 300'000;
     const int before = mark();
     model->navigate(page);
     settle();
-    EXPECT_TRUE(since(before).contains(QStringLiteral("GET /v1/account"))) << rawValue(page).toStdString();
+    EXPECT_TRUE(since(before).contains(QStringLiteral("GET /v1/account")))
+        << rawValue(page).toStdString();
   }
 }
 
@@ -175,7 +179,9 @@ QCoro::Task<int> failing(CoreError error) {
   co_return 0;
 }
 
-QCoro::Task<int> succeeding() { co_return 7; }
+QCoro::Task<int> succeeding() {
+  co_return 7;
+}
 
 TEST_F(StateTest, CallRoutesFailures) {
   run(model->start());  // auth phase, so showAuth has a phase to keep
@@ -188,7 +194,8 @@ TEST_F(StateTest, CallRoutesFailures) {
   auto down = awaitTask(model->call(failing(CoreError::unreachable())));
   EXPECT_EQ(model->toast(), CoreError::unreachable().message);
   model->show(QStringLiteral("cleared"));
-  auto auth = awaitTask(model->call(failing(CoreError(QStringLiteral("auth"), QStringLiteral("x")))));
+  auto auth =
+      awaitTask(model->call(failing(CoreError(QStringLiteral("auth"), QStringLiteral("x")))));
   EXPECT_EQ(model->toast(), QStringLiteral("cleared"));
   EXPECT_EQ(model->phase(), Phase::auth);
 }
