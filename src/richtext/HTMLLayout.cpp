@@ -40,6 +40,32 @@ std::unique_ptr<QTextDocument> newDocument(const QFont& font) {
   return doc;
 }
 
+// A rounded rectangle whose corners ease into the edges (the platform's
+// continuous corners, closely enough); the radius is held to half the shorter side.
+QPainterPath continuousRect(const QRectF& rect, qreal radius) {
+  QPainterPath path;
+  const qreal half = std::min(rect.width(), rect.height()) / 2;
+  const qreal r = std::clamp<qreal>(std::isfinite(radius) ? radius : 0, 0, std::max<qreal>(half, 0));
+  if (r <= 0) {
+    path.addRect(rect);
+    return path;
+  }
+  const qreal a = std::min(r * 1.15, half);
+  const qreal c = a * 0.35;
+  const qreal l = rect.left(), t = rect.top(), rr = rect.right(), b = rect.bottom();
+  path.moveTo(l + a, t);
+  path.lineTo(rr - a, t);
+  path.cubicTo(rr - c, t, rr, t + c, rr, t + a);
+  path.lineTo(rr, b - a);
+  path.cubicTo(rr, b - c, rr - c, b, rr - a, b);
+  path.lineTo(l + a, b);
+  path.cubicTo(l + c, b, l, b - c, l, b - a);
+  path.lineTo(l, t + a);
+  path.cubicTo(l, t + c, l + c, t, l + a, t);
+  path.closeSubpath();
+  return path;
+}
+
 void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const QColor& color) {
   painter.save();
   painter.translate(at);
@@ -387,23 +413,19 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
         break;
       case Item::Kind::chips:
         for (const Item::Chip& c : item.chips) {
-          const qreal r = std::clamp<qreal>(c.chip->radius, 0,
-                                            std::min(c.rect.width(), c.rect.height()) / 2);
           painter.setPen(Qt::NoPen);
           painter.setBrush(c.chip->background);
-          painter.drawRoundedRect(c.rect, r, r);
+          painter.drawPath(continuousRect(c.rect, c.chip->radius));
           const EdgeInsets& p = c.chip->padding;
           drawDocument(painter, *c.doc, c.rect.topLeft() + QPointF(p.leading, p.top), c.chip->color);
         }
         break;
       case Item::Kind::box: {
-        const QRectF rect = item.boxRect;
-        const qreal r =
-            std::clamp<qreal>(finiteOr(node.radius, 0), 0, std::min(rect.width(), rect.height()) / 2);
+        const QPainterPath shape = continuousRect(item.boxRect, node.radius);
         if (node.background) {
           painter.setPen(Qt::NoPen);
           painter.setBrush(*node.background);
-          painter.drawRoundedRect(rect, r, r);
+          painter.drawPath(shape);
         }
         paintItems(painter, item.children, color);
         if (node.border && node.borderWidth > 0) {
@@ -411,7 +433,7 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
           pen.setMiterLimit(10);
           painter.setPen(pen);
           painter.setBrush(Qt::NoBrush);
-          painter.drawRoundedRect(rect, r, r);
+          painter.drawPath(shape);
         }
         break;
       }
