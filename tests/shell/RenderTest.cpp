@@ -28,9 +28,11 @@ void save(QWidget& widget, const QString& name) {
 class RenderTest : public ShellTest {};
 
 TEST_F(RenderTest, MainViewsPaintInEveryPhase) {
-  for (const bool dark : {false, true}) {
+  for (const int pass : {0, 1, 2}) {
+    const bool dark = pass == 1;
     Theme::setDark(dark);
-    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    L::apply(pass == 2 ? QStringLiteral("en") : QStringLiteral("zh"));
+    const QString suffix = pass == 2 ? QStringLiteral("-en") : dark ? QStringLiteral("-dark") : QStringLiteral("-light");
     {
       RootView root(*model);
       save(root, QStringLiteral("starting") + suffix);
@@ -64,6 +66,7 @@ TEST_F(RenderTest, MainViewsPaintInEveryPhase) {
     run(model->logout());
   }
   Theme::setDark(false);
+  L::apply(QStringLiteral("zh"));
 }
 
 }  // namespace
