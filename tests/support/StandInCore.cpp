@@ -110,12 +110,12 @@ StandInCore::~StandInCore() {
   const char byte = 0;
   [[maybe_unused]] const ssize_t ignored = ::write(wake_[1], &byte, 1);
   if (acceptor_.joinable()) acceptor_.join();
-  std::vector<std::thread> workers;
+  std::vector<Worker> workers;
   {
     const std::lock_guard lock(mutex_);
     workers.swap(workers_);
   }
-  for (std::thread& worker : workers) worker.join();
+  for (Worker& worker : workers) worker.thread.join();
   ::close(listener_);
   ::close(wake_[0]);
   ::close(wake_[1]);
@@ -162,10 +162,18 @@ void StandInCore::acceptLoop() {
     if (fd < 0) continue;
     ++connections_;
     const std::lock_guard lock(mutex_);
-    workers_.emplace_back([this, fd] {
-      serve(fd);
-      ::close(fd);
+    std::erase_if(workers_, [](Worker& worker) {
+      if (!worker.done->load()) return false;
+      worker.thread.join();
+      return true;
     });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back({std::thread([this, fd, done] {
+                          serve(fd);
+                          ::close(fd);
+                          done->store(true);
+                        }),
+                        done});
   }
 }
 

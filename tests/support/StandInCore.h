@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -91,5 +92,9 @@ class StandInCore {
   std::deque<ScriptedReply> script_;
   std::function<ScriptedReply(const RecordedRequest&)> handler_;
   QList<RecordedRequest> requests_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;  // finished ones are joined as new connections come
 };
