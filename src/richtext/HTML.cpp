@@ -19,20 +19,21 @@ namespace {
 const QHash<QString, QString>& named() {
   static const QHash<QString, QString> table = [] {
     const std::pair<const char*, char32_t> entries[] = {
-        {"amp", 0x26},      {"lt", 0x3C},      {"gt", 0x3E},      {"quot", 0x22},
-        {"apos", 0x27},     {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},
-        {"trade", 0x2122},  {"middot", 0xB7},  {"hellip", 0x2026}, {"mdash", 0x2014},
-        {"ndash", 0x2013},  {"yen", 0xA5},     {"times", 0xD7},   {"divide", 0xF7},
-        {"laquo", 0xAB},    {"raquo", 0xBB},   {"ldquo", 0x201C}, {"rdquo", 0x201D},
-        {"lsquo", 0x2018},  {"rsquo", 0x2019}, {"bull", 0x2022},  {"rarr", 0x2192},
-        {"larr", 0x2190},   {"uarr", 0x2191},  {"darr", 0x2193},  {"deg", 0xB0},
-        {"plusmn", 0xB1},   {"sect", 0xA7},    {"para", 0xB6},    {"euro", 0x20AC},
-        {"pound", 0xA3},    {"cent", 0xA2},    {"ensp", 0x20},    {"emsp", 0x20},
-        {"thinsp", 0x20},   {"check", 0x2713}, {"hearts", 0x2665}, {"star", 0x2606},
-        {"zwj", 0x200D},    {"zwnj", 0x200C},
+        {"amp", 0x26},     {"lt", 0x3C},      {"gt", 0x3E},       {"quot", 0x22},
+        {"apos", 0x27},    {"nbsp", 0xA0},    {"copy", 0xA9},     {"reg", 0xAE},
+        {"trade", 0x2122}, {"middot", 0xB7},  {"hellip", 0x2026}, {"mdash", 0x2014},
+        {"ndash", 0x2013}, {"yen", 0xA5},     {"times", 0xD7},    {"divide", 0xF7},
+        {"laquo", 0xAB},   {"raquo", 0xBB},   {"ldquo", 0x201C},  {"rdquo", 0x201D},
+        {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"bull", 0x2022},   {"rarr", 0x2192},
+        {"larr", 0x2190},  {"uarr", 0x2191},  {"darr", 0x2193},   {"deg", 0xB0},
+        {"plusmn", 0xB1},  {"sect", 0xA7},    {"para", 0xB6},     {"euro", 0x20AC},
+        {"pound", 0xA3},   {"cent", 0xA2},    {"ensp", 0x20},     {"emsp", 0x20},
+        {"thinsp", 0x20},  {"check", 0x2713}, {"hearts", 0x2665}, {"star", 0x2606},
+        {"zwj", 0x200D},   {"zwnj", 0x200C},
     };
     QHash<QString, QString> t;
-    for (const auto& [name, code] : entries) t.insert(QString::fromLatin1(name), QString(QChar(code)));
+    for (const auto& [name, code] : entries)
+      t.insert(QString::fromLatin1(name), QString(QChar(code)));
     return t;
   }();
   return table;
@@ -41,27 +42,27 @@ const QHash<QString, QString>& named() {
 const QHash<QString, quint32>& colorNames() {
   static const QHash<QString, quint32> table = [] {
     const std::pair<const char*, quint32> entries[] = {
-        {"black", 0x000000},       {"white", 0xFFFFFF},       {"red", 0xFF0000},
-        {"green", 0x008000},       {"blue", 0x0000FF},        {"yellow", 0xFFFF00},
-        {"orange", 0xFFA500},      {"purple", 0x800080},      {"gray", 0x808080},
-        {"grey", 0x808080},        {"silver", 0xC0C0C0},      {"pink", 0xFFC0CB},
-        {"brown", 0xA52A2A},       {"cyan", 0x00FFFF},        {"aqua", 0x00FFFF},
-        {"magenta", 0xFF00FF},     {"fuchsia", 0xFF00FF},     {"navy", 0x000080},
-        {"teal", 0x008080},        {"maroon", 0x800000},      {"olive", 0x808000},
-        {"lime", 0x00FF00},        {"gold", 0xFFD700},        {"crimson", 0xDC143C},
-        {"darkred", 0x8B0000},     {"darkgreen", 0x006400},   {"darkblue", 0x00008B},
-        {"orangered", 0xFF4500},   {"tomato", 0xFF6347},      {"coral", 0xFF7F50},
-        {"salmon", 0xFA8072},      {"indigo", 0x4B0082},      {"violet", 0xEE82EE},
-        {"skyblue", 0x87CEEB},     {"royalblue", 0x4169E1},   {"dodgerblue", 0x1E90FF},
-        {"steelblue", 0x4682B4},   {"darkgray", 0xA9A9A9},    {"darkgrey", 0xA9A9A9},
-        {"lightgray", 0xD3D3D3},   {"lightgrey", 0xD3D3D3},   {"dimgray", 0x696969},
-        {"dimgrey", 0x696969},     {"whitesmoke", 0xF5F5F5},  {"seagreen", 0x2E8B57},
-        {"forestgreen", 0x228B22}, {"limegreen", 0x32CD32},   {"darkorange", 0xFF8C00},
-        {"firebrick", 0xB22222},   {"deeppink", 0xFF1493},    {"hotpink", 0xFF69B4},
-        {"khaki", 0xF0E68C},       {"beige", 0xF5F5DC},       {"ivory", 0xFFFFF0},
-        {"lavender", 0xE6E6FA},    {"lightblue", 0xADD8E6},   {"lightgreen", 0x90EE90},
-        {"lightyellow", 0xFFFFE0}, {"lightpink", 0xFFB6C1},   {"chocolate", 0xD2691E},
-        {"slategray", 0x708090},   {"slategrey", 0x708090},   {"midnightblue", 0x191970},
+        {"black", 0x000000},       {"white", 0xFFFFFF},      {"red", 0xFF0000},
+        {"green", 0x008000},       {"blue", 0x0000FF},       {"yellow", 0xFFFF00},
+        {"orange", 0xFFA500},      {"purple", 0x800080},     {"gray", 0x808080},
+        {"grey", 0x808080},        {"silver", 0xC0C0C0},     {"pink", 0xFFC0CB},
+        {"brown", 0xA52A2A},       {"cyan", 0x00FFFF},       {"aqua", 0x00FFFF},
+        {"magenta", 0xFF00FF},     {"fuchsia", 0xFF00FF},    {"navy", 0x000080},
+        {"teal", 0x008080},        {"maroon", 0x800000},     {"olive", 0x808000},
+        {"lime", 0x00FF00},        {"gold", 0xFFD700},       {"crimson", 0xDC143C},
+        {"darkred", 0x8B0000},     {"darkgreen", 0x006400},  {"darkblue", 0x00008B},
+        {"orangered", 0xFF4500},   {"tomato", 0xFF6347},     {"coral", 0xFF7F50},
+        {"salmon", 0xFA8072},      {"indigo", 0x4B0082},     {"violet", 0xEE82EE},
+        {"skyblue", 0x87CEEB},     {"royalblue", 0x4169E1},  {"dodgerblue", 0x1E90FF},
+        {"steelblue", 0x4682B4},   {"darkgray", 0xA9A9A9},   {"darkgrey", 0xA9A9A9},
+        {"lightgray", 0xD3D3D3},   {"lightgrey", 0xD3D3D3},  {"dimgray", 0x696969},
+        {"dimgrey", 0x696969},     {"whitesmoke", 0xF5F5F5}, {"seagreen", 0x2E8B57},
+        {"forestgreen", 0x228B22}, {"limegreen", 0x32CD32},  {"darkorange", 0xFF8C00},
+        {"firebrick", 0xB22222},   {"deeppink", 0xFF1493},   {"hotpink", 0xFF69B4},
+        {"khaki", 0xF0E68C},       {"beige", 0xF5F5DC},      {"ivory", 0xFFFFF0},
+        {"lavender", 0xE6E6FA},    {"lightblue", 0xADD8E6},  {"lightgreen", 0x90EE90},
+        {"lightyellow", 0xFFFFE0}, {"lightpink", 0xFFB6C1},  {"chocolate", 0xD2691E},
+        {"slategray", 0x708090},   {"slategrey", 0x708090},  {"midnightblue", 0x191970},
         {"darkviolet", 0x9400D3},
     };
     QHash<QString, quint32> t;
@@ -92,7 +93,9 @@ std::optional<quint32> parseUInt32(QStringView s, int radix) {
   return static_cast<quint32>(v);
 }
 
-bool isScalar(quint32 v) { return v < 0x110000 && (v < 0xD800 || v > 0xDFFF); }
+bool isScalar(quint32 v) {
+  return v < 0x110000 && (v < 0xD800 || v > 0xDFFF);
+}
 
 std::optional<QString> reference(const QString& name) {
   if (name.startsWith(u'#')) {
@@ -125,7 +128,9 @@ bool startsWithScheme(const QString& s) {
   return false;
 }
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.isMark(); }
+bool isWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'_' || c.isMark();
+}
 
 bool isLineEnd(QChar c) {
   const char16_t u = c.unicode();
@@ -251,7 +256,8 @@ std::optional<QColor> color(const std::optional<QString>& text) {
   if (t.isEmpty()) return std::nullopt;
 
   if (const auto g = firstMatch(
-          t, QStringLiteral(R"(^rgba?\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*([\d.]+)\s*)?\)$)"))) {
+          t, QStringLiteral(
+                 R"(^rgba?\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*([\d.]+)\s*)?\)$)"))) {
     const auto component = [](const QString& s) {
       bool ok = false;
       const qint64 v = s.toLongLong(&ok);
@@ -320,7 +326,8 @@ HTMLAttributed inlineText(const std::optional<QString>& html, qreal size, QFont:
   HTMLRenderer renderer(size, 0, true);
   renderer.run(s);
   QList<HTMLRun> runs = renderer.inlineRuns;
-  if (!runs.isEmpty() && runs.last().isText()) runs.last().text = trimmingTrailing(runs.last().text);
+  if (!runs.isEmpty() && runs.last().isText())
+    runs.last().text = trimmingTrailing(runs.last().text);
   for (qsizetype i = 0; i < runs.size(); ++i) {
     const HTMLRun& run = runs[i];
     if (!run.isText()) continue;

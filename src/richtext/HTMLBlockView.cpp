@@ -74,7 +74,9 @@ QSize HTMLBlockView::sizeHint() const {
   return {w, heightForWidth(w)};
 }
 
-QSize HTMLBlockView::minimumSizeHint() const { return {0, 0}; }
+QSize HTMLBlockView::minimumSizeHint() const {
+  return {0, 0};
+}
 
 std::optional<QString> HTMLBlockView::linkAt(QPoint point) const {
   layout_.layout(width());

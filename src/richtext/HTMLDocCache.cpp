@@ -45,8 +45,12 @@ std::shared_ptr<const HTMLNode> root(const QString& html, qreal size, qreal line
   return renderer.root;
 }
 
-int count() { return static_cast<int>(cache().size()); }
+int count() {
+  return static_cast<int>(cache().size());
+}
 
-void clear() { cache().clear(); }
+void clear() {
+  cache().clear();
+}
 
 }  // namespace HTMLDocCache

@@ -20,7 +20,8 @@ constexpr char16_t kHeavyCheck = 0x2714;
 
 qreal logicalDpi() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->logicalDotsPerInchY();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      return screen->logicalDotsPerInchY();
   return 96;
 }
 
@@ -99,7 +100,8 @@ HTMLAttributed attributed(const QString& text, const HTMLStyle& st, qreal size,
   qsizetype start = 0;
   for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
     if (text[start] == QChar(kHeavyCheck)) {
-      if (start > bufferStart) out.append({text.mid(bufferStart, start - bufferStart), plainFormat});
+      if (start > bufferStart)
+        out.append({text.mid(bufferStart, start - bufferStart), plainFormat});
       out.append({text.mid(start, end - start), checkFormat});
       bufferStart = end;
     }

@@ -71,9 +71,8 @@ std::unique_ptr<QTextDocument> cut(const QTextDocument& doc, int keep, qreal wid
 
 }  // namespace
 
-HTMLInlineText::HTMLInlineText(const std::optional<QString>& html, qreal size,
-                               QFont::Weight weight, ColorSource color, std::optional<int> lines,
-                               QWidget* parent)
+HTMLInlineText::HTMLInlineText(const std::optional<QString>& html, qreal size, QFont::Weight weight,
+                               ColorSource color, std::optional<int> lines, QWidget* parent)
     : QWidget(parent),
       html_(html),
       size_(size),
@@ -86,9 +85,8 @@ HTMLInlineText::HTMLInlineText(const std::optional<QString>& html, qreal size,
   rebuild();
 }
 
-HTMLInlineText::HTMLInlineText(const std::optional<QString>& html, qreal size,
-                               QFont::Weight weight, const QColor& color,
-                               std::optional<int> lines, QWidget* parent)
+HTMLInlineText::HTMLInlineText(const std::optional<QString>& html, qreal size, QFont::Weight weight,
+                               const QColor& color, std::optional<int> lines, QWidget* parent)
     : HTMLInlineText(html, size, weight, ColorSource([color] { return color; }), lines, parent) {}
 
 HTMLInlineText::~HTMLInlineText() = default;
@@ -122,8 +120,7 @@ void HTMLInlineText::rebuild() {
 }
 
 const QTextDocument& HTMLInlineText::document(qreal width) const {
-  if (color_() != builtColor_ || Theme::isDark() != builtDark_)
-    restyle();
+  if (color_() != builtColor_ || Theme::isDark() != builtDark_) restyle();
   width = std::max<qreal>(width, 1);
   if (doc_ && docWidth_ == width) return *doc_;
   docWidth_ = width;
@@ -152,7 +149,9 @@ QString HTMLInlineText::shownText() const {
   return s;
 }
 
-int HTMLInlineText::shownLines() const { return lineCount(document(width())); }
+int HTMLInlineText::shownLines() const {
+  return lineCount(document(width()));
+}
 
 int HTMLInlineText::heightForWidth(int width) const {
   return int(std::ceil(document(width).size().height()));

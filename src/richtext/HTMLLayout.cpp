@@ -27,7 +27,9 @@ Qt::Alignment alignment(const std::optional<HTMLAlign>& a) {
   return Qt::AlignLeft;
 }
 
-qreal finiteOr(qreal v, qreal fallback) { return std::isfinite(v) ? v : fallback; }
+qreal finiteOr(qreal v, qreal fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
 
 std::unique_ptr<QTextDocument> newDocument(const QFont& font) {
   auto doc = std::make_unique<QTextDocument>();
@@ -45,7 +47,8 @@ std::unique_ptr<QTextDocument> newDocument(const QFont& font) {
 QPainterPath continuousRect(const QRectF& rect, qreal radius) {
   QPainterPath path;
   const qreal half = std::min(rect.width(), rect.height()) / 2;
-  const qreal r = std::clamp<qreal>(std::isfinite(radius) ? radius : 0, 0, std::max<qreal>(half, 0));
+  const qreal r =
+      std::clamp<qreal>(std::isfinite(radius) ? radius : 0, 0, std::max<qreal>(half, 0));
   if (r <= 0) {
     path.addRect(rect);
     return path;
@@ -219,15 +222,15 @@ qreal HTMLLayout::flow(const std::vector<QSizeF>& sizes, qreal width, qreal spac
 
 namespace {
 
-void buildItems(const std::vector<std::shared_ptr<HTMLNode>>& nodes, const QColor& color,
-                int depth, std::vector<HTMLLayout::Item>& out);
+void buildItems(const std::vector<std::shared_ptr<HTMLNode>>& nodes, const QColor& color, int depth,
+                std::vector<HTMLLayout::Item>& out);
 
 }  // namespace
 
 namespace {
 
-void buildItems(const std::vector<std::shared_ptr<HTMLNode>>& nodes, const QColor& color,
-                int depth, std::vector<HTMLLayout::Item>& out) {
+void buildItems(const std::vector<std::shared_ptr<HTMLNode>>& nodes, const QColor& color, int depth,
+                std::vector<HTMLLayout::Item>& out) {
   using Item = HTMLLayout::Item;
   if (depth > kMaxDepth) return;
   for (const auto& nodePtr : nodes) {
@@ -272,7 +275,8 @@ void buildItems(const std::vector<std::shared_ptr<HTMLNode>>& nodes, const QColo
           QTextCursor cursor(item.doc.get());
           QTextBlockFormat block;
           block.setAlignment(alignment(node.align));
-          if (item.spacing > 0) block.setLineHeight(item.spacing, QTextBlockFormat::LineDistanceHeight);
+          if (item.spacing > 0)
+            block.setLineHeight(item.spacing, QTextBlockFormat::LineDistanceHeight);
           cursor.setBlockFormat(block);
           HTMLFormat::insert(cursor, HTMLLayout::attributed(node, color));
         }
@@ -324,8 +328,8 @@ qreal HTMLLayout::layoutItem(Item& item, qreal x, qreal y, qreal width) {
       std::vector<QSizeF> sizes;
       for (const Item::Chip& c : item.chips) {
         const EdgeInsets& p = c.chip->padding;
-        sizes.push_back({c.textSize.width() + p.leading + p.trailing,
-                         c.textSize.height() + p.top + p.bottom});
+        sizes.push_back(
+            {c.textSize.width() + p.leading + p.trailing, c.textSize.height() + p.top + p.bottom});
       }
       std::vector<QPointF> positions;
       const qreal rows = flow(sizes, width - indent, kChipSpacing, &positions);
@@ -370,8 +374,8 @@ qreal HTMLLayout::naturalWidth() {
         for (const Item& item : items) {
           switch (item.kind) {
             case Item::Kind::text:
-              widest = std::max(widest, insets + item.docPos.x() - item.frame.x() +
-                                            item.doc->idealWidth());
+              widest = std::max(widest,
+                                insets + item.docPos.x() - item.frame.x() + item.doc->idealWidth());
               break;
             case Item::Kind::chips:
               for (const Item::Chip& c : item.chips)
@@ -405,8 +409,9 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
     const HTMLNode& node = *item.node;
     switch (item.kind) {
       case Item::Kind::rule:
-        painter.fillRect(QRectF(item.frame.x(), item.frame.y() + kRulePadding, item.frame.width(), 1),
-                         Theme::border());
+        painter.fillRect(
+            QRectF(item.frame.x(), item.frame.y() + kRulePadding, item.frame.width(), 1),
+            Theme::border());
         break;
       case Item::Kind::text:
         drawDocument(painter, *item.doc, item.docPos, color);
@@ -417,7 +422,8 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
           painter.setBrush(c.chip->background);
           painter.drawPath(continuousRect(c.rect, c.chip->radius));
           const EdgeInsets& p = c.chip->padding;
-          drawDocument(painter, *c.doc, c.rect.topLeft() + QPointF(p.leading, p.top), c.chip->color);
+          drawDocument(painter, *c.doc, c.rect.topLeft() + QPointF(p.leading, p.top),
+                       c.chip->color);
         }
         break;
       case Item::Kind::box: {
@@ -441,7 +447,8 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
   }
 }
 
-std::optional<QString> findAt(const std::vector<HTMLLayout::Item>& items, QPointF p, bool textLinks) {
+std::optional<QString> findAt(const std::vector<HTMLLayout::Item>& items, QPointF p,
+                              bool textLinks) {
   using Item = HTMLLayout::Item;
   for (const Item& item : items) {
     if (!item.frame.contains(p)) continue;

@@ -12,9 +12,15 @@ using namespace HTMLStrings;
 
 namespace {
 
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isAsciiAlnum(QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
-bool isAttrNameChar(QChar c) { return isAsciiLetter(c) || c == u'-'; }
+bool isAsciiLetter(QChar c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiAlnum(QChar c) {
+  return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
+}
+bool isAttrNameChar(QChar c) {
+  return isAsciiLetter(c) || c == u'-';
+}
 
 QSet<QString> nameSet(std::initializer_list<const char*> names) {
   QSet<QString> set;
@@ -96,16 +102,15 @@ HTMLRun HTMLRun::lineBreak() {
 
 bool HTMLRenderer::isBlock(const QString& name) {
   static const QSet<QString> set =
-      nameSet({"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "ul", "ol", "blockquote",
-               "pre", "table", "tr", "section", "article", "header", "footer", "center", "dl",
-               "dt", "dd", "hr"});
+      nameSet({"p",       "div",    "h1",     "h2",         "h3",  "h4",    "h5", "h6",
+               "li",      "ul",     "ol",     "blockquote", "pre", "table", "tr", "section",
+               "article", "header", "footer", "center",     "dl",  "dt",    "dd", "hr"});
   return set.contains(name);
 }
 
 bool HTMLRenderer::isHidden(const QString& name) {
-  static const QSet<QString> set =
-      nameSet({"script", "style", "head", "title", "iframe", "object", "svg", "template",
-               "noscript", "select", "textarea"});
+  static const QSet<QString> set = nameSet({"script", "style", "head", "title", "iframe", "object",
+                                            "svg", "template", "noscript", "select", "textarea"});
   return set.contains(name);
 }
 
@@ -134,8 +139,7 @@ HTMLRenderer::HTMLRenderer(qreal size, qreal lineHeight, bool inlineMode)
   depths_.push_back(0);
 }
 
-void HTMLRenderer::tokenize(const QString& text,
-                            const std::function<void(const Token&)>& sink) {
+void HTMLRenderer::tokenize(const QString& text, const std::function<void(const Token&)>& sink) {
   const qsizetype n = text.size();
   const qsizetype lastCommentEnd = text.lastIndexOf(QLatin1String("-->"));
 
@@ -653,8 +657,9 @@ void HTMLRenderer::makeBox(HTMLStyle& st, const QString& css) {
       padding = p;
     } else if (prop == u"margin-top" || prop == u"margin-bottom" || prop == u"margin-left") {
       EdgeInsets m = margin.value_or(EdgeInsets{});
-      (prop == u"margin-top" ? m.top : prop == u"margin-bottom" ? m.bottom : m.leading) =
-          side(value);
+      (prop == u"margin-top"      ? m.top
+       : prop == u"margin-bottom" ? m.bottom
+                                  : m.leading) = side(value);
       margin = m;
     } else if (prop == u"list-style" || prop == u"list-style-type") {
       if (value.startsWith(QLatin1String("none"))) st.noBullet = true;

@@ -7,9 +7,13 @@
 
 namespace HTMLStrings {
 
-bool isWhitespace(QChar c) { return c.isSpace(); }
+bool isWhitespace(QChar c) {
+  return c.isSpace();
+}
 
-bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isBlank(QChar c) {
+  return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 QString trimmingLeading(const QString& s) {
   qsizetype i = 0;
@@ -64,7 +68,9 @@ bool hasTag(const QString& s) {
   return false;
 }
 
-static bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+static bool isDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
 
 std::optional<double> toNumber(const QString& s) {
   qsizetype i = 0;

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"<div><span style=\"background:red\">x<b style=\"background:blue\">y</div>z",
              "[y][x] | z"}));
 
-const HTMLNode& child(const std::shared_ptr<HTMLNode>& root, size_t i) { return *root->children.at(i); }
+const HTMLNode& child(const std::shared_ptr<HTMLNode>& root, size_t i) {
+  return *root->children.at(i);
+}
 
 TEST(Blocks, GapSpacesClosedSpacedBlocksOnly) {
   auto spaced = parse("<p>a</p><p>b</p><div>c</div>", 14, 0, 8).root;
@@ -104,7 +106,8 @@ TEST(Blocks, ClosingAnOuterElementClosesTheOnesInside) {
 }
 
 TEST(Blocks, AnInnerLinkWithoutTargetClearsTheOuterLink) {
-  auto root = parse("<a href=\"/x\">out<a>in</a></a>", 14, 0, 0, QStringLiteral("https://ex.com")).root;
+  auto root =
+      parse("<a href=\"/x\">out<a>in</a></a>", 14, 0, 0, QStringLiteral("https://ex.com")).root;
   const auto& runs = child(root, 0).runs;
   ASSERT_EQ(runs.size(), 2);
   EXPECT_EQ(runs[0].style.href, "https://ex.com/x");

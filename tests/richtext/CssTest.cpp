@@ -66,7 +66,8 @@ TEST_P(LineHeight, GivesALimitedFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineHeight,
-                         ::testing::Values(LineCase{"line-height:2", 2}, LineCase{"line-height:0.5", 1},
+                         ::testing::Values(LineCase{"line-height:2", 2},
+                                           LineCase{"line-height:0.5", 1},
                                            LineCase{"line-height:28px", 2},
                                            LineCase{"line-height:normal", 0},
                                            LineCase{"line-height:9", 3},
@@ -137,10 +138,12 @@ TEST(Css, BordersNeedAColourAndWidthAndNoneRemovesThem) {
 TEST(Css, PaddingAndMarginSides) {
   EXPECT_EQ(firstBox("<div style=\"padding:4px 8px\">x</div>").padding, (EdgeInsets{4, 8, 4, 8}));
   EXPECT_EQ(firstBox("<div style=\"padding:100px\">x</div>").padding, (EdgeInsets{40, 40, 40, 40}));
-  EXPECT_EQ(firstBox("<div style=\"padding:1px 2px 3px\">x</div>").padding, (EdgeInsets{1, 2, 3, 2}));
+  EXPECT_EQ(firstBox("<div style=\"padding:1px 2px 3px\">x</div>").padding,
+            (EdgeInsets{1, 2, 3, 2}));
   EXPECT_EQ(firstBox("<div style=\"padding:1px 2px 3px 4px 5px\">x</div>").padding,
             (EdgeInsets{1, 4, 3, 2}));
-  EXPECT_EQ(firstBox("<div style=\"padding-left:10px\">x</div>").padding, (EdgeInsets{0, 10, 0, 0}));
+  EXPECT_EQ(firstBox("<div style=\"padding-left:10px\">x</div>").padding,
+            (EdgeInsets{0, 10, 0, 0}));
   EXPECT_EQ(firstBox("<div style=\"padding-left:10px;padding:2px\">x</div>").padding,
             (EdgeInsets{2, 2, 2, 2}));
   EXPECT_EQ(firstBox("<div style=\"margin-top:6px;margin-left:auto\">x</div>").margin,
@@ -157,8 +160,10 @@ TEST(Css, BoxTextContrastsWithTheBackground) {
   EXPECT_EQ(boxText("<div style=\"background:white\">x</div>"), QColor(0x37, 0x41, 0x51));
   EXPECT_EQ(boxText("<div style=\"background:navy\">x</div>"), QColor(0xF3, 0xF4, 0xF6));
   EXPECT_FALSE(boxText("<div style=\"background:rgba(0,0,0,0.3)\">x</div>"));
-  EXPECT_EQ(boxText("<div style=\"background:navy\"><div style=\"background:rgba(0,0,0,0.3)\">x</div></div>"),
-            QColor(0xF3, 0xF4, 0xF6));
+  EXPECT_EQ(
+      boxText(
+          "<div style=\"background:navy\"><div style=\"background:rgba(0,0,0,0.3)\">x</div></div>"),
+      QColor(0xF3, 0xF4, 0xF6));
 }
 
 TEST(Css, InlineElementsWithABackgroundBecomeChips) {
@@ -169,7 +174,9 @@ TEST(Css, InlineElementsWithABackgroundBecomeChips) {
   EXPECT_EQ(chipRun.chip->padding, (EdgeInsets{2, 6, 2, 6}));
   EXPECT_EQ(chipRun.chip->radius, 0);
 
-  auto coloured = parse("<span style=\"background:red;color:blue;border-radius:4px;padding:1px\">x</span>").root;
+  auto coloured =
+      parse("<span style=\"background:red;color:blue;border-radius:4px;padding:1px\">x</span>")
+          .root;
   const HTMLChip& c = *coloured->children.front()->runs.first().chip;
   EXPECT_EQ(c.color, QColor(0, 0, 255));
   EXPECT_EQ(c.radius, 4);

@@ -6,7 +6,8 @@ namespace {
 
 TEST(DocCache, KeyJoinsNumbersWithFractionsWebsiteAndText) {
   EXPECT_EQ(HTMLDocCache::key(14, 1.6, 8, std::nullopt, "<p>x</p>"), "14.0|1.6|8.0||<p>x</p>");
-  EXPECT_EQ(HTMLDocCache::key(13.5, 0, 0, QString("https://a.b"), "x"), "13.5|0.0|0.0|https://a.b|x");
+  EXPECT_EQ(HTMLDocCache::key(13.5, 0, 0, QString("https://a.b"), "x"),
+            "13.5|0.0|0.0|https://a.b|x");
 }
 
 TEST(DocCache, ParsesEachDistinctKeyOnce) {
@@ -22,7 +23,8 @@ TEST(DocCache, ParsesEachDistinctKeyOnce) {
 TEST(DocCache, KnowingTheWebsiteParsesAgainWithItAsBase) {
   HTMLDocCache::clear();
   const auto before = HTMLDocCache::root("<a href=\"/x\">l</a>", 14, 0, 0, std::nullopt);
-  const auto after = HTMLDocCache::root("<a href=\"/x\">l</a>", 14, 0, 0, QString("https://ex.com"));
+  const auto after =
+      HTMLDocCache::root("<a href=\"/x\">l</a>", 14, 0, 0, QString("https://ex.com"));
   EXPECT_FALSE(before->children.front()->runs.first().style.href);
   EXPECT_EQ(after->children.front()->runs.first().style.href, "https://ex.com/x");
 }

@@ -21,11 +21,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"a&amp;b", u"a&b"}, DecodeCase{"&amp;lt;", u"&lt;"}, DecodeCase{"&AMP;", u"&"},
         DecodeCase{"&Amp;", u"&"}, DecodeCase{"&#65;", u"A"}, DecodeCase{"&#x41;", u"A"},
         DecodeCase{"&#X41;", u"A"}, DecodeCase{"&#x1F600;", u"\U0001F600"},
-        DecodeCase{"&#xD800;", u"&#xD800;"}, DecodeCase{"&#;", u"&#;"},
-        DecodeCase{"&#x;", u"&#x;"}, DecodeCase{"&#1114112;", u"&#1114112;"},
-        DecodeCase{"&#99999999999;", u"&#99999999999;"}, DecodeCase{"&nbsp;", u"\u00A0"},
-        DecodeCase{"&emsp;&ensp;&thinsp;", u"   "}, DecodeCase{"&foo;", u"&foo;"},
-        DecodeCase{"&hellip;&rarr;&check;", u"\u2026\u2192\u2713"},
+        DecodeCase{"&#xD800;", u"&#xD800;"}, DecodeCase{"&#;", u"&#;"}, DecodeCase{"&#x;", u"&#x;"},
+        DecodeCase{"&#1114112;", u"&#1114112;"}, DecodeCase{"&#99999999999;", u"&#99999999999;"},
+        DecodeCase{"&nbsp;", u"\u00A0"}, DecodeCase{"&emsp;&ensp;&thinsp;", u"   "},
+        DecodeCase{"&foo;", u"&foo;"}, DecodeCase{"&hellip;&rarr;&check;", u"\u2026\u2192\u2713"},
         DecodeCase{"&abcdefghijk;", u"&abcdefghijk;"}, DecodeCase{"a & b", u"a & b"},
         DecodeCase{"&&amp;", u"&&"}, DecodeCase{"&amp", u"&amp"}, DecodeCase{"", u""},
         DecodeCase{"&lt;b&gt;", u"<b>"}, DecodeCase{"&# 65;", u"&# 65;"}));
@@ -47,29 +46,26 @@ TEST_P(Colours, ReadTheCssForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Colours,
-    ::testing::Values(ColorCase{"rgb(-1,0,0)", std::nullopt},
-                      ColorCase{"rgb(300,0,0)", QColor(255, 0, 0)},
-                      ColorCase{"rgba(0,0,0,0.5)", QColor(0, 0, 0, 128)},
-                      ColorCase{"rgb(0,0,0,0.5)", QColor(0, 0, 0, 128)},
-                      ColorCase{"rgba(1,2,3)", QColor(1, 2, 3)},
-                      ColorCase{"RGB( 1 , 2 , 3 )", QColor(1, 2, 3)},
-                      ColorCase{"rgba(0,0,0,1.2.3)", QColor(0, 0, 0)},
-                      ColorCase{"rgba(0,0,0,7)", QColor(0, 0, 0)},
-                      ColorCase{"rgb(99999999999999999999,0,0)", QColor(0, 0, 0)},
-                      ColorCase{"#fff", QColor(255, 255, 255)},
-                      ColorCase{"#FFFFFF", QColor(255, 255, 255)},
-                      ColorCase{"#ffffff", QColor(255, 255, 255)},
-                      ColorCase{"#80ff0000", QColor(255, 0, 0, 128)},
-                      ColorCase{"#ff000080", QColor(0, 0, 128)},
-                      ColorCase{"#ffff", std::nullopt}, ColorCase{"#fffff", std::nullopt},
-                      ColorCase{"#ggg", std::nullopt}, ColorCase{"#", std::nullopt},
-                      ColorCase{" red ", QColor(255, 0, 0)},
-                      ColorCase{"DarkViolet", QColor(0x94, 0x00, 0xD3)},
-                      ColorCase{"transparent", QColor(0, 0, 0, 0)},
-                      ColorCase{"rebeccapurple", std::nullopt}, ColorCase{"", std::nullopt},
-                      ColorCase{"   ", std::nullopt}));
+    ::testing::Values(
+        ColorCase{"rgb(-1,0,0)", std::nullopt}, ColorCase{"rgb(300,0,0)", QColor(255, 0, 0)},
+        ColorCase{"rgba(0,0,0,0.5)", QColor(0, 0, 0, 128)},
+        ColorCase{"rgb(0,0,0,0.5)", QColor(0, 0, 0, 128)},
+        ColorCase{"rgba(1,2,3)", QColor(1, 2, 3)}, ColorCase{"RGB( 1 , 2 , 3 )", QColor(1, 2, 3)},
+        ColorCase{"rgba(0,0,0,1.2.3)", QColor(0, 0, 0)},
+        ColorCase{"rgba(0,0,0,7)", QColor(0, 0, 0)},
+        ColorCase{"rgb(99999999999999999999,0,0)", QColor(0, 0, 0)},
+        ColorCase{"#fff", QColor(255, 255, 255)}, ColorCase{"#FFFFFF", QColor(255, 255, 255)},
+        ColorCase{"#ffffff", QColor(255, 255, 255)}, ColorCase{"#80ff0000", QColor(255, 0, 0, 128)},
+        ColorCase{"#ff000080", QColor(0, 0, 128)}, ColorCase{"#ffff", std::nullopt},
+        ColorCase{"#fffff", std::nullopt}, ColorCase{"#ggg", std::nullopt},
+        ColorCase{"#", std::nullopt}, ColorCase{" red ", QColor(255, 0, 0)},
+        ColorCase{"DarkViolet", QColor(0x94, 0x00, 0xD3)},
+        ColorCase{"transparent", QColor(0, 0, 0, 0)}, ColorCase{"rebeccapurple", std::nullopt},
+        ColorCase{"", std::nullopt}, ColorCase{"   ", std::nullopt}));
 
-TEST(Colours, AbsentTextGivesNone) { EXPECT_FALSE(HTML::color(std::nullopt)); }
+TEST(Colours, AbsentTextGivesNone) {
+  EXPECT_FALSE(HTML::color(std::nullopt));
+}
 
 struct LinkCase {
   const char* link;
@@ -110,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"a b.html", "https://ex.com", nullptr}, LinkCase{"", "https://ex.com", nullptr},
         LinkCase{"   ", "https://ex.com", nullptr}));
 
-TEST(Links, AbsentLinkGivesNone) { EXPECT_FALSE(HTML::resolve(std::nullopt, QString("https://x"))); }
+TEST(Links, AbsentLinkGivesNone) {
+  EXPECT_FALSE(HTML::resolve(std::nullopt, QString("https://x")));
+}
 
 }  // namespace

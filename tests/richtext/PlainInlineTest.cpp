@@ -30,12 +30,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"<scripts>x</scripts>", "x"},
                       PlainCase{"<script>\nalert(1)\n</script>ok", "alert(1) ok"},
                       PlainCase{"a\n\n b", "a b"}, PlainCase{"\t x &amp; y \n", "x &amp; y"},
-                      PlainCase{"<p>x &amp; y</p>", "x & y"},
-                      PlainCase{"<p>x</p>&nbsp;", "x"},
+                      PlainCase{"<p>x &amp; y</p>", "x & y"}, PlainCase{"<p>x</p>&nbsp;", "x"},
                       PlainCase{"1 < 2 <b>and</b> 3 > 2", "1 and 3 > 2"},
                       PlainCase{"<b>a</b><", "a <"}));
 
-TEST(Plain, AbsentGivesEmpty) { EXPECT_EQ(HTML::plain(std::nullopt), ""); }
+TEST(Plain, AbsentGivesEmpty) {
+  EXPECT_EQ(HTML::plain(std::nullopt), "");
+}
 
 TEST(Inline, AbsentOrEmptyGivesNothing) {
   EXPECT_TRUE(HTML::inlineText(std::nullopt, 13, QFont::Normal, Qt::black).isEmpty());
@@ -60,8 +61,8 @@ TEST(Inline, BoldRunsAreSemiboldAndTheTrailingSpaceGoes) {
 }
 
 TEST(Inline, LinksAreNotActive) {
-  const auto t = HTML::inlineText(QStringLiteral("<a href=\"https://x.y\">l</a>"), 13, QFont::Normal,
-                                  Qt::darkGreen);
+  const auto t = HTML::inlineText(QStringLiteral("<a href=\"https://x.y\">l</a>"), 13,
+                                  QFont::Normal, Qt::darkGreen);
   ASSERT_EQ(t.size(), 1);
   EXPECT_FALSE(t[0].format.isAnchor());
   EXPECT_FALSE(t[0].format.fontUnderline());
@@ -76,7 +77,8 @@ HTMLStyle linkStyle(const char* href) {
 }
 
 TEST(Attributed, BlockLinksTakeTheLinkColourAndUnderline) {
-  const auto t = HTMLFormat::attributed("go", linkStyle("https://x.y"), 14, QFont::Normal, Qt::black, true);
+  const auto t =
+      HTMLFormat::attributed("go", linkStyle("https://x.y"), 14, QFont::Normal, Qt::black, true);
   ASSERT_EQ(t.size(), 1);
   EXPECT_TRUE(t[0].format.isAnchor());
   EXPECT_EQ(t[0].format.anchorHref(), "https://x.y");
@@ -99,7 +101,8 @@ TEST(Attributed, BlockLinksTakeTheLinkColourAndUnderline) {
 }
 
 TEST(Attributed, AnInvalidAddressGivesNoLink) {
-  const auto t = HTMLFormat::attributed("go", linkStyle("http://[bad"), 14, QFont::Normal, Qt::black, true);
+  const auto t =
+      HTMLFormat::attributed("go", linkStyle("http://[bad"), 14, QFont::Normal, Qt::black, true);
   EXPECT_FALSE(t[0].format.isAnchor());
   EXPECT_FALSE(t[0].format.fontUnderline());
   EXPECT_EQ(t[0].format.foreground().color(), QColor(Qt::black));
@@ -108,7 +111,9 @@ TEST(Attributed, AnInvalidAddressGivesNoLink) {
 TEST(Attributed, MutedTextUsesTheSecondaryColour) {
   HTMLStyle st;
   st.muted = true;
-  EXPECT_EQ(HTMLFormat::attributed("q", st, 14, QFont::Normal, Qt::black, true)[0].format.foreground().color(),
+  EXPECT_EQ(HTMLFormat::attributed("q", st, 14, QFont::Normal, Qt::black, true)[0]
+                .format.foreground()
+                .color(),
             Theme::secondary());
 }
 
@@ -127,14 +132,15 @@ TEST(Attributed, HeavyCheckMarksArePiecesOfTheirOwnInPurple) {
   ASSERT_EQ(three.size(), 3);
   EXPECT_EQ(three[1].text, QString::fromUtf16(u"\u2714\uFE0F"));
 
-  const auto linked = HTMLFormat::attributed(QString::fromUtf16(u"\u2714"), linkStyle("https://x.y"),
-                                             14, QFont::Normal, Qt::black, true);
+  const auto linked = HTMLFormat::attributed(
+      QString::fromUtf16(u"\u2714"), linkStyle("https://x.y"), 14, QFont::Normal, Qt::black, true);
   EXPECT_TRUE(linked[0].format.isAnchor());
   EXPECT_EQ(linked[0].format.foreground().color(), QColor(0x7B, 0x5E, 0xC6));
 }
 
 TEST(Attributed, ParagraphsShowChipsInlineAndLineBreaksAsLineFeeds) {
-  auto root = parse("<p>a<br><a href=\"https://x.y\"><b style=\"background:red\">c</b></a> d</p>").root;
+  auto root =
+      parse("<p>a<br><a href=\"https://x.y\"><b style=\"background:red\">c</b></a> d</p>").root;
   const auto t = HTMLLayout::attributed(*root->children.front(), Qt::black);
   ASSERT_EQ(t.size(), 4);
   EXPECT_EQ(t[1].text, "\n");
@@ -144,7 +150,10 @@ TEST(Attributed, ParagraphsShowChipsInlineAndLineBreaksAsLineFeeds) {
   EXPECT_EQ(t[2].format.anchorHref(), "https://x.y");
   EXPECT_FALSE(HTMLLayout::isChipRow(*root->children.front()));
 
-  auto chips = parse("<p><span style=\"background:red\">a</span> <span style=\"background:blue\">b</span><br></p>").root;
+  auto chips = parse(
+                   "<p><span style=\"background:red\">a</span> <span "
+                   "style=\"background:blue\">b</span><br></p>")
+                   .root;
   EXPECT_TRUE(HTMLLayout::isChipRow(*chips->children.front()));
 }
 

@@ -10,7 +10,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 // Readable forms of parsed fragments for the tables of the renderer's tests.
 namespace RichTextTest {
@@ -68,7 +70,9 @@ inline QString outline(const HTMLNode& box) {
   return parts.join(QStringLiteral(" | "));
 }
 
-inline QString outline(const QString& html, qreal gap = 0) { return outline(*parse(html, 14, 0, gap).root); }
+inline QString outline(const QString& html, qreal gap = 0) {
+  return outline(*parse(html, 14, 0, gap).root);
+}
 
 // The inline runs' texts, joined by "·".
 inline QString inlineOutline(const QString& html) {

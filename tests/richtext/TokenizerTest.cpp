@@ -19,25 +19,24 @@ TEST_P(Tokenizing, GivesTheBlocksTheFragmentShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Tokenizing,
-    ::testing::Values(
-        Case{"", ""}, Case{"  \n\t ", ""},
-        // Text without tags keeps its lines and shows "<" and "&" as written.
-        Case{"line one\nline two", "line one\nline two"}, Case{"a\r\nb", "a\nb"},
-        Case{"a < b & c", "a < b & c"}, Case{"a &amp; b", "a &amp; b"},
-        // Tagged text keeps no raw line break.
-        Case{"<p>a\nb</p>", "a b"}, Case{"word <foo> word", "word  word"},
-        // A blank after "<" makes text, not a tag.
-        Case{"a < b> c", "a < b> c"},
-        Case{"<b>x</b><!-- multi\nline -->word", "xword"}, Case{"<b>x</b><!-- open", "x<!-- open"},
-        Case{"<script>a<script>b</script>c</script>d", "d"}, Case{"<style/>x", "x"},
-        Case{"<p>a</p><style>x<p>y</p>", "a"}, Case{"<SCRIPT>x</SCRIPT>y", "y"},
-        Case{"a<BR>b", "a\nb"}, Case{"a<br/>b", "a\nb"}, Case{"a<br />b", "a\nb"},
-        Case{"a</br>b", "a\nb"},
-        Case{"<p>&lt;b&gt;x&lt;/b&gt;</p>", "<b>x</b>"},
-        Case{"<a href=\"x>y\" title='a>b'>t</a>", "t"},
-        // An unterminated quote leaves no tag: its "<" is text.
-        Case{"<b>x</b><a href=\"y>z", "x<a href=\"y>z"},
-        Case{"<1>x</1>", "<1>x</1>"}));
+    ::testing::Values(Case{"", ""}, Case{"  \n\t ", ""},
+                      // Text without tags keeps its lines and shows "<" and "&" as written.
+                      Case{"line one\nline two", "line one\nline two"}, Case{"a\r\nb", "a\nb"},
+                      Case{"a < b & c", "a < b & c"}, Case{"a &amp; b", "a &amp; b"},
+                      // Tagged text keeps no raw line break.
+                      Case{"<p>a\nb</p>", "a b"}, Case{"word <foo> word", "word  word"},
+                      // A blank after "<" makes text, not a tag.
+                      Case{"a < b> c", "a < b> c"},
+                      Case{"<b>x</b><!-- multi\nline -->word", "xword"},
+                      Case{"<b>x</b><!-- open", "x<!-- open"},
+                      Case{"<script>a<script>b</script>c</script>d", "d"}, Case{"<style/>x", "x"},
+                      Case{"<p>a</p><style>x<p>y</p>", "a"}, Case{"<SCRIPT>x</SCRIPT>y", "y"},
+                      Case{"a<BR>b", "a\nb"}, Case{"a<br/>b", "a\nb"}, Case{"a<br />b", "a\nb"},
+                      Case{"a</br>b", "a\nb"}, Case{"<p>&lt;b&gt;x&lt;/b&gt;</p>", "<b>x</b>"},
+                      Case{"<a href=\"x>y\" title='a>b'>t</a>", "t"},
+                      // An unterminated quote leaves no tag: its "<" is text.
+                      Case{"<b>x</b><a href=\"y>z", "x<a href=\"y>z"},
+                      Case{"<1>x</1>", "<1>x</1>"}));
 
 TEST(Tokenizer, CutsTagsWithNameClosingMarkAndAttributeText) {
   QList<HTMLRenderer::Token> tokens;
@@ -64,7 +63,8 @@ TEST(Tokenizer, CutsTagsWithNameClosingMarkAndAttributeText) {
 }
 
 TEST(Tokenizer, AttributesFirstMatchWinsAndValuesAreDecoded) {
-  const QString attrs = QStringLiteral(" HREF='/a?x=1&amp;y=2' href=\"/b\" alt=plain  bare title = \"t\"");
+  const QString attrs =
+      QStringLiteral(" HREF='/a?x=1&amp;y=2' href=\"/b\" alt=plain  bare title = \"t\"");
   EXPECT_EQ(HTMLRenderer::attrValue(attrs, "href"), "/a?x=1&y=2");
   EXPECT_EQ(HTMLRenderer::attrValue(attrs, "alt"), "plain");
   EXPECT_EQ(HTMLRenderer::attrValue(attrs, "title"), "t");

@@ -71,7 +71,8 @@ TEST_F(RichTextViews, ClickingALinkOpensItsAddressThroughTheModel) {
 
 TEST_F(RichTextViews, TappingAChipOpensItsAddress) {
   auto view = show(
-      "<p><a href=\"https://ex.com/buy\"><span style=\"background:#e33;padding:4px 10px\">Buy</span></a>"
+      "<p><a href=\"https://ex.com/buy\"><span style=\"background:#e33;padding:4px "
+      "10px\">Buy</span></a>"
       " <span style=\"background:#333\">Plain</span></p>");
   const auto at = pointOver(*view, "https://ex.com/buy");
   ASSERT_TRUE(at);
@@ -84,7 +85,8 @@ TEST_F(RichTextViews, TappingAChipOpensItsAddress) {
 }
 
 TEST_F(RichTextViews, ScriptLinksAreNeverOpened) {
-  auto view = show("<p><a href=\"javascript:alert(1)\">run</a> <a href=\"data:text/html,x\">data</a></p>");
+  auto view =
+      show("<p><a href=\"javascript:alert(1)\">run</a> <a href=\"data:text/html,x\">data</a></p>");
   for (int y = 0; y < view->height(); y += 2)
     for (int x = 0; x < view->width(); x += 4) click(*view, {x, y});
   EXPECT_TRUE(opened_.isEmpty());
@@ -148,8 +150,9 @@ TEST(RichTextLayout, ChipsFlowInRowsEightPointsApart) {
 }
 
 TEST(RichTextInline, ALineLimitCutsTheTextWithAnEllipsis) {
-  HTMLInlineText text(QStringLiteral("<b>Plan</b> ") + QString("with a long description ").repeated(10),
-                      13, QFont::Normal, QColor(Qt::black), 1);
+  HTMLInlineText text(
+      QStringLiteral("<b>Plan</b> ") + QString("with a long description ").repeated(10), 13,
+      QFont::Normal, QColor(Qt::black), 1);
   text.resize(200, text.heightForWidth(200));
   EXPECT_EQ(text.shownLines(), 1);
   EXPECT_TRUE(text.shownText().endsWith(QChar(0x2026))) << text.shownText().toStdString();
