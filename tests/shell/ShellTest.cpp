@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "model/LoginItem.h"
 #include "shell/AboutDialog.h"
 #include "shell/ConnectionCard.h"
 #include "shell/DialogHost.h"
@@ -18,6 +19,7 @@
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
 #include "shell/UpdateDialog.h"
+#include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
 
 #include <QMenu>
@@ -798,6 +800,73 @@ TEST_F(ShellBehaviour, QuietCheckOffersAnOptionalVersionOnce) {
   ASSERT_TRUE(app.model()->dialog());
   EXPECT_TRUE(app.model()->dialogLocked());
   EXPECT_NE(qobject_cast<UpdateDialog*>(app.rootView()->dialogHost()->dialogView()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+LoginItem::Sources loginSources(bool autostart) {
+  LoginItem::Sources sources;
+  if (autostart) sources.arguments = QStringList{QStringLiteral("yarvo"), QStringLiteral("--autostart")};
+  sources.enabled = [] { return false; };
+  sources.consoleLoginTime = [] { return std::optional<qint64>(); };
+  sources.processStartTime = [] { return std::optional<double>(); };
+  sources.now = [] { return 0.0; };
+  return sources;
+}
+
+class LaunchAtLogin : public ShellTest {
+ protected:
+  ~LaunchAtLogin() override { LoginItem::detect(loginSources(false)); }
+};
+
+TEST_F(LaunchAtLogin, SignedInStaysInTheTray) {
+  LoginItem::detect(loginSources(true));
+  ASSERT_TRUE(LoginItem::launchedAtLogin());
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != AppModel::Phase::main && waited.elapsed() < 5000) settle();
+  EXPECT_TRUE(app.window() == nullptr || !app.window()->isVisible());
+  EXPECT_FALSE(app.model()->windowVisible);
+  app.openWindow();
+  EXPECT_TRUE(app.window()->isVisible());
+  EXPECT_TRUE(app.model()->windowVisible);
+}
+
+TEST_F(LaunchAtLogin, SignInNeededBringsTheWindowUp) {
+  routes.json("GET /v1/hello", R"({"logged_in":false})");
+  LoginItem::detect(loginSources(true));
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while ((!app.window() || !app.window()->isVisible()) && waited.elapsed() < 5000) settle();
+  EXPECT_EQ(app.model()->phase(), AppModel::Phase::auth);
+  ASSERT_NE(app.window(), nullptr);
+  EXPECT_TRUE(app.window()->isVisible());
+}
+
+TEST_F(LaunchAtLogin, WithoutATrayTheWindowShowsAtOnce) {
+  LoginItem::detect(loginSources(true));
+  AppDelegate& app = delegate(false);
+  ASSERT_NE(app.window(), nullptr);
+  EXPECT_TRUE(app.window()->isVisible());
+}
+
+TEST_F(ShellBehaviour, BellDotFollowsTheUnreadCount) {
+  signIn();
+  HomeView home(*model);
+  EXPECT_FALSE(home.bell()->dot());
+  model->setMemo(QStringLiteral("unreadNotices"), 0);
+  model->objectWillChange();
+  EXPECT_FALSE(home.bell()->dot());
+  model->setMemo(QStringLiteral("unreadNotices"), 2);
+  model->objectWillChange();
+  EXPECT_TRUE(home.bell()->dot());
+  EXPECT_FALSE(home.support()->dot());
+  home.bell()->click();
+  ASSERT_EQ(model->stack().size(), 1);
 }
 
 }  // namespace
