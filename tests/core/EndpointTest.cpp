@@ -228,10 +228,20 @@ std::vector<EndpointCase> endpointCases() {
        }},
       {"updateInstall", "POST", "/v1/update/install", "", "true",
        sent<AdvancedOK>("POST", "/v1/update/install")},
-      {"advancedRead", "GET", "/v1/advanced", "", R"({"settings":{"lan_port":8000},"nodes":["A"]})",
+      {"advancedRead", "GET", "/v1/advanced", "",
+       R"({"settings":{"lan_port":8000,"chain_enabled":true,"custom_rules":[{"id":"r","type":"DOMAIN",
+           "value":"a.com","target":"block"}],"chains":[{"id":"C","entries":["A"],"exit":{"type":"http",
+           "host":"h","port":"3128","auth":true,"username":"u","password":"p"},"enabled":false}]},
+           "nodes":["A"]})",
        sent<AdvancedState>("GET", "/v1/advanced", std::nullopt,
                            [](const AdvancedState& state) {
                              EXPECT_EQ(state.settings.lan_port, 8000);
+                             EXPECT_TRUE(state.settings.chain_enabled);
+                             EXPECT_EQ(state.settings.custom_rules.first().target, "block");
+                             ASSERT_EQ(state.settings.chains.size(), 1);
+                             EXPECT_FALSE(state.settings.chains.first().enabled);
+                             EXPECT_EQ(state.settings.chains.first().exit.port, "3128");
+                             EXPECT_TRUE(state.settings.chains.first().exit.auth);
                              EXPECT_EQ(state.nodes, L{"A"});
                            })},
       {"advancedWrite", "POST", "/v1/advanced",
