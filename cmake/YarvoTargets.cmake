@@ -6,7 +6,7 @@ function(yarvo_warnings target)
     -Wno-missing-field-initializers
     # GCC 12 reports false maybe-uninitialized warnings inside nlohmann-json
     # and std::optional once the optimiser inlines them.
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # A layer library: every .cpp of the folder, headers reachable as "layer/Name.h".
