@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 
@@ -240,6 +244,24 @@ TEST_F(Exchange, TricklingCoreIsCutOffAtTheOverallDeadline) {
   core.script(reply);
   expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 1); }, "",
               kNoAnswer);
+}
+
+TEST_F(Exchange, WriteThatCannotFinishInTimeIsUnreachable) {
+  // A listener that never accepts or reads: the kernel buffer fills and the write must give up.
+  const QByteArray path = (core.folder() + "/deaf.sock").toUtf8();
+  const int deaf = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(deaf, 4), 0);
+  expectError(
+      [&] {
+        CoreClient::request({QString::fromUtf8(path)}, "POST", "/v1/x", QByteArray(16 << 20, 'x'),
+                            1);
+      },
+      "unreachable", kUnreachable);
+  ::close(deaf);
 }
 
 std::optional<uid_t> otherUser(int) {
