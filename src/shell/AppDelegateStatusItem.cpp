@@ -131,8 +131,12 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   const bool connected = m.connected();
   const QList<NodeMeta> nodes = m.nodes().nodes.value_or(QList<NodeMeta>{});
 
-  QAction* header = menu->addAction(menuText(m.appName() + u'\n' + headerStateLine(m)));
+  // A menu item holds one line: the name and the state side by side.
+  QAction* header = menu->addAction(menuText(m.appName() + QStringLiteral(" · ") + headerStateLine(m)));
   header->setProperty("yarvoKind", QStringLiteral("header"));
+  QFont headerFont = header->font();
+  headerFont.setWeight(QFont::DemiBold);
+  header->setFont(headerFont);
   header->setEnabled(false);
   if (!m.logo().isNull()) header->setIcon(roundedIcon(m.logo(), QSize(28, 28), 7));
 

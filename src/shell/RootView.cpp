@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "model/AppEvents.h"
 #include "shell/DialogHost.h"
 #include "shell/MainView.h"
 #include "shell/PlaceholderPage.h"
@@ -32,6 +33,11 @@ RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   dialogs_ = new DialogHost(m_, this);
   toast_ = new ToastPanel(this);
   connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
+  // A new language reaches every fixed text by building the content again.
+  connect(AppEvents::instance(), &AppEvents::languageChanged, this, [this] {
+    shownKind_.reset();
+    refresh();
+  });
   refresh();
 }
 

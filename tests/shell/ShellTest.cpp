@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "model/AppEvents.h"
 #include "model/LoginItem.h"
 #include "shell/AboutDialog.h"
 #include "shell/ConnectionCard.h"
@@ -867,6 +868,25 @@ TEST_F(ShellBehaviour, BellDotFollowsTheUnreadCount) {
   EXPECT_FALSE(home.support()->dot());
   home.bell()->click();
   ASSERT_EQ(model->stack().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellBehaviour, LanguageChangeRebuildsTheMainMenuAndTheContent) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != AppModel::Phase::main && waited.elapsed() < 5000) settle();
+  QWidget* before = app.rootView()->phaseContent();
+  L::apply(QStringLiteral("en"));
+  emit AppEvents::instance()->languageChanged();
+  settle();
+  EXPECT_EQ(app.mainMenuAction(QStringLiteral("testLatency"))->text(), QStringLiteral("Latency Test"));
+  EXPECT_EQ(app.mainMenuAction(QStringLiteral("showAbout"))->text(), QStringLiteral("About Yarvo"));
+  EXPECT_NE(app.rootView()->phaseContent(), before);
+  L::apply(QStringLiteral("zh"));
 }
 
 }  // namespace
