@@ -1,5 +1,7 @@
 #include "support/StandInCore.h"
 
+#include <QFile>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -85,9 +87,12 @@ std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const 
   return std::nullopt;
 }
 
-StandInCore::StandInCore() {
+StandInCore::StandInCore() : StandInCore(Options{}) {}
+
+StandInCore::StandInCore(Options options) : recordRequests_(options.recordRequests) {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
-  socketPath_ = dir_.filePath(QStringLiteral("core.sock"));
+  ownsPath_ = !options.socketPath.isEmpty();
+  socketPath_ = ownsPath_ ? options.socketPath : dir_.filePath(QStringLiteral("core.sock"));
   const QByteArray path = socketPath_.toUtf8();
   sockaddr_un address{};
   if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
@@ -119,6 +124,7 @@ StandInCore::~StandInCore() {
   ::close(listener_);
   ::close(wake_[0]);
   ::close(wake_[1]);
+  if (ownsPath_) ::unlink(QFile::encodeName(socketPath_).constData());
 }
 
 QStringList StandInCore::clientPaths() const {
@@ -179,7 +185,7 @@ void StandInCore::acceptLoop() {
 
 ScriptedReply StandInCore::nextReply(const RecordedRequest& request) {
   const std::lock_guard lock(mutex_);
-  requests_.append(request);
+  if (recordRequests_) requests_.append(request);
   if (!script_.empty()) {
     const ScriptedReply reply = script_.front();
     script_.pop_front();

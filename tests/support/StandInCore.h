@@ -56,7 +56,13 @@ struct RecordedRequest {
 // is empty, the handler decides, else a 200 with "{}".
 class StandInCore {
  public:
+  struct Options {
+    QString socketPath;           // empty: a socket in a temporary folder of its own
+    bool recordRequests = true;   // off for a long-running core: the record grows
+  };
+
   StandInCore();
+  explicit StandInCore(Options options);
   ~StandInCore();
   StandInCore(const StandInCore&) = delete;
   StandInCore& operator=(const StandInCore&) = delete;
@@ -82,6 +88,8 @@ class StandInCore {
 
   QTemporaryDir dir_;
   QString socketPath_;
+  bool ownsPath_ = false;
+  bool recordRequests_ = true;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};

@@ -61,7 +61,7 @@ int probe(const QStringList& paths) {
   return 1;
 }
 
-// Makes the path free for our link; false (with a message) when it is taken.
+// Makes the path free for our socket; false (with a message) when it is taken.
 bool clearPath(const QString& path) {
   const QByteArray encoded = QFile::encodeName(path);
   struct stat info {};
@@ -221,12 +221,6 @@ int main(int argc, char** argv) {
     if (core.quitRequested()) {
       // Let the answer to the quit request go out before the server stops.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      break;
-    }
-    try {
-      server->maintain();
-    } catch (const std::exception& failure) {
-      err() << "yarvo-sample-core: " << failure.what() << Qt::endl;
       break;
     }
   }
