@@ -33,6 +33,8 @@ RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   dialogs_ = new DialogHost(m_, this);
   toast_ = new ToastPanel(this);
   connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
+  // Toasts float above the dialog, which raises itself when it opens.
+  connect(&m_, &AppModel::dialogChanged, this, [this] { toast_->raise(); });
   // A new language reaches every fixed text by building the content again.
   connect(AppEvents::instance(), &AppEvents::languageChanged, this, [this] {
     shownKind_.reset();

@@ -890,3 +890,24 @@ TEST_F(ShellBehaviour, LanguageChangeRebuildsTheMainMenuAndTheContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellBehaviour, RunningToastShowsAgainWhenADialogEnds) {
+  AppDelegate& app = delegate(true);
+  ToastPanel* panel = app.rootView()->toastPanel();
+  app.model()->show(QStringLiteral("节点已更新"));
+  settle();
+  ASSERT_TRUE(panel->isVisible());
+  app.model()->showDialog(PlaceholderPage::factory(L::key("公告")), 420, false);
+  settle();
+  // Above the dialog: the panel is the topmost child of the root.
+  EXPECT_EQ(app.rootView()->children().last(), panel);
+  panel->hide();
+  app.rootView()->dialogHost()->escape();
+  settle();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->text(), QStringLiteral("节点已更新"));
+}
+
+}  // namespace
