@@ -48,12 +48,7 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   }
   if (!self) co_return;
   loading_ = false;
-  if (!error || !owner) co_return;
-  if (Tasks::isAuthError(error)) {
-    owner->showAuth();
-  } else {
-    owner->show(Tasks::errorText(error));
-  }
+  if (error && owner) owner->showFailure(error);
 }
 
 QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {

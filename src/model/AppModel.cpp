@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #ifndef YARVO_DISPLAY_NAME
 #define YARVO_DISPLAY_NAME "Yarvo"
@@ -63,6 +64,17 @@ bool notEmpty(const std::optional<QString>& text) {
   return text && !text->isEmpty();
 }
 
+// Published fields notify on every assignment, not only on a change: views
+// rely on hearing a repeated value too (a panel that closes when the phase is
+// set to the same one again).
+template <typename T>
+void publish(AppModel& model, T& field, const std::type_identity_t<T>& value,
+             void (AppModel::*notify)()) {
+  field = value;
+  emit(model.*notify)();
+  emit model.changed();
+}
+
 }  // namespace
 
 // --- Page ---------------------------------------------------------------------------------
@@ -116,82 +128,56 @@ AppModel::~AppModel() = default;
 // --- Published setters ----------------------------------------------------------------------
 
 void AppModel::setPhase(const Phase& phase) {
-  phase_ = phase;
-  emit phaseChanged();
-  emit changed();
+  publish(*this, phase_, phase, &AppModel::phaseChanged);
 }
 
 void AppModel::setHello(const std::optional<Hello>& hello) {
-  hello_ = hello;
-  emit helloChanged();
-  emit changed();
+  publish(*this, hello_, hello, &AppModel::helloChanged);
 }
 
 void AppModel::setInfo(const Info& info) {
-  info_ = info;
-  emit infoChanged();
-  emit changed();
+  publish(*this, info_, info, &AppModel::infoChanged);
 }
 
 void AppModel::setLogo(const QImage& logo) {
-  logo_ = logo;
-  emit logoChanged();
-  emit changed();
+  publish(*this, logo_, logo, &AppModel::logoChanged);
 }
 
 void AppModel::setPage(Page page) {
-  page_ = page;
-  emit pageChanged();
-  emit changed();
+  publish(*this, page_, page, &AppModel::pageChanged);
   setStack({});
 }
 
 void AppModel::setStack(const QList<SubPage>& stack) {
-  stack_ = stack;
-  emit stackChanged();
-  emit changed();
+  publish(*this, stack_, stack, &AppModel::stackChanged);
 }
 
 void AppModel::setDialogSlot(const std::optional<SubPage>& dialog) {
-  dialog_ = dialog;
-  emit dialogChanged();
-  emit changed();
+  publish(*this, dialog_, dialog, &AppModel::dialogChanged);
 }
 
 void AppModel::setStatus(const CoreStatus& status) {
-  status_ = status;
-  emit statusChanged();
-  emit changed();
+  publish(*this, status_, status, &AppModel::statusChanged);
 }
 
 void AppModel::setNodes(const NodeList& nodes) {
-  nodes_ = nodes;
-  emit nodesChanged();
-  emit changed();
+  publish(*this, nodes_, nodes, &AppModel::nodesChanged);
 }
 
 void AppModel::setNodesLoaded(bool loaded) {
-  nodesLoaded_ = loaded;
-  emit nodesLoadedChanged();
-  emit changed();
+  publish(*this, nodesLoaded_, loaded, &AppModel::nodesLoadedChanged);
 }
 
 void AppModel::setAccount(const std::optional<Account>& account) {
-  account_ = account;
-  emit accountChanged();
-  emit changed();
+  publish(*this, account_, account, &AppModel::accountChanged);
 }
 
 void AppModel::setAccountError(const std::optional<QString>& error) {
-  accountError_ = error;
-  emit accountErrorChanged();
-  emit changed();
+  publish(*this, accountError_, error, &AppModel::accountErrorChanged);
 }
 
 void AppModel::setBusy(bool busy) {
-  busy_ = busy;
-  emit busyChanged();
-  emit changed();
+  publish(*this, busy_, busy, &AppModel::busyChanged);
 }
 
 void AppModel::setRates(double down, double up) {
@@ -202,15 +188,11 @@ void AppModel::setRates(double down, double up) {
 }
 
 void AppModel::setToast(const std::optional<QString>& toast) {
-  toast_ = toast;
-  emit toastChanged();
-  emit changed();
+  publish(*this, toast_, toast, &AppModel::toastChanged);
 }
 
 void AppModel::setAuthNotice(const std::optional<QString>& notice) {
-  authNotice_ = notice;
-  emit authNoticeChanged();
-  emit changed();
+  publish(*this, authNotice_, notice, &AppModel::authNoticeChanged);
 }
 
 // --- Navigation, dialog, toast, links ----------------------------------------------------------
@@ -295,13 +277,16 @@ QCoro::Task<bool> AppModel::call(QCoro::Task<> op) {
   } catch (...) {
     error = std::current_exception();
   }
-  if (!self) co_return false;
+  if (self) showFailure(error);
+  co_return false;
+}
+
+void AppModel::showFailure(const std::exception_ptr& error) {
   if (Tasks::isAuthError(error)) {
     showAuth();
   } else {
     show(Tasks::errorText(error));
   }
-  co_return false;
 }
 
 // --- Sign-in -----------------------------------------------------------------------------------

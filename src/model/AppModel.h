@@ -83,7 +83,7 @@ struct PageLoad {
   std::optional<QString> error;
 };
 
-// The one application model: every piece of state the interface shows and
+// The one application model: all the state the interface shows and
 // every timer and task that keeps it current. Created once by the application
 // delegate; views receive it by reference and refresh on its signals. Main
 // thread only.
@@ -234,6 +234,9 @@ class AppModel : public QObject {
   requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> call(QCoro::Task<T> op);
   // The same for an operation without result: true on success.
   QCoro::Task<bool> call(QCoro::Task<> op);
+  // The routing itself, for a failure caught elsewhere: kind "auth" ends the
+  // sign-in, anything else becomes a toast with the error's text.
+  void showFailure(const std::exception_ptr& error);
 
   // --- Sign-in ----------------------------------------------------------------------
 
@@ -453,12 +456,7 @@ requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> AppModel::call(QCoro:
   } catch (...) {
     error = std::current_exception();
   }
-  if (!self) co_return std::nullopt;
-  if (Tasks::isAuthError(error)) {
-    showAuth();
-  } else {
-    show(Tasks::errorText(error));
-  }
+  if (self) showFailure(error);
   co_return std::nullopt;
 }
 

@@ -13,7 +13,7 @@ namespace LanAddress {
 
 namespace {
 
-// The four numbers of a dotted-decimal text; empty and non-numeric pieces are
+// The four numbers of a dotted-decimal text; empty and non-numeric fields are
 // dropped first, as the text may come from anywhere.
 std::optional<std::array<int, 4>> numbers(const QString& text) {
   QList<int> parts;
