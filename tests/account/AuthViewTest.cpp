@@ -65,6 +65,16 @@ class AuthViewTest : public AccountTest {
     return view;
   }
 
+  // A fresh model whose core answers the info request with `info`; the next
+  // screen() starts it.
+  void restartWithInfo(const QByteArray& info) {
+    routes.json("GET /v1/info", info);
+    view_.reset();
+    model = std::make_unique<AppModel>(
+        QStringLiteral("test"),
+        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
+  }
+
   std::optional<QString> toast() const { return model->toast(); }
 
   std::unique_ptr<AuthView> view_;
@@ -107,11 +117,7 @@ TEST_F(AuthViewTest, SupportButtonOnlyWithASupportAddress) {
       {R"({"support_url":"https://help.example.com"})", true},
   };
   for (const Case& c : cases) {
-    routes.json("GET /v1/info", c.info);
-    view_.reset();
-    model = std::make_unique<AppModel>(
-        QStringLiteral("test"),
-        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
+    restartWithInfo(c.info);
     AuthView& view = screen();
     EXPECT_EQ(view.parts().support->isVisibleTo(&view), c.shown) << c.info.toStdString();
   }
@@ -132,11 +138,7 @@ TEST_F(AuthViewTest, LegalLinksOfTheSignInFooter) {
        true},
   };
   for (const Case& c : cases) {
-    routes.json("GET /v1/info", c.info);
-    view_.reset();
-    model = std::make_unique<AppModel>(
-        QStringLiteral("test"),
-        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
+    restartWithInfo(c.info);
     AuthView& view = registration(c.guest);
     tap(view.parts().backToLogin);
     const AuthView::Parts& p = view.parts();
@@ -350,11 +352,7 @@ TEST_F(AuthViewTest, RegistrationRulesInOrderAlsoToast) {
        "请先阅读并同意用户条款和隐私政策"},
   };
   for (const Case& c : cases) {
-    routes.json("GET /v1/info", c.info);
-    view_.reset();
-    model = std::make_unique<AppModel>(
-        QStringLiteral("test"),
-        AppModel::Environment{&clock, defaults_.get(), QStringList{core_.socketPath()}});
+    restartWithInfo(c.info);
     AuthView& view = registration(c.guest);
     const AuthView::Parts& p = view.parts();
     p.regName->setText(u(c.name));

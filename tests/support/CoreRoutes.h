@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/CoreClient.h"
+#include "support/StandInCore.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <mutex>
+
+// Lets every core exchange that is under way finish and every continuation it
+// resumes run, so a test sees the model at rest. Waits on real work only; the
+// model's own time stands still.
+inline void settle() {
+  QElapsedTimer waited;
+  waited.start();
+  int quietRounds = 0;
+  while (quietRounds < 3) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (CoreClient::pool().activeThreadCount() == 0) {
+      ++quietRounds;
+    } else {
+      quietRounds = 0;
+      QThread::usleep(200);
+    }
+    if (waited.elapsed() > 15000) {
+      ADD_FAILURE() << "the model did not come to rest";
+      return;
+    }
+  }
+}
+
+// Answers of the stand-in core by "METHOD /path?query"; unknown requests get a
+// 404 error object. Routes can change while the model runs.
+class Routes {
+ public:
+  void set(const QString& request, ScriptedReply reply) {
+    std::lock_guard lock(mutex_);
+    routes_.insert(request, std::move(reply));
+  }
+  void json(const QString& request, const QByteArray& body, int status = 200) {
+    set(request, ScriptedReply::json(body, status));
+  }
+  // A refusal: the core's error object with a message and a kind.
+  void error(const QString& request, const QString& message, const QString& kind,
+             int status = 400) {
+    QJsonObject object{{QStringLiteral("error"), message}, {QStringLiteral("kind"), kind}};
+    json(request, QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+  }
+  ScriptedReply answer(const RecordedRequest& request) {
+    std::lock_guard lock(mutex_);
+    const auto it = routes_.constFind(request.method + QLatin1Char(' ') + request.target);
+    if (it != routes_.constEnd()) return *it;
+    return ScriptedReply::json(R"({"error":"no such route"})", 404);
+  }
+
+ private:
+  std::mutex mutex_;
+  QHash<QString, ScriptedReply> routes_;
+};
