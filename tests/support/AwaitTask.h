@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 // Runs a task to its end in a nested event loop and keeps what it gave:
@@ -22,26 +23,20 @@ struct TaskOutcome {
 
 namespace detail {
 
+// The outcome of a task of T; a task without a value gives std::monostate.
 template <class T>
-QCoro::Task<TaskOutcome<T>> capture(QCoro::Task<T> task) {
-  TaskOutcome<T> outcome;
-  try {
-    outcome.value = co_await task;
-  } catch (const CoreError& error) {
-    outcome.error = error;
-  } catch (const std::exception& error) {
-    outcome.otherError = QString::fromUtf8(error.what());
-  } catch (...) {
-    outcome.otherError = QStringLiteral("unknown exception");
-  }
-  co_return outcome;
-}
+using OutcomeOf = TaskOutcome<std::conditional_t<std::is_void_v<T>, std::monostate, T>>;
 
-inline QCoro::Task<TaskOutcome<std::monostate>> captureVoid(QCoro::Task<> task) {
-  TaskOutcome<std::monostate> outcome;
+template <class T>
+QCoro::Task<OutcomeOf<T>> capture(QCoro::Task<T> task) {
+  OutcomeOf<T> outcome;
   try {
-    co_await task;
-    outcome.value = std::monostate{};
+    if constexpr (std::is_void_v<T>) {
+      co_await task;
+      outcome.value = std::monostate{};
+    } else {
+      outcome.value = co_await task;
+    }
   } catch (const CoreError& error) {
     outcome.error = error;
   } catch (const std::exception& error) {
@@ -60,5 +55,5 @@ TaskOutcome<T> awaitTask(QCoro::Task<T> task) {
 }
 
 inline TaskOutcome<std::monostate> awaitTask(QCoro::Task<> task) {
-  return QCoro::waitFor(detail::captureVoid(std::move(task)));
+  return QCoro::waitFor(detail::capture(std::move(task)));
 }
