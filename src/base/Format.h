@@ -44,7 +44,7 @@ QString price(qint64 cents);
 // not digits with at most two decimals or lies outside 0.01 to 1000000.00.
 std::optional<qint64> parseCents(const QString& text);
 
-// A node's name without the pieces of flag emoji and outer blanks.
+// A node's name without flag emoji characters and outer blanks.
 QString displayName(const QString& name);
 // Translated country name of a two-letter code; empty when absent or unknown.
 QString region(const std::optional<QString>& code);

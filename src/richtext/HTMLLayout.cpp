@@ -1,5 +1,6 @@
 #include "richtext/HTMLLayout.h"
 
+#include "base/Shapes.h"
 #include "base/Theme.h"
 #include "richtext/HTMLStrings.h"
 
@@ -40,33 +41,6 @@ std::unique_ptr<QTextDocument> newDocument(const QFont& font) {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc->setDefaultTextOption(option);
   return doc;
-}
-
-// A rounded rectangle whose corners ease into the edges (the platform's
-// continuous corners, closely enough); the radius is held to half the shorter side.
-QPainterPath continuousRect(const QRectF& rect, qreal radius) {
-  QPainterPath path;
-  const qreal half = std::min(rect.width(), rect.height()) / 2;
-  const qreal r =
-      std::clamp<qreal>(std::isfinite(radius) ? radius : 0, 0, std::max<qreal>(half, 0));
-  if (r <= 0) {
-    path.addRect(rect);
-    return path;
-  }
-  const qreal a = std::min(r * 1.15, half);
-  const qreal c = a * 0.35;
-  const qreal l = rect.left(), t = rect.top(), rr = rect.right(), b = rect.bottom();
-  path.moveTo(l + a, t);
-  path.lineTo(rr - a, t);
-  path.cubicTo(rr - c, t, rr, t + c, rr, t + a);
-  path.lineTo(rr, b - a);
-  path.cubicTo(rr, b - c, rr - c, b, rr - a, b);
-  path.lineTo(l + a, b);
-  path.cubicTo(l + c, b, l, b - c, l, b - a);
-  path.lineTo(l, t + a);
-  path.cubicTo(l, t + c, l + c, t, l + a, t);
-  path.closeSubpath();
-  return path;
 }
 
 void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const QColor& color) {
@@ -420,14 +394,14 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
         for (const Item::Chip& c : item.chips) {
           painter.setPen(Qt::NoPen);
           painter.setBrush(c.chip->background);
-          painter.drawPath(continuousRect(c.rect, c.chip->radius));
+          painter.drawPath(Shapes::continuousRect(c.rect, c.chip->radius));
           const EdgeInsets& p = c.chip->padding;
           drawDocument(painter, *c.doc, c.rect.topLeft() + QPointF(p.leading, p.top),
                        c.chip->color);
         }
         break;
       case Item::Kind::box: {
-        const QPainterPath shape = continuousRect(item.boxRect, node.radius);
+        const QPainterPath shape = Shapes::continuousRect(item.boxRect, node.radius);
         if (node.background) {
           painter.setPen(Qt::NoPen);
           painter.setBrush(*node.background);

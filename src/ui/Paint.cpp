@@ -1,5 +1,7 @@
 #include "ui/Paint.h"
 
+#include "base/Shapes.h"
+
 #include <QApplication>
 #include <QPainter>
 
@@ -21,29 +23,7 @@ QFont font(double pt, QFont::Weight weight) {
 }
 
 QPainterPath rounded(const QRectF& rect, double radius) {
-  QPainterPath path;
-  const double half = std::min(rect.width(), rect.height()) / 2;
-  const double r = std::clamp(radius, 0.0, half);
-  if (r <= 0) {
-    path.addRect(rect);
-    return path;
-  }
-  // A corner that starts a little before the circular one would and eases into
-  // the straight edge: the smoothed corner of the platform, closely enough.
-  const double a = std::min(r * 1.15, half);
-  const double c = a * 0.35;
-  const double l = rect.left(), t = rect.top(), rr = rect.right(), b = rect.bottom();
-  path.moveTo(l + a, t);
-  path.lineTo(rr - a, t);
-  path.cubicTo(rr - c, t, rr, t + c, rr, t + a);
-  path.lineTo(rr, b - a);
-  path.cubicTo(rr, b - c, rr - c, b, rr - a, b);
-  path.lineTo(l + a, b);
-  path.cubicTo(l + c, b, l, b - c, l, b - a);
-  path.lineTo(l, t + a);
-  path.cubicTo(l, t + c, l + c, t, l + a, t);
-  path.closeSubpath();
-  return path;
+  return Shapes::continuousRect(rect, radius);
 }
 
 void fill(QPainter& p, const QRectF& rect, double radius, const QColor& colour) {
