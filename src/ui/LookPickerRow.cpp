@@ -1,16 +1,13 @@
 #include "ui/LookPickerRow.h"
 
 #include "base/Theme.h"
-#include "ui/ClosureMenuItem.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/LookRowIcon.h"
 #include "ui/Paint.h"
 #include "ui/TextLabel.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 constexpr int kGap = 4;
@@ -30,35 +27,17 @@ void MenuPicker::setSelection(const QString& value) {
   update();
 }
 
-QString MenuPicker::shownTitle() const {
-  for (const auto& [value, title] : options_)
-    if (value == selection_) return title;
-  return QString();
-}
+QString MenuPicker::shownTitle() const { return ChoiceMenu::titleOf(options_, selection_); }
 
 QMenu* MenuPicker::buildMenu(QAction** positioning) {
-  auto* menu = new QMenu(this);
-  QAction* at = nullptr;
-  for (const auto& [value, title] : options_) {
-    QPointer<MenuPicker> self(this);
-    const QString chosen = value;
-    auto* item = new ClosureMenuItem(title, [self, chosen] {
-      if (self) self->choose(chosen);
-    }, menu);
-    item->setCheckable(true);
-    item->setChecked(value == selection_);
-    if (value == selection_ && !at) at = item;
-    menu->addAction(item);
-  }
-  if (positioning) *positioning = at;
-  return menu;
+  return ChoiceMenu::build(this, options_, selection_, ChoiceMenu::Anchor::first,
+                           [this](const QString& value) { choose(value); }, positioning);
 }
 
 void MenuPicker::popUp() {
   QAction* at = nullptr;
   QMenu* menu = buildMenu(&at);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(QCursor::pos(), at);
+  ChoiceMenu::popUp(menu, at);
 }
 
 void MenuPicker::choose(const QString& value) {

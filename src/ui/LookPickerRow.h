@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/ChoiceMenu.h"
+
 #include <QAbstractButton>
-#include <QList>
-#include <QPair>
 
 #include <functional>
 
@@ -16,7 +16,7 @@ class MenuPicker : public QAbstractButton {
   Q_OBJECT
 
  public:
-  using Options = QList<QPair<QString, QString>>;  // value, title
+  using Options = ChoiceMenu::Options;
 
   MenuPicker(Options options, const QString& selection, std::function<void(const QString&)> onChange,
              QWidget* parent = nullptr);

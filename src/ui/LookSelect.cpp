@@ -1,13 +1,10 @@
 #include "ui/LookSelect.h"
 
 #include "base/Theme.h"
-#include "ui/ClosureMenuItem.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/Paint.h"
 
-#include <QCursor>
-#include <QMenu>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 constexpr int kHeight = 42, kPadX = 12;
@@ -31,35 +28,17 @@ void LookSelect::setSelection(const QString& value) {
   update();
 }
 
-QString LookSelect::shownTitle() const {
-  for (const auto& [value, title] : options_)
-    if (value == selection_) return title;
-  return QString();
-}
+QString LookSelect::shownTitle() const { return ChoiceMenu::titleOf(options_, selection_); }
 
 QMenu* LookSelect::buildMenu(QAction** positioning) {
-  auto* menu = new QMenu(this);
-  QAction* at = nullptr;
-  for (const auto& [value, title] : options_) {
-    QPointer<LookSelect> self(this);
-    const QString chosen = value;
-    auto* item = new ClosureMenuItem(title, [self, chosen] {
-      if (self) self->choose(chosen);
-    }, menu);
-    item->setCheckable(true);
-    item->setChecked(value == selection_);
-    if (value == selection_) at = item;
-    menu->addAction(item);
-  }
-  if (positioning) *positioning = at;
-  return menu;
+  return ChoiceMenu::build(this, options_, selection_, ChoiceMenu::Anchor::last,
+                           [this](const QString& value) { choose(value); }, positioning);
 }
 
 void LookSelect::popUp() {
   QAction* at = nullptr;
   QMenu* menu = buildMenu(&at);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(QCursor::pos(), at);
+  ChoiceMenu::popUp(menu, at);
 }
 
 void LookSelect::choose(const QString& value) {
