@@ -53,6 +53,7 @@ void HTMLBlockView::reload() {
   builtColor_ = color_();
   builtDark_ = Theme::isDark();
   layout_.setDocument(HTMLDocCache::root(html_, size_, lineHeight_, gap_, website), builtColor_);
+  hint_.reset();
   updateGeometry();
 }
 
@@ -70,8 +71,11 @@ int HTMLBlockView::heightForWidth(int width) const {
 }
 
 QSize HTMLBlockView::sizeHint() const {
-  const int w = int(std::min<qreal>(layout_.naturalWidth(), kPreferredWidth));
-  return {w, heightForWidth(w)};
+  if (!hint_) {
+    const int w = int(std::min<qreal>(layout_.naturalWidth(), kPreferredWidth));
+    hint_ = QSize(w, heightForWidth(w));
+  }
+  return *hint_;
 }
 
 QSize HTMLBlockView::minimumSizeHint() const {

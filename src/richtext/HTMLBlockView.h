@@ -62,6 +62,9 @@ class HTMLBlockView : public QWidget {
   qreal lineHeight_;
   qreal gap_;
   mutable HTMLLayout layout_;
+  // The size hint, kept so that asking for it again does not lay the
+  // document out anew at the hint's width and then at the widget's.
+  mutable std::optional<QSize> hint_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
   std::optional<QString> pressed_;

@@ -9,7 +9,7 @@
 class QTextCursor;
 class QTextDocument;
 
-// One piece of styled text: the characters and their font, colours, lines and link.
+// A stretch of styled text: the characters and their font, colours, lines and link.
 struct HTMLPiece {
   QString text;
   QTextCharFormat format;

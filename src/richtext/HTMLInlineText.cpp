@@ -101,6 +101,7 @@ void HTMLInlineText::setLines(std::optional<int> lines) {
   if (lines == lines_) return;
   lines_ = lines;
   doc_.reset();
+  natural_.reset();
   updateGeometry();
   update();
 }
@@ -110,7 +111,7 @@ void HTMLInlineText::restyle() const {
   builtDark_ = Theme::isDark();
   text_ = HTML::inlineText(html_, size_, weight_, builtColor_);
   doc_.reset();
-  naturalWidth_.reset();
+  natural_.reset();
 }
 
 void HTMLInlineText::rebuild() {
@@ -158,12 +159,14 @@ int HTMLInlineText::heightForWidth(int width) const {
 }
 
 QSize HTMLInlineText::sizeHint() const {
-  if (!naturalWidth_) {
+  if (!natural_) {
     auto doc = newDocument(text_, size_, weight_);
     doc->setTextWidth(-1);
-    naturalWidth_ = int(std::ceil(doc->idealWidth()));
+    const int width = int(std::ceil(doc->idealWidth()));
+    const int height = heightForWidth(std::max(width, 1));
+    natural_ = QSize(width, height);
   }
-  return {*naturalWidth_, heightForWidth(std::max(*naturalWidth_, 1))};
+  return *natural_;
 }
 
 QSize HTMLInlineText::minimumSizeHint() const {

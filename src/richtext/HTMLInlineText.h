@@ -61,7 +61,10 @@ class HTMLInlineText : public QWidget {
   mutable HTMLAttributed text_;
   mutable std::unique_ptr<QTextDocument> doc_;
   mutable qreal docWidth_ = -1;
-  mutable std::optional<int> naturalWidth_;
+  // The size hint (the unwrapped width and the height there), kept apart from
+  // doc_ so that asking for it does not throw away the document laid out at
+  // the widget's own width.
+  mutable std::optional<QSize> natural_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
 };

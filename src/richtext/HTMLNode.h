@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-// One piece of a paragraph or chip: styled text, a chip, or a forced line break.
+// One element of a paragraph or chip: styled text, a chip, or a forced line break.
 struct HTMLRun {
   enum class Kind { text, chip, lineBreak };
   Kind kind = Kind::text;
