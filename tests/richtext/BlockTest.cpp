@@ -6,12 +6,7 @@ using namespace RichTextTest;
 
 namespace {
 
-struct Case {
-  const char* html;
-  const char* outline;
-};
-
-class Blocks : public ::testing::TestWithParam<Case> {};
+class Blocks : public ::testing::TestWithParam<OutlineCase> {};
 
 TEST_P(Blocks, FollowTheTagsOfTheFragment) {
   EXPECT_EQ(outline(QString::fromUtf8(GetParam().html)), QString::fromUtf8(GetParam().outline));
@@ -20,28 +15,28 @@ TEST_P(Blocks, FollowTheTagsOfTheFragment) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Blocks,
     ::testing::Values(
-        Case{"<ul><li>a</li><li>b</li></ul>", "• a | • b"},
-        Case{"<ol><li>a</li><li>b</li></ol>", "1. a | 2. b"},
-        Case{"<ul style=\"list-style:none\"><li>a</li></ul>", "a"},
-        Case{"<ol style=\"list-style:none\"><li>a</li></ol>", "1. a"},
-        Case{"<ul><li style=\"list-style-type:none\">a</li></ul>", "a"},
-        Case{"<ol><li style=\"list-style-type: none inside\">a</li></ol>", "a"},
-        Case{"<li>loose</li>", "• loose"}, Case{"<ul><li> <b>x</b></li></ul>", "• x"},
-        Case{"w<h7>x</h7>", "wx"}, Case{"a<br><br>", "a"}, Case{"<br>", ""},
-        Case{"<p>  a   b  </p>", "a b "}, Case{"<p>&nbsp; a</p>", "a"},
-        Case{"<p>a &nbsp; b</p>", "a b"},
-        Case{"<table><tr><td>a</td><td>b</td></tr></table>", "ab"},
-        Case{"<table><tr><td>a</td> <td>b</td></tr></table>", "a b"},
-        Case{"<ol><li>a</li></ul><li>b</li></ol>", "1. a | • b"},
-        Case{"<p>x <span style=\"background:red\">a<br>b</span></p>", "x \n[ab]"},
-        Case{"<p>a<span style=\"background:red\"></span></p>", "a"},
-        Case{"<p>a</p><hr><p>b</p>", "a | --- | b"}, Case{"<img alt=\"pic\">", "pic"},
-        Case{"<img alt=\"  \">x", "x"},
-        Case{"<div style=\"background:#eee\"><p>in</p></div>out", "box(in) | out"},
+        OutlineCase{"<ul><li>a</li><li>b</li></ul>", "• a | • b"},
+        OutlineCase{"<ol><li>a</li><li>b</li></ol>", "1. a | 2. b"},
+        OutlineCase{"<ul style=\"list-style:none\"><li>a</li></ul>", "a"},
+        OutlineCase{"<ol style=\"list-style:none\"><li>a</li></ol>", "1. a"},
+        OutlineCase{"<ul><li style=\"list-style-type:none\">a</li></ul>", "a"},
+        OutlineCase{"<ol><li style=\"list-style-type: none inside\">a</li></ol>", "a"},
+        OutlineCase{"<li>loose</li>", "• loose"}, OutlineCase{"<ul><li> <b>x</b></li></ul>", "• x"},
+        OutlineCase{"w<h7>x</h7>", "wx"}, OutlineCase{"a<br><br>", "a"}, OutlineCase{"<br>", ""},
+        OutlineCase{"<p>  a   b  </p>", "a b "}, OutlineCase{"<p>&nbsp; a</p>", "a"},
+        OutlineCase{"<p>a &nbsp; b</p>", "a b"},
+        OutlineCase{"<table><tr><td>a</td><td>b</td></tr></table>", "ab"},
+        OutlineCase{"<table><tr><td>a</td> <td>b</td></tr></table>", "a b"},
+        OutlineCase{"<ol><li>a</li></ul><li>b</li></ol>", "1. a | • b"},
+        OutlineCase{"<p>x <span style=\"background:red\">a<br>b</span></p>", "x \n[ab]"},
+        OutlineCase{"<p>a<span style=\"background:red\"></span></p>", "a"},
+        OutlineCase{"<p>a</p><hr><p>b</p>", "a | --- | b"}, OutlineCase{"<img alt=\"pic\">", "pic"},
+        OutlineCase{"<img alt=\"  \">x", "x"},
+        OutlineCase{"<div style=\"background:#eee\"><p>in</p></div>out", "box(in) | out"},
         // An element never closed keeps the text of its chip.
-        Case{"<p>a <span style=\"background:red\">open", "a [open]"},
-        Case{"<div><span style=\"background:red\">x<b style=\"background:blue\">y</div>z",
-             "[y][x] | z"}));
+        OutlineCase{"<p>a <span style=\"background:red\">open", "a [open]"},
+        OutlineCase{"<div><span style=\"background:red\">x<b style=\"background:blue\">y</div>z",
+                    "[y][x] | z"}));
 
 const HTMLNode& child(const std::shared_ptr<HTMLNode>& root, size_t i) {
   return *root->children.at(i);

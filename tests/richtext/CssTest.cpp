@@ -33,6 +33,10 @@ struct SizeCase {
   double size;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << '"' << c.html << '"';
+}
+
 class FontSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(FontSize, IsScaledFromPixelsAndLimited) {
@@ -56,6 +60,10 @@ struct LineCase {
   const char* css;
   double factor;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << '"' << c.css << '"';
+}
 
 class LineHeight : public ::testing::TestWithParam<LineCase> {};
 

@@ -9,6 +9,10 @@ struct DecodeCase {
   const char16_t* out;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << '"' << c.in << '"';
+}
+
 class Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoding, ReplacesCompleteReferencesOnce) {
@@ -33,6 +37,10 @@ struct ColorCase {
   const char* in;
   std::optional<QColor> out;
 };
+
+void PrintTo(const ColorCase& c, std::ostream* os) {
+  *os << '"' << c.in << '"';
+}
 
 class Colours : public ::testing::TestWithParam<ColorCase> {};
 
@@ -72,6 +80,10 @@ struct LinkCase {
   const char* base;  // nullptr: absent
   const char* out;   // nullptr: absent
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << '"' << c.link << "\" against " << (c.base ? c.base : "no base");
+}
 
 class Links : public ::testing::TestWithParam<LinkCase> {};
 

@@ -44,6 +44,10 @@ struct Hostile {
   std::function<QString()> make;
 };
 
+void PrintTo(const Hostile& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HostileInput : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileInput, GivesASaneResultWithoutCrashOrHang) {

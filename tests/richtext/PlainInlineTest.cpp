@@ -16,6 +16,10 @@ struct PlainCase {
   const char* out;
 };
 
+void PrintTo(const PlainCase& c, std::ostream* os) {
+  *os << '"' << c.in << '"';
+}
+
 class Plain : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(Plain, StripsTheFragmentToOneLine) {

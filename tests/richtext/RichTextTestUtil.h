@@ -17,6 +17,16 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 // Readable forms of parsed fragments for the tables of the renderer's tests.
 namespace RichTextTest {
 
+// A fragment and the outline of the blocks it gives.
+struct OutlineCase {
+  const char* html;
+  const char* outline;
+};
+
+inline void PrintTo(const OutlineCase& c, std::ostream* os) {
+  *os << '"' << c.html << '"';
+}
+
 // A paragraph's runs: text as is, a line break as "\n", a chip as "[text]".
 inline QString runsText(const QList<HTMLRun>& runs) {
   QString s;

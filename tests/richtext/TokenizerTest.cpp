@@ -6,12 +6,7 @@ using namespace RichTextTest;
 
 namespace {
 
-struct Case {
-  const char* html;
-  const char* outline;
-};
-
-class Tokenizing : public ::testing::TestWithParam<Case> {};
+class Tokenizing : public ::testing::TestWithParam<OutlineCase> {};
 
 TEST_P(Tokenizing, GivesTheBlocksTheFragmentShows) {
   EXPECT_EQ(outline(QString::fromUtf8(GetParam().html)), QString::fromUtf8(GetParam().outline));
@@ -19,24 +14,26 @@ TEST_P(Tokenizing, GivesTheBlocksTheFragmentShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Tokenizing,
-    ::testing::Values(Case{"", ""}, Case{"  \n\t ", ""},
-                      // Text without tags keeps its lines and shows "<" and "&" as written.
-                      Case{"line one\nline two", "line one\nline two"}, Case{"a\r\nb", "a\nb"},
-                      Case{"a < b & c", "a < b & c"}, Case{"a &amp; b", "a &amp; b"},
-                      // Tagged text keeps no raw line break.
-                      Case{"<p>a\nb</p>", "a b"}, Case{"word <foo> word", "word  word"},
-                      // A blank after "<" makes text, not a tag.
-                      Case{"a < b> c", "a < b> c"},
-                      Case{"<b>x</b><!-- multi\nline -->word", "xword"},
-                      Case{"<b>x</b><!-- open", "x<!-- open"},
-                      Case{"<script>a<script>b</script>c</script>d", "d"}, Case{"<style/>x", "x"},
-                      Case{"<p>a</p><style>x<p>y</p>", "a"}, Case{"<SCRIPT>x</SCRIPT>y", "y"},
-                      Case{"a<BR>b", "a\nb"}, Case{"a<br/>b", "a\nb"}, Case{"a<br />b", "a\nb"},
-                      Case{"a</br>b", "a\nb"}, Case{"<p>&lt;b&gt;x&lt;/b&gt;</p>", "<b>x</b>"},
-                      Case{"<a href=\"x>y\" title='a>b'>t</a>", "t"},
-                      // An unterminated quote leaves no tag: its "<" is text.
-                      Case{"<b>x</b><a href=\"y>z", "x<a href=\"y>z"},
-                      Case{"<1>x</1>", "<1>x</1>"}));
+    ::testing::Values(
+        OutlineCase{"", ""}, OutlineCase{"  \n\t ", ""},
+        // Text without tags keeps its lines and shows "<" and "&" as written.
+        OutlineCase{"line one\nline two", "line one\nline two"}, OutlineCase{"a\r\nb", "a\nb"},
+        OutlineCase{"a < b & c", "a < b & c"}, OutlineCase{"a &amp; b", "a &amp; b"},
+        // Tagged text keeps no raw line break.
+        OutlineCase{"<p>a\nb</p>", "a b"}, OutlineCase{"word <foo> word", "word  word"},
+        // A blank after "<" makes text, not a tag.
+        OutlineCase{"a < b> c", "a < b> c"},
+        OutlineCase{"<b>x</b><!-- multi\nline -->word", "xword"},
+        OutlineCase{"<b>x</b><!-- open", "x<!-- open"},
+        OutlineCase{"<script>a<script>b</script>c</script>d", "d"}, OutlineCase{"<style/>x", "x"},
+        OutlineCase{"<p>a</p><style>x<p>y</p>", "a"}, OutlineCase{"<SCRIPT>x</SCRIPT>y", "y"},
+        OutlineCase{"a<BR>b", "a\nb"}, OutlineCase{"a<br/>b", "a\nb"},
+        OutlineCase{"a<br />b", "a\nb"}, OutlineCase{"a</br>b", "a\nb"},
+        OutlineCase{"<p>&lt;b&gt;x&lt;/b&gt;</p>", "<b>x</b>"},
+        OutlineCase{"<a href=\"x>y\" title='a>b'>t</a>", "t"},
+        // An unterminated quote leaves no tag: its "<" is text.
+        OutlineCase{"<b>x</b><a href=\"y>z", "x<a href=\"y>z"},
+        OutlineCase{"<1>x</1>", "<1>x</1>"}));
 
 TEST(Tokenizer, CutsTagsWithNameClosingMarkAndAttributeText) {
   QList<HTMLRenderer::Token> tokens;
