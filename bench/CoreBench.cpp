@@ -3,6 +3,7 @@
 //   doing the same exchange (aim: within 1.5 times), and decoding a 5,000-node
 //   node list beside nlohmann::json::parse of the same bytes alone (aim:
 //   within 2 times).
+#include "BenchMain.h"
 #include "core/CoreClient.h"
 #include "support/StandInCore.h"
 
@@ -94,12 +95,4 @@ BENCHMARK(ParseNodeListOnly);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The typed call resumes through the event loop of the calling thread.
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks<QCoreApplication>(argc, argv); }

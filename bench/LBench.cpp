@@ -1,5 +1,6 @@
 // Translation costs that the views pay on every redraw and the core link on
 // every error: run by hand, in a Release build.
+#include "BenchMain.h"
 #include "base/L.h"
 
 #include <QCoreApplication>
@@ -64,10 +65,4 @@ BENCHMARK(TraditionalChinese100Chars);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks<QCoreApplication>(argc, argv); }

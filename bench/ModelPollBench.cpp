@@ -2,6 +2,7 @@
 // with a 2,000-node list (status, traffic and the node list read). Decoding
 // runs on the core link's workers; what is measured here is the main thread's
 // CPU time only. Run by hand, in a Release build.
+#include "BenchMain.h"
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -74,11 +75,4 @@ BENCHMARK(PollTickConnected2000Nodes)->UseManualTime()->Unit(benchmark::kMicrose
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks<QGuiApplication>(argc, argv); }

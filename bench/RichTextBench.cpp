@@ -2,6 +2,7 @@
 // second show of the same notice from the document cache, plain text, the
 // one-line inline form, and laying the blocks out at a width. Run by hand, in
 // a Release build: build/<dir>/bench/yarvo_bench_RichTextBench
+#include "BenchMain.h"
 #include "richtext/HTML.h"
 #include "richtext/HTMLDocCache.h"
 #include "richtext/HTMLLayout.h"
@@ -87,11 +88,4 @@ BENCHMARK(InlinePlanText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks<QGuiApplication>(argc, argv); }
