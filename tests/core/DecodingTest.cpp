@@ -20,6 +20,8 @@ struct RegimeCase {
   bool accepted;
 };
 
+void PrintTo(const RegimeCase& c, std::ostream* os) { *os << c.name; }
+
 class Regime : public ::testing::TestWithParam<RegimeCase> {};
 
 TEST_P(Regime, AcceptsOrRefusesTheAnswer) {

@@ -20,6 +20,8 @@ struct EndpointCase {
   std::function<void(const CoreClient&)> callAndCheck;
 };
 
+void PrintTo(const EndpointCase& c, std::ostream* os) { *os << c.name; }
+
 template <class T>
 T ok(QCoro::Task<T> task) {
   TaskOutcome<T> outcome = awaitTask(std::move(task));

@@ -30,6 +30,8 @@ struct ParseCase {
   QByteArray body;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplyParsing : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ReplyParsing, SplitsStatusAndBody) {

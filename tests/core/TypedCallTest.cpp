@@ -33,6 +33,8 @@ struct FailureCase {
   QString message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class TypedCallFailure : public TypedCall, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(TypedCallFailure, BecomesCoreError) {
