@@ -103,12 +103,27 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::watchSignals() {
   AppModel& m = *model_;
+  // Deferred and coalesced: the model holds all of a poll's new values by the
+  // time the icon and the menus read them, and one poll redraws them once.
   for (auto signal : {&AppModel::statusChanged, &AppModel::ratesChanged, &AppModel::busyChanged,
                       &AppModel::logoChanged}) {
-    // Queued: the model holds its new value by the time the icon reads it.
-    connect(&m, signal, this, &AppDelegate::updateStatusItem, Qt::QueuedConnection);
+    connect(&m, signal, this, [this] {
+      if (iconUpdatePending_) return;
+      iconUpdatePending_ = true;
+      QMetaObject::invokeMethod(this, [this] {
+        iconUpdatePending_ = false;
+        updateStatusItem();
+      }, Qt::QueuedConnection);
+    });
   }
-  connect(&m, &AppModel::changed, this, &AppDelegate::validateMenus, Qt::QueuedConnection);
+  connect(&m, &AppModel::changed, this, [this] {
+    if (validatePending_) return;
+    validatePending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      validatePending_ = false;
+      validateMenus();
+    }, Qt::QueuedConnection);
+  });
   connect(&m, &AppModel::toastChanged, this, [this] {
     const std::optional<QString> toast = model_->toast();
     if (toast == lastToast_) return;

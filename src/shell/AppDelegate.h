@@ -135,4 +135,7 @@ class AppDelegate : public QObject {
   bool quitSent_ = false;
   bool terminating_ = false;
   bool launched_ = false;
+  bool menuRebuildPending_ = false;
+  bool iconUpdatePending_ = false;
+  bool validatePending_ = false;
 };

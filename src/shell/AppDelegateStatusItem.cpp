@@ -50,12 +50,18 @@ void AppDelegate::setupStatusItem() {
     statusItem_->show();
   }
   // Some tray hosts export the menu ahead of opening it: keep it current.
+  // One poll announces several properties; they make one rebuild.
   if (model_) {
     for (auto signal : {&AppModel::phaseChanged, &AppModel::statusChanged, &AppModel::busyChanged,
                         &AppModel::nodesChanged, &AppModel::ratesChanged, &AppModel::logoChanged}) {
       connect(model_.get(), signal, this, [this] {
-        if (!statusMenu_->isVisible()) menuNeedsUpdate(statusMenu_);
-      }, Qt::QueuedConnection);
+        if (menuRebuildPending_) return;
+        menuRebuildPending_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+          menuRebuildPending_ = false;
+          if (!statusMenu_->isVisible()) menuNeedsUpdate(statusMenu_);
+        }, Qt::QueuedConnection);
+      });
     }
   }
   menuNeedsUpdate(statusMenu_);
@@ -123,6 +129,10 @@ QString AppDelegate::headerStateLine(const AppModel& m) {
 }
 
 void AppDelegate::menuNeedsUpdate(QMenu* menu) {
+  // clear() leaves submenus alive: the node submenu goes with the old items.
+  for (QAction* action : menu->actions()) {
+    if (QMenu* sub = action->menu()) sub->deleteLater();
+  }
   menu->clear();
   if (!model_) return;
   AppModel& m = *model_;
