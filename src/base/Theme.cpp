@@ -1,5 +1,7 @@
 #include "base/Theme.h"
 
+#include "base/Hex.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -197,14 +199,7 @@ std::optional<QColor> parse(const std::optional<QString>& text) {
   if (rest.size() != 6) return std::nullopt;
   quint32 value = 0;
   for (QChar c : rest) {
-    const char16_t u = c.unicode();
-    int digit = -1;
-    if (u >= u'0' && u <= u'9')
-      digit = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-      digit = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-      digit = u - u'A' + 10;
+    const int digit = Hex::digit(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<quint32>(digit);
   }

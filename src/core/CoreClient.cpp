@@ -1,5 +1,6 @@
 #include "core/CoreClient.h"
 
+#include "base/Hex.h"
 #include "base/L.h"
 #include "core/PeerCheck.h"
 #include "core/WireJson.h"
@@ -184,14 +185,7 @@ std::optional<qint64> hexadecimal(const QString& text) {
   const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
                                  : quint64(std::numeric_limits<qint64>::max());
   for (; i < text.size(); ++i) {
-    const char16_t c = text.at(i).unicode();
-    int digit = -1;
-    if (c >= u'0' && c <= u'9')
-      digit = c - u'0';
-    else if (c >= u'a' && c <= u'f')
-      digit = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F')
-      digit = c - u'A' + 10;
+    const int digit = Hex::digit(text.at(i));
     if (digit < 0) return std::nullopt;
     if (magnitude > (limit - quint64(digit)) / 16) return std::nullopt;
     magnitude = magnitude * 16 + quint64(digit);

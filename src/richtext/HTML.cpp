@@ -1,5 +1,6 @@
 #include "richtext/HTML.h"
 
+#include "base/Hex.h"
 #include "richtext/HTMLRenderer.h"
 #include "richtext/HTMLStrings.h"
 
@@ -72,20 +73,13 @@ const QHash<QString, quint32>& colorNames() {
   return table;
 }
 
-int hexValue(QChar c) {
-  if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
-  if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
-  return -1;
-}
-
 // An unsigned 32-bit number in the radix (10 or 16); an optional "+" first.
 std::optional<quint32> parseUInt32(QStringView s, int radix) {
   if (s.startsWith(u'+')) s = s.mid(1);
   if (s.isEmpty()) return std::nullopt;
   quint64 v = 0;
   for (const QChar c : s) {
-    const int d = hexValue(c);
+    const int d = Hex::digit(c);
     if (d < 0 || d >= radix) return std::nullopt;
     v = v * radix + d;
     if (v > 0xFFFFFFFFull) return std::nullopt;
