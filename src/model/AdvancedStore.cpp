@@ -2,7 +2,6 @@
 
 #include "base/L.h"
 #include "model/AppModel.h"
-#include "model/Tasks.h"
 
 #include <QPointer>
 
