@@ -137,6 +137,12 @@ void AppDelegate::watchSignals() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s == Qt::ApplicationActive) applicationDidBecomeActive();
   });
+  // Views read their colours when they paint: a new appearance repaints them.
+  connect(Appearance::notifier(), &Appearance::Signals::changed, this, [this] {
+    if (!window_) return;
+    for (QWidget* widget : window_->findChildren<QWidget*>()) widget->update();
+    updateStatusItem();
+  });
   // A session that ends the program from outside still tells the core.
   connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::sendQuitOnce);
 }

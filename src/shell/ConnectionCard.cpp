@@ -45,7 +45,7 @@ void PowerButton::refresh() {
   const bool connected = m_.connected();
   setEnabled(enabledFor(m_.busy(), connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
   setToolTip(connected ? L::translate("断开") : L::translate("连接"));
-  update();
+  if (connected != paintedConnected_) update();
 }
 
 bool PowerButton::hitButton(const QPoint& pos) const {
@@ -70,6 +70,7 @@ void PowerButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   const bool connected = m_.connected();
+  paintedConnected_ = connected;
   const bool enabled = isEnabled();
   const bool hot = hover_ && enabled;
   p.setOpacity(enabled ? 1.0 : 0.5);
@@ -260,9 +261,9 @@ void ConnectionCard::refresh() {
   modes_->setSelection(m_.mode());
   modes_->setEnabled(!m_.busy());
   power_->refresh();
+  // Only what changed repaints: the card behind it stays as it is.
   dot_->update();
   status_->update();
-  update();
 }
 
 QString ConnectionCard::shownStatus() const { return status_->text(); }

@@ -37,6 +37,7 @@ class PowerButton : public QAbstractButton {
  private:
   AppModel& m_;
   bool hover_ = false;
+  bool paintedConnected_ = false;
 };
 
 // The card at the top of the home screen: power button, state and node on the

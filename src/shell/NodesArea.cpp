@@ -38,7 +38,9 @@ NodeRow::NodeRow(AppModel& m, Data data, QWidget* parent)
 
 void NodeRow::setData(Data data) {
   if (data == data_) {
-    update();
+    // The choice mark may have moved to or from this cell.
+    const bool isChosen = chosen();
+    if (isChosen != paintedChosen_) update();
     return;
   }
   data_ = std::move(data);
@@ -76,6 +78,7 @@ void NodeRow::paintEvent(QPaintEvent*) {
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                    QPainter::SmoothPixmapTransform);
   const bool isChosen = chosen();
+  paintedChosen_ = isChosen;
   const QRectF box = QRectF(rect());
   if (isChosen || hover_) p.fillRect(box, Theme::accentSoft());
 
@@ -275,11 +278,9 @@ void NodesArea::refresh() {
     emptyText_->setText(shownEmpty_->text);
     emptyButton_->setVisible(shownEmpty_->action.has_value());
     emptyButton_->setText(shownEmpty_->action.value_or(QString()));
-    update();
     return;
   }
   rebuildGrid(cells(list, m_.autoPick()));
-  update();
 }
 
 void NodesArea::rebuildGrid(const QList<NodeRow::Data>& data) {

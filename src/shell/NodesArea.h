@@ -51,6 +51,7 @@ class NodeRow : public QAbstractButton {
   AppModel& m_;
   Data data_;
   bool hover_ = false;
+  bool paintedChosen_ = false;
 };
 
 // The node list of the home screen: an explanatory empty state, or a grid of

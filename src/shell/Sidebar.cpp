@@ -159,7 +159,6 @@ void Sidebar::refresh() {
   state_->setText(m_.connected() ? L::translate("已连接") : L::translate("未连接"));
   footer_->setText(footerText(name, m_.info(), m_.hello()));
   dot_->update();
-  update();
 }
 
 QString Sidebar::shownFooter() const { return footer_->text(); }
