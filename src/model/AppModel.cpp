@@ -901,13 +901,19 @@ QCoro::Task<> AppModel::checkUpdateQuietly(bool refresh) {
   }
   if (!self || !update || update->available != true) co_return;
   const bool forced = update->force == true;
-  const QString key =
-      QStringLiteral("updateShown-") + QString::number(update->version_code.value_or(0));
-  if (!forced && memo<bool>(key) == true) co_return;
-  setMemo(key, true);
+  if (!forced && memo<bool>(updateShownKey(*update)) == true) co_return;
+  setMemo(updateShownKey(*update), true);
   if ((!dialog_ || forced) && makeUpdateDialog) {
     showDialog(makeUpdateDialog(*update), 460, forced);
   }
+}
+
+// Marks a version by its code, else by its name, so that two versions without
+// a code don't share one mark.
+QString AppModel::updateShownKey(const UpdateInfo& update) {
+  if (update.version_code)
+    return QStringLiteral("updateShown-") + QString::number(*update.version_code);
+  return QStringLiteral("updateShown-name-") + update.version_name.value_or(QString());
 }
 
 void AppModel::openSupport() {

@@ -370,6 +370,7 @@ class AppModel : public QObject {
   void changed();
 
  private:
+  static QString updateShownKey(const UpdateInfo& update);
   struct MemoEntry {
     std::any value;
     qint64 at = 0;

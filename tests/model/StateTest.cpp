@@ -356,6 +356,23 @@ TEST_F(StateTest, UpdateIsOfferedOncePerVersionAndForcedOnesLock) {
   EXPECT_TRUE(model->dialogLocked());
 }
 
+TEST_F(StateTest, UpdatesWithoutCodeAreMarkedByTheirName) {
+  int built = 0;
+  model->makeUpdateDialog = [&](const UpdateInfo&) {
+    ++built;
+    return ViewFactory(noView);
+  };
+  run(model->start());
+  routes.json("GET /v1/update", R"({"available":true,"version_name":"2.2.0"})");
+  run(model->checkUpdateQuietly(false));
+  model->dismissDialog();
+  run(model->checkUpdateQuietly(false));
+  EXPECT_EQ(built, 1);
+  routes.json("GET /v1/update", R"({"available":true,"version_name":"2.3.0"})");
+  run(model->checkUpdateQuietly(false));
+  EXPECT_EQ(built, 2);  // another version without a code is offered too
+}
+
 TEST_F(StateTest, SupportGoesToChatOrTickets) {
   int tickets = 0;
   int raised = 0;
