@@ -177,12 +177,13 @@ void AppDelegate::showWindow() {
       }
     }
     if (launched_) {
-      // Built after the window exists when the window is made later on.
+      // Built after the window exists when the window is made later on; the
+      // launch found no window then, so this is the one connection.
       QMetaObject::invokeMethod(this, [this] {
         buildMainMenu();
         if (RootView* r = rootView()) {
           connect(r->dialogHost(), &DialogHost::sheetEnded, this,
-                  [this] { showToast(model_->toast()); }, Qt::UniqueConnection);
+                  [this] { showToast(model_->toast()); }, Qt::QueuedConnection);
         }
       }, Qt::QueuedConnection);
     }

@@ -10,6 +10,7 @@
 #include "ui/SymbolView.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ThinScrollBar.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
@@ -234,6 +235,7 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ThinScrollBar::install(scroll_);
   // The card paints the background; everything inside stays see-through.
   scroll_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->viewport()->setAutoFillBackground(false);
