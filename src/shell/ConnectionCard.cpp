@@ -198,7 +198,9 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   auto* leftBox = new QWidget(this);
   leftBox->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
-  upper->addWidget(leftBox, 1);
+  // The left side takes what its texts need (the state word must not be cut);
+  // the plan box gets the rest.
+  upper->addWidget(leftBox, 0);
   upper->addSpacing(24);
   auto* rule = new FillRect(Theme::border, this);
   rule->setFixedWidth(1);
