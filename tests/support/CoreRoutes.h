@@ -1,39 +1,20 @@
 #pragma once
 
 #include "core/CoreClient.h"
+#include "support/CoreIdle.h"
 #include "support/StandInCore.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <mutex>
 
-// Lets every core exchange that is under way finish and every continuation it
-// resumes run, so a test sees the model at rest. Waits on real work only; the
-// model's own time stands still.
+// Brings the model to rest, failing the test when it does not get there.
 inline void settle() {
-  QElapsedTimer waited;
-  waited.start();
-  int quietRounds = 0;
-  while (quietRounds < 3) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (CoreClient::pool().activeThreadCount() == 0) {
-      ++quietRounds;
-    } else {
-      quietRounds = 0;
-      QThread::usleep(200);
-    }
-    if (waited.elapsed() > 15000) {
-      ADD_FAILURE() << "the model did not come to rest";
-      return;
-    }
-  }
+  if (!waitForCoreIdle(15000)) ADD_FAILURE() << "the model did not come to rest";
 }
 
 // Answers of the stand-in core by "METHOD /path?query"; unknown requests get a

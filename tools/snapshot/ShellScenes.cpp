@@ -15,14 +15,13 @@
 #include "shell/AboutDialog.h"
 #include "shell/RootView.h"
 #include "shell/UpdateDialog.h"
+#include "support/CoreIdle.h"
 #include "support/StandInCore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 #include <mutex>
@@ -34,23 +33,8 @@ namespace {
 constexpr int kWindowWidth = 980;
 constexpr int kWindowHeight = 660;
 
-// Lets every exchange under way with the core finish and the continuations
-// it resumes run; gives up after a while rather than hang the tool.
-void settle() {
-  QElapsedTimer waited;
-  waited.start();
-  int quietRounds = 0;
-  while (quietRounds < 3 && waited.elapsed() < 10000) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (CoreClient::pool().activeThreadCount() == 0) {
-      ++quietRounds;
-    } else {
-      quietRounds = 0;
-      QThread::usleep(200);
-    }
-  }
-}
+// Gives up after a while rather than hang the tool.
+void settle() { waitForCoreIdle(10000); }
 
 const char* const kNodes =
     R"({"nodes":[{"tag":"🇯🇵 Tokyo 01","type":"vless","region":"JP"},)"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/CoreClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+// Lets every core exchange under way finish and every continuation it resumes
+// run, so the model is at rest. Waits on real work only; a model's own time
+// stands still. False when it did not come to rest within the limit.
+inline bool waitForCoreIdle(int limitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  int quietRounds = 0;
+  while (quietRounds < 3) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (CoreClient::pool().activeThreadCount() == 0) {
+      ++quietRounds;
+    } else {
+      quietRounds = 0;
+      QThread::usleep(200);
+    }
+    if (waited.elapsed() > limitMs) return false;
+  }
+  return true;
+}
