@@ -3,10 +3,7 @@
 # Warnings as errors for our own code only.
 function(yarvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers
-    # GCC 12 reports false maybe-uninitialized warnings inside nlohmann-json
-    # and std::optional once the optimiser inlines them.
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized>)
+    -Wno-missing-field-initializers)
 endfunction()
 
 # A layer library: every .cpp of the folder, headers reachable as "layer/Name.h".
