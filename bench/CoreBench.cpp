@@ -5,7 +5,7 @@
 //   within 2 times).
 #include "BenchMain.h"
 #include "core/CoreClient.h"
-#include "support/StandInCore.h"
+#include "harness/StandInCore.h"
 
 #include <QCoreApplication>
 

@@ -6,8 +6,8 @@
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
-#include "support/AwaitTask.h"
-#include "support/StandInCore.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

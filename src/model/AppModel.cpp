@@ -125,6 +125,20 @@ AppModel::AppModel(const QString& tenantID, const Environment& environment, QObj
 
 AppModel::~AppModel() = default;
 
+QStringList AppModel::unfilledHooks() const {
+  QStringList names;
+  const auto check = [&names](bool filled, const char* name) {
+    if (!filled) names.append(QString::fromLatin1(name));
+  };
+  check(bool(onNeedWindow), "onNeedWindow");
+  check(bool(makeConfirmDialog), "makeConfirmDialog");
+  check(bool(makeUpdateDialog), "makeUpdateDialog");
+  check(bool(raiseSupportChat), "raiseSupportChat");
+  check(bool(openSupportChat), "openSupportChat");
+  check(bool(ticketListView), "ticketListView");
+  return names + features.unfilled();
+}
+
 // --- Published setters ----------------------------------------------------------------------
 
 void AppModel::setPhase(const Phase& phase) {

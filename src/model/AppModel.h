@@ -3,6 +3,7 @@
 #include "core/CoreClient.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
+#include "model/Features.h"
 #include "model/Tasks.h"
 
 #include <QCoroTask>
@@ -197,6 +198,12 @@ class AppModel : public QObject {
   ViewFactory ticketListView;
   // Hands a link to the default browser; QDesktopServices when unset.
   std::function<void(const QUrl&)> openExternally;
+
+  // The pages and actions of the feature layers (see Features).
+  Features features;
+  // The hooks above (but openExternally, which has a default) and the feature
+  // slots that nobody installed.
+  QStringList unfilledHooks() const;
 
   // --- Navigation, dialog, toast, links -------------------------------------------
 

@@ -8,7 +8,6 @@
 #include "shell/Dock.h"
 #include "shell/RootView.h"
 #include "shell/ToastPanel.h"
-#include "shell/UpdateDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,9 +30,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
-
-AppDelegate::AppDelegate(Options options) : options_(std::move(options)) {
+AppDelegate::AppDelegate(AppModel& model, Options options)
+    : options_(std::move(options)), model_(&model) {
   Q_ASSERT(QThread::currentThread() == qApp->thread());
 }
 
@@ -62,15 +60,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   launched_ = true;
   qApp->setQuitOnLastWindowClosed(false);
 
-  model_ = std::make_unique<AppModel>(options_.tenant.value_or(tenantID()), options_.environment);
   AppModel& m = *model_;
   L::apply(m.defaults.string(QString::fromLatin1(Defaults::kLanguage)).value_or(QStringLiteral("system")));
   Appearance::apply(m.defaults.string(QString::fromLatin1(Defaults::kTheme)).value_or(QStringLiteral("system")));
   QPointer<AppDelegate> self(this);
-  m.makeUpdateDialog = [self](const UpdateInfo& info) -> ViewFactory {
-    if (!self || !self->model_) return [] { return new QWidget; };
-    return UpdateDialog::factory(*self->model_, info);
-  };
 
   // The window is built first so that the main menu has its bar.
   trayAvailable_ = options_.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
@@ -88,13 +81,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
   buildMainMenu();
   watchSignals();
-  m.onNeedWindow = [self] {
-    if (self) self->showWindow();
-  };
 
   Tasks::spawn([](QPointer<AppDelegate> delegate) -> QCoro::Task<> {
     if (!delegate || !delegate->model_) co_return;
-    QPointer<AppModel> model(delegate->model_.get());
+    QPointer<AppModel> model(delegate->model_);
     co_await model->start();
     if (!delegate || !model) co_return;
     if (LoginItem::launchedAtLogin() && model->phase() == AppModel::Phase::auth) delegate->showWindow();

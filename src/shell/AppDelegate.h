@@ -29,26 +29,22 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 };
 
-// Owns everything the shell shows outside the window content: the one model,
-// the main window, the tray item and its menu, the main menu and the toast
-// panel; runs the launch sequence and the one way of quitting.
+// Owns everything the shell shows outside the window content: the main
+// window, the tray item and its menu, the main menu and the toast panel; runs
+// the launch sequence and the one way of quitting. The model comes from the
+// composition root, which outlives the delegate.
 class AppDelegate : public QObject {
   Q_OBJECT
 
  public:
   struct Options {
-    // Tests give the stand-in core's socket and a virtual clock.
-    AppModel::Environment environment;
     // Whether a tray host exists; asked of the system when absent.
     std::optional<bool> trayAvailable;
     // Ends the process after the quit request; QCoreApplication::exit(0) when unset.
     std::function<void()> exit;
-    // The tenant id; AppDelegate::tenantID() when absent.
-    std::optional<QString> tenant;
   };
 
-  AppDelegate();
-  explicit AppDelegate(Options options);
+  explicit AppDelegate(AppModel& model, Options options = {});
   ~AppDelegate() override;
 
   // The compiled-in id, else YARVO_TENANT (empty allowed), else "demo".
@@ -72,7 +68,7 @@ class AppDelegate : public QObject {
   // Sends the quit request unless this process already did.
   void sendQuitOnce();
 
-  AppModel* model() const { return model_.get(); }
+  AppModel* model() const { return model_; }
   MainWindow* window() const { return window_; }
   RootView* rootView() const;
   QSystemTrayIcon* statusItem() const { return statusItem_; }
@@ -123,7 +119,7 @@ class AppDelegate : public QObject {
   ToastPanel* toastPanel() const;
 
   Options options_;
-  std::unique_ptr<AppModel> model_;
+  AppModel* model_;
   QPointer<MainWindow> window_;
   QSystemTrayIcon* statusItem_ = nullptr;
   QMenu* statusMenu_ = nullptr;

@@ -54,7 +54,7 @@ void AppDelegate::setupStatusItem() {
   if (model_) {
     for (auto signal : {&AppModel::phaseChanged, &AppModel::statusChanged, &AppModel::busyChanged,
                         &AppModel::nodesChanged, &AppModel::ratesChanged, &AppModel::logoChanged}) {
-      connect(model_.get(), signal, this, [this] {
+      connect(model_, signal, this, [this] {
         if (menuRebuildPending_) return;
         menuRebuildPending_ = true;
         QMetaObject::invokeMethod(this, [this] {

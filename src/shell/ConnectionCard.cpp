@@ -276,9 +276,9 @@ QString ConnectionCard::shownDownRate() const {
 }
 
 void ConnectionCard::showEvent(QShowEvent* event) {
-  // The pending-order banner under the card reads the cached order list; the
-  // shop keeps it fresh once its model actions are part of the build.
+  // The pending-order banner under the card reads the cached order list.
   QWidget::showEvent(event);
+  if (m_.features.refreshPendingOrder) m_.features.refreshPendingOrder(false);
 }
 
 void ConnectionCard::paintEvent(QPaintEvent*) {

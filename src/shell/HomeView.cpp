@@ -26,7 +26,7 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   header->addWidget(title, 0, Qt::AlignVCenter);
   header->addStretch(1);
   bell_ = new IconCircleButton(QStringLiteral("bell"), L::translate("公告"), false, [this] {
-    m_.push(PlaceholderPage::factory(L::key("公告")));
+    m_.push(m_.features.noticesPage ? m_.features.noticesPage : PlaceholderPage::factory(L::key("公告")));
   }, this);
   support_ = new IconCircleButton(QStringLiteral("headphones"), L::translate("联系客服"), false,
                                   [this] { m_.openSupport(); }, this);
@@ -37,6 +37,12 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   card_ = new ConnectionCard(m_, this);
   column->addWidget(card_);
+  // The banner shows itself, with its own gap above, only while an order
+  // awaits payment.
+  if (m_.features.pendingOrderBanner) {
+    banner_ = m_.features.pendingOrderBanner(this);
+    column->addWidget(banner_);
+  }
   column->addSpacing(20);
   header_ = new NodesHeader(m_, this);
   column->addWidget(header_);
@@ -56,6 +62,12 @@ bool HomeView::bellDot(const AppModel& m) {
 }
 
 void HomeView::refresh() { bell_->setDot(bellDot(m_)); }
+
+void HomeView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Once per sign-in: the slot returns at once after its first run.
+  if (m_.features.refreshUnreadOnce) m_.features.refreshUnreadOnce();
+}
 
 void HomeView::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -24,11 +24,14 @@ class HomeView : public QWidget {
   NodesArea* nodesArea() const { return area_; }
   IconCircleButton* bell() const { return bell_; }
   IconCircleButton* support() const { return support_; }
+  // The shop's pending-order banner; null without the shop.
+  QWidget* banner() const { return banner_; }
 
   void refresh();
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   AppModel& m_;
@@ -37,4 +40,5 @@ class HomeView : public QWidget {
   ConnectionCard* card_;
   NodesHeader* header_;
   NodesArea* area_;
+  QWidget* banner_ = nullptr;
 };

@@ -10,19 +10,6 @@
 #include <QBoxLayout>
 #include <QHash>
 
-namespace {
-
-QHash<int, MainView::PageFactory>& factories() {
-  static QHash<int, MainView::PageFactory> table;
-  return table;
-}
-
-}  // namespace
-
-void MainView::setPageFactory(Page page, PageFactory factory) {
-  factories().insert(int(page), std::move(factory));
-}
-
 const char* MainView::pageTitle(Page page) {
   switch (page) {
     case Page::connect: return L::key("连接");
@@ -35,9 +22,16 @@ const char* MainView::pageTitle(Page page) {
 }
 
 QWidget* MainView::buildPage(AppModel& m, Page page) {
-  const auto it = factories().constFind(int(page));
-  if (it != factories().constEnd() && *it) return (*it)(m);
-  if (page == Page::connect) return new HomeView(m);
+  const Features& f = m.features;
+  const Features::View* factory = nullptr;
+  switch (page) {
+    case Page::connect: return new HomeView(m);
+    case Page::store: factory = &f.storePage; break;
+    case Page::account: factory = &f.accountPage; break;
+    case Page::activity: factory = &f.activityPage; break;
+    case Page::settings: factory = &f.settingsPage; break;
+  }
+  if (factory && *factory) return (*factory)();
   return new PlaceholderPage(pageTitle(page));
 }
 

@@ -17,13 +17,10 @@ class MainView : public QWidget {
   Q_OBJECT
 
  public:
-  using PageFactory = std::function<QWidget*(AppModel&)>;
-
   explicit MainView(AppModel& m, QWidget* parent = nullptr);
 
-  // Pages of features built elsewhere register here; a page without a factory
-  // shows its title on an empty frame.
-  static void setPageFactory(Page page, PageFactory factory);
+  // The feature layers' pages come from the model's feature slots; a page
+  // without one shows its title on an empty frame.
   static QWidget* buildPage(AppModel& m, Page page);
   static const char* pageTitle(Page page);
 

@@ -256,7 +256,8 @@ void PlanBox::nameClicked() {
     m_.navigate(Page::store);
     return;
   }
-  m_.push(PlaceholderPage::factory(L::key("流量用量")));
+  m_.push(m_.features.trafficPage ? m_.features.trafficPage
+                                   : PlaceholderPage::factory(L::key("流量用量")));
 }
 
 void PlanBox::renewClicked() {
@@ -269,9 +270,18 @@ void PlanBox::renewClicked() {
   }
 }
 
-// The shop's model actions (renewal, traffic reset) arrive with the shop.
-// Until then the box offers no reset, and renewing leads to the store, which
-// is where the renewal ends up whenever no renewable plan is found.
-bool PlanBox::canResetTraffic() const { return false; }
-void PlanBox::resetTraffic() {}
-void PlanBox::renew() { m_.navigate(Page::store); }
+// Without the shop in the build the box offers no reset, and renewing leads
+// to the store, where the renewal ends up whenever no plan can be renewed.
+bool PlanBox::canResetTraffic() const {
+  return m_.features.canResetTraffic && m_.features.canResetTraffic();
+}
+void PlanBox::resetTraffic() {
+  if (m_.features.resetTraffic) m_.features.resetTraffic();
+}
+void PlanBox::renew() {
+  if (m_.features.renew) {
+    m_.features.renew();
+  } else {
+    m_.navigate(Page::store);
+  }
+}

@@ -12,19 +12,6 @@
 #include <QBoxLayout>
 #include <QPainter>
 
-namespace {
-
-std::function<QWidget*(AppModel&)>& authFactory() {
-  static std::function<QWidget*(AppModel&)> factory;
-  return factory;
-}
-
-}  // namespace
-
-void RootView::setAuthFactory(std::function<QWidget*(AppModel&)> factory) {
-  authFactory() = std::move(factory);
-}
-
 RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("RootView"));
   setMinimumSize(760, 560);
@@ -65,7 +52,7 @@ void RootView::refresh() {
                             L::translate("如果一直停在这里，请重新安装本软件"));
       break;
     case AppModel::Phase::auth:
-      next = authFactory() ? authFactory()(m_) : new PlaceholderPage(L::key("登录"));
+      next = m_.features.authView ? m_.features.authView() : new PlaceholderPage(L::key("登录"));
       break;
     case AppModel::Phase::main:
       next = new MainView(m_);

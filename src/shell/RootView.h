@@ -18,10 +18,6 @@ class RootView : public QWidget {
  public:
   explicit RootView(AppModel& m, QWidget* parent = nullptr);
 
-  // The sign-in screen of the account feature; an empty titled frame until it
-  // registers.
-  static void setAuthFactory(std::function<QWidget*(AppModel&)> factory);
-
   QWidget* phaseContent() const { return content_; }
   DialogHost* dialogHost() const { return dialogs_; }
   ToastPanel* toastPanel() const { return toast_; }

@@ -111,6 +111,10 @@ std::optional<QString> UpdateDialog::errorLine(const std::optional<QString>& err
   return std::nullopt;
 }
 
+void UpdateDialog::install(AppModel& m) {
+  m.makeUpdateDialog = [&m](const UpdateInfo& info) { return factory(m, info); };
+}
+
 ViewFactory UpdateDialog::factory(AppModel& m, const UpdateInfo& info) {
   QPointer<AppModel> model(&m);
   return [model, info]() -> QWidget* {

@@ -27,6 +27,8 @@ class UpdateDialog : public QWidget {
   // Opens the dialog for an answer: 460 wide, locked when the update is forced.
   static void present(AppModel& m, const UpdateInfo& info);
   static ViewFactory factory(AppModel& m, const UpdateInfo& info);
+  // Installs the dialog as the model's quiet update check offer.
+  static void install(AppModel& m);
 
   struct Names {
     QString next;

@@ -5,8 +5,8 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Tasks.h"
-#include "support/CoreRoutes.h"
-#include "support/StandInCore.h"
+#include "harness/CoreRoutes.h"
+#include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 #include <QJsonDocument>

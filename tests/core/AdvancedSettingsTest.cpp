@@ -3,8 +3,8 @@
 #include "core/AnswerTypes.h"
 #include "core/CoreClient.h"
 #include "core/CoreTestUtil.h"
-#include "support/AwaitTask.h"
-#include "support/StandInCore.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

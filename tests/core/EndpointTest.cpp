@@ -2,8 +2,8 @@
 // stand-in core: the request it sends, and what it makes of a canned answer.
 #include "core/CoreClient.h"
 #include "core/CoreTestUtil.h"
-#include "support/AwaitTask.h"
-#include "support/StandInCore.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 

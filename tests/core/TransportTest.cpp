@@ -3,8 +3,8 @@
 #include "base/L.h"
 #include "core/CoreClient.h"
 #include "core/PeerCheck.h"
-#include "support/AwaitTask.h"
-#include "support/StandInCore.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 
 #include <QDir>
 #include <QThread>

@@ -2,8 +2,8 @@
 // answers, and the three calls that do not decode JSON.
 #include "base/L.h"
 #include "core/CoreClient.h"
-#include "support/AwaitTask.h"
-#include "support/StandInCore.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 
 #include <QSize>
 #include <QVariant>

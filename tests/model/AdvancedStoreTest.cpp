@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 
 #include "model/AdvancedStore.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

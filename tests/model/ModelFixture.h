@@ -4,8 +4,8 @@
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
-#include "support/CoreRoutes.h"
-#include "support/StandInCore.h"
+#include "harness/CoreRoutes.h"
+#include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

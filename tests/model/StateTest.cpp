@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 
 namespace {
 

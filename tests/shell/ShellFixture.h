@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "model/ModelFixture.h"
 #include "shell/AppDelegate.h"
+#include "shell/UpdateDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,6 +37,8 @@ class ShellTest : public ModelTest {
   ~ShellTest() override {
     delegate_.reset();
     settle();
+    delegateModel_.reset();
+    settle();
     Defaults::setStandardPathForTesting(QString());
   }
 
@@ -46,16 +49,20 @@ class ShellTest : public ModelTest {
     advance(400);
   }
 
-  // A delegate over the same core and clock, with or without a tray host.
+  // A delegate with a model of its own over the same core and clock, with or
+  // without a tray host.
   AppDelegate& delegate(bool tray = true) {
+    AppModel::Environment environment;
+    environment.clock = &clock;
+    environment.defaults = defaults_.get();
+    environment.socketPaths = QStringList{linkPath_};
+    delegateModel_ = std::make_unique<AppModel>(QStringLiteral("test"), environment);
+    // The shell's own hook, as the composition root installs it.
+    UpdateDialog::install(*delegateModel_);
     AppDelegate::Options options;
-    options.environment.clock = &clock;
-    options.environment.defaults = defaults_.get();
-    options.environment.socketPaths = QStringList{linkPath_};
     options.trayAvailable = tray;
-    options.tenant = QStringLiteral("test");
     options.exit = [this] { ++exits; };
-    delegate_ = std::make_unique<AppDelegate>(options);
+    delegate_ = std::make_unique<AppDelegate>(*delegateModel_, options);
     delegate_->applicationDidFinishLaunching();
     settle();
     return *delegate_;
@@ -64,6 +71,7 @@ class ShellTest : public ModelTest {
   // Clicks a button in the middle.
   static void click(QAbstractButton* button) { button->click(); }
 
+  std::unique_ptr<AppModel> delegateModel_;
   std::unique_ptr<AppDelegate> delegate_;
   int exits = 0;
 };

@@ -5,8 +5,8 @@
 #include "SampleCore.h"
 
 #include "core/CoreClient.h"
-#include "support/AwaitTask.h"
-#include "support/StandInCore.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SampleServer.h"
 
 #include "SampleCore.h"
-#include "support/StandInCore.h"
+#include "harness/StandInCore.h"
 
 SampleServer::SampleServer(SampleCore& core, const QString& path)
     : server_(std::make_unique<StandInCore>(StandInCore::Options{path, false})) {

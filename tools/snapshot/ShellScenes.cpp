@@ -15,8 +15,8 @@
 #include "shell/AboutDialog.h"
 #include "shell/RootView.h"
 #include "shell/UpdateDialog.h"
-#include "support/CoreIdle.h"
-#include "support/StandInCore.h"
+#include "harness/CoreIdle.h"
+#include "harness/StandInCore.h"
 
 #include <QCoreApplication>
 #include <QFile>

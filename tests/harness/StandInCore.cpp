@@ -1,4 +1,4 @@
-#include "support/StandInCore.h"
+#include "harness/StandInCore.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CoreClient.h"
-#include "support/CoreIdle.h"
-#include "support/StandInCore.h"
+#include "harness/CoreIdle.h"
+#include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

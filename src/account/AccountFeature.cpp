@@ -1,0 +1,8 @@
+#include "account/AccountFeature.h"
+
+#include "account/AuthView.h"
+#include "model/AppModel.h"
+
+void AccountFeature::install(AppModel& m) {
+  m.features.authView = [&m]() -> QWidget* { return new AuthView(m); };
+}

@@ -1,0 +1,31 @@
+#include "app/Program.h"
+
+#include "account/AccountFeature.h"
+#include "shell/UpdateDialog.h"
+#include "ui/ShopConfirmDialog.h"
+
+#include <QPointer>
+
+Program::Program() : Program(Options{}) {}
+
+Program::Program(Options options)
+    : model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
+                                        options.environment)),
+      delegate_(std::make_unique<AppDelegate>(*model_, std::move(options.delegate))) {
+  install();
+}
+
+// The delegate goes first: its window and tray read the model.
+Program::~Program() { delegate_.reset(); }
+
+void Program::install() {
+  AppModel& m = *model_;
+  QPointer<AppDelegate> delegate(delegate_.get());
+  m.onNeedWindow = [delegate] {
+    if (delegate) delegate->showWindow();
+  };
+  UpdateDialog::install(m);
+  ShopConfirmDialog::install(m);
+
+  AccountFeature::install(m);
+}

@@ -1,0 +1,117 @@
+#include "app/Program.h"
+
+#include "base/L.h"
+#include "harness/CoreIdle.h"
+#include "harness/CoreRoutes.h"
+#include "harness/StandInCore.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "shell/DialogHost.h"
+#include "shell/RootView.h"
+#include "ui/DialogParts.h"
+#include "ui/ShopConfirmDialog.h"
+#include "ui/StyledButton.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The program as main() builds it, on the stand-in core and a virtual clock.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
+    defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    core_.setHandler([this](const RecordedRequest& request) { return routes.answer(request); });
+    routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":"Yarvo"})");
+    routes.json("GET /v1/info", "{}");
+    routes.set("GET /v1/logo", ScriptedReply::json("", 404));
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"selected":"","mode":"rule"})");
+    routes.json("GET /v1/account?cached=1", "null");
+    routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
+    routes.json("POST /v1/latency", "null");
+    routes.json("GET /v1/update?refresh=1", R"({"available":false})");
+    routes.json("GET /v1/update", R"({"available":false})");
+    routes.json("GET /v1/conflicts", "{}");
+    routes.json("POST /v1/connect", R"({"state":"running"})");
+    clock.setSettle(settle);
+
+    Program::Options options;
+    options.environment.clock = &clock;
+    options.environment.defaults = defaults_.get();
+    options.environment.socketPaths = QStringList{core_.socketPath()};
+    options.tenant = QStringLiteral("test");
+    options.delegate.trayAvailable = false;
+    options.delegate.exit = [] {};
+    program_ = std::make_unique<Program>(options);
+  }
+
+  ~ProgramTest() override {
+    program_.reset();
+    settle();
+    Defaults::setStandardPathForTesting(QString());
+  }
+
+  void launch() {
+    program_->delegate().applicationDidFinishLaunching();
+    settle();
+    ASSERT_EQ(program_->model().phase(), AppModel::Phase::main);
+  }
+
+  int count(const QString& request) const {
+    int n = 0;
+    for (const RecordedRequest& r : core_.requests()) {
+      if (r.method + QLatin1Char(' ') + r.target == request) ++n;
+    }
+    return n;
+  }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<Defaults> defaults_;
+  VirtualClock clock;
+  Routes routes;
+  StandInCore core_;
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
+  // Features whose layers are not built yet; each leaves this list as it lands.
+  const QStringList notYetBuilt = {
+      "raiseSupportChat", "openSupportChat", "ticketListView", "storePage", "accountPage",
+      "activityPage", "settingsPage", "noticesPage", "trafficPage", "ordersPage", "balancePage",
+      "invitePage", "cashierPage", "openGiftCard", "pendingOrderBanner", "pendingOrder",
+      "refreshPendingOrder", "canResetTraffic", "renew", "resetTraffic", "afterPlanChange",
+      "refreshUnreadOnce"};
+  QStringList missing = program_->model().unfilledHooks();
+  for (const QString& name : notYetBuilt) missing.removeAll(name);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
+}
+
+TEST_F(ProgramTest, ReportedConflictAsksAndConnectingAnywayConnects) {
+  routes.json("GET /v1/conflicts", R"({"vpn":["Work VPN"]})");
+  launch();
+  AppModel& m = program_->model();
+  Tasks::spawn(m.toggleConnect());
+  settle();
+
+  RootView* root = program_->delegate().rootView();
+  ASSERT_NE(root, nullptr);
+  auto* dialog = qobject_cast<ShopConfirmDialog*>(root->dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr) << "a reported conflict opens the confirmation dialog";
+  EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), 0);
+  EXPECT_EQ(dialog->buttons()->confirmButton()->text(), L::translate("仍然连接"));
+
+  dialog->buttons()->confirmButton()->click();
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), 1);
+  EXPECT_FALSE(m.dialog().has_value());
+}
+
+}  // namespace
