@@ -84,11 +84,29 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
   // Features whose layers are not built yet; each leaves this list as it lands.
   const QStringList notYetBuilt = {
-      "raiseSupportChat", "openSupportChat", "ticketListView", "storePage", "accountPage",
-      "activityPage", "settingsPage", "noticesPage", "trafficPage", "ordersPage", "balancePage",
-      "invitePage", "cashierPage", "openGiftCard", "pendingOrderBanner", "pendingOrder",
-      "refreshPendingOrder", "canResetTraffic", "renew", "resetTraffic", "afterPlanChange",
-      "refreshUnreadOnce"};
+      "raiseSupportChat",
+      "openSupportChat",
+      "ticketListView",
+      "noticesPage",
+      "refreshUnreadOnce",
+      "storePage",
+      "ordersPage",
+      "cashierPage",
+      "pendingOrderBanner",
+      "pendingOrder",
+      "refreshPendingOrder",
+      "canResetTraffic",
+      "renew",
+      "resetTraffic",
+      "afterPlanChange",
+      "accountPage",
+      "trafficPage",
+      "balancePage",
+      "invitePage",
+      "openGiftCard",
+      "activityPage",
+      "settingsPage",
+  };
   QStringList missing = program_->model().unfilledHooks();
   for (const QString& name : notYetBuilt) missing.removeAll(name);
   EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
