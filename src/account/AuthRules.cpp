@@ -1,10 +1,10 @@
 #include "account/AuthRules.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -17,20 +17,6 @@ icu::UnicodeString toIcu(const QString& text) {
                             static_cast<int32_t>(text.size()));
 }
 
-bool blankAt(const QString& text, qsizetype index, bool backwards, qsizetype* width) {
-  char32_t code = text[index].unicode();
-  *width = 1;
-  if (backwards && index > 0 && text[index].isLowSurrogate() && text[index - 1].isHighSurrogate()) {
-    code = QChar::surrogateToUcs4(text[index - 1], text[index]);
-    *width = 2;
-  } else if (!backwards && index + 1 < text.size() && text[index].isHighSurrogate() &&
-             text[index + 1].isLowSurrogate()) {
-    code = QChar::surrogateToUcs4(text[index], text[index + 1]);
-    *width = 2;
-  }
-  return u_isblank(static_cast<UChar32>(code));
-}
-
 QString stripEnds(const QString& text, const QString& characters) {
   qsizetype begin = 0;
   qsizetype end = text.size();
@@ -40,15 +26,6 @@ QString stripEnds(const QString& text, const QString& characters) {
 }
 
 }  // namespace
-
-QString trimBlanks(const QString& text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  qsizetype width = 1;
-  while (begin < end && blankAt(text, begin, false, &width)) begin += width;
-  while (end > begin && blankAt(text, end - 1, true, &width)) end -= width;
-  return text.mid(begin, end - begin);
-}
 
 bool isValidEmail(const QString& address) {
   // The pattern is compiled once; a matcher is cheap and not shared.
@@ -86,19 +63,19 @@ QStringList suffixes(const std::optional<GuestConfig>& guest) {
   QStringList result;
   if (!guest || !guest->email_suffixes) return result;
   for (const QString& entry : *guest->email_suffixes) {
-    result.append(QLatin1Char('@') + stripEnds(trimBlanks(entry), QStringLiteral("@")));
+    result.append(QLatin1Char('@') + stripEnds(Format::trimBlanks(entry), QStringLiteral("@")));
   }
   return result;
 }
 
 QString regPrefix(const QString& regName) {
-  const QString name = trimBlanks(regName);
+  const QString name = Format::trimBlanks(regName);
   const qsizetype at = name.indexOf(QLatin1Char('@'));
   return at < 0 ? name : name.left(at);
 }
 
 QString typedDomain(const QString& regName) {
-  const QString name = trimBlanks(regName);
+  const QString name = Format::trimBlanks(regName);
   const qsizetype at = name.indexOf(QLatin1Char('@'));
   if (at < 0) return {};
   return stripEnds(name.mid(at + 1), QStringLiteral("@ ")).toLower();
@@ -121,7 +98,7 @@ std::optional<QString> suffixFor(const QStringList& suffixes, const QString& reg
 }
 
 QString regAddress(const QStringList& suffixes, const QString& regName, const QString& regSuffix) {
-  if (suffixes.isEmpty()) return trimBlanks(regName);
+  if (suffixes.isEmpty()) return Format::trimBlanks(regName);
   const QString domain = typedDomain(regName);
   const QString chosen = !domain.isEmpty() && allowed(suffixes, domain) ? domain : regSuffix.mid(1);
   return regPrefix(regName) + QLatin1Char('@') + chosen;
@@ -136,7 +113,7 @@ std::optional<const char*> regEmailProblem(const QStringList& suffixes, const QS
       return L::key("不支持该邮箱后缀，请在右侧选择邮箱后缀，无需手动填写");
     }
   }
-  if (trimBlanks(regName).isEmpty()) return L::key("请输入邮箱地址");
+  if (Format::trimBlanks(regName).isEmpty()) return L::key("请输入邮箱地址");
   if (!isValidEmail(regAddress(suffixes, regName, regSuffix)))
     return L::key("请输入正确的邮箱地址");
   return std::nullopt;

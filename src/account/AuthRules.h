@@ -14,10 +14,6 @@
 // translate where it stores them.
 namespace AuthRules {
 
-// Removes spaces and tabs (Unicode space separators and TAB) at both ends.
-// Line breaks are kept: they are not blanks.
-QString trimBlanks(const QString& text);
-
 // A whole-text test: something without "@" or white space, one "@", and a
 // domain with a dot inside.
 bool isValidEmail(const QString& address);

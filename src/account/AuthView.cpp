@@ -2,6 +2,7 @@
 
 #include "account/AuthParts.h"
 #include "account/AuthRules.h"
+#include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppEvents.h"
@@ -340,7 +341,7 @@ QWidget* AuthView::buildForgotForm() {
   parts_.code = new LookTextField(L::translate("邮箱验证码"), QString(), false);
   bindField(parts_.code, &State::code);
   parts_.codeButton = new StyledButton(QString(), codeLook(), [this] {
-    Tasks::spawn(sendCode(AuthRules::trimBlanks(state_.email)));
+    Tasks::spawn(sendCode(Format::trimBlanks(state_.email)));
   });
   layout->addWidget(spaced(row({parts_.code, parts_.codeButton}, 8), 12));
 
@@ -465,7 +466,7 @@ void AuthView::submitCurrent() {
 }
 
 QCoro::Task<> AuthView::login() {
-  const QString address = AuthRules::trimBlanks(state_.email);
+  const QString address = Format::trimBlanks(state_.email);
   if (!AuthRules::isValidEmail(address)) {
     setError(L::translate("请输入正确的邮箱地址"));
     co_return;
@@ -558,8 +559,8 @@ QCoro::Task<> AuthView::registerAccount() {
     fail(L::translate("两次输入的密码不一致"));
     co_return;
   }
-  const QString code = AuthRules::trimBlanks(state_.regCode);
-  const QString invite = AuthRules::trimBlanks(state_.regInvite);
+  const QString code = Format::trimBlanks(state_.regCode);
+  const QString invite = Format::trimBlanks(state_.regInvite);
   if (state_.guest && isOn(state_.guest->email_verify) && code.isEmpty()) {
     fail(L::translate("请输入邮箱验证码"));
     co_return;
@@ -638,12 +639,12 @@ QCoro::Task<> AuthView::sendCode(QString address) {
 }
 
 QCoro::Task<> AuthView::reset() {
-  const QString address = AuthRules::trimBlanks(state_.email);
+  const QString address = Format::trimBlanks(state_.email);
   if (!AuthRules::isValidEmail(address)) {
     setError(L::translate("请输入正确的邮箱地址"));
     co_return;
   }
-  const QString code = AuthRules::trimBlanks(state_.code);
+  const QString code = Format::trimBlanks(state_.code);
   if (code.isEmpty()) {
     setError(L::translate("请输入邮箱验证码"));
     co_return;

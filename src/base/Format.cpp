@@ -139,7 +139,11 @@ Rate rate(double bytesPerSecond) {
   return Rate{fixed(value / 1048576.0, 1), QStringLiteral("MB/s")};
 }
 
-QString price(qint64 cents) {
+namespace {
+
+// "¥", the sign, the whole yuan and, unless dropped, two decimals. The
+// magnitude is taken in unsigned arithmetic so that the lowest value works.
+QString yuanText(qint64 cents, bool dropZeroCents) {
   const bool negative = cents < 0;
   const quint64 magnitude =
       negative ? quint64(0) - static_cast<quint64>(cents) : static_cast<quint64>(cents);
@@ -147,9 +151,17 @@ QString price(qint64 cents) {
   if (negative) text += QLatin1Char('-');
   text += QString::number(magnitude / 100);
   const quint64 rest = magnitude % 100;
-  if (rest != 0) text += QLatin1Char('.') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+  if (rest != 0 || !dropZeroCents) {
+    text += QLatin1Char('.') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+  }
   return text;
 }
+
+}  // namespace
+
+QString price(qint64 cents) { return yuanText(cents, true); }
+
+QString money(qint64 cents) { return yuanText(cents, false); }
 
 std::optional<qint64> parseCents(const QString& text) {
   QString rest = trimBlanks(text);

@@ -39,7 +39,11 @@ QString trimmed(double value, int digits);
 QString fixed(double value, int digits);
 
 // "¥12" for whole yuan, else "¥12.50"; a negative amount keeps its sign after ¥.
+// Only the store's plan cards write prices this way.
 QString price(qint64 cents);
+// Every other amount: "¥" and yuan with always two decimals ("¥30.00",
+// "¥0.05"); a negative amount keeps its sign after ¥ ("¥-0.50"). Exact in cents.
+QString money(qint64 cents);
 // A typed amount in yuan ("12", "12.5", "¥12.50") to cents; nothing when it is
 // not digits with at most two decimals or lies outside 0.01 to 1000000.00.
 std::optional<qint64> parseCents(const QString& text);

@@ -1,5 +1,6 @@
 #include "core/CoreClient.h"
 
+#include "base/Format.h"
 #include "base/Hex.h"
 #include "base/L.h"
 #include "core/PeerCheck.h"
@@ -197,17 +198,6 @@ std::optional<qint64> hexadecimal(const QString& text) {
   return qint64(magnitude);
 }
 
-// Spaces and tabs, not line breaks.
-QString trimBlanks(const QString& text) {
-  const auto blank = [](QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-  };
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && blank(text.at(start))) ++start;
-  while (end > start && blank(text.at(end - 1))) --end;
-  return text.mid(start, end - start);
-}
 
 QByteArray dechunk(const QByteArray& reply, qsizetype position) {
   static const QByteArray kLineEnd("\r\n");
@@ -218,7 +208,7 @@ QByteArray dechunk(const QByteArray& reply, qsizetype position) {
     const QString line = QString::fromUtf8(reply.constData() + position, lineEnd - position);
     const QStringList pieces = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (pieces.isEmpty()) break;
-    const std::optional<qint64> size = hexadecimal(trimBlanks(pieces.first()));
+    const std::optional<qint64> size = hexadecimal(Format::trimBlanks(pieces.first()));
     if (!size || *size < 1) break;
     const qsizetype start = lineEnd + 2;
     const qsizetype available = reply.size() - start;

@@ -7,12 +7,6 @@
 
 namespace {
 
-// "¥" and yuan with always two decimals, exact in cents.
-QString yuan(qint64 cents) {
-  return QStringLiteral("¥") + QString::number(cents / 100) + QLatin1Char('.') +
-         QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-}
-
 bool positive(const std::optional<qint64>& value) {
   return value && *value > 0;
 }
@@ -22,7 +16,7 @@ bool positive(const std::optional<qint64>& value) {
 QList<QPair<QString, QString>> GiftRewards::lines() const {
   const QString plus = QStringLiteral("+ ");
   QList<QPair<QString, QString>> rows;
-  if (positive(balance)) rows.append({L::translate("账户余额"), plus + yuan(*balance)});
+  if (positive(balance)) rows.append({L::translate("账户余额"), plus + Format::money(*balance)});
   if (positive(traffic_bytes))
     rows.append({L::translate("流量"), plus + Format::bytes(*traffic_bytes)});
   if (positive(expire_days))

@@ -72,6 +72,19 @@ struct Freshness {
   static Freshness traffic() { return unlimited(); }
 };
 
+// How a page load differs from the usual rule.
+struct PageLoadOptions {
+  // A live answer of null leaves the entry and the page as they were (the
+  // invitation record), instead of counting as an empty value.
+  bool keepOnNull = false;
+  // A failure of kind "auth" is an ordinary error for the caller; the
+  // sign-in goes on (loads that run in the background of another page).
+  bool authIsOrdinary = false;
+  // Announces a change of the model after each value stored, for views that
+  // read the entry without loading it (the pending-order banner).
+  bool announce = false;
+};
+
 // The outcome of AppModel::loadPage.
 struct PageLoad {
   // The entry was fresh enough: nothing was asked.
@@ -80,6 +93,8 @@ struct PageLoad {
   bool loaded = false;
   // The sign-in ended (kind "auth"); the model has already returned to sign-in.
   bool authEnded = false;
+  // The live answer was null and the options keep what was there.
+  bool keptOnNull = false;
   // The live request failed otherwise: the page's to show.
   std::optional<QString> error;
 };
@@ -287,12 +302,16 @@ class AppModel : public QObject {
   void forget(const QStringList& keys);
 
   // The page-load rule shared by every page that loads through the cache.
-  // A page calls it from a member coroutine, for example:
+  // A page calls it from a member coroutine. The presenter is a named local,
+  // not a temporary inside the co_await expression, so that nothing the
+  // suspended call refers to is destroyed before it resumes:
   //
   //   QPointer<OrdersPage> self(this);
+  //   std::function<void(const QList<Order>&)> present = [self](const QList<Order>& orders) {
+  //     if (self) self->showOrders(orders);
+  //   };
   //   const PageLoad load = co_await m.loadPage<QList<Order>>(
-  //       "orders", "/v1/orders", Freshness::orders(), force,
-  //       [self](const QList<Order>& orders) { if (self) self->showOrders(orders); });
+  //       QStringLiteral("orders"), QStringLiteral("/v1/orders"), Freshness::orders(), force, present);
   //   if (!self) co_return;
   //   if (load.error) ...  // inline when nothing is shown yet, else m.show(*load.error)
   //
@@ -305,7 +324,8 @@ class AppModel : public QObject {
   // dropped. The answer types are std::optional<T> (see core/AnswerTypes.h).
   template <class T>
   QCoro::Task<PageLoad> loadPage(QString key, QString path, Freshness freshness, bool force,
-                                 std::function<void(const T&)> present);
+                                 std::function<void(const T&)> present,
+                                 PageLoadOptions options = {});
 
   // --- Start-up -----------------------------------------------------------------------
 
@@ -478,7 +498,8 @@ std::optional<T> AppModel::memo(const QString& key) const {
 
 template <class T>
 QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness freshness, bool force,
-                                         std::function<void(const T&)> present) {
+                                         std::function<void(const T&)> present,
+                                         PageLoadOptions options) {
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
   PageLoad outcome;
@@ -501,6 +522,7 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
     if (!self || !self->current(generation)) co_return outcome;
     if (stored) {
       setMemo(key, *stored, kDistantPast);
+      if (options.announce) objectWillChange();
       if (present) present(*stored);
       if (!force && freshness.fresh(memoAge(key))) {
         outcome.fresh = true;
@@ -513,8 +535,13 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
   try {
     std::optional<T> answer = co_await core.send<std::optional<T>>(QStringLiteral("GET"), path);
     if (!self || !self->current(generation)) co_return outcome;
+    if (!answer && options.keepOnNull) {
+      outcome.keptOnNull = true;
+      co_return outcome;
+    }
     T value = answer ? std::move(*answer) : T{};
     setMemo(key, value);
+    if (options.announce) objectWillChange();
     if (present) present(value);
     outcome.loaded = true;
     co_return outcome;
@@ -522,7 +549,7 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
     error = std::current_exception();
   }
   if (!self || !self->current(generation)) co_return outcome;
-  if (Tasks::isAuthError(error)) {
+  if (Tasks::isAuthError(error) && !options.authIsOrdinary) {
     outcome.authEnded = true;
     showAuth();
   } else {

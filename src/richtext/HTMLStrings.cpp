@@ -11,10 +11,6 @@ bool isWhitespace(QChar c) {
   return c.isSpace();
 }
 
-bool isBlank(QChar c) {
-  return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 QString trimmingLeading(const QString& s) {
   qsizetype i = 0;
   while (i < s.size() && isWhitespace(s[i])) ++i;
@@ -25,14 +21,6 @@ QString trimmingTrailing(const QString& s) {
   qsizetype n = s.size();
   while (n > 0 && isWhitespace(s[n - 1])) --n;
   return n == s.size() ? s : s.left(n);
-}
-
-QString trimBlanks(const QString& s) {
-  qsizetype b = 0;
-  qsizetype e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
 }
 
 QString collapseWhitespace(const QString& s) {

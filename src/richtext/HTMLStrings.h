@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Format.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,11 +13,11 @@
 namespace HTMLStrings {
 
 bool isWhitespace(QChar c);
-bool isBlank(QChar c);
+using Format::isBlank;
 
 QString trimmingLeading(const QString& s);
 QString trimmingTrailing(const QString& s);
-QString trimBlanks(const QString& s);
+using Format::trimBlanks;
 // Every run of whitespace becomes one space.
 QString collapseWhitespace(const QString& s);
 

@@ -20,21 +20,6 @@ GuestConfig withSuffixes(QStringList entries) {
 
 }  // namespace
 
-TEST(AuthRules, TrimRemovesSpacesAndTabsButKeepsLineBreaks) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"  a@b.c\t", "a@b.c"},
-      {"\xE3\x80\x80x\xC2\xA0", "x"},  // ideographic space, no-break space
-      {"\na@b.c\n", "\na@b.c\n"},
-      {" \r\n ", "\r\n"},
-      {"   ", ""},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(trimBlanks(u(c.in)), u(c.out)) << c.in;
-}
-
 TEST(AuthRules, AddressRuleTestsTheWholeText) {
   struct Case {
     const char* address;

@@ -156,6 +156,21 @@ TEST(Format, PriceShowsWholeYuanOrTwoDecimals) {
   for (const auto& c : cases) EXPECT_EQ(Format::price(c.cents), u(c.expected)) << c.cents;
 }
 
+TEST(Format, MoneyAlwaysShowsTwoDecimalsWithItsSign) {
+  const struct {
+    qint64 cents;
+    const char* expected;
+  } cases[] = {{3000, "¥30.00"},
+               {1250, "¥12.50"},
+               {5, "¥0.05"},
+               {0, "¥0.00"},
+               {-50, "¥-0.50"},
+               {-1200, "¥-12.00"},
+               {std::numeric_limits<qint64>::max(), "¥92233720368547758.07"},
+               {std::numeric_limits<qint64>::min(), "¥-92233720368547758.08"}};
+  for (const auto& c : cases) EXPECT_EQ(Format::money(c.cents), u(c.expected)) << c.cents;
+}
+
 TEST(Format, ParseCentsReadsAmountsExactly) {
   const struct {
     const char* text;
@@ -191,6 +206,21 @@ TEST(Format, ParseCentsReadsAmountsExactly) {
       {"0000000000000000000000001", 100},
   };
   for (const auto& c : cases) EXPECT_EQ(Format::parseCents(u(c.text)), c.cents) << c.text;
+}
+
+TEST(Format, TrimBlanksRemovesSpacesAndTabsButKeepsLineBreaks) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  a@b.c\t", "a@b.c"},
+      {"\xE3\x80\x80x\xC2\xA0", "x"},  // ideographic space, no-break space
+      {"\na@b.c\n", "\na@b.c\n"},
+      {" \r\n ", "\r\n"},
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Format::trimBlanks(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(Format, DisplayNameDropsFlagEmojiAndOuterBlanks) {

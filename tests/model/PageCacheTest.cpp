@@ -153,6 +153,38 @@ TEST_F(PageCacheTest, FailedLiveLoadKeepsTheEntryAndAuthEndsTheSignIn) {
   EXPECT_EQ(model->phase(), Phase::auth);
 }
 
+TEST_F(PageCacheTest, OptionsKeepOnNullTreatAuthAsOrdinaryAndAnnounce) {
+  startSignedIn();
+  routes.json("GET /v1/invite?cached=1", R"({"code":"OLD"})");
+  routes.json("GET /v1/invite", "null");
+  int changes = 0;
+  QObject::connect(model.get(), &AppModel::changed, model.get(), [&] { ++changes; });
+  PageLoadOptions options;
+  options.keepOnNull = true;
+  options.announce = true;
+  auto kept = awaitTask(model->loadPage<InviteInfo>(QStringLiteral("invite"),
+                                                    QStringLiteral("/v1/invite"),
+                                                    Freshness::invite(), false, nullptr, options));
+  ASSERT_TRUE(kept.ok());
+  EXPECT_TRUE(kept.value->keptOnNull);
+  EXPECT_FALSE(kept.value->loaded);
+  const auto entry = model->memo<InviteInfo>(QStringLiteral("invite"));
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->code, QStringLiteral("OLD"));
+  EXPECT_EQ(changes, 1);  // the stored copy, not the null answer
+
+  routes.error("GET /v1/orders", QStringLiteral("expired"), QStringLiteral("auth"), 401);
+  PageLoadOptions quiet;
+  quiet.authIsOrdinary = true;
+  auto failed = awaitTask(model->loadPage<QList<Order>>(QStringLiteral("orders"),
+                                                        QStringLiteral("/v1/orders"),
+                                                        Freshness::orders(), true, nullptr, quiet));
+  ASSERT_TRUE(failed.ok());
+  EXPECT_FALSE(failed.value->authEnded);
+  EXPECT_EQ(failed.value->error, QStringLiteral("expired"));
+  EXPECT_EQ(model->phase(), Phase::main);
+}
+
 TEST_F(PageCacheTest, TrafficStopsAfterAStoredCopy) {
   startSignedIn();
   routes.json("GET /v1/traffic-log?cached=1", R"([{"date":"2026-12-01","up":1,"down":2}])");
