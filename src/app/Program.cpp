@@ -3,6 +3,7 @@
 #include "account/AccountFeature.h"
 #include "shell/UpdateDialog.h"
 #include "ui/ShopConfirmDialog.h"
+#include "wallet/WalletFeature.h"
 
 #include <QPointer>
 
@@ -28,4 +29,5 @@ void Program::install() {
   ShopConfirmDialog::install(m);
 
   AccountFeature::install(m);
+  WalletFeature::install(m);
 }

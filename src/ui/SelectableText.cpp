@@ -1,0 +1,36 @@
+#include "ui/SelectableText.h"
+
+#include <QFontMetrics>
+
+SelectableText::SelectableText(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
+                               QWidget* parent)
+    : QLabel(parent), colour_(std::move(colour)) {
+  setTextFormat(Qt::PlainText);
+  setOpenExternalLinks(false);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFont(Paint::font(pt, weight));
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  setCursor(Qt::IBeamCursor);
+  setText(text);
+}
+
+void SelectableText::setMaxLines(int lines) {
+  setWordWrap(lines > 0);
+  if (lines > 0) {
+    setMaximumHeight(QFontMetrics(font()).lineSpacing() * lines + 2);
+  } else {
+    setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+}
+
+void SelectableText::paintEvent(QPaintEvent* event) {
+  // The appearance may have changed since the last paint.
+  QPalette colours = palette();
+  const QColor colour = colour_();
+  if (colours.color(QPalette::WindowText) != colour) {
+    colours.setColor(QPalette::WindowText, colour);
+    colours.setColor(QPalette::Text, colour);
+    setPalette(colours);
+  }
+  QLabel::paintEvent(event);
+}

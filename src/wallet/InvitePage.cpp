@@ -1,0 +1,271 @@
+#include "wallet/InvitePage.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "ui/Card.h"
+#include "ui/EmptyCard.h"
+#include "ui/SelectableText.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/TextParts.h"
+#include "ui/WeightedColumns.h"
+#include "wallet/TransferDialog.h"
+#include "wallet/WalletParts.h"
+#include "wallet/WithdrawDialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using WalletParts::line;
+using WalletParts::paragraph;
+
+namespace {
+
+const QString kKey = QStringLiteral("invite");
+const QString kPath = QStringLiteral("/v1/invite");
+
+// The framed row that holds the code: a rounded outline in Theme.border.
+class CodeFrame : public QWidget {
+ public:
+  CodeFrame() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint::stroke(p, rect(), 9, Theme::border());
+  }
+};
+
+QCoro::Task<> refreshCache(QPointer<AppModel> model) {
+  if (!model) co_return;
+  std::function<void(const InviteInfo&)> present;
+  PageLoadOptions options;
+  options.keepOnNull = true;
+  (void)co_await model->loadPage<InviteInfo>(kKey, kPath, Freshness::invite(), true, present, options);
+}
+
+}  // namespace
+
+InvitePage::InvitePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  body_ = WalletParts::subPageFrame(this, m_, L::translate("邀请奖励"), L::translate("邀请好友，查看奖励明细"));
+  rebuild();
+  Tasks::spawn(load(false));
+}
+
+QCoro::Task<> InvitePage::load(bool force) {
+  QPointer<InvitePage> self(this);
+  std::function<void(const InviteInfo&)> present = [self](const InviteInfo& info) {
+    if (self) self->present(info);
+  };
+  PageLoadOptions options;
+  // A live answer of null keeps what the page and the cache hold.
+  options.keepOnNull = true;
+  const PageLoad load =
+      co_await m_.loadPage<InviteInfo>(kKey, kPath, Freshness::invite(), force, present, options);
+  if (!self) co_return;
+  if (load.authEnded) co_return;
+  if (load.error) {
+    // Once data is on screen, a failed reload is dropped without a word.
+    if (info_) co_return;
+    error_ = load.error;
+  } else {
+    error_.reset();
+  }
+  rebuild();
+}
+
+void InvitePage::present(const InviteInfo& info) {
+  info_ = info;
+  rebuild();
+}
+
+void InvitePage::reloadAfterDialog(QPointer<InvitePage> page, AppModel& m) {
+  if (page) {
+    Tasks::spawn(page->load(true));
+  } else {
+    Tasks::spawn(refreshCache(QPointer<AppModel>(&m)));
+  }
+}
+
+QCoro::Task<> InvitePage::createCode() {
+  if (creating_) co_return;
+  creating_ = true;
+  rebuild();
+  QPointer<InvitePage> self(this);
+  QPointer<AppModel> model(&m_);
+  std::exception_ptr failure;
+  try {
+    (void)co_await m_.core.send<std::optional<ShopOK>>(QStringLiteral("POST"), QStringLiteral("/v1/invite/code"));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    // Every kind alike, "auth" included: the toast says what went wrong.
+    if (model) model->show(Tasks::errorText(failure));
+  } else {
+    co_await load(true);
+    if (!self) co_return;
+  }
+  creating_ = false;
+  rebuild();
+}
+
+void InvitePage::copy(const QString& text, const char* toastKey) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(text);
+  m_.show(L::translate(toastKey));
+}
+
+void InvitePage::rebuild() {
+  WalletParts::clear(body_);
+  parts_ = Parts{};
+  if (!info_) {
+    if (error_) {
+      auto* card = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"), *error_,
+                                 L::translate("重试"), [this] { Tasks::spawn(load(true)); });
+      parts_.retry = card->actionButton();
+      body_->addWidget(card);
+    } else {
+      body_->addWidget(new EmptyCard(QStringLiteral("person.2"), L::translate("正在加载…"), L::translate("请稍候。")));
+    }
+    return;
+  }
+  auto* columns = new QWidget;
+  auto* layout = new WeightedColumns({1, 1}, {0, 0}, 16, 0, columns);
+  layout->addWidget(commissionCard(*info_));
+  layout->addWidget(inviteCard(*info_));
+  body_->addWidget(columns);
+  auto* heading = new TextLabel(L::translate("奖励明细"), 15, QFont::DemiBold, Theme::text);
+  heading->setContentsMargins(2, 4, 0, 0);
+  body_->addWidget(heading);
+  body_->addWidget(logCard(*info_));
+}
+
+QWidget* InvitePage::stat(const QString& value, const QString& label) {
+  return WalletParts::stack({line(value, 16, QFont::DemiBold, Theme::text), line(label, 12, QFont::Normal, Theme::secondary)},
+                            2);
+}
+
+QWidget* InvitePage::commissionCard(const InviteInfo& info) {
+  const qint64 available = info.available.value_or(0);
+  auto* figures = new QWidget;
+  auto* row = new WeightedColumns({1, 1, 1}, {0, 0, 0}, 12, 0, figures);
+  row->addWidget(stat(QString::number(info.registered.value_or(0)), L::translate("已邀请")));
+  row->addWidget(stat(QString::number(info.rate.value_or(0)) + QLatin1Char('%'), L::translate("佣金比例")));
+  row->addWidget(stat(Format::money(info.pending.value_or(0)), L::translate("待确认")));
+
+  auto* buttons = new QWidget;
+  auto* buttonRow = new QHBoxLayout(buttons);
+  buttonRow->setContentsMargins(0, 0, 0, 0);
+  buttonRow->setSpacing(10);
+  // Both actions need at least one cent to move.
+  const bool movable = info.available && *info.available >= 1;
+  QPointer<InvitePage> self(this);
+  AppModel* model = &m_;
+  parts_.transfer = new StyledButton(L::translate("转入余额"), PrimaryButtonStyle{true}, [self, model, available] {
+    TransferDialog::open(*model, available, [self, model] { reloadAfterDialog(self, *model); });
+  });
+  parts_.transfer->setEnabled(movable);
+  buttonRow->addWidget(parts_.transfer, 1);
+  if (info.withdraw_open.value_or(false)) {
+    const QStringList methods = info.withdraw_methods.value_or(QList<QString>{});
+    parts_.withdraw = new StyledButton(L::translate("申请提现"), ShopSecondaryStyle{40}, [self, model, methods] {
+      WithdrawDialog::open(*model, methods, [self, model] { reloadAfterDialog(self, *model); });
+    });
+    parts_.withdraw->setEnabled(movable);
+    buttonRow->addWidget(parts_.withdraw, 1);
+  }
+
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(line(L::translate("可用佣金"), 12, QFont::Normal, Theme::secondary));
+  stack->addWidget(line(Format::money(available), 32, QFont::DemiBold, Theme::text));
+  stack->addWidget(WalletParts::padded(figures, 16, 18));
+  stack->addWidget(buttons);
+  stack->addSpacing(12);
+  stack->addWidget(paragraph(
+      L::translate("好友通过邀请链接注册并付款后，按佣金比例获得奖励；确认后可转入余额或申请提现。"), 12,
+      Theme::secondary));
+  stack->addStretch(1);
+  return Card::shopCard(column, 22, 20);
+}
+
+QWidget* InvitePage::inviteCard(const InviteInfo& info) {
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(line(L::translate("邀请好友"), 15, QFont::DemiBold, Theme::text));
+  stack->addSpacing(4);
+  stack->addWidget(paragraph(L::translate("好友通过你的链接注册，付款后你即可获得奖励。"), 12, Theme::secondary));
+  const QString code = info.code.value_or(QString());
+  const QString link = info.link.value_or(QString());
+  if (code.isEmpty()) {
+    stack->addSpacing(16);
+    parts_.create = new StyledButton(creating_ ? L::translate("正在生成…") : L::translate("生成邀请码"), PrimaryButtonStyle{true},
+                                     [this] { Tasks::spawn(createCode()); });
+    parts_.create->setEnabled(!creating_);
+    stack->addWidget(parts_.create);
+    stack->addStretch(1);
+    return Card::shopCard(column, 22, 20);
+  }
+  auto* frame = new CodeFrame;
+  auto* row = new QHBoxLayout(frame);
+  row->setContentsMargins(14, 8, 8, 8);
+  row->setSpacing(0);
+  row->addWidget(line(L::translate("邀请码") + QStringLiteral("  "), 13, QFont::Normal, Theme::secondary));
+  row->addWidget(new SelectableText(code, 13, QFont::DemiBold, Theme::text), 1);
+  parts_.copyCode = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link},
+                                     [this, code] { copy(code, L::key("邀请码已复制")); });
+  row->addWidget(parts_.copyCode);
+  stack->addWidget(WalletParts::padded(frame, 16, 12));
+  if (!link.isEmpty()) {
+    parts_.copyLink = new StyledButton(L::translate("复制邀请链接"), PrimaryButtonStyle{true},
+                                       [this, link] { copy(link, L::key("邀请链接已复制")); });
+    stack->addWidget(parts_.copyLink);
+    auto* shown = new SelectableText(link, 11, QFont::Normal, Theme::secondary);
+    shown->setMaxLines(2);
+    stack->addWidget(WalletParts::padded(shown, 8, 0));
+  }
+  stack->addStretch(1);
+  return Card::shopCard(column, 22, 20);
+}
+
+QWidget* InvitePage::logCard(const InviteInfo& info) {
+  const QList<CommissionLog> logs = info.logs.value_or(QList<CommissionLog>{});
+  if (logs.isEmpty()) {
+    return new EmptyCard(QStringLiteral("creditcard"), L::translate("暂无奖励"),
+                         L::translate("好友付款后，奖励会显示在这里。"));
+  }
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(12);
+  for (const CommissionLog& entry : logs) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString detail = Format::dateTime(entry.created_at.value_or(0)) + QStringLiteral(" · ") +
+                           L::format("订单 %s", Format::money(entry.order_amount.value_or(0)));
+    layout->addWidget(WalletParts::stack({line(L::translate("邀请奖励"), 13, QFont::Normal, Theme::text),
+                                          line(detail, 11, QFont::Normal, Theme::secondary)},
+                                         2),
+                      1, Qt::AlignVCenter);
+    layout->addWidget(line(QStringLiteral("+ ") + Format::money(entry.get_amount.value_or(0)), 14, QFont::DemiBold,
+                           Theme::good),
+                      0, Qt::AlignVCenter);
+    stack->addWidget(row);
+  }
+  return Card::shopCard(column, 22, 18);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/WalletModels.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class QVBoxLayout;
+class StyledButton;
+
+// "邀请奖励": the invitation code and link to share, the invitation figures,
+// the commission with its transfer and withdrawal, and the commission log.
+// Reads the invitation record through the page cache ("invite", 300 s); once
+// shown, the data stays on screen: a failed reload is dropped.
+class InvitePage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit InvitePage(AppModel& m, QWidget* parent = nullptr);
+
+  // Loads through the page cache; force skips the freshness test. Never throws.
+  QCoro::Task<> load(bool force);
+
+  const std::optional<InviteInfo>& info() const { return info_; }
+  const std::optional<QString>& error() const { return error_; }
+  bool creating() const { return creating_; }
+
+  // The controls of the shown state (null when not shown).
+  struct Parts {
+    StyledButton* retry = nullptr;
+    StyledButton* transfer = nullptr;
+    StyledButton* withdraw = nullptr;
+    StyledButton* create = nullptr;
+    StyledButton* copyCode = nullptr;
+    StyledButton* copyLink = nullptr;
+  };
+  const Parts& parts() const { return parts_; }
+
+  // Reloads the record after a dialog's success; when the page has gone
+  // meanwhile, still refreshes the cached record.
+  static void reloadAfterDialog(QPointer<InvitePage> page, AppModel& m);
+
+ private:
+  QCoro::Task<> createCode();
+  void present(const InviteInfo& info);
+  void copy(const QString& text, const char* toastKey);
+  void rebuild();
+  QWidget* commissionCard(const InviteInfo& info);
+  QWidget* inviteCard(const InviteInfo& info);
+  QWidget* logCard(const InviteInfo& info);
+  static QWidget* stat(const QString& value, const QString& label);
+
+  AppModel& m_;
+  std::optional<InviteInfo> info_;
+  std::optional<QString> error_;
+  bool creating_ = false;
+  QVBoxLayout* body_;
+  Parts parts_;
+};

@@ -1,0 +1,288 @@
+#include "wallet/TrafficPage.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "richtext/HTMLBlockView.h"
+#include "richtext/HTMLInlineText.h"
+#include "ui/Card.h"
+#include "ui/Dividers.h"
+#include "ui/EmptyCard.h"
+#include "ui/KeyValueRow.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/UsageMeter.h"
+#include "ui/WeightedColumns.h"
+#include "wallet/TrafficTable.h"
+#include "wallet/WalletParts.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using WalletParts::line;
+
+namespace {
+
+const QString kKey = QStringLiteral("traffic");
+const QString kPath = QStringLiteral("/v1/traffic-log");
+
+bool hasPlan(const std::optional<Account>& account) {
+  return account && account->state != QStringLiteral("none");
+}
+
+QString expiryText(const Account& account) {
+  const qint64 at = account.expired_at.value_or(0);
+  return at < 1 ? L::translate("长期有效") : Format::date(at);
+}
+
+QString resetText(const Account& account) {
+  const qint64 days = account.reset_day.value_or(-1);
+  if (days < 0) return L::translate("不重置");
+  if (days == 0) return L::translate("今天");
+  return L::format("%d 天后", days);
+}
+
+double usedRatio(const Account& account) {
+  const qint64 total = account.total.value_or(0);
+  if (total <= 0) return 0;
+  return static_cast<double>(account.used.value_or(0)) / static_cast<double>(total);
+}
+
+}  // namespace
+
+TrafficPage::TrafficPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  body_ = WalletParts::subPageFrame(this, m_, L::translate("流量用量"), L::translate("随时查看用量，提前安排续费"));
+  connect(&m_, &AppModel::accountChanged, this, &TrafficPage::rebuild);
+  // Whether a traffic reset is offered follows the cached plans.
+  connect(&m_, &AppModel::changed, this, &TrafficPage::refreshResetButton);
+  rebuild();
+  Tasks::spawn(load(false));
+}
+
+QCoro::Task<> TrafficPage::load(bool fresh) {
+  QPointer<TrafficPage> self(this);
+  QPointer<AppModel> model(&m_);
+  const quint64 generation = m_.signInGeneration();
+  auto current = [&] { return self && model && model->signInGeneration() == generation; };
+
+  if (fresh) {
+    setRefreshing(true);
+  } else if (std::optional<QList<DayTraffic>> cached = m_.memo<QList<DayTraffic>>(kKey)) {
+    // A table in the cache is shown as it is, whatever its age.
+    days_ = std::move(cached);
+    rebuild();
+    co_return;
+  } else {
+    std::optional<QList<DayTraffic>> stored;
+    try {
+      stored = co_await m_.core.send<std::optional<QList<DayTraffic>>>(QStringLiteral("GET"),
+                                                                      kPath + QStringLiteral("?cached=1"));
+    } catch (...) {
+      // No stored copy: the live log follows.
+    }
+    if (!current()) co_return;
+    if (stored) {
+      m_.setMemo(kKey, *stored, AppModel::kDistantPast);
+      days_ = std::move(stored);
+      rebuild();
+      co_return;
+    }
+    setRefreshing(true);
+  }
+
+  std::exception_ptr failure;
+  std::optional<QList<DayTraffic>> live;
+  try {
+    live = co_await m_.core.send<std::optional<QList<DayTraffic>>>(QStringLiteral("GET"), kPath);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!current()) co_return;
+  if (!failure) {
+    // Null is an empty log.
+    const QList<DayTraffic> days = live.value_or(QList<DayTraffic>{});
+    m_.setMemo(kKey, days);
+    days_ = days;
+    error_.reset();
+    if (fresh) m_.show(L::translate("流量明细已刷新"));
+  } else if (Tasks::isAuthError(failure)) {
+    m_.showAuth();
+    co_return;
+  } else if (days_) {
+    m_.show(Tasks::errorText(failure));
+  } else {
+    error_ = Tasks::errorText(failure);
+  }
+  refreshing_ = false;
+  rebuild();
+}
+
+qint64 TrafficPage::monthTotal() const {
+  if (!days_) return 0;
+  return TrafficTable::monthTotal(*days_, QDateTime::fromMSecsSinceEpoch(m_.now()).date());
+}
+
+void TrafficPage::setRefreshing(bool refreshing) {
+  refreshing_ = refreshing;
+  if (!parts_.refresh) return;
+  parts_.refresh->setText(refreshing ? L::translate("正在刷新…") : L::translate("刷新明细"));
+  parts_.refresh->setEnabled(!refreshing);
+}
+
+void TrafficPage::refreshResetButton() {
+  if (!parts_.resetTraffic) return;
+  parts_.resetTraffic->setVisible(m_.features.canResetTraffic && m_.features.canResetTraffic());
+}
+
+void TrafficPage::rebuild() {
+  WalletParts::clear(body_);
+  parts_ = Parts{};
+  QWidget* plan = hasPlan(m_.account()) ? planCard() : nullptr;
+  QWidget* description = descriptionCard();
+  QWidget* usage = usageBlock();
+  parts_.planCard = plan;
+  parts_.description = description;
+
+  auto* columns = new QWidget;
+  // Two columns from 700 points of width, else one.
+  auto* layout = new WeightedColumns({1, 1}, {0, 0}, 16, 700, columns);
+  auto* left = new QWidget;
+  auto* leftStack = new QVBoxLayout(left);
+  leftStack->setContentsMargins(0, 0, 0, 0);
+  leftStack->setSpacing(16);
+  if (plan) leftStack->addWidget(plan);
+  if (description) leftStack->addWidget(description);
+  leftStack->addStretch(1);
+  if (plan || description) layout->addWidget(left);
+  else delete left;
+  layout->addWidget(usage);
+  body_->addWidget(columns);
+}
+
+QWidget* TrafficPage::planCard() {
+  const Account& account = *m_.account();
+  const QString name = account.plan_name.value_or(QString());
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(new HTMLInlineText(name.isEmpty() ? L::translate("当前套餐") : name, 18, QFont::DemiBold,
+                                      HTMLInlineText::ColorSource(Theme::text), 1));
+  stack->addSpacing(14);
+  parts_.usageLine = line(L::format("已用 %s / %s GB", Format::gb(account.used.value_or(0)),
+                                    Format::gb(account.total.value_or(0))),
+                          12, QFont::Normal, Theme::secondary);
+  stack->addWidget(parts_.usageLine);
+  stack->addSpacing(8);
+  stack->addWidget(new UsageMeter(usedRatio(account), 6));
+  stack->addSpacing(14);
+
+  auto* pairs = new QHBoxLayout;
+  pairs->setSpacing(24);
+  parts_.expiry = line(expiryText(account), 14, QFont::Medium, Theme::text);
+  parts_.reset = line(resetText(account), 14, QFont::Medium, Theme::text);
+  pairs->addWidget(info(L::translate("到期时间"), parts_.expiry), 1, Qt::AlignTop);
+  pairs->addWidget(info(L::translate("下次重置"), parts_.reset), 1, Qt::AlignTop);
+  stack->addLayout(pairs);
+
+  AppModel* model = &m_;
+  parts_.resetTraffic = new StyledButton(L::translate("重置流量"), GhostButtonStyle{true}, [model] {
+    if (model->features.resetTraffic) model->features.resetTraffic();
+  });
+  stack->addWidget(WalletParts::padded(parts_.resetTraffic, 16, 0), 0, Qt::AlignLeft);
+  refreshResetButton();
+  return Card::shopCard(column, 22, 20);
+}
+
+QWidget* TrafficPage::descriptionCard() {
+  const std::optional<Account>& account = m_.account();
+  if (account && account->state == QStringLiteral("none")) return nullptr;
+  const QString content = account ? account->plan_content.value_or(QString()).trimmed() : QString();
+  if (content.isEmpty()) return nullptr;
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(12);
+  stack->addWidget(line(L::translate("套餐说明"), 15, QFont::DemiBold, Theme::text));
+  stack->addWidget(new HTMLBlockView(m_, content, 12, HTMLBlockView::ColorSource(Theme::secondary), 1.6, 0));
+  return Card::shopCard(column, 22, 20);
+}
+
+StyledButton* TrafficPage::refreshButton(bool ghost) {
+  auto* button = new StyledButton(refreshing_ ? L::translate("正在刷新…") : L::translate("刷新明细"),
+                                  ghost ? ButtonLook(GhostButtonStyle{false}) : ButtonLook(TextButtonStyle{Theme::link}),
+                                  [this] {
+                                    if (!refreshing_) Tasks::spawn(load(true));
+                                  });
+  button->setEnabled(!refreshing_);
+  parts_.refresh = button;
+  return button;
+}
+
+QWidget* TrafficPage::usageBlock() {
+  if (days_ && !days_->isEmpty()) return usageCard(*days_);
+  if (days_) {
+    // An empty log can still be asked for again: the empty list stays in the
+    // cache, and without this the table could not be refreshed until sign-out.
+    auto* card = new EmptyCard(QStringLiteral("chart.bar"), L::translate("暂无流量记录"),
+                               L::translate("使用后，每日用量会显示在这里。"));
+    card->body()->addSpacing(14);
+    card->body()->addWidget(refreshButton(true), 0, Qt::AlignHCenter);
+    return card;
+  }
+  if (error_) {
+    auto* card = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"), *error_,
+                               L::translate("重试"), [this] { Tasks::spawn(load(true)); });
+    parts_.retry = card->actionButton();
+    return card;
+  }
+  return new EmptyCard(QStringLiteral("chart.bar"), L::translate("正在加载流量明细…"), L::translate("请稍候。"));
+}
+
+QWidget* TrafficPage::usageCard(const QList<DayTraffic>& days) {
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  auto* heading = new QHBoxLayout;
+  heading->setContentsMargins(0, 0, 0, 8);
+  heading->addWidget(line(L::translate("每日流量明细"), 15, QFont::DemiBold, Theme::text), 1, Qt::AlignVCenter);
+  heading->addWidget(refreshButton(false), 0, Qt::AlignVCenter);
+  stack->addLayout(heading);
+  stack->addWidget(row({L::translate("日期"), L::translate("上传 (GB)"), L::translate("下载 (GB)"),
+                        L::translate("用量 (GB)")},
+                       true));
+  for (qsizetype i = 0; i < days.size() && i < TrafficTable::kShownDays; ++i) {
+    const QStringList cells = TrafficTable::cells(days[i]);
+    parts_.rows.append(cells);
+    stack->addWidget(row(cells, false));
+  }
+  stack->addWidget(new ShopDivider(8, 12));
+  const QString total = TrafficTable::gib(monthTotal()) + QStringLiteral(" GB");
+  auto* totalRow = new KeyValueRow(L::translate("本月合计"), total, Theme::text, true, 16);
+  parts_.total = totalRow->valueLabel();
+  stack->addWidget(totalRow);
+  return Card::shopCard(column, 22, 20);
+}
+
+QWidget* TrafficPage::row(const QStringList& cells, bool header) {
+  auto* box = new QWidget;
+  auto* layout = new WeightedColumns({2, 1, 1, 1}, {0, 0, 0, 0}, 0, 0, box);
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    const bool strong = !header && i == 3;
+    auto* cell = new TextLabel(cells[i], header ? 12 : 13, strong ? QFont::DemiBold : QFont::Normal,
+                               header ? Paint::Color(Theme::secondary) : Paint::Color(Theme::text));
+    cell->setAlignment((i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    cell->setMinimumHeight(header ? 36 : 40);
+    layout->addWidget(cell);
+  }
+  return box;
+}
+
+QWidget* TrafficPage::info(const QString& caption, TextLabel* value) {
+  return WalletParts::stack({line(caption, 12, QFont::Normal, Theme::secondary), value}, 2);
+}
