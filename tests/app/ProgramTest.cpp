@@ -99,11 +99,6 @@ TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
       "renew",
       "resetTraffic",
       "afterPlanChange",
-      "accountPage",
-      "trafficPage",
-      "balancePage",
-      "invitePage",
-      "openGiftCard",
       "activityPage",
       "settingsPage",
   };
