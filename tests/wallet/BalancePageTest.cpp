@@ -1,0 +1,131 @@
+#include "WalletFixture.h"
+
+#include "ui/DialogParts.h"
+#include "ui/FieldBox.h"
+#include "ui/StyledButton.h"
+#include "wallet/BalancePage.h"
+#include "wallet/DepositDialog.h"
+
+namespace wallet_test {
+namespace {
+
+class BalanceTest : public WalletTest {
+ protected:
+  std::unique_ptr<BalancePage> openPage() {
+    auto page = std::make_unique<BalancePage>(*model);
+    settle();
+    return page;
+  }
+  DepositDialog& openDeposit() {
+    DepositDialog::open(*model, 1200);
+    EXPECT_EQ(model->dialogWidth(), 440);
+    return *buildDialog<DepositDialog>();
+  }
+};
+
+TEST_F(BalanceTest, TopUpIsOfferedOnlyWhenTheProviderSaysSo) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", "null");
+  auto page = openPage();
+  ASSERT_TRUE(page->parts().store);
+  EXPECT_FALSE(page->parts().deposit);
+  EXPECT_FALSE(page->parts().transfer);  // no invitation record: no commission card
+
+  routes.json("GET /v1/info", R"({"deposit":true})");
+  run(model->start());
+  page = openPage();
+  ASSERT_TRUE(page->parts().deposit);
+  page->parts().deposit->click();
+  EXPECT_EQ(model->dialogWidth(), 440);
+  page->parts().store->click();
+  EXPECT_EQ(model->page(), Page::store);
+}
+
+TEST_F(BalanceTest, TheInvitationLoadFailsSilentlyEvenWhenTheSignInExpired) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.error("GET /v1/invite", u("登录已过期"), QStringLiteral("auth"));
+  auto page = openPage();
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+  EXPECT_FALSE(page->invite());
+  EXPECT_FALSE(model->toast());
+
+  routes.json("GET /v1/invite", R"({"available":500})");
+  page = openPage();
+  ASSERT_TRUE(page->parts().transfer);
+  page->parts().transfer->click();
+  EXPECT_EQ(model->stack().size(), 1);  // the invitation page
+}
+
+TEST_F(BalanceTest, WithoutAnAccountTheFailureCardRetries) {
+  routes.error("GET /v1/account", u("服务暂不可用"), QString());
+  model->showAuth();
+  routes.json("GET /v1/hello", R"({"logged_in":true})");
+  run(model->start());
+  ASSERT_FALSE(model->account());
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", "null");
+  auto page = openPage();
+  ASSERT_TRUE(page->parts().retry);
+  routes.json("GET /v1/account", R"({"balance":1200})");
+  page->parts().retry->click();
+  settle();
+  EXPECT_TRUE(page->parts().store);
+}
+
+TEST_F(BalanceTest, PresetChipsFollowTheTypedAmount) {
+  DepositDialog& d = openDeposit();
+  d.chips()[2]->click();  // ¥50.00
+  EXPECT_EQ(d.amountField()->text(), u("50"));
+  EXPECT_TRUE(d.chipSelected(2));
+  for (const char* text : {"50.00", "50.0", "\xC2\xA5" "50", "\xEF\xBF\xA5" "50", " 50\t"}) {
+    d.amountField()->setText(u(text));
+    EXPECT_TRUE(d.chipSelected(2)) << text;
+  }
+  for (const char* text : {"50.001", "5,000", ".5", "5.", "\xC2\xA5 50"}) {
+    d.amountField()->setText(u(text));
+    for (int i = 0; i < d.chips().size(); ++i) EXPECT_FALSE(d.chipSelected(i)) << text;
+    d.buttons()->confirmButton()->click();
+    settle();
+    EXPECT_EQ(d.error(), u("请输入大于 0 的金额，最多保留两位小数。")) << text;
+  }
+  EXPECT_EQ(count(QStringLiteral("POST /v1/shop/deposit")), 0);
+}
+
+TEST_F(BalanceTest, ATopUpIsPaidThroughTheCashier) {
+  routes.json("POST /v1/shop/deposit", R"({"trade_no":"T-42"})");
+  DepositDialog& d = openDeposit();
+  d.amountField()->setText(u("1000000"));
+  d.buttons()->confirmButton()->click();
+  d.buttons()->confirmButton()->click();
+  EXPECT_EQ(d.buttons()->confirmButton()->text(), u("正在创建订单…"));
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/shop/deposit")), 1);
+  EXPECT_EQ(lastBody(QStringLiteral("/v1/shop/deposit")).value("amount").toInteger(), 100000000);
+  EXPECT_FALSE(model->dialog());
+  ASSERT_EQ(shop.cashiers.size(), 1);
+  EXPECT_EQ(shop.cashiers[0].tradeNo, u("T-42"));
+  EXPECT_FALSE(shop.cashiers[0].autoPay);
+  EXPECT_EQ(shop.cashiers[0].method, -1);
+  EXPECT_EQ(model->stack().size(), 1);
+  EXPECT_FALSE(model->toast());
+
+  routes.json("POST /v1/shop/deposit", "{}");
+  DepositDialog& again = openDeposit();
+  again.chips()[0]->click();
+  again.buttons()->confirmButton()->click();
+  settle();
+  EXPECT_FALSE(model->dialog());
+  EXPECT_EQ(shop.cashiers.size(), 1);  // no order number: nothing to pay
+
+  routes.error("POST /v1/shop/deposit", u("充值金额至少为 ¥1.00"), QStringLiteral("auth"));
+  DepositDialog& failing = openDeposit();
+  failing.amountField()->setText(u("0.5"));
+  failing.buttons()->confirmButton()->click();
+  settle();
+  EXPECT_EQ(failing.error(), u("充值金额至少为 ¥1.00"));
+  EXPECT_EQ(failing.amountField()->text(), u("0.5"));
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+}
+
+}  // namespace
+}  // namespace wallet_test

@@ -1,0 +1,231 @@
+#include "WalletFixture.h"
+
+#include "base/Format.h"
+#include "ui/FieldBox.h"
+#include "ui/LookSelect.h"
+#include "ui/DialogParts.h"
+#include "ui/StyledButton.h"
+#include "wallet/InvitePage.h"
+#include "wallet/TransferDialog.h"
+#include "wallet/WithdrawDialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace wallet_test {
+namespace {
+
+const char* const kInvite =
+    R"({"code":"YV1","link":"https://example.com/r?code=YV1","registered":3,"rate":20,"pending":560,)"
+    R"("available":1234,"withdraw_open":true,"withdraw_methods":["支付宝","USDT"],)"
+    R"("logs":[{"order_amount":9900,"get_amount":1250,"created_at":0}]})";
+
+class InviteTest : public WalletTest {
+ protected:
+  std::unique_ptr<InvitePage> openPage() {
+    auto page = std::make_unique<InvitePage>(*model);
+    settle();
+    return page;
+  }
+  int live() const { return count(QStringLiteral("GET /v1/invite")); }
+  int stored() const { return count(QStringLiteral("GET /v1/invite?cached=1")); }
+};
+
+TEST_F(InviteTest, CachedRecordIsFreshForFiveMinutesAndAStoredCopyNeverIs) {
+  routes.json("GET /v1/invite?cached=1", R"({"code":"OLD"})");
+  routes.json("GET /v1/invite", kInvite);
+  auto page = openPage();
+  EXPECT_EQ(stored(), 1);
+  EXPECT_EQ(live(), 1);  // the stored copy does not stop the load
+  EXPECT_EQ(page->info()->code, u("YV1"));
+
+  advance(300'000);
+  page = openPage();
+  EXPECT_EQ(live(), 1);  // 300 s old: fresh
+  EXPECT_EQ(page->info()->code, u("YV1"));
+  advance(1'000);
+  page = openPage();
+  EXPECT_EQ(live(), 2);
+  EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(InviteTest, NullKeepsWhatIsShownAndAFailedReloadIsDroppedOnceDataShows) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.error("GET /v1/invite", u("服务暂不可用"), QString());
+  auto page = openPage();
+  EXPECT_FALSE(page->info());
+  EXPECT_EQ(page->error(), u("服务暂不可用"));
+  ASSERT_TRUE(page->parts().retry);
+
+  routes.json("GET /v1/invite", kInvite);
+  page->parts().retry->click();
+  settle();
+  EXPECT_FALSE(page->error());
+  ASSERT_TRUE(page->info());
+
+  routes.json("GET /v1/invite", "null");
+  Tasks::spawn(page->load(true));
+  settle();
+  EXPECT_EQ(page->info()->available, 1234);
+  EXPECT_EQ(model->memo<InviteInfo>(QStringLiteral("invite"))->code, u("YV1"));
+
+  routes.error("GET /v1/invite", u("服务暂不可用"), QString());
+  Tasks::spawn(page->load(true));
+  settle();
+  EXPECT_FALSE(page->error());
+  EXPECT_TRUE(page->info());
+
+  routes.error("GET /v1/invite", u("登录已过期"), QStringLiteral("auth"));
+  Tasks::spawn(page->load(true));
+  settle();
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+}
+
+TEST_F(InviteTest, GeneratingACodeReloadsAndCopyingPutsThePlainTextOnTheClipboard) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", R"({"link":"https://example.com/r"})");
+  routes.json("POST /v1/invite/code", "{}");
+  auto page = openPage();
+  ASSERT_TRUE(page->parts().create);  // a link without a code still asks for a code
+  EXPECT_FALSE(page->parts().copyLink);
+  routes.json("GET /v1/invite", R"({"code":"NEW1"})");
+  page->parts().create->click();
+  EXPECT_TRUE(page->creating());
+  page->parts().create->click();
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/invite/code")), 1);
+  for (const RecordedRequest& request : recorded()) {
+    if (request.target == QStringLiteral("/v1/invite/code")) EXPECT_TRUE(request.body.isEmpty());
+  }
+  EXPECT_FALSE(page->creating());
+  ASSERT_TRUE(page->parts().copyCode);
+  EXPECT_FALSE(page->parts().copyLink);  // a code without a link
+  page->parts().copyCode->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u("NEW1"));
+  EXPECT_EQ(model->toast(), u("邀请码已复制"));
+
+  routes.error("POST /v1/invite/code", u("登录已过期"), QStringLiteral("auth"));
+  routes.json("GET /v1/invite", "{}");
+  Tasks::spawn(page->load(true));
+  settle();
+  page->parts().create->click();
+  settle();
+  // A failed creation is a toast, whatever its kind.
+  EXPECT_EQ(model->toast(), u("登录已过期"));
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+  EXPECT_FALSE(page->creating());
+}
+
+TEST_F(InviteTest, CommissionButtonsNeedACentAndWithdrawalItsSwitch) {
+  struct Case {
+    const char* record;
+    bool enabled;
+    bool withdraw;
+  } cases[] = {
+      {R"({"available":1,"withdraw_open":true})", true, true},
+      {R"({"available":0,"withdraw_open":true})", false, true},
+      {R"({"withdraw_open":true})", false, true},
+      {R"({"available":100})", true, false},
+      {R"({"available":100,"withdraw_open":false})", true, false},
+  };
+  for (const Case& c : cases) {
+    model->forget({QStringLiteral("invite")});
+    routes.json("GET /v1/invite?cached=1", "null");
+    routes.json("GET /v1/invite", c.record);
+    auto page = openPage();
+    ASSERT_TRUE(page->parts().transfer) << c.record;
+    EXPECT_EQ(page->parts().transfer->isEnabled(), c.enabled) << c.record;
+    EXPECT_EQ(page->parts().withdraw != nullptr, c.withdraw) << c.record;
+    if (page->parts().withdraw) EXPECT_EQ(page->parts().withdraw->isEnabled(), c.enabled) << c.record;
+  }
+}
+
+TEST_F(InviteTest, TransferSendsCentsClosesReloadsAndKeepsRefusalsInline) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", kInvite);
+  routes.json("POST /v1/invite/transfer", "{}");
+  auto page = openPage();
+  page->parts().transfer->click();
+  EXPECT_EQ(model->dialogWidth(), 420);
+  TransferDialog* dialog = buildDialog<TransferDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->amountField()->text(), u("12.34"));
+
+  dialog->amountField()->setText(u("12.35"));
+  dialog->buttons()->confirmButton()->click();
+  settle();
+  EXPECT_EQ(dialog->error(), u("超过可用佣金"));
+  EXPECT_EQ(count(QStringLiteral("POST /v1/invite/transfer")), 0);
+
+  routes.error("POST /v1/invite/transfer", u("登录已过期"), QStringLiteral("auth"));
+  dialog->amountField()->setText(u(" 12.34 "));
+  dialog->buttons()->confirmButton()->click();
+  settle();
+  EXPECT_EQ(dialog->error(), u("登录已过期"));  // every kind stays in the dialog
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+
+  routes.json("POST /v1/invite/transfer", "{}");
+  const int accounts = count(QStringLiteral("GET /v1/account"));
+  const int invites = live();
+  dialog->buttons()->confirmButton()->click();
+  dialog->buttons()->confirmButton()->click();  // busy: ignored
+  EXPECT_TRUE(dialog->busy());
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/invite/transfer")), 2);
+  EXPECT_EQ(lastBody(QStringLiteral("/v1/invite/transfer")).value("amount").toInteger(), 1234);
+  EXPECT_FALSE(model->dialog());
+  EXPECT_EQ(model->toast(), u("佣金已转入余额"));
+  EXPECT_EQ(count(QStringLiteral("GET /v1/account")), accounts + 1);
+  EXPECT_EQ(live(), invites + 1);
+}
+
+TEST_F(InviteTest, WithdrawalSendsMethodAndAccountAsTheyStand) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", kInvite);
+  routes.json("POST /v1/invite/withdraw", "{}");
+  auto page = openPage();
+  page->parts().withdraw->click();
+  WithdrawDialog* dialog = buildDialog<WithdrawDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->method(), u("支付宝"));
+  EXPECT_EQ(dialog->methodSelect()->options().size(), 2);
+  dialog->methodSelect()->setSelection(u("USDT"));
+  dialog->accountField()->setText(u(" T-addr "));
+  const int accounts = count(QStringLiteral("GET /v1/account"));
+  const int invites = live();
+  dialog->buttons()->confirmButton()->click();
+  settle();
+  const QJsonObject body = lastBody(QStringLiteral("/v1/invite/withdraw"));
+  EXPECT_EQ(body.value("account").toString(), u(" T-addr "));
+  EXPECT_FALSE(body.contains("amount"));
+  EXPECT_FALSE(model->dialog());
+  EXPECT_EQ(model->toast(), u("提现申请已提交"));
+  EXPECT_EQ(count(QStringLiteral("GET /v1/account")), accounts);  // no account reload
+  EXPECT_EQ(live(), invites + 1);
+
+  // No methods at all: an empty choice, sent as an empty text.
+  WithdrawDialog::open(*model, {}, {});
+  dialog = buildDialog<WithdrawDialog>();
+  routes.error("POST /v1/invite/withdraw", u("提现方式无效"), QString());
+  dialog->buttons()->confirmButton()->click();
+  settle();
+  EXPECT_EQ(lastBody(QStringLiteral("/v1/invite/withdraw")).value("method").toString(), QString());
+  EXPECT_EQ(dialog->error(), u("提现方式无效"));
+}
+
+TEST_F(InviteTest, ALateTransferSuccessClosesOnlyItsOwnDialog) {
+  routes.json("POST /v1/invite/transfer", "{}");
+  TransferDialog::open(*model, 500, {});
+  TransferDialog* dialog = buildDialog<TransferDialog>();
+  dialog->buttons()->confirmButton()->click();
+  // The user dismisses it and opens another dialog while the request runs.
+  model->showDialog([] { return new QWidget; }, 420, false);
+  const QUuid other = model->dialog()->id;
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialog()->id, other);
+  EXPECT_EQ(model->toast(), u("佣金已转入余额"));
+}
+
+}  // namespace
+}  // namespace wallet_test
