@@ -142,12 +142,16 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
   call(client_->cancelOrder(*topUp.trade_no));
   EXPECT_EQ(fetch<std::optional<QList<Order>>>("GET", "/v1/orders")->size(), 2);
 
-  EXPECT_TRUE(fetch<std::optional<InviteInfo>>("GET", "/v1/invite")->code.has_value());
+  EXPECT_FALSE(fetch<std::optional<InviteInfo>>("GET", "/v1/invite")->code.has_value());
   fetch<std::optional<ShopOK>>("POST", "/v1/invite/code");
+  EXPECT_EQ(fetch<std::optional<InviteInfo>>("GET", "/v1/invite")->code, "YV7K2Q");
   call(client_->transfer(100));
   call(client_->withdraw(QStringLiteral("USDT"), QStringLiteral("T-address")));
-  EXPECT_EQ(fetch<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log")->size(), 20);
+  const auto log = fetch<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log");
+  ASSERT_EQ(log->size(), 40);
+  EXPECT_NE(log->first().date.left(7), log->last().date.left(7));  // two months
   EXPECT_EQ(call(client_->giftCheck(QStringLiteral("gift-2026"))).can_redeem, true);
+  EXPECT_FALSE(call(client_->giftCheck(QStringLiteral("BLIND-CARD"))).supported.value_or(false));
   EXPECT_FALSE(call(client_->giftRedeem(QStringLiteral("GIFT-2026"))).rewards->lines().isEmpty());
 
   fetch<std::optional<Ignored>>("POST", "/v1/logout");
@@ -236,6 +240,26 @@ TEST_F(SampleCoreTest, SignedOutCallsEndTheSignInUntilTheDemoAccountSignsIn) {
 
   call(client_->login(QStringLiteral(" Demo@Example.com"), SampleCore::kDemoPassword));
   EXPECT_EQ(fetch<Account>("GET", "/v1/account").email, SampleCore::kDemoEmail);
+}
+
+TEST_F(SampleCoreTest, CommissionLimitsRefuseWithTheirMessagesAndTheLogCanBeEmpty) {
+  SampleOptions options;
+  options.trafficLog = false;
+  start(options);
+  EXPECT_TRUE(fetch<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log")->isEmpty());
+  EXPECT_TRUE(fetch<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log?cached=1")->isEmpty());
+
+  const auto small = awaitTask(client_->transfer(SampleCore::kMinTransfer - 1));
+  ASSERT_TRUE(small.error.has_value());
+  EXPECT_NE(small.error->message.indexOf(QStringLiteral("¥1.00")), -1);
+  const auto tooMuch = awaitTask(client_->transfer(1'000'000));
+  ASSERT_TRUE(tooMuch.error.has_value());
+  // Everything moved to the balance: nothing left to withdraw.
+  const qint64 available = *fetch<std::optional<InviteInfo>>("GET", "/v1/invite")->available;
+  call(client_->transfer(available));
+  const auto empty = awaitTask(client_->withdraw(QStringLiteral("USDT"), QStringLiteral("T-address")));
+  ASSERT_TRUE(empty.error.has_value());
+  EXPECT_NE(empty.error->message.indexOf(QStringLiteral("¥2.00")), -1);
 }
 
 TEST_F(SampleCoreTest, FirstDownloadThatBreaksOffCanBeStartedAgain) {

@@ -87,7 +87,7 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
   demo.planState = options_.planState.toStdString();
   demo.balance = 1250;
   demo.commission = 380;
-  demo.inviteCode = "YV7K2Q";
+  // No invitation code until the user generates one.
   if (demo.planState != "none") {
     demo.planId = 2;
     demo.planName = SampleData::planName(2);
@@ -1144,7 +1144,8 @@ SampleReply SampleCore::createInviteCode(const Request&) {
   if (auto refused = needSignIn()) return *refused;
   UserAccount& u = user();
   if (u.inviteCode.empty()) {
-    u.inviteCode = "YV" + std::to_string(1000 + users_.size() * 7 + orderCounter_);
+    u.inviteCode = email_ == kDemoEmail ? std::string("YV7K2Q")
+                                        : "YV" + std::to_string(1000 + users_.size() * 7 + orderCounter_);
   }
   return json(Json::object(), 300);
 }
@@ -1154,6 +1155,7 @@ SampleReply SampleCore::transfer(const Request& request) {
   UserAccount& u = user();
   const qint64 amount = integer(request.body, "amount").value_or(0);
   if (amount <= 0) return error(400, "金额无效");
+  if (amount < kMinTransfer) return error(400, "单次转入金额至少为 " + yuan(kMinTransfer) + "。");
   if (amount > u.commission)
     return error(400, "可用佣金不足，最多可转入 " + yuan(u.commission) + "。");
   u.commission -= amount;
@@ -1167,7 +1169,7 @@ SampleReply SampleCore::withdraw(const Request& request) {
   const std::string method = text(request.body, "method");
   if (method != "支付宝" && method != "USDT") return error(400, "提现方式无效");
   if (trimmed(text(request.body, "account")).empty()) return error(400, "请填写提现账号");
-  if (u.commission < 100) return error(400, "可提现佣金不足");
+  if (u.commission < kMinWithdrawal) return error(400, "可提现佣金不足，满 " + yuan(kMinWithdrawal) + " 才能提现。");
   u.commission = 0;
   log(4, "已提交提现申请（" + method + "）");
   return json(Json::object(), 300);
@@ -1177,7 +1179,9 @@ SampleReply SampleCore::trafficLog(const Request&) {
   if (auto refused = needSignIn()) return *refused;
   const QDate today = QDateTime::fromMSecsSinceEpoch(now()).date();
   Json list = Json::array();
-  for (int back = 0; back < 20; ++back) {
+  if (!options_.trafficLog) return json(list);
+  // Forty days: always more than the table shows, and always two months.
+  for (int back = 0; back < 40; ++back) {
     const QDate day = today.addDays(-back);
     const qint64 seed = day.toJulianDay();
     const qint64 down = back == 0 ? down_ : (seed * 7919 % 23 + 3) * kGiB / 10;
@@ -1200,6 +1204,10 @@ std::optional<Json> giftFor(const std::string& code) {
                 {"mystery", false},
                 {"rewards", {{"balance", 1000}, {"traffic_bytes", 10 * kGiB}}}};
   }
+  if (code == "BLIND-CARD") {
+    // A card of a provider that cannot preview: only redeeming tells.
+    return Json{{"supported", false}, {"rewards", {{"expire_days", 30}}}};
+  }
   if (code == "MYSTERY-BOX") {
     return Json{{"name", "神秘礼盒"},
                 {"description", "兑换后揭晓。"},
@@ -1217,6 +1225,7 @@ SampleReply SampleCore::giftCheck(const Request& request) {
   const std::string code = upper(trimmed(text(request.body, "code")));
   const auto gift = giftFor(code);
   if (!gift) return error(400, "礼品卡不存在或已失效");
+  if (gift->contains("supported")) return json({{"supported", false}}, 300);
   Json preview = *gift;
   preview["supported"] = true;
   preview["expires_at"] = nowSeconds() + 30 * kDay;
@@ -1238,5 +1247,5 @@ SampleReply SampleCore::giftRedeem(const Request& request) {
   u.balance += rewards.value("balance", 0LL);
   u.total += rewards.value("traffic_bytes", 0LL);
   if (u.planState != "none") u.expiresAt += rewards.value("expire_days", 0LL) * kDay;
-  return json({{"name", (*gift)["name"]}, {"rewards", rewards}, {"message", "兑换成功"}}, 500);
+  return json({{"name", gift->value("name", "")}, {"rewards", rewards}, {"message", "兑换成功"}}, 500);
 }

@@ -28,6 +28,7 @@ struct SampleOptions {
   QString supportUrl;
   QString brandColor;
   QString clearedProxy;
+  bool trafficLog = true;  // false: the daily traffic log is empty
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
@@ -57,6 +58,8 @@ class SampleCore {
   static constexpr qint64 kDownloadMs = 5000;  // length of an update download
   static constexpr qint64 kPaymentMs = 8000;   // a checked-out order is paid after this
   static constexpr qint64 kTicketReplyMs = 5000;
+  static constexpr qint64 kMinTransfer = 100;     // cents: the smallest commission transfer
+  static constexpr qint64 kMinWithdrawal = 200;   // cents: the commission a withdrawal needs
 
   explicit SampleCore(SampleOptions options, Clock clock = {});
 

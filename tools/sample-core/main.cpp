@@ -91,8 +91,9 @@ QString description() {
              "  account        %1 / password %2\n"
              "  e-mail code    %3 (registration, password reset)\n"
              "  coupons        SPRING20 (20 % off), YARVO10 (10 yuan off)\n"
-             "  gift cards     GIFT-2026, MYSTERY-BOX\n"
-             "  invitation     YV7K2Q\n"
+             "  gift cards     GIFT-2026, MYSTERY-BOX, BLIND-CARD (no preview)\n"
+             "  invitation     YV7K2Q, once generated on the invitation page\n"
+             "  commission     transfers from 1 yuan, withdrawals need 2 yuan\n"
              "Orders are paid by themselves %4 s after checkout; tickets get a reply\n"
              "after %5 s. POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
       .arg(QLatin1String(SampleCore::kDemoEmail), QLatin1String(SampleCore::kDemoPassword),
@@ -165,9 +166,12 @@ int main(int argc, char** argv) {
       QStringLiteral("cleared-proxy"),
       QStringLiteral("Report once that a stale system proxy <text> was switched off."),
       QStringLiteral("text"));
+  const QCommandLineOption noTrafficLogOption(QStringLiteral("no-traffic-log"),
+                                              QStringLiteral("Keep the daily traffic log empty."));
   parser.addOptions({socketOption, tenantOption, probeOption, signedOutOption, planOption,
                      noNodesOption, offerOption, forceOption, failOption, uncheckedOption,
-                     conflictOption, noLogoOption, supportOption, brandOption, clearedOption});
+                     conflictOption, noLogoOption, supportOption, brandOption, clearedOption,
+                     noTrafficLogOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -201,6 +205,7 @@ int main(int argc, char** argv) {
   options.supportUrl = parser.value(supportOption);
   options.brandColor = parser.value(brandOption);
   options.clearedProxy = parser.value(clearedOption);
+  options.trafficLog = !parser.isSet(noTrafficLogOption);
 
   const QString path = parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
   if (!clearPath(path)) return 1;
