@@ -1,24 +1,16 @@
 #pragma once
 
-#include <QCoroTask>
+#include "wallet/CommissionDialog.h"
+
 #include <QStringList>
-#include <QUuid>
-#include <QWidget>
 
-#include <functional>
-#include <optional>
-
-class AppModel;
-class ErrorLine;
 class LookSelect;
 class PlainField;
-class ShopDialogButtons;
 
 // Files a withdrawal of invitation commission, which the provider handles by
 // hand: a method of the provider's list and the receiving account, sent as
-// they stand (the core judges them). `done` runs after a success. Closes only
-// itself.
-class WithdrawDialog : public QWidget {
+// they stand (the core judges them). `done` runs after a success.
+class WithdrawDialog : public CommissionDialog {
   Q_OBJECT
 
  public:
@@ -29,28 +21,15 @@ class WithdrawDialog : public QWidget {
 
   QString method() const { return method_; }
   QString account() const { return account_; }
-  const std::optional<QString>& error() const { return error_; }
-  bool busy() const { return busy_; }
   LookSelect* methodSelect() const { return select_; }
   PlainField* accountField() const { return field_; }
-  ShopDialogButtons* buttons() const { return buttons_; }
 
-  QCoro::Task<> submit();
+  QCoro::Task<> submit() override;
 
  private:
-  void setError(const std::optional<QString>& error);
-  void setBusy(bool busy);
-
-  AppModel& m_;
-  QUuid id_;
   const QStringList methods_;
-  std::function<void()> done_;
   QString method_;
   QString account_;
-  std::optional<QString> error_;
-  bool busy_ = false;
   LookSelect* select_;
   PlainField* field_;
-  ErrorLine* errorLine_;
-  ShopDialogButtons* buttons_;
 };

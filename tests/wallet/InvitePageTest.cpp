@@ -9,7 +9,9 @@
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QMenu>
 #include <QGuiApplication>
 
 namespace wallet_test {
@@ -189,13 +191,18 @@ TEST_F(InviteTest, WithdrawalSendsMethodAndAccountAsTheyStand) {
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->method(), u("支付宝"));
   EXPECT_EQ(dialog->methodSelect()->options().size(), 2);
-  dialog->methodSelect()->setSelection(u("USDT"));
+  QMenu* menu = dialog->methodSelect()->buildMenu();  // owned by the select
+  for (QAction* action : menu->actions()) {
+    if (action->text() == u("USDT")) action->trigger();
+  }
+  EXPECT_EQ(dialog->methodSelect()->selection(), u("USDT"));
   dialog->accountField()->setText(u(" T-addr "));
   const int accounts = count(QStringLiteral("GET /v1/account"));
   const int invites = live();
   dialog->buttons()->confirmButton()->click();
   settle();
   const QJsonObject body = lastBody(QStringLiteral("/v1/invite/withdraw"));
+  EXPECT_EQ(body.value("method").toString(), u("USDT"));
   EXPECT_EQ(body.value("account").toString(), u(" T-addr "));
   EXPECT_FALSE(body.contains("amount"));
   EXPECT_FALSE(model->dialog());
