@@ -10,7 +10,9 @@ QuickLink::QuickLink(const QString& icon, const QString& title, std::function<vo
     : HoverButton(std::move(action), parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* stack = new QVBoxLayout(this);
-  stack->setContentsMargins(16, 14, 16, 14);
+  // Narrower than a row's inset: four tiles share half a window, and longer
+  // titles (English, Japanese) would be cut.
+  stack->setContentsMargins(8, 14, 8, 14);
   stack->setSpacing(4);
   stack->addWidget(new SymbolView(icon, 17, Theme::secondary), 0, Qt::AlignHCenter);
   title_ = new TextLabel(title, 13, QFont::DemiBold, Theme::text);

@@ -8,6 +8,8 @@
 #include "ui/TextParts.h"
 #include "wallet/TransferAmount.h"
 
+#include "wallet/WalletParts.h"
+
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -25,6 +27,7 @@ TransferDialog::TransferDialog(AppModel& m, qint64 available, std::function<void
   connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(submit()); });
   fields()->addWidget(field_);
   finishLayout(L::translate("确认转入"));
+  WalletParts::focusOnShow(this, field_->lineEdit());
 }
 
 void TransferDialog::open(AppModel& m, qint64 available, std::function<void()> done) {
