@@ -173,6 +173,70 @@ TEST(Tables, RepeatedKeysCarryTheSameTranslations) {
   }
 }
 
+// The words the table keeps out: each concept has one term (see the top of
+// the data file), and a few near-synonyms read wrong where they slip in.
+TEST(Tables, JapaneseKeepsOneTermPerConcept) {
+  const struct {
+    const char* keyPart;  // only rows whose key holds this; empty for every row
+    const char* avoided;
+    const char* instead;
+  } rules[] = {
+      {"", "ソフト", "アプリ"},
+      {"", "デバイス", "端末"},
+      {"", "アカウント残高", "残高"},
+      {"测试", "テスト", "遅延測定 / 測定中"},
+      {"测速", "テスト", "測定中"},
+      {"密码", "リセット", "パスワードを再設定"},
+  };
+  for (const Tables::Row& row : Tables::data().rows) {
+    for (const auto& rule : rules) {
+      if (!row.key.contains(u(rule.keyPart))) continue;
+      EXPECT_FALSE(row.ja.contains(u(rule.avoided)))
+          << "line " << row.line << ": " << row.ja.toStdString() << " (write " << rule.instead
+          << ")";
+    }
+    // 续费 is renewing the plan; 更新 alone reads as installing an update.
+    if (QString(row.key).remove(u("手续费")).contains(u("续费"))) {
+      EXPECT_TRUE(row.ja.contains(u("プランを更新")) || row.ja.contains(u("プランの更新")))
+          << "line " << row.line << ": " << row.ja.toStdString();
+    }
+    // Progress texts: "正在…" reads "〜中…".
+    if (row.key.startsWith(u("正在")) && row.key.endsWith(u("…"))) {
+      EXPECT_TRUE(row.ja.endsWith(u("中…"))) << "line " << row.line << ": " << row.ja.toStdString();
+    }
+  }
+}
+
+// Labels, titles and menu items are in sentence case: after the first word,
+// only names and abbreviations start with a capital. Sentences and quoted
+// words are left to the reader.
+TEST(Tables, EnglishLabelsAreInSentenceCase) {
+  static const QRegularExpression separators(QStringLiteral(R"( · |: | / | → |\()"));
+  static const QRegularExpression quoted(QStringLiteral(R"(“[^”]*”|"[^"]*")"));
+  static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z']*)"));
+  const QStringList names{u("Terms of Service"), u("Privacy Policy"), u("Hong Kong"),
+                          u("United States"),    u("United Kingdom"), u("South Korea"),
+                          u("New Zealand"),      u("South Africa"),   u("Saudi Arabia"),
+                          u("Mbps")};
+  auto abbreviation = [](const QString& w) { return w.size() > 1 && w[1].isUpper(); };
+  for (const Tables::Row& row : Tables::data().rows) {
+    QString text = row.en;
+    text.remove(quoted);
+    for (const QString& name : names) text.replace(name, u("name"));
+    for (const QString& segment : text.split(separators)) {
+      const QString part = segment.trimmed();
+      if (part.contains(u(". ")) || part.endsWith(QLatin1Char('.'))) continue;
+      auto words = word.globalMatch(part);
+      if (words.hasNext()) words.next();  // the first word keeps its capital
+      while (words.hasNext()) {
+        const QString w = words.next().captured();
+        EXPECT_FALSE(w[0].isUpper() && !abbreviation(w) && w != u("I"))
+            << "line " << row.line << ": " << row.en.toStdString();
+      }
+    }
+  }
+}
+
 TEST(Tables, HoldsTheGivenRows) {
   const struct {
     const char* key;

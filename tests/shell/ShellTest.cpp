@@ -883,7 +883,7 @@ TEST_F(ShellBehaviour, LanguageChangeRebuildsTheMainMenuAndTheContent) {
   L::apply(QStringLiteral("en"));
   emit AppEvents::instance()->languageChanged();
   settle();
-  EXPECT_EQ(app.mainMenuAction(QStringLiteral("testLatency"))->text(), QStringLiteral("Latency Test"));
+  EXPECT_EQ(app.mainMenuAction(QStringLiteral("testLatency"))->text(), QStringLiteral("Latency test"));
   EXPECT_EQ(app.mainMenuAction(QStringLiteral("showAbout"))->text(), QStringLiteral("About Yarvo"));
   EXPECT_NE(app.rootView()->phaseContent(), before);
   L::apply(QStringLiteral("zh"));
