@@ -1,5 +1,7 @@
 #include "base/Tables.h"
 
+#include "base/L.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -20,6 +23,7 @@ QString u(const char* text) {
 struct Literal {
   QString text;
   QString where;
+  QString role;  // the L::Role the text is asked for in, if any
 };
 
 // Reads one C++ string literal (and the literals written right after it, which
@@ -85,6 +89,7 @@ QString readLiteral(const QString& source, qsizetype& pos) {
 QList<Literal> interfaceLiterals() {
   static const QRegularExpression call(QStringLiteral(
       R"(\bL::(?:translate|format|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
+  static const QRegularExpression roleArgument(QStringLiteral(R"(\)?\s*,\s*L::Role::(\w+))"));
   QList<Literal> literals;
   QDirIterator it(QStringLiteral(YARVO_SOURCE_DIR "/src"),
                   {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -100,8 +105,11 @@ QList<Literal> interfaceLiterals() {
       qsizetype pos = m.capturedEnd() - 1;
       const QString text = readLiteral(source, pos);
       const qsizetype line = source.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
-      literals.append(
-          {text, QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line)});
+      const auto role = roleArgument.match(source, pos, QRegularExpression::NormalMatch,
+                                           QRegularExpression::AnchorAtOffsetMatchOption);
+      literals.append({text,
+                       QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line),
+                       role.hasMatch() ? role.captured(1) : QString()});
     }
   }
   return literals;
@@ -137,10 +145,20 @@ TEST(Tables, ParseReadsRowsEscapesAndSkipsComments) {
 }
 
 TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
+  const std::map<QString, L::Role> roles{{u("action"), L::Role::action}};
   const QList<Literal> literals = interfaceLiterals();
   EXPECT_FALSE(literals.isEmpty());
+  EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
+                          [](const Literal& literal) { return !literal.role.isEmpty(); }));
   for (const Literal& literal : literals) {
     if (literal.text.isEmpty()) continue;
+    if (!literal.role.isEmpty()) {
+      const auto role = roles.find(literal.role);
+      ASSERT_NE(role, roles.end()) << literal.where.toStdString() << ": unknown role";
+      const QString key = L::roleKey(literal.text, role->second);
+      EXPECT_TRUE(Tables::en().contains(key) && Tables::ja().contains(key))
+          << literal.where.toStdString() << ": no row for \"" << key.toStdString() << "\"";
+    }
     EXPECT_TRUE(Tables::en().contains(literal.text))
         << literal.where.toStdString() << ": no English for \"" << literal.text.toStdString()
         << "\"";
