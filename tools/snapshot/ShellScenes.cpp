@@ -5,6 +5,7 @@
 // scene's widget.
 #include "Scene.h"
 #include "SceneSupport.h"
+#include "SceneWorld.h"
 
 #include "core/AdvancedModels.h"
 #include "core/CoreClient.h"
@@ -30,105 +31,9 @@ using SceneSupport::sized;
 
 namespace {
 
-constexpr int kWindowWidth = 980;
-constexpr int kWindowHeight = 660;
-
-// Gives up after a while rather than hang the tool.
-void settle() { waitForCoreIdle(10000); }
-
-const char* const kNodes =
-    R"({"nodes":[{"tag":"🇯🇵 Tokyo 01","type":"vless","region":"JP"},)"
-    R"({"tag":"Singapore","type":"trojan","region":"SG"},)"
-    R"({"tag":"Frankfurt","type":"hysteria2","region":"DE"}],"selected":"Singapore","mode":"rule",)"
-    R"("latency":{"🇯🇵 Tokyo 01":85,"Singapore":142})";
-
-// A model over a stand-in core on a clock of its own. Owned by the scene's
-// widget, so it goes away with it (after the views that read it).
-class World : public QObject {
- public:
-  World() {
-    link_ = folder_.path() + QStringLiteral("/core.sock");
-    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
-    set("GET /v1/hello", R"({"logged_in":true,"app_name":"Yarvo","version":"1.9.0","slogan":"Fast and simple"})");
-    set("GET /v1/info", R"({"version_name":"2.1.0","version_code":214,)"
-                        R"("website":"https://example.com","terms_url":"https://example.com/tos"})");
-    set("GET /v1/status", R"({"state":"stopped"})");
-    set("GET /v1/traffic", R"({"up":0,"down":0})");
-    set("GET /v1/nodes", QByteArray(kNodes) + "}");
-    set("GET /v1/account?cached=1", "null");
-    set("GET /v1/account", R"({"email":"u@example.com","state":"ok","plan_name":"Pro 月付",)"
-                           R"("expired_at":1893456000,"reset_day":12,"used":16106127360,"total":107374182400})");
-    set("POST /v1/latency", "null");
-    set("GET /v1/update?refresh=1", R"({"available":false})");
-    set("GET /v1/update", R"({"available":false})");
-    set("GET /v1/conflicts", "{}");
-    core_.setHandler([this](const RecordedRequest& request) {
-      std::lock_guard lock(mutex_);
-      const auto found = routes_.constFind(request.method + QLatin1Char(' ') + request.target);
-      if (found == routes_.constEnd()) {
-        return ScriptedReply::json(R"({"error":{"message":"not found","kind":"not_found"}})", 404);
-      }
-      return ScriptedReply::json(*found);
-    });
-    clock_.setSettle(settle);
-    AppModel::Environment environment;
-    environment.clock = &clock_;
-    environment.defaults = defaults_.get();
-    environment.socketPaths = QStringList{link_};
-    model_ = std::make_unique<AppModel>(QStringLiteral("snapshot"), environment);
-  }
-
-  ~World() override {
-    settle();
-    model_.reset();
-    settle();
-  }
-
-  void set(const char* request, const QByteArray& body) {
-    std::lock_guard lock(mutex_);
-    routes_.insert(QString::fromUtf8(request), body);
-  }
-
-  void coreUp() { QFile::link(core_.socketPath(), link_); }
-
-  void run(QCoro::Task<> task) {
-    Tasks::spawn(std::move(task));
-    settle();
-  }
-
-  void advance(qint64 ms) {
-    clock_.advance(ms);
-    settle();
-  }
-
-  // Goes through the start-up handshake to the main window and lets the
-  // first silent latency watch end.
-  void signIn() {
-    coreUp();
-    run(model_->start());
-    advance(400);
-  }
-
-  AppModel& model() { return *model_; }
-
- private:
-  QTemporaryDir folder_;
-  QString link_;
-  std::unique_ptr<Defaults> defaults_;
-  VirtualClock clock_;
-  StandInCore core_;
-  std::mutex mutex_;
-  QMap<QString, QByteArray> routes_;
-  std::unique_ptr<AppModel> model_;
-};
-
-// The main window content over a world, at the window's size.
-QWidget* window(std::unique_ptr<World> world) {
-  auto* root = new RootView(world->model());
-  root->setFixedSize(kWindowWidth, kWindowHeight);
-  world.release()->setParent(root);
-  return sized(root, kWindowWidth);
-}
+using SceneWorldData::kNodes;
+using World = SceneWorld;
+using SceneWorldData::window;
 
 SceneRegistration starting{QStringLiteral("shell-starting"), [] {
   // Not started yet: the splash.
