@@ -207,17 +207,50 @@ Lang current() {
   return gCurrent;
 }
 
+namespace {
+
+// The cached translation under its key, computed and stored on first use.
+// Caller holds gLock.
+QString memoised(const QString& cacheKey, const auto& computeResult) {
+  const auto cached = gCache.constFind(cacheKey);
+  if (cached != gCache.cend()) return *cached;
+  QString result = computeResult();
+  if (gCache.size() > kCacheLimit) gCache.clear();
+  gCache.insert(cacheKey, result);
+  return result;
+}
+
+}  // namespace
+
 QString translate(const QString& text) {
   if (text.isEmpty()) return text;
   const std::lock_guard guard(gLock);
   const Lang lang = gCurrent;
   if (lang == Lang::zh) return text;
-  const auto cached = gCache.constFind(text);
-  if (cached != gCache.cend()) return *cached;
-  QString result = compute(text, lang);
-  if (gCache.size() > kCacheLimit) gCache.clear();
-  gCache.insert(text, result);
-  return result;
+  return memoised(text, [&] { return compute(text, lang); });
+}
+
+QString roleKey(const QString& text, Role role) {
+  switch (role) {
+    case Role::action: return text + QStringLiteral("|action");
+  }
+  return text;
+}
+
+QString translate(const QString& text, Role role) {
+  if (text.isEmpty()) return text;
+  const QString key = roleKey(text, role);
+  const std::lock_guard guard(gLock);
+  const Lang lang = gCurrent;
+  if (lang == Lang::zh) return text;
+  return memoised(key, [&] {
+    if (lang != Lang::zhHant) {
+      const QHash<QString, QString>& table = lang == Lang::en ? Tables::en() : Tables::ja();
+      const auto entry = table.constFind(key);
+      if (entry != table.cend()) return *entry;
+    }
+    return compute(text, lang);
+  });
 }
 
 void apply(const QString& settingValue) {

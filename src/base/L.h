@@ -20,6 +20,19 @@ Lang current();
 
 QString translate(const QString& text);
 
+// The few Chinese texts that serve two roles another language words apart:
+// "连接" titles the connect page ("Connection") and labels the action that
+// connects ("Connect"). A call in a role looks up the role's own row first and
+// falls back to the text's plain row, so Chinese, Traditional Chinese and a
+// table without the role's row read the same as before.
+enum class Role { action };
+
+QString translate(const QString& text, Role role);
+
+// The table key of a text in a role: the text, "|" and the role's name
+// ("连接|action"). Rows of the data file use this form.
+QString roleKey(const QString& text, Role role);
+
 // Sets the language from its setting value ("system", "zh", "zh-Hant", "en",
 // "ja"; anything else counts as "system") and empties the cache.
 void apply(const QString& settingValue);
@@ -44,6 +57,20 @@ qsizetype cacheSize();
 // shown (tables of titles, for instance). Returns it unchanged.
 constexpr const char* key(const char* text) {
   return text;
+}
+
+// Texts that name a place of the desktop (the system's settings, the menu bar
+// or tray, the keyboard's command key) are worded for each platform under
+// their own keys; this picks the one for the platform the program runs on.
+// Both texts stay interface texts with rows of their own.
+constexpr const char* byPlatform(const char* macOS, const char* otherDesktops) {
+#ifdef Q_OS_MACOS
+  (void)otherDesktops;
+  return macOS;
+#else
+  (void)macOS;
+  return otherDesktops;
+#endif
 }
 
 using Value = std::variant<QString, qint64>;

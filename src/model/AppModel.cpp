@@ -758,17 +758,24 @@ QCoro::Task<> AppModel::toggleConnect() {
 
 QString AppModel::conflictText(const Conflicts& conflicts) {
   QStringList paragraphs;
-  const QString programs = joined(conflicts.apps, QStringLiteral("、"));
+  // The joiners are the language's own: English lists ", " and closes and
+  // reopens its quotes between two names.
+  const QString listJoiner = L::translate("、");
+  const QString programs = joined(conflicts.apps, listJoiner);
   if (notEmpty(conflicts.vpn)) {
-    paragraphs << L::format(QStringLiteral("系统设置中的 VPN「%s」已连接。两个 VPN "
-                                           "同时开启会互相抢占网络，可能无法上网，建议先断开它。"),
-                            joined(conflicts.vpn, QStringLiteral("」「")));
+    const char* paragraph = L::byPlatform(
+        L::key("系统设置中的 VPN「%s」已连接。两个 VPN "
+               "同时开启会互相抢占网络，可能无法上网，建议先断开它。"),
+        L::key("网络设置中的 VPN「%s」已连接。两个 VPN "
+               "同时开启会互相抢占网络，可能无法上网，建议先断开它。"));
+    paragraphs << L::format(QString::fromUtf8(paragraph),
+                            joined(conflicts.vpn, L::translate("」「")));
   }
   if (notEmpty(conflicts.tun)) {
     paragraphs << L::format(
         QStringLiteral("检测到其他虚拟网卡：%"
                        "s。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭。"),
-        programs.isEmpty() ? joined(conflicts.tun, QStringLiteral("、")) : programs);
+        programs.isEmpty() ? joined(conflicts.tun, listJoiner) : programs);
   }
   if (notEmpty(conflicts.proxy)) {
     paragraphs << L::format(

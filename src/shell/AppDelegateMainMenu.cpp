@@ -72,7 +72,7 @@ bool AppDelegate::validateMenuItem(QAction* item) {
     const qsizetype count = m.nodes().nodes ? m.nodes().nodes->size() : 0;
     if (kind == QLatin1String("toggleConnect")) {
       if (item->property("yarvoMainMenu").toBool()) {
-        item->setText(m.connected() ? L::translate("断开") : L::translate("连接"));
+        item->setText(toggleConnectTitle(m.connected()));
       }
       enabled = main && !m.busy() && (m.connected() || count > 0);
     } else if (kind == QLatin1String("testLatency")) {
@@ -145,7 +145,7 @@ void AppDelegate::buildMainMenu() {
   plain(edit, L::translate("全选"), "selectAll", QKeySequence(QStringLiteral("Ctrl+A")));
 
   QMenu* connection = bar->addMenu(L::translate("连接"));
-  QAction* toggle = addDelegateItem(connection, L::translate("连接"), QStringLiteral("toggleConnect"),
+  QAction* toggle = addDelegateItem(connection, toggleConnectTitle(false), QStringLiteral("toggleConnect"),
                                     QString(), QKeySequence(QStringLiteral("Ctrl+K")));
   toggle->setProperty("yarvoMainMenu", true);
   addDelegateItem(connection, L::translate("延迟测试"), QStringLiteral("testLatency"), QString(),

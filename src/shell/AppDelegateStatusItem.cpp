@@ -158,7 +158,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   menu->addSeparator();
 
   if (main) {
-    QAction* toggle = addDelegateItem(menu, connected ? L::translate("断开") : L::translate("连接"),
+    QAction* toggle = addDelegateItem(menu, toggleConnectTitle(connected),
                                       QStringLiteral("toggleConnect"), QString(),
                                       QKeySequence(QStringLiteral("Ctrl+K")));
     toggle->setIcon(Icon::icon(QStringLiteral("power"), QApplication::palette().color(QPalette::WindowText)));
@@ -172,7 +172,8 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
         break;
       }
     }
-    QMenu* nodeMenu = menu->addMenu(menuText(L::translate("节点") + QStringLiteral("：") + current));
+    // One format text: the colon and the word order are the language's.
+    QMenu* nodeMenu = menu->addMenu(menuText(L::format("节点：%s", current)));
     nodeMenu->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
     nodeMenu->setIcon(Icon::icon(QStringLiteral("globe"), QApplication::palette().color(QPalette::WindowText)));
     nodeMenu->menuAction()->setEnabled(!busy);

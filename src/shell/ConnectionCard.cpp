@@ -44,7 +44,7 @@ QSize PowerButton::sizeHint() const { return {int(kButton) + 2 * kHalo, int(kBut
 void PowerButton::refresh() {
   const bool connected = m_.connected();
   setEnabled(enabledFor(m_.busy(), connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
-  setToolTip(connected ? L::translate("断开") : L::translate("连接"));
+  setToolTip(toggleConnectTitle(connected));
   if (connected != paintedConnected_) update();
 }
 

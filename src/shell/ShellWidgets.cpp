@@ -1,5 +1,6 @@
 #include "shell/ShellWidgets.h"
 
+#include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
 
@@ -142,6 +143,10 @@ void PaintedButton::changeEvent(QEvent* event) {
 QString menuText(const QString& text) {
   QString out = text;
   return out.replace(u'&', QStringLiteral("&&"));
+}
+
+QString toggleConnectTitle(bool connected) {
+  return connected ? L::translate("断开") : L::translate("连接", L::Role::action);
 }
 
 FlagTile::FlagTile(QSize size, QWidget* parent) : QWidget(parent) { setFixedSize(size); }

@@ -85,6 +85,11 @@ class PaintedButton : public QAbstractButton {
 // Doubles "&" so that a menu shows names from the core as they are.
 QString menuText(const QString& text);
 
+// The connect-or-disconnect label of the menus and the power button: "断开"
+// while connected, else "连接" in its action role (English "Connect", not the
+// connect page's title "Connection").
+QString toggleConnectTitle(bool connected);
+
 // A country flag tile; a globe on a soft tile when no picture exists.
 class FlagTile : public QWidget {
  public:

@@ -154,7 +154,9 @@ UpdateDialog::UpdateDialog(AppModel& m, UpdateInfo info, QWidget* parent)
   progress->setSpacing(6);
   bar_ = new ProgressLine(progressBox_);
   progress->addWidget(bar_);
-  status_ = new TextLine(12, QFont::Normal, Theme::secondary, progressBox_);
+  // Wraps: the installing notice is a long sentence in some languages.
+  status_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary, progressBox_);
+  status_->setMode(TextLabel::Mode::wrap);
   progress->addWidget(status_);
   column->addWidget(progressBox_);
 

@@ -76,7 +76,7 @@ class UpdateDialog : public QWidget {
   TextLabel* text_;
   QWidget* progressBox_;
   QWidget* bar_;
-  TextLine* status_;
+  TextLabel* status_;
   TextLabel* errorLabel_;
   StyledButton* later_;
   StyledButton* primary_;

@@ -75,7 +75,7 @@ int TextLabel::heightForWidth(int width) const {
   return int(std::ceil(layoutLines(width).height));
 }
 
-TextLabel::Lines TextLabel::layoutLines(double width) const {
+TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
   Lines out;
   const QFontMetricsF fm(font());
   double y = 0;
@@ -87,6 +87,7 @@ TextLabel::Lines TextLabel::layoutLines(double width) const {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
+    QList<QPair<QTextLine, double>> placed;
     for (;;) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
@@ -95,9 +96,17 @@ TextLabel::Lines TextLabel::layoutLines(double width) const {
       first = false;
       const QString part = paragraph.mid(line.textStart(), line.textLength());
       out.lines.append({part, QPointF(0, y)});
+      placed.append({line, y});
       y += fm.height();
     }
     layout.endLayout();
+    // Drawn from the layout that measured them: a line shaped again on its
+    // own can come out wider (CJK punctuation, fallback fonts) and be cut.
+    if (painter) {
+      for (const auto& [line, top] : placed) {
+        line.draw(painter, QPointF(lineOffset(line.naturalTextWidth(), width), top));
+      }
+    }
     if (paragraph.isEmpty()) {
       if (!first) y += lineSpacing_;
       first = false;
@@ -109,6 +118,12 @@ TextLabel::Lines TextLabel::layoutLines(double width) const {
   return out;
 }
 
+double TextLabel::lineOffset(double lineWidth, double width) const {
+  if (alignment_ & Qt::AlignHCenter) return (width - lineWidth) / 2;
+  if (alignment_ & Qt::AlignRight) return width - lineWidth;
+  return 0;
+}
+
 void TextLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
@@ -117,17 +132,5 @@ void TextLabel::paintEvent(QPaintEvent*) {
     p.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shownText());
     return;
   }
-  const QFontMetricsF fm(font());
-  const Lines lines = layoutLines(width());
-  for (const auto& [part, origin] : lines.lines) {
-    QRectF r(0, origin.y(), width(), fm.height());
-    int align = Qt::AlignVCenter;
-    if (alignment_ & Qt::AlignHCenter)
-      align |= Qt::AlignHCenter;
-    else if (alignment_ & Qt::AlignRight)
-      align |= Qt::AlignRight;
-    else
-      align |= Qt::AlignLeft;
-    p.drawText(r, align | Qt::TextSingleLine, part);
-  }
+  layoutLines(width(), &p);
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // A line or paragraph of plain text that paints itself: never rich text, a
 // colour read from the theme each time it is drawn, one line with an ellipsis
 // or wrapped onto as many lines as it needs (its height follows the width).
@@ -43,7 +45,10 @@ class TextLabel : public QWidget {
     QList<QPair<QString, QPointF>> lines;
     double height = 0;
   };
-  Lines layoutLines(double width) const;
+  // Breaks the text into lines at the width; draws them too when given a painter.
+  Lines layoutLines(double width, QPainter* painter = nullptr) const;
+  // Where a line of the width starts, by the horizontal alignment.
+  double lineOffset(double lineWidth, double width) const;
 
   QString text_;
   Paint::Color colour_;

@@ -580,9 +580,9 @@ TEST_F(AuthViewTest, LanguageChangeRedrawsTheFixedTexts) {
   AuthView& view = screen();
   L::apply(QStringLiteral("en"));
   emit AppEvents::instance()->languageChanged();
-  EXPECT_EQ(view.parts().title->text(), QStringLiteral("Sign In to Your Account"));
+  EXPECT_EQ(view.parts().title->text(), QStringLiteral("Sign in to your account"));
   EXPECT_EQ(view.parts().forgot->text(), QStringLiteral("Forgot password?"));
-  EXPECT_EQ(view.parts().email->lineEdit()->placeholderText(), QStringLiteral("Email Address"));
+  EXPECT_EQ(view.parts().email->lineEdit()->placeholderText(), QStringLiteral("Email address"));
   L::apply(QStringLiteral("zh"));
   emit AppEvents::instance()->languageChanged();
   EXPECT_EQ(view.parts().forgot->text(), QString::fromUtf8("忘记密码？"));

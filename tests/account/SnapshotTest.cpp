@@ -21,7 +21,7 @@ QString u(const char* text) {
 }
 
 // Renders every panel, with and without its error line, in both appearances
-// and in Chinese and English. The pictures are written only when
+// and in Chinese, English and Japanese. The pictures are written only when
 // YARVO_SNAPSHOT_DIR names a folder; otherwise the test checks that each
 // renders at all.
 class AccountSnapshots : public AccountTest {
@@ -62,7 +62,7 @@ class AccountSnapshots : public AccountTest {
 
 TEST_F(AccountSnapshots, EveryPanelRenders) {
   for (const bool dark : {false, true}) {
-    for (const char* language : {"zh", "en"}) {
+    for (const char* language : {"zh", "en", "ja"}) {
       Theme::setDark(dark);
       L::apply(u(language));
       const QString suffix = QLatin1Char('-') + u(language) + (dark ? u("-dark") : u("-light"));

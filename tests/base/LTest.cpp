@@ -91,6 +91,35 @@ TEST_F(LTest, EveryTemplateKeyMatchesItsFilledInText) {
   EXPECT_GE(templates, 119);
 }
 
+TEST_F(LTest, TextsInARoleTakeTheRolesRowAndOtherwiseTheirOwn) {
+  // "连接" titles the connect page and labels the action that connects; only
+  // the languages that word the two apart have a row for the role.
+  const struct {
+    const char* language;
+    const char* plain;
+    const char* action;
+  } cases[] = {
+      {"en", "Connection", "Connect"},
+      {"ja", "接続", "接続"},
+      {"zh", "连接", "连接"},
+      {"zh-Hant", "連線", "連線"},
+  };
+  const QString text = QString::fromUtf8("连") + QString::fromUtf8("接");  // made at run time
+  for (const auto& c : cases) {
+    L::apply(u(c.language));
+    // Both orders: the two results must not share one cache entry.
+    EXPECT_EQ(L::translate(text, L::Role::action), u(c.action)) << c.language;
+    EXPECT_EQ(L::translate(text), u(c.plain)) << c.language;
+    EXPECT_EQ(L::translate(text, L::Role::action), u(c.action)) << c.language;
+  }
+  L::apply(u("en"));
+  // A text without a row for the role reads as its plain row, or its template.
+  EXPECT_EQ(L::translate(u("断开"), L::Role::action), u("Disconnect"));
+  EXPECT_EQ(L::translate(u("节点更新失败（502）"), L::Role::action), u("Couldn't update nodes (502)"));
+  EXPECT_EQ(L::translate(QString(), L::Role::action), QString());
+  EXPECT_EQ(L::roleKey(text, L::Role::action), u("连接|action"));
+}
+
 TEST_F(LTest, OverlongTextsSkipTheTemplatesAndComeBackUnchanged) {
   L::apply(u("en"));
   const QString reason(5000, QChar(0x4E00));

@@ -1,5 +1,7 @@
 #include "base/Tables.h"
 
+#include "base/L.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -20,6 +23,7 @@ QString u(const char* text) {
 struct Literal {
   QString text;
   QString where;
+  QString role;  // the L::Role the text is asked for in, if any
 };
 
 // Reads one C++ string literal (and the literals written right after it, which
@@ -85,6 +89,7 @@ QString readLiteral(const QString& source, qsizetype& pos) {
 QList<Literal> interfaceLiterals() {
   static const QRegularExpression call(QStringLiteral(
       R"(\bL::(?:translate|format|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
+  static const QRegularExpression roleArgument(QStringLiteral(R"(\)?\s*,\s*L::Role::(\w+))"));
   QList<Literal> literals;
   QDirIterator it(QStringLiteral(YARVO_SOURCE_DIR "/src"),
                   {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -100,8 +105,11 @@ QList<Literal> interfaceLiterals() {
       qsizetype pos = m.capturedEnd() - 1;
       const QString text = readLiteral(source, pos);
       const qsizetype line = source.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
-      literals.append(
-          {text, QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line)});
+      const auto role = roleArgument.match(source, pos, QRegularExpression::NormalMatch,
+                                           QRegularExpression::AnchorAtOffsetMatchOption);
+      literals.append({text,
+                       QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line),
+                       role.hasMatch() ? role.captured(1) : QString()});
     }
   }
   return literals;
@@ -137,10 +145,20 @@ TEST(Tables, ParseReadsRowsEscapesAndSkipsComments) {
 }
 
 TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
+  const std::map<QString, L::Role> roles{{u("action"), L::Role::action}};
   const QList<Literal> literals = interfaceLiterals();
   EXPECT_FALSE(literals.isEmpty());
+  EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
+                          [](const Literal& literal) { return !literal.role.isEmpty(); }));
   for (const Literal& literal : literals) {
     if (literal.text.isEmpty()) continue;
+    if (!literal.role.isEmpty()) {
+      const auto role = roles.find(literal.role);
+      ASSERT_NE(role, roles.end()) << literal.where.toStdString() << ": unknown role";
+      const QString key = L::roleKey(literal.text, role->second);
+      EXPECT_TRUE(Tables::en().contains(key) && Tables::ja().contains(key))
+          << literal.where.toStdString() << ": no row for \"" << key.toStdString() << "\"";
+    }
     EXPECT_TRUE(Tables::en().contains(literal.text))
         << literal.where.toStdString() << ": no English for \"" << literal.text.toStdString()
         << "\"";
@@ -170,6 +188,70 @@ TEST(Tables, RepeatedKeysCarryTheSameTranslations) {
     EXPECT_TRUE(it->second->en == row.en && it->second->ja == row.ja)
         << "line " << row.line << " repeats line " << it->second->line
         << " with other text: " << row.key.toStdString();
+  }
+}
+
+// The words the table keeps out: each concept has one term (see the top of
+// the data file), and a few near-synonyms read wrong where they slip in.
+TEST(Tables, JapaneseKeepsOneTermPerConcept) {
+  const struct {
+    const char* keyPart;  // only rows whose key holds this; empty for every row
+    const char* avoided;
+    const char* instead;
+  } rules[] = {
+      {"", "ソフト", "アプリ"},
+      {"", "デバイス", "端末"},
+      {"", "アカウント残高", "残高"},
+      {"测试", "テスト", "遅延測定 / 測定中"},
+      {"测速", "テスト", "測定中"},
+      {"密码", "リセット", "パスワードを再設定"},
+  };
+  for (const Tables::Row& row : Tables::data().rows) {
+    for (const auto& rule : rules) {
+      if (!row.key.contains(u(rule.keyPart))) continue;
+      EXPECT_FALSE(row.ja.contains(u(rule.avoided)))
+          << "line " << row.line << ": " << row.ja.toStdString() << " (write " << rule.instead
+          << ")";
+    }
+    // 续费 is renewing the plan; 更新 alone reads as installing an update.
+    if (QString(row.key).remove(u("手续费")).contains(u("续费"))) {
+      EXPECT_TRUE(row.ja.contains(u("プランを更新")) || row.ja.contains(u("プランの更新")))
+          << "line " << row.line << ": " << row.ja.toStdString();
+    }
+    // Progress texts: "正在…" reads "〜中…".
+    if (row.key.startsWith(u("正在")) && row.key.endsWith(u("…"))) {
+      EXPECT_TRUE(row.ja.endsWith(u("中…"))) << "line " << row.line << ": " << row.ja.toStdString();
+    }
+  }
+}
+
+// Labels, titles and menu items are in sentence case: after the first word,
+// only names and abbreviations start with a capital. Sentences and quoted
+// words are left to the reader.
+TEST(Tables, EnglishLabelsAreInSentenceCase) {
+  static const QRegularExpression separators(QStringLiteral(R"( · |: | / | → |\()"));
+  static const QRegularExpression quoted(QStringLiteral(R"(“[^”]*”|"[^"]*")"));
+  static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z']*)"));
+  const QStringList names{u("Terms of Service"), u("Privacy Policy"), u("Hong Kong"),
+                          u("United States"),    u("United Kingdom"), u("South Korea"),
+                          u("New Zealand"),      u("South Africa"),   u("Saudi Arabia"),
+                          u("Mbps")};
+  auto abbreviation = [](const QString& w) { return w.size() > 1 && w[1].isUpper(); };
+  for (const Tables::Row& row : Tables::data().rows) {
+    QString text = row.en;
+    text.remove(quoted);
+    for (const QString& name : names) text.replace(name, u("name"));
+    for (const QString& segment : text.split(separators)) {
+      const QString part = segment.trimmed();
+      if (part.contains(u(". ")) || part.endsWith(QLatin1Char('.'))) continue;
+      auto words = word.globalMatch(part);
+      if (words.hasNext()) words.next();  // the first word keeps its capital
+      while (words.hasNext()) {
+        const QString w = words.next().captured();
+        EXPECT_FALSE(w[0].isUpper() && !abbreviation(w) && w != u("I"))
+            << "line " << row.line << ": " << row.en.toStdString();
+      }
+    }
   }
 }
 

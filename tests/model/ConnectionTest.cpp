@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 
+#include "base/L.h"
 #include "harness/AwaitTask.h"
 
 #include <QJsonDocument>
@@ -168,9 +169,16 @@ TEST_P(ConflictTextTest, ParagraphsFollowWhatWasReported) {
   EXPECT_EQ(AppModel::conflictText(GetParam().conflicts), GetParam().expected);
 }
 
+// The VPN sits in the desktop's own settings, which each platform names.
+#ifdef Q_OS_MACOS
 const QString kVpn = QStringLiteral(
     "系统设置中的 VPN「A」「B」已连接。两个 VPN "
     "同时开启会互相抢占网络，可能无法上网，建议先断开它。");
+#else
+const QString kVpn = QStringLiteral(
+    "网络设置中的 VPN「A」「B」已连接。两个 VPN "
+    "同时开启会互相抢占网络，可能无法上网，建议先断开它。");
+#endif
 const QString kTunApps = QStringLiteral(
     "检测到其他虚拟网卡：X、Y。它可能接管全部流量，导致无法连接或速度异常，建议先在对应软件中关闭"
     "。");
@@ -196,6 +204,44 @@ INSTANTIATE_TEST_SUITE_P(
                      Conflicts{QStringList{"A", "B"}, QStringList{"utun3"}, QStringList{"X", "Y"},
                                QStringLiteral("127.0.0.1:7890")},
                      kVpn + "\n\n" + kTunApps + "\n\n" + kProxy + "\n\n" + kAdvice}));
+
+// The name lists are joined the way the language lists names: English closes
+// and reopens its quotes between two VPNs and separates programs with ", ".
+TEST_F(ConnectionTest, ConflictDialogListsNamesWithTheLanguagesJoiners) {
+  startSignedIn();
+  routes.json("GET /v1/conflicts",
+              R"({"vpn":["Work","Home"],"tun":["utun9"],"apps":["Tunnel A","Tunnel B"]})");
+  const struct {
+    const char* language;
+    const char* title;
+    const char* label;
+    const char* vpn;
+    const char* programs;
+  } cases[] = {
+      {"en", "Other proxy apps detected", "Connect anyway",
+       "The VPN “Work”, “Home” in your network settings is connected.",
+       "Other virtual adapters are running: Tunnel A, Tunnel B."},
+      {"ja", "他のプロキシアプリを検出しました", "このまま接続",
+       "ネットワーク設定の VPN「Work」「Home」が接続中です。",
+       "他の仮想アダプターが動作しています：Tunnel A、Tunnel B。"},
+  };
+  struct BackToChinese {
+    ~BackToChinese() { L::apply(QStringLiteral("zh")); }
+  } backToChinese;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    L::apply(QString::fromUtf8(c.language));
+    confirm.reset();
+    run(model->toggleConnect());
+    ASSERT_TRUE(confirm.has_value());
+    EXPECT_EQ(confirm->title, QString::fromUtf8(c.title));
+    EXPECT_EQ(confirm->confirmLabel, QString::fromUtf8(c.label));
+    const QStringList paragraphs = confirm->message.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(paragraphs.size(), 2);
+    EXPECT_TRUE(paragraphs[0].startsWith(QString::fromUtf8(c.vpn))) << paragraphs[0].toStdString();
+    EXPECT_TRUE(paragraphs[1].startsWith(QString::fromUtf8(c.programs))) << paragraphs[1].toStdString();
+  }
+}
 
 // --- Node and mode choice ------------------------------------------------------------
 

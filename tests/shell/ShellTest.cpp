@@ -218,6 +218,60 @@ TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {
   EXPECT_TRUE(found);
 }
 
+// "连接" is both the connect page and the action; English words them apart, and
+// the node item is one format text, so the colon and order are the language's.
+TEST_F(ShellBehaviour, MenusWordTheActionAndTheNodeItemInTheUsersLanguage) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  const QString picked = QStringLiteral("Singa") + QStringLiteral("pore");  // made at run time
+  const struct {
+    const char* language;
+    const char* action;
+    const char* page;
+    const char* automatic;
+    const char* chosen;
+  } cases[] = {
+      {"en", "Connect", "Connection", "Node: Auto", "Node: Singapore"},
+      {"ja", "接続", "接続", "ノード：自動選択", "ノード：Singapore"},
+      {"zh", "连接", "连接", "节点：自动选择", "节点：Singapore"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    L::apply(QString::fromUtf8(c.language));
+    emit AppEvents::instance()->languageChanged();
+    settle();
+    NodeList list = app.model()->nodes();
+    list.selected = QString();
+    app.model()->setNodes(list);
+    QMenu* tray = app.statusMenu();
+    app.menuNeedsUpdate(tray);
+    EXPECT_EQ(byKind(tray, QStringLiteral("toggleConnect"))->text(), QString::fromUtf8(c.action));
+    EXPECT_EQ(byKind(tray, QStringLiteral("nodes"))->text(), QString::fromUtf8(c.automatic));
+    list.selected = picked;
+    app.model()->setNodes(list);
+    app.menuNeedsUpdate(tray);
+    EXPECT_EQ(byKind(tray, QStringLiteral("nodes"))->text(), QString::fromUtf8(c.chosen));
+
+    app.validateMenus();
+    EXPECT_EQ(app.mainMenuAction(QStringLiteral("toggleConnect"))->text(), QString::fromUtf8(c.action));
+    EXPECT_EQ(app.mainMenuAction(QStringLiteral("goToPage"), QStringLiteral("connect"))->text(),
+              QString::fromUtf8(c.page));
+
+    HomeView home(*app.model());
+    EXPECT_EQ(home.card()->powerButton()->toolTip(), QString::fromUtf8(c.action));
+    bool titled = false;
+    for (QWidget* child : home.findChildren<QWidget*>()) {
+      if (auto* line = dynamic_cast<TextLine*>(child); line && line->text() == QString::fromUtf8(c.page)) {
+        titled = true;
+      }
+    }
+    EXPECT_TRUE(titled);
+  }
+}
+
 // --- Main menu -------------------------------------------------------------------------
 
 TEST_F(ShellBehaviour, MainMenuValidationFollowsThePhaseAndState) {
@@ -883,7 +937,7 @@ TEST_F(ShellBehaviour, LanguageChangeRebuildsTheMainMenuAndTheContent) {
   L::apply(QStringLiteral("en"));
   emit AppEvents::instance()->languageChanged();
   settle();
-  EXPECT_EQ(app.mainMenuAction(QStringLiteral("testLatency"))->text(), QStringLiteral("Latency Test"));
+  EXPECT_EQ(app.mainMenuAction(QStringLiteral("testLatency"))->text(), QStringLiteral("Latency test"));
   EXPECT_EQ(app.mainMenuAction(QStringLiteral("showAbout"))->text(), QStringLiteral("About Yarvo"));
   EXPECT_NE(app.rootView()->phaseContent(), before);
   L::apply(QStringLiteral("zh"));

@@ -30,7 +30,7 @@ TEST(LookTextField, EyeRevealsAndMasksThePasswordKeepingTheText) {
 TEST(LookTextField, HelpTextFollowsTheLanguage) {
   L::apply(QStringLiteral("en"));
   LookTextField f(QString(), QString(), true);
-  EXPECT_EQ(f.revealButton()->toolTip(), QStringLiteral("Show Password"));
+  EXPECT_EQ(f.revealButton()->toolTip(), QStringLiteral("Show password"));
   L::apply(QStringLiteral("zh"));
 }
 

@@ -142,7 +142,7 @@ TEST(Headers, HelpTextsFollowTheLanguageWhenDrawn) {
   L::apply(QStringLiteral("en"));
   header.resize(400, 60);
   header.grab();
-  EXPECT_EQ(header.supportButton()->toolTip(), QStringLiteral("Contact Support"));
+  EXPECT_EQ(header.supportButton()->toolTip(), QStringLiteral("Contact support"));
   L::apply(QStringLiteral("zh"));
   LookPageHeader plain(*m, QStringLiteral("Title"), false);
   EXPECT_EQ(plain.supportButton(), nullptr);

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   for (const bool dark : {false, true}) {
     Theme::setDark(dark);
     applyPalette();
-    for (const char* lang : {"zh", "en"}) {
+    for (const char* lang : {"zh", "en", "ja"}) {
       L::apply(QString::fromLatin1(lang));
       for (const Scene& scene : scenes()) {
         if (!only.isEmpty() && !scene.name.contains(only)) continue;
