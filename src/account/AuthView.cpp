@@ -477,11 +477,7 @@ QCoro::Task<> AuthView::login() {
     co_return;
   }
   const QString password = state_.password;
-  // Named, not a temporary of the co_await expression: gcc 12 destroys those twice.
-  std::function<QCoro::Task<>()> body = [this, address, password] {
-    return loginBody(address, password);
-  };
-  co_await run(std::move(body));
+  co_await run([this, address, password] { return loginBody(address, password); });
 }
 
 QCoro::Task<> AuthView::loginBody(QString address, QString password) {
@@ -534,8 +530,8 @@ QCoro::Task<> AuthView::toRegister() {
   QPointer<AuthView> self(this);
   std::optional<GuestConfig> options;
   try {
-    options = co_await m_.core.send<GuestConfig>(QString::fromUtf8("GET"),
-                                                 QString::fromUtf8("/v1/guest-config"));
+    options = co_await m_.core.send<GuestConfig>(QStringLiteral("GET"),
+                                                 QStringLiteral("/v1/guest-config"));
   } catch (...) {
     // Without options the form asks for a plain address; nothing to report.
   }
@@ -575,20 +571,18 @@ QCoro::Task<> AuthView::registerAccount() {
   }
   const QString address = regAddress();
   const QString password = state_.regPassword;
-  std::function<QCoro::Task<>()> body = [this, address, password, code, invite] {
+  co_await run([this, address, password, code, invite] {
     return registerBody(address, password, code, invite);
-  };
-  co_await run(std::move(body));
+  });
 }
 
 QCoro::Task<> AuthView::registerBody(QString address, QString password, QString code,
                                      QString invite) {
   QPointer<AuthView> self(this);
   AppModel* model = &m_;
-  // Named: a converted temporary inside the co_await expression trips gcc 12.
-  std::optional<CoreBody> request = CoreBody(registerRequest(address, password, code, invite));
   co_await model->core.send<std::optional<Ignored>>(
-      QString::fromUtf8("POST"), QString::fromUtf8("/v1/register"), std::move(request));
+      QStringLiteral("POST"), QStringLiteral("/v1/register"),
+      CoreBody(registerRequest(address, password, code, invite)));
   if (!self) co_return;
   // The new account is remembered whatever the sign-in form's switch says.
   model->defaults.set(QString::fromUtf8(Defaults::kRememberEmail), address);

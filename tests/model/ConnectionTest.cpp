@@ -288,6 +288,50 @@ TEST_F(ConnectionTest, NewModeWhileConnectedReconnectsWithNodeAndMode) {
   EXPECT_EQ(body.value(QStringLiteral("mode")).toString(), QStringLiteral("global"));
 }
 
+// The reconnect roads carry the node and mode the user picked into a task
+// that outlives the call that started it. Texts made at run time (not
+// literals, whose data is never freed) let the address sanitizer see any
+// copy that dies before the reconnect has sent them.
+QString madeAtRunTime(const char* text, int number = -1) {
+  QString made = QString::fromUtf8(QByteArray(text));
+  if (number >= 0) made += QLatin1Char('-') + QString::number(number);
+  return made;
+}
+
+TEST_F(ConnectionTest, ReconnectCarriesTheChosenNodeAndModeMadeAtRunTime) {
+  const struct {
+    const char* name;
+    const char* mode;          // "rule" is the mode the core reports
+    const char* selectAnswer;  // the hot switch's answer, for a same-mode choice
+  } cases[] = {
+      {"mode change", "global", nullptr},
+      {"declined hot switch", "rule", "{\"switched\":false}"},
+  };
+  startSignedIn();
+  connectedNow();
+  int number = 1000 + static_cast<int>(QCoreApplication::applicationPid() % 1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"selected":"a","mode":"rule"})");
+    advance(2000);
+    ASSERT_EQ(model->mode(), QStringLiteral("rule"));
+    if (c.selectAnswer) routes.json("POST /v1/select", c.selectAnswer);
+    const QString node = madeAtRunTime("node", ++number);
+    const QString mode = madeAtRunTime(c.mode);
+    busyRuns = 0;
+    const int before = mark();
+    run(model->applyChoice(node, mode));
+    const QStringList sent = since(before);
+    ASSERT_EQ(sent.count(QStringLiteral("POST /v1/connect")), 1) << sent.join(u' ').toStdString();
+    const QJsonObject body = lastBody(QStringLiteral("POST /v1/connect"));
+    EXPECT_EQ(body.value(QStringLiteral("node")).toString(), node);
+    EXPECT_EQ(body.value(QStringLiteral("mode")).toString(), mode);
+    EXPECT_EQ(busyRuns, 1);
+    EXPECT_FALSE(model->busy());
+    EXPECT_TRUE(model->connected());
+  }
+}
+
 TEST_F(ConnectionTest, ChoiceWhileDisconnectedOnlyStoresThePreference) {
   startSignedIn();
   routes.json(
