@@ -62,6 +62,12 @@ class Socket {
   int fd_;
 };
 
+// Microseconds left before the deadline, at least 0.
+qint64 remainingUs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+  return std::max<qint64>(left.count(), 0);
+}
+
 // Milliseconds left before the deadline, at least 0.
 int remainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -82,10 +88,12 @@ bool waitReady(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-void setTimeouts(int fd, int seconds) {
+// Both time-outs get what is left of the exchange's time (never 0, which
+// would mean none at all).
+void setTimeouts(int fd, qint64 microseconds) {
   timeval value{};
-  value.tv_sec = seconds;
-  value.tv_usec = 0;
+  value.tv_sec = static_cast<time_t>(microseconds / 1'000'000);
+  value.tv_usec = static_cast<suseconds_t>(microseconds % 1'000'000);
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
 #ifdef SO_NOSIGPIPE
@@ -94,30 +102,42 @@ void setTimeouts(int fd, int seconds) {
 #endif
 }
 
-// A connected descriptor to a trusted listener at path, or -1.
-int connectTo(const QString& path, int timeoutSeconds, Clock::time_point deadline) {
-  Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.fd() < 0) return -1;
-  const QByteArray encoded = path.toUtf8();
-  if (encoded.isEmpty() || encoded.size() > kMaxPathBytes || encoded.contains('\0')) return -1;
+// One connect: a descriptor to a trusted listener, or none, and then whether
+// the exchange's time is up (no later path is tried).
+struct Attempt {
+  int fd = -1;
+  bool timeUp = false;
+};
 
-  // Before connect, so that no step of the exchange can wait without bound.
-  setTimeouts(socket.fd(), timeoutSeconds);
+Attempt connectTo(const QString& path, Clock::time_point deadline) {
+  Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (socket.fd() < 0) return {};
+  const QByteArray encoded = path.toUtf8();
+  if (encoded.isEmpty() || encoded.size() > kMaxPathBytes || encoded.contains('\0')) return {};
+
+  // A listener whose backlog is full holds a blocking connect for as long as
+  // the send time-out allows: it gets only what is left of the exchange's
+  // time, so the connect counts against the one deadline (quit included).
+  const qint64 left = remainingUs(deadline);
+  if (left <= 0) return {-1, true};
+  setTimeouts(socket.fd(), left);
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
   if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // The backlog stayed full until the time-out: the exchange's time is spent.
+    if (errno == EAGAIN) return {-1, true};
     // An interrupted connect goes on in the background: wait for its outcome.
-    if (errno != EINTR && errno != EINPROGRESS) return -1;
-    if (!waitReady(socket.fd(), POLLOUT, deadline)) return -1;
+    if (errno != EINTR && errno != EINPROGRESS) return {};
+    if (!waitReady(socket.fd(), POLLOUT, deadline)) return {-1, remainingUs(deadline) <= 0};
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
-      return -1;
+      return {};
   }
-  if (!PeerCheck::trusted(socket.fd())) return -1;
-  return socket.release();
+  if (!PeerCheck::trusted(socket.fd())) return {};
+  return {socket.release(), false};
 }
 
 bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
@@ -133,15 +153,19 @@ bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
   return true;
 }
 
-std::optional<QByteArray> readAll(int fd, Clock::time_point deadline) {
+// Reads until the core closes the connection. Throws the no-answer error when
+// a read fails or the deadline passes, and the bad-answer error of path as
+// soon as the reply outgrows CoreClient::kMaxReplyBytes (the rest stays unread).
+QByteArray readAll(int fd, Clock::time_point deadline, const QString& path) {
   QByteArray reply;
   QByteArray buffer(kReadChunk, Qt::Uninitialized);
   for (;;) {
-    if (!waitReady(fd, POLLIN, deadline)) return std::nullopt;
+    if (!waitReady(fd, POLLIN, deadline)) throw CoreError::noAnswer();
     const ssize_t result = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size()));
     if (result < 0 && errno == EINTR) continue;
-    if (result < 0) return std::nullopt;
+    if (result < 0) throw CoreError::noAnswer();
     if (result == 0) return reply;
+    if (reply.size() + result > CoreClient::kMaxReplyBytes) throw CoreClient::badAnswer(path);
     reply.append(buffer.constData(), result);
   }
 }
@@ -198,6 +222,16 @@ std::optional<qint64> hexadecimal(const QString& text) {
   return qint64(magnitude);
 }
 
+// The first non-empty piece of a chunk-size line split at ";". Only that
+// piece is decoded: the extensions after it, however long, are skipped over
+// without being split or copied.
+QString sizePiece(QByteArrayView line) {
+  qsizetype begin = 0;
+  while (begin < line.size() && line[begin] == ';') ++begin;
+  qsizetype end = line.indexOf(';', begin);
+  if (end < 0) end = line.size();
+  return QString::fromUtf8(line.sliced(begin, end - begin));
+}
 
 QByteArray dechunk(const QByteArray& reply, qsizetype position) {
   static const QByteArray kLineEnd("\r\n");
@@ -205,10 +239,9 @@ QByteArray dechunk(const QByteArray& reply, qsizetype position) {
   while (position < reply.size()) {
     const qsizetype lineEnd = reply.indexOf(kLineEnd, position);
     if (lineEnd < 0) break;  // cut off inside a size line: keep what came
-    const QString line = QString::fromUtf8(reply.constData() + position, lineEnd - position);
-    const QStringList pieces = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) break;
-    const std::optional<qint64> size = hexadecimal(Format::trimBlanks(pieces.first()));
+    const QString piece = sizePiece(QByteArrayView(reply).sliced(position, lineEnd - position));
+    if (piece.isEmpty()) break;
+    const std::optional<qint64> size = hexadecimal(Format::trimBlanks(piece));
     if (!size || *size < 1) break;
     const qsizetype start = lineEnd + 2;
     const qsizetype available = reply.size() - start;
@@ -217,6 +250,35 @@ QByteArray dechunk(const QByteArray& reply, qsizetype position) {
     position = start + length + 2;
   }
   return body;
+}
+
+// The header is walked line by line in place: a reply of very many header
+// lines costs one pass, not a list of copies.
+QStringView statusLine(QStringView header) {
+  const qsizetype end = header.indexOf(QStringLiteral("\r\n"));
+  return end < 0 ? header : header.first(end);
+}
+
+// The second word of the status line read as a decimal integer; 0 otherwise.
+qint64 statusOf(QStringView line) {
+  int word = 0;
+  for (QStringView piece : line.tokenize(u' ', Qt::SkipEmptyParts)) {
+    if (++word == 2) return decimal(piece.toString()).value_or(0);
+  }
+  return 0;
+}
+
+// The first "transfer-encoding:" line (lower-cased) that names chunked decides.
+bool isChunked(QStringView header) {
+  static const QString kName = QStringLiteral("transfer-encoding:");
+  for (QStringView line : header.tokenize(QStringLiteral("\r\n"))) {
+    // No character outside ASCII lower-cases to one of the name's characters
+    // alone, so the line's first units decide the prefix.
+    if (line.size() < kName.size()) continue;
+    if (line.first(kName.size()).toString().toLower() != kName) continue;
+    if (line.toString().toLower().contains(QLatin1String("chunked"))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -254,20 +316,18 @@ CoreReply CoreClient::request(const QStringList& paths, const QString& method, c
   // One deadline for the whole exchange: a core that trickles a byte now and
   // then must not hold a worker, or the main thread at quit, for longer.
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-  int fd = -1;
+  Attempt attempt;
   for (const QString& candidate : paths) {
-    fd = connectTo(candidate, timeoutSeconds, deadline);
-    if (fd >= 0) break;
+    attempt = connectTo(candidate, deadline);
+    if (attempt.fd >= 0 || attempt.timeUp) break;
   }
-  if (fd < 0) throw CoreError::unreachable();
-  const Socket socket(fd);
+  if (attempt.fd < 0) throw CoreError::unreachable();
+  const Socket socket(attempt.fd);
 
   if (!writeAll(socket.fd(), requestBytes(method, path, body), deadline)) {
     throw CoreError::unreachable();
   }
-  const std::optional<QByteArray> reply = readAll(socket.fd(), deadline);
-  if (!reply) throw CoreError::noAnswer();
-  return parse(*reply);
+  return parse(readAll(socket.fd(), deadline, path));
 }
 
 CoreReply CoreClient::parse(const QByteArray& reply) {
@@ -276,23 +336,10 @@ CoreReply CoreClient::parse(const QByteArray& reply) {
   if (headerEnd < 0) throw CoreError(QString(), QStringLiteral("bad response from core"));
 
   const QString header = QString::fromUtf8(reply.constData(), headerEnd);
-  const QStringList lines = header.split(QStringLiteral("\r\n"));
-
   CoreReply result;
-  const QStringList words = lines.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (words.size() >= 2) result.status = decimal(words.at(1)).value_or(0);
-
-  bool chunked = false;
-  for (const QString& line : lines) {
-    const QString lower = line.toLower();
-    if (lower.startsWith(QLatin1String("transfer-encoding:")) &&
-        lower.contains(QLatin1String("chunked"))) {
-      chunked = true;
-      break;
-    }
-  }
+  result.status = statusOf(statusLine(header));
   const qsizetype bodyStart = headerEnd + 4;
-  result.body = chunked ? dechunk(reply, bodyStart) : reply.mid(bodyStart);
+  result.body = isChunked(header) ? dechunk(reply, bodyStart) : reply.mid(bodyStart);
   return result;
 }
 

@@ -32,6 +32,10 @@ class CoreClient final {
  public:
   static constexpr int kCallTimeout = 70;  // seconds, every async call
   static constexpr int kQuitTimeout = 3;   // seconds, the quit call at termination
+  // The longest reply read, header and chunk framing included: five times a
+  // list of 20,000 nodes. A buggy or hostile core that sends more (or never
+  // stops) gets the bad-answer error instead of the client's memory.
+  static constexpr qsizetype kMaxReplyBytes = 16 * 1024 * 1024;
 
   explicit CoreClient(QString tenantID);
   // Tests: a client that tries exactly these socket paths.
@@ -46,8 +50,10 @@ class CoreClient final {
   // --- Transport ---------------------------------------------------------
 
   // Blocking: one exchange over the first path that connects to a trusted
-  // listener. Throws CoreError. timeoutSeconds bounds each socket operation and
-  // the whole exchange.
+  // listener. Throws CoreError. timeoutSeconds is one deadline for the whole
+  // exchange, the connects to every path included: a core whose backlog is
+  // full or that trickles its reply holds the caller no longer. A reply over
+  // kMaxReplyBytes fails as a bad answer for path.
   static CoreReply request(const QStringList& paths, const QString& method, const QString& path,
                            const std::optional<QByteArray>& body, int timeoutSeconds);
   // Splits a complete reply into status and body, undoing chunked coding.

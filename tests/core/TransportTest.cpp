@@ -15,9 +15,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,37 @@ TEST(ReplyParsing, RepliesWithoutHeaderEndFail) {
       EXPECT_EQ(error.message, "bad response from core");
     }
   }
+}
+
+// A hostile core must not make the parser's cost grow faster than the reply:
+// extensions and header lines are walked over in place, whatever their number.
+TEST(ReplyParsing, HugeChunkExtensionsAndManyHeaderLinesStillParse) {
+  QByteArray extension;
+  for (int i = 0; i < 20'000; ++i) extension += ";x=" + QByteArray::number(i);
+  QByteArray headerLines;
+  for (int i = 0; i < 20'000; ++i) headerLines += "X-Filler-" + QByteArray::number(i) + ": y\r\n";
+  const QByteArray chunks =
+      ";;4" + extension + "\r\nabcd\r\n5" + extension + "\r\nefghi\r\n0\r\n\r\n";
+  const QByteArray reply =
+      "HTTP/1.1 200 OK\r\n" + headerLines + "Transfer-Encoding: chunked\r\n\r\n" + chunks;
+  const CoreReply parsed = CoreClient::parse(reply);
+  EXPECT_EQ(parsed.status, 200);
+  EXPECT_EQ(parsed.body, "abcdefghi");
+}
+
+TEST(ReplyParsing, ChunkedIsRecognisedAfterLowerCasingTheWholeLine) {
+  // U+212A KELVIN SIGN lower-cases to "k"; U+0130 lower-cases to "i" and a
+  // combining dot, which no longer spells the header's name.
+  const QByteArray kelvin = "\xE2\x84\xAA";
+  const QByteArray dottedI = "\xC4\xB0";
+  EXPECT_EQ(CoreClient::parse("HTTP/1.1 200 OK\r\nTransfer-Encoding: chun" + kelvin +
+                              "ed\r\n\r\n2\r\nab\r\n0\r\n\r\n")
+                .body,
+            "ab");
+  EXPECT_EQ(CoreClient::parse("HTTP/1.1 200 OK\r\nTransfer-Encod" + dottedI +
+                              "ng: chunked\r\n\r\n2\r\nab\r\n")
+                .body,
+            "2\r\nab\r\n");
 }
 
 TEST(SocketPaths, SystemFolderThenTemporaryFolderWithUserID) {
@@ -264,6 +297,88 @@ TEST_F(Exchange, WriteThatCannotFinishInTimeIsUnreachable) {
       },
       "unreachable", kUnreachable);
   ::close(deaf);
+}
+
+TEST_F(Exchange, ReplyOverTheCapIsABadAnswerAndTheRestIsNotRead) {
+  // Answers that would decode: only their length is wrong.
+  const QByteArray head = "HTTP/1.1 200 OK\r\n\r\n{\"up\":1,\"down\":2}";
+  const QByteArray atCap = head + QByteArray(CoreClient::kMaxReplyBytes - head.size(), ' ');
+  core.script(ScriptedReply::bytes(atCap + ' '));
+  core.script(ScriptedReply::bytes(head + QByteArray(64 << 20, ' ')));
+  core.script(ScriptedReply::bytes(atCap));
+  const CoreClient client("demo", core.clientPaths());
+  for (int i = 0; i < 2; ++i) {
+    const auto outcome = awaitTask(client.send<Traffic>("GET", "/v1/traffic?n=1"));
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->kind, "");
+    EXPECT_EQ(outcome.error->message, "bad answer from core (/v1/traffic?n=1)");
+  }
+  const CoreReply reply = CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body.size(), atCap.size() - atCap.indexOf("\r\n\r\n") - 4);
+}
+
+// A listener that accepts only when asked. With its backlog filled, a
+// blocking connect to it waits.
+class BareListener {
+ public:
+  explicit BareListener(const QString& path) : path_(path.toUtf8()) {
+    const sockaddr_un address = this->address();
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ready_ = ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+             ::listen(listener_, 0) == 0;
+  }
+  ~BareListener() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(listener_);
+  }
+  QString path() const { return QString::fromUtf8(path_); }
+
+  // Connects until the backlog refuses more; true once it does.
+  bool fill() {
+    const sockaddr_un address = this->address();
+    for (int i = 0; ready_ && i < 8; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      fillers_.push_back(fd);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return errno == EAGAIN;
+    }
+    return false;
+  }
+  // Whether some client has connected (a connect completes into the backlog).
+  bool reached() {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }
+
+ private:
+  sockaddr_un address() const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path_.constData(), static_cast<size_t>(path_.size()));
+    return address;
+  }
+
+  QByteArray path_;
+  int listener_ = -1;
+  bool ready_ = false;
+  std::vector<int> fillers_;
+};
+
+TEST_F(Exchange, ConnectWaitingOnAFullBacklogSpendsTheWholeDeadline) {
+  // The connect gets only the exchange's time, and once that is spent no later
+  // path is tried: a quit over a jammed socket ends within its one time-out.
+  BareListener jammed(core.folder() + "/jammed.sock");
+  BareListener next(core.folder() + "/next.sock");
+  ASSERT_TRUE(jammed.fill());
+  expectError(
+      [&] {
+        CoreClient::request({jammed.path(), next.path()}, "POST", "/v1/quit", {}, 1);
+      },
+      "unreachable", kUnreachable);
+  EXPECT_FALSE(next.reached());
 }
 
 std::optional<uid_t> otherUser(int) {
