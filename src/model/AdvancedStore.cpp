@@ -24,6 +24,7 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   // The page (and its store) may go away while a read is in flight.
   QPointer<AdvancedStore> self(this);
   QPointer<AppModel> owner(&model);
+  const quint64 generation = model.signInGeneration();
   loading_ = true;
   std::exception_ptr error;
   try {
@@ -47,7 +48,7 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   }
   if (!self) co_return;
   loading_ = false;
-  if (error && owner) owner->showFailure(error);
+  if (error && owner) owner->showFailure(error, generation);
 }
 
 QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {

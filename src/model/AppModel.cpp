@@ -284,6 +284,7 @@ void AppModel::open(const std::optional<QString>& link) {
 
 QCoro::Task<bool> AppModel::call(QCoro::Task<> op) {
   QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
   std::exception_ptr error;
   try {
     co_await std::move(op);
@@ -291,16 +292,18 @@ QCoro::Task<bool> AppModel::call(QCoro::Task<> op) {
   } catch (...) {
     error = std::current_exception();
   }
-  if (self) showFailure(error);
+  if (self) showFailure(error, generation);
   co_return false;
 }
 
-void AppModel::showFailure(const std::exception_ptr& error) {
-  if (Tasks::isAuthError(error)) {
-    showAuth();
-  } else {
-    show(Tasks::errorText(error));
-  }
+void AppModel::showFailure(const std::exception_ptr& error, quint64 generation) {
+  if (!endSignInOnAuth(error, generation)) show(Tasks::errorText(error));
+}
+
+bool AppModel::endSignInOnAuth(const std::exception_ptr& error, quint64 generation) {
+  if (!Tasks::isAuthError(error)) return false;
+  if (current(generation)) showAuth();
+  return true;
 }
 
 // --- Sign-in -----------------------------------------------------------------------------------
@@ -399,11 +402,7 @@ QCoro::Task<> AppModel::accountTask() {
     error = std::current_exception();
   }
   if (!self || !current(generation)) co_return;
-  if (Tasks::isAuthError(error)) {
-    showAuth();
-  } else {
-    setAccountError(Tasks::errorText(error));
-  }
+  if (!endSignInOnAuth(error, generation)) setAccountError(Tasks::errorText(error));
 }
 
 void AppModel::refreshAccountIfStale() {
@@ -430,11 +429,7 @@ QCoro::Task<std::optional<QString>> AppModel::reloadAccount() {
   }
   const QString text = Tasks::errorText(error);
   if (!self || !current(generation)) co_return text;
-  if (Tasks::isAuthError(error)) {
-    showAuth();
-  } else {
-    setAccountError(text);
-  }
+  if (!endSignInOnAuth(error, generation)) setAccountError(text);
   co_return text;
 }
 
@@ -595,8 +590,8 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   } catch (...) {
     error = std::current_exception();
   }
-  if (!self || !current(generation)) co_return;
-  if (Tasks::isAuthError(error)) showAuth();
+  if (!self) co_return;
+  endSignInOnAuth(error, generation);
 }
 
 void AppModel::updateRates(const std::optional<Traffic>& traffic) {
@@ -641,10 +636,7 @@ QCoro::Task<> AppModel::updateNodes() {
     error = std::current_exception();
   }
   if (!self || !current(generation)) co_return;
-  if (Tasks::isAuthError(error)) {
-    showAuth();
-    co_return;
-  }
+  if (endSignInOnAuth(error, generation)) co_return;
   show(Tasks::errorText(error));
   try {
     NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
@@ -842,14 +834,10 @@ QCoro::Task<> AppModel::runBusy(std::function<QCoro::Task<>()> operation) {
     error = std::current_exception();
   }
   if (!self) co_return;
-  if (error) {
-    if (Tasks::isAuthError(error)) {
-      if (current(generation)) showAuth();
-    } else {
-      show(Tasks::errorText(error));
-      co_await refreshStatusQuietly(generation);
-      if (!self) co_return;
-    }
+  if (error && !endSignInOnAuth(error, generation)) {
+    show(Tasks::errorText(error));
+    co_await refreshStatusQuietly(generation);
+    if (!self) co_return;
   }
   setBusy(false);
 }
@@ -886,10 +874,7 @@ QCoro::Task<> AppModel::applyChoice(QString node, QString mode) {
         error = std::current_exception();
       }
       if (!self || !current(generation)) co_return;
-      if (Tasks::isAuthError(error)) {
-        showAuth();
-        co_return;
-      }
+      if (endSignInOnAuth(error, generation)) co_return;
       if (switched) co_return;
     }
     co_await runBusy([this, node, mode] { return connectOp(node, mode); });

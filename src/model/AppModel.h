@@ -256,14 +256,22 @@ class AppModel : public QObject {
   requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> call(QCoro::Task<T> op);
   // The same for an operation without result: true on success.
   QCoro::Task<bool> call(QCoro::Task<> op);
-  // The routing itself, for a failure caught elsewhere: kind "auth" ends the
-  // sign-in, anything else becomes a toast with the error's text.
-  void showFailure(const std::exception_ptr& error);
+  // The routing itself, for a failure caught elsewhere, of work begun under
+  // generation: kind "auth" ends that sign-in (endSignInOnAuth), anything
+  // else becomes a toast with the error's text.
+  void showFailure(const std::exception_ptr& error, quint64 generation);
+  // The one way a failed core call ends the sign-in. generation is
+  // signInGeneration() as it was when the work began: a late "auth" answer to
+  // a request of an earlier sign-in must not sign out the user who signed in
+  // since. True when the failure is of kind "auth" (whether or not it still
+  // ended anything), so the caller shows it nowhere else.
+  bool endSignInOnAuth(const std::exception_ptr& error, quint64 generation);
 
   // --- Sign-in ----------------------------------------------------------------------
 
   // Returns to the sign-in phase. From main it also clears the signed-in state
-  // and sets the notice that the sign-in expired.
+  // and sets the notice that the sign-in expired. A failed core call reaches
+  // it only through endSignInOnAuth.
   void showAuth();
   // Signs out at the core, clears the signed-in state, no notice.
   QCoro::Task<> logout();
@@ -477,6 +485,7 @@ class AppModel : public QObject {
 template <class T>
 requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> AppModel::call(QCoro::Task<T> op) {
   QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
   std::exception_ptr error;
   try {
     T result = co_await std::move(op);
@@ -484,7 +493,7 @@ requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> AppModel::call(QCoro:
   } catch (...) {
     error = std::current_exception();
   }
-  if (self) showFailure(error);
+  if (self) showFailure(error, generation);
   co_return std::nullopt;
 }
 
@@ -549,9 +558,8 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
     error = std::current_exception();
   }
   if (!self || !self->current(generation)) co_return outcome;
-  if (Tasks::isAuthError(error) && !options.authIsOrdinary) {
+  if (!options.authIsOrdinary && endSignInOnAuth(error, generation)) {
     outcome.authEnded = true;
-    showAuth();
   } else {
     outcome.error = Tasks::errorText(error);
   }

@@ -216,6 +216,7 @@ QCoro::Task<> AboutDialog::check() {
   QPointer<AboutDialog> self(this);
   AppModel* model = &m_;
   QPointer<AppModel> modelGuard(model);
+  const quint64 generation = model->signInGeneration();
   checking_ = true;
   rebuild();
   std::optional<UpdateInfo> answer;
@@ -231,10 +232,8 @@ QCoro::Task<> AboutDialog::check() {
     UpdateDialog::present(*model, *answer);
   } else if (answer) {
     model->show(L::translate("已是最新版本"));
-  } else if (Tasks::isAuthError(error)) {
-    model->showAuth();
   } else {
-    model->show(Tasks::errorText(error));
+    model->showFailure(error, generation);
   }
   if (!self) co_return;
   checking_ = false;

@@ -45,13 +45,14 @@ void ShopConfirmDialog::confirm() {
   if (working_) return;
   setWorking(true);
   setError(std::nullopt);
-  Tasks::spawn(run(QPointer<ShopConfirmDialog>(this), QPointer<AppModel>(&m_), id_, action_));
+  Tasks::spawn(run(QPointer<ShopConfirmDialog>(this), QPointer<AppModel>(&m_), id_,
+                   m_.signInGeneration(), action_));
 }
 
 // The operation is not tied to the dialog: it runs to its end even when the
 // dialog went away meanwhile, and its success still closes that dialog.
-QCoro::Task<> ShopConfirmDialog::run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model, QUuid id,
-                                     Action action) {
+QCoro::Task<> ShopConfirmDialog::run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model,
+                                     QUuid id, quint64 generation, Action action) {
   std::exception_ptr error;
   try {
     if (action) co_await action();
@@ -60,7 +61,7 @@ QCoro::Task<> ShopConfirmDialog::run(QPointer<ShopConfirmDialog> self, QPointer<
   }
   if (!error || Tasks::isAuthError(error)) {
     if (model) closeOwnDialog(*model, id);
-    if (error && model) model->showAuth();
+    if (error && model) model->endSignInOnAuth(error, generation);
   } else if (self) {
     self->setError(Tasks::errorText(error));
   }

@@ -36,7 +36,8 @@ class ShopConfirmDialog : public QWidget {
   void confirm();
 
  private:
-  static QCoro::Task<> run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model, QUuid id, Action action);
+  static QCoro::Task<> run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model, QUuid id,
+                           quint64 generation, Action action);
   void setWorking(bool working);
   void setError(const std::optional<QString>& error);
 

@@ -158,6 +158,23 @@ bool StandInCore::pause(std::chrono::milliseconds duration) const {
   return !stopping_;
 }
 
+bool StandInCore::holdOpen(int fd) {
+  const quint64 release = releases_.load();
+  ++held_;
+  bool released = false;
+  while (pause(10ms)) {
+    if (releases_.load() != release) {
+      released = true;
+      break;
+    }
+    char byte;
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 0) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0) break;
+  }
+  --held_;
+  return released;
+}
+
 void StandInCore::acceptLoop() {
   while (!stopping_) {
     pollfd entries[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -212,16 +229,13 @@ void StandInCore::serve(int fd) {
   }
 
   const ScriptedReply reply = nextReply(*request);
+  if (reply.hold && !holdOpen(fd)) return;
   if (!pause(reply.delay)) return;
   switch (reply.ending) {
     case ScriptedReply::Ending::closeWithoutReply:
       return;
     case ScriptedReply::Ending::neverAnswer:
-      while (pause(100ms)) {
-        pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 0) > 0 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0)
-          return;
-      }
+      holdOpen(fd);
       return;
     case ScriptedReply::Ending::reply:
       break;

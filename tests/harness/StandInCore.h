@@ -33,6 +33,7 @@ struct ScriptedReply {
   std::chrono::milliseconds delay{0};    // wait before answering
   std::chrono::milliseconds trickle{0};  // wait between single bytes of the reply
   std::optional<qsizetype> cutAfter;     // close after this many bytes of the reply
+  bool hold = false;                     // answer only after StandInCore::releaseHeld()
   Ending ending = Ending::reply;
 
   static ScriptedReply json(QByteArray body, int status = 200);
@@ -79,12 +80,20 @@ class StandInCore {
   QList<RecordedRequest> requests() const;
   RecordedRequest lastRequest() const;
   int connections() const { return connections_.load(); }
+  // Connections held open right now: silent ones (Ending::neverAnswer) and
+  // replies waiting for their release (hold).
+  int heldConnections() const { return held_.load(); }
+  // Hangs up every silent connection and sends every held reply so far;
+  // later ones are held again.
+  void releaseHeld() { ++releases_; }
 
  private:
   void acceptLoop();
   void serve(int fd);
   ScriptedReply nextReply(const RecordedRequest& request);
   bool pause(std::chrono::milliseconds duration) const;  // false when stopping
+  // Waits for releaseHeld() (true), the client hanging up or the core stopping.
+  bool holdOpen(int fd);
 
   QTemporaryDir dir_;
   QString socketPath_;
@@ -94,6 +103,8 @@ class StandInCore {
   int wake_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> held_{0};
+  std::atomic<quint64> releases_{0};
   std::thread acceptor_;
 
   mutable std::mutex mutex_;

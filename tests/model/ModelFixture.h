@@ -38,7 +38,7 @@ class ModelTest : public ::testing::Test {
     routes.json("POST /v1/disconnect", R"({"state":"stopped"})");
     routes.json("POST /v1/logout", "null");
     coreUp();
-    clock.setSettle(settle);
+    clock.setSettle([this] { settleAroundHeld(); });
     AppModel::Environment environment;
     environment.clock = &clock;
     environment.defaults = defaults_.get();
@@ -47,9 +47,22 @@ class ModelTest : public ::testing::Test {
   }
 
   ~ModelTest() override {
+    core_.releaseHeld();
     settle();
     model.reset();
     settle();
+  }
+
+  // At rest but for the requests the stand-in holds open on purpose (a
+  // silent core, an answer held back): their workers stay busy.
+  void settleAroundHeld() {
+    if (!waitForCoreIdle(15000, [this] { return core_.heldConnections(); }))
+      ADD_FAILURE() << "the model did not come to rest";
+  }
+  // Holds the next request's answer until core_.releaseHeld().
+  void holdNext(ScriptedReply reply) {
+    reply.hold = true;
+    core_.script(std::move(reply));
   }
 
   void coreUp() { QFile::link(core_.socketPath(), linkPath_); }
@@ -58,17 +71,17 @@ class ModelTest : public ::testing::Test {
   // Starts a task of the model and lets it run as far as real work takes it.
   void run(QCoro::Task<> task) {
     Tasks::spawn(std::move(task));
-    settle();
+    settleAroundHeld();
   }
   template <class T>
   void run(QCoro::Task<T> task) {
     Tasks::spawn(std::move(task));
-    settle();
+    settleAroundHeld();
   }
 
   void advance(qint64 ms) {
     clock.advance(ms);
-    settle();
+    settleAroundHeld();
   }
 
   // "METHOD /target" of every request so far.

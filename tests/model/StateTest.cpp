@@ -1,6 +1,12 @@
 #include "ModelFixture.h"
 
 #include "harness/AwaitTask.h"
+#include "model/AdvancedStore.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -273,6 +279,77 @@ TEST_F(StateTest, AnswersArrivingAfterSignOutAreDropped) {
   EXPECT_EQ(model->status().state, QStringLiteral("stopped"));
   EXPECT_FALSE(model->nodes().nodes.has_value());
 }
+
+// Every road that ends the sign-in on an "auth" error: the error of a request
+// sent before the user signed out and in again must leave the new sign-in be.
+struct LateAuthCase {
+  const char* name;
+  std::function<void(AppModel&, AdvancedStore&)> start;  // its first request gets the error
+  friend void PrintTo(const LateAuthCase& c, std::ostream* out) { *out << c.name; }
+};
+
+QCoro::Task<> disconnectOp(AppModel* m) {
+  co_await m->core.send<CoreStatus>(QStringLiteral("POST"), QStringLiteral("/v1/disconnect"));
+}
+
+class LateAuthTest : public ModelTest, public ::testing::WithParamInterface<LateAuthCase> {
+ protected:
+  AdvancedStore store;
+};
+
+TEST_P(LateAuthTest, ErrorOfAnEarlierSignInLeavesTheNewOneAlone) {
+  startSignedIn();
+  holdNext(ScriptedReply::json(R"({"error":"expired","kind":"auth"})", 401));
+  GetParam().start(*model, store);
+  QElapsedTimer waited;
+  waited.start();
+  while (core_.heldConnections() == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_EQ(core_.heldConnections(), 1);
+
+  run(model->logout());
+  run(model->showMain());
+  ASSERT_EQ(model->phase(), Phase::main);
+  core_.releaseHeld();
+  settle();
+  EXPECT_EQ(model->phase(), Phase::main);
+  EXPECT_FALSE(model->authNotice().has_value());
+  EXPECT_TRUE(model->polling());
+  EXPECT_FALSE(model->busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, LateAuthTest,
+    ::testing::Values(
+        LateAuthCase{"call",
+                     [](AppModel& m, AdvancedStore&) {
+                       Tasks::spawn(m.call(m.core.send<Account>(QStringLiteral("GET"),
+                                                                QStringLiteral("/v1/account"))));
+                     }},
+        LateAuthCase{"page load",
+                     [](AppModel& m, AdvancedStore&) {
+                       m.setMemo(QStringLiteral("notices"), QList<Notice>{},
+                                 AppModel::kDistantPast);
+                       Tasks::spawn(m.loadPage<QList<Notice>>(QStringLiteral("notices"),
+                                                              QStringLiteral("/v1/notices"),
+                                                              Freshness::notices(), true, nullptr));
+                     }},
+        LateAuthCase{"advanced store",
+                     [](AppModel& m, AdvancedStore& store) { Tasks::spawn(store.load(m, true)); }},
+        LateAuthCase{"account load", [](AppModel& m, AdvancedStore&) { m.loadAccount(); }},
+        LateAuthCase{"account reload",
+                     [](AppModel& m, AdvancedStore&) { Tasks::spawn(m.reloadAccount()); }},
+        LateAuthCase{"poll", [](AppModel& m, AdvancedStore&) { Tasks::spawn(m.pollOnce(false)); }},
+        LateAuthCase{"busy runner",
+                     [](AppModel& m, AdvancedStore&) {
+                       Tasks::spawn(m.runBusy([&m] { return disconnectOp(&m); }));
+                     }},
+        LateAuthCase{"node update",
+                     [](AppModel& m, AdvancedStore&) { Tasks::spawn(m.updateNodes()); }}),
+    [](const ::testing::TestParamInfo<LateAuthCase>& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
 
 TEST_F(StateTest, LatencyWatchStopsWhenTheSignInEnds) {
   startSignedIn();

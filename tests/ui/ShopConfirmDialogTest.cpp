@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "core/CoreError.h"
+#include "model/Tasks.h"
 #include "ui/DialogParts.h"
 #include "ui/ShopConfirmDialog.h"
 #include "ui/StyledButton.h"
@@ -23,10 +24,13 @@ namespace {
 struct Stub {
   int runs = 0;
   std::exception_ptr failure;
+  bool held = false;  // waits until cleared, like a core call that takes its time
 
   static QCoro::Task<> run(Stub* stub) {
     ++stub->runs;
-    co_await QCoro::sleepFor(5ms);
+    do {
+      co_await QCoro::sleepFor(5ms);
+    } while (stub->held);
     if (stub->failure) std::rethrow_exception(stub->failure);
   }
   ShopConfirmDialog::Action action() {
@@ -80,6 +84,23 @@ TEST_F(ConfirmDialog, AuthFailureClosesTheDialogAndEndsTheSignIn) {
   EXPECT_FALSE(m->dialog().has_value());
   EXPECT_EQ(m->phase().kind, AppModel::Phase::auth);
   EXPECT_FALSE(dialog->error().has_value());
+}
+
+TEST_F(ConfirmDialog, AuthFailureOfAnEarlierSignInLeavesTheNewOneAlone) {
+  stub.failure =
+      std::make_exception_ptr(CoreError(QStringLiteral("auth"), QStringLiteral("expired")));
+  stub.held = true;
+  open();
+  dialog->confirm();
+  // The sign-in ends and a new one begins while the action still runs.
+  m->showAuth();
+  Tasks::spawn(m->showMain());
+  ASSERT_EQ(m->phase().kind, AppModel::Phase::main);
+  stub.held = false;
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(m->phase().kind, AppModel::Phase::main);
+  EXPECT_FALSE(m->authNotice().has_value());
+  EXPECT_TRUE(UiTest::waitUntil([] { return CoreClient::pool().activeThreadCount() == 0; }));
 }
 
 TEST_F(ConfirmDialog, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
