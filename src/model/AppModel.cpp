@@ -555,34 +555,60 @@ void AppModel::startPolling() {
   poll_ = clock_->repeat(kPollMs, [this] { Tasks::spawn(pollOnce(false)); });
 }
 
+template <class T>
+QCoro::Task<std::optional<T>> AppModel::readOnce(Read kind, QString path) {
+  const auto bit = static_cast<size_t>(kind);
+  if (reading_[bit]) co_return std::nullopt;
+  QPointer<AppModel> self(this);
+  reading_[bit] = true;
+  std::optional<T> answer;
+  std::exception_ptr error;
+  try {
+    answer = co_await core.send<T>(kGet, std::move(path));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (self) reading_[bit] = false;
+  if (error) std::rethrow_exception(error);
+  co_return answer;
+}
+
 QCoro::Task<> AppModel::pollOnce(bool full) {
   if (phase_ != Phase::main) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
   const qint64 tick = ++tick_;
+  // A read of a kind that is still waiting on the core is skipped: this tick
+  // goes on with what is stored, and the waiting read stores its answer when
+  // it comes.
   std::exception_ptr error;
   try {
     if (!busy_) {
-      CoreStatus answer = co_await core.send<CoreStatus>(kGet, QStringLiteral("/v1/status"));
+      std::optional<CoreStatus> answer =
+          co_await readOnce<CoreStatus>(Read::status, QStringLiteral("/v1/status"));
       if (!self || !current(generation)) co_return;
-      setStatus(answer);
+      if (answer) setStatus(*answer);
     }
     if (status_.logged_in == false) {
       showAuth();
       co_return;
     }
     if (connected()) {
-      Traffic traffic = co_await core.send<Traffic>(kGet, QStringLiteral("/v1/traffic"));
+      std::optional<Traffic> traffic =
+          co_await readOnce<Traffic>(Read::traffic, QStringLiteral("/v1/traffic"));
       if (!self || !current(generation)) co_return;
-      updateRates(traffic);
+      if (traffic) updateRates(traffic);
     } else {
       updateRates(std::nullopt);
     }
     if (full || tick % 2 == 0) {
-      NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+      std::optional<NodeList> answer =
+          co_await readOnce<NodeList>(Read::nodes, QStringLiteral("/v1/nodes"));
       if (!self || !current(generation)) co_return;
-      setNodes(answer);
-      setNodesLoaded(true);
+      if (answer) {
+        setNodes(*answer);
+        setNodesLoaded(true);
+      }
     }
     if (nodes_.testing == true) watchLatency();
     if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
@@ -673,11 +699,14 @@ void AppModel::watchLatency() {
 }
 
 QCoro::Task<> AppModel::latencyTick() {
+  // The tick still waiting decides when its answer comes.
+  if (reading(Read::latencyTick)) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
   try {
-    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
-    if (self && current(generation)) setNodes(answer);
+    std::optional<NodeList> answer =
+        co_await readOnce<NodeList>(Read::latencyTick, QStringLiteral("/v1/nodes"));
+    if (answer && self && current(generation)) setNodes(*answer);
   } catch (...) {
     // Decide on the list we have.
   }

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <any>
+#include <bitset>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -426,6 +427,16 @@ class AppModel : public QObject {
   void setRates(double down, double up);
   void setToast(const std::optional<QString>& toast);
 
+  // The background reads that repeat on a timer. Only one of each kind waits
+  // on the core at a time: a core that accepts and never answers must not
+  // gather a request per tick until the link's workers are all taken and the
+  // user's connect waits behind them.
+  enum class Read { status, traffic, nodes, latencyTick, count };
+  // GET path unless a read of this kind is still waiting: none then.
+  template <class T>
+  QCoro::Task<std::optional<T>> readOnce(Read kind, QString path);
+  bool reading(Read kind) const { return reading_[static_cast<size_t>(kind)]; }
+
   bool current(quint64 generation) const { return generation == generation_; }
   void clearSignedInState();
   QCoro::Task<> firstAnswer(Hello hello);
@@ -477,6 +488,7 @@ class AppModel : public QObject {
   std::optional<qint64> startedAt_;
   bool announceLatency_ = false;
   quint64 generation_ = 0;
+  std::bitset<static_cast<size_t>(Read::count)> reading_;
   QHash<QString, MemoEntry> memo_;
 };
 

@@ -58,11 +58,12 @@ TEST_F(PollTest, BusyPollSkipsTheStatusButNotTheRest) {
   ASSERT_TRUE(model->busy());
   const int before = mark();
   Tasks::spawn(model->pollOnce(false));  // tick 3
-  Tasks::spawn(model->pollOnce(false));  // tick 4
+  // Tick 4 finds tick 3's traffic read still waiting and leaves it to that one.
+  Tasks::spawn(model->pollOnce(false));
   settle();
   const QStringList sent = since(before);
   EXPECT_EQ(sent.count(QStringLiteral("GET /v1/status")), 0);
-  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/traffic")), 2);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/traffic")), 1);
   EXPECT_EQ(sent.count(QStringLiteral("GET /v1/nodes")), 1);
   EXPECT_FALSE(model->busy());
 }
@@ -94,6 +95,76 @@ TEST_F(PollTest, AuthFailureOfAPollEndsTheSignInOtherFailuresAreSilent) {
   routes.json("GET /v1/status", R"({"error":"expired","kind":"auth"})", 401);
   advance(1000);
   EXPECT_EQ(model->phase(), Phase::auth);
+}
+
+// --- A core that accepts and never answers -------------------------------------
+
+class SilentCoreTest : public ModelTest {
+ protected:
+  void silence(const QString& request) {
+    routes.set(request, ScriptedReply{.ending = ScriptedReply::Ending::neverAnswer});
+  }
+  void answerAgain() {
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"selected":"a","mode":"rule"})");
+  }
+};
+
+TEST_F(SilentCoreTest, OneReadOfEachKindWaitsAndCommandsStillGoOutAtOnce) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  routes.json("GET /v1/nodes",
+              R"({"nodes":[{"tag":"a"}],"selected":"a","mode":"rule","testing":true})");
+  advance(1000);
+  ASSERT_TRUE(model->connected());
+  ASSERT_TRUE(model->latencyWatchRunning());
+
+  for (const char* request : {"GET /v1/status", "GET /v1/traffic", "GET /v1/nodes"})
+    silence(QString::fromLatin1(request));
+  int before = mark();
+  advance(60'000);  // sixty polls and a hundred and fifty latency ticks
+  const QStringList sent = since(before);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/status")), 1);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/traffic")), 1);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/nodes")), 2);  // the poll's and the watch's
+  EXPECT_EQ(core_.heldConnections(), 4);
+  EXPECT_LE(CoreClient::pool().activeThreadCount(), 4);
+  EXPECT_EQ(model->phase(), Phase::main);
+
+  // The user's commands are not queued behind the silent reads.
+  routes.json("POST /v1/disconnect", R"({"state":"stopped"})");
+  before = mark();
+  run(model->toggleConnect());
+  EXPECT_EQ(since(before), (QStringList{"POST /v1/disconnect"}));
+  EXPECT_FALSE(model->connected());
+  before = mark();
+  run(model->toggleConnect());
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/conflicts", "POST /v1/connect"}));
+  EXPECT_TRUE(model->connected());
+  EXPECT_FALSE(model->busy());
+
+  // Once the held reads end (here the core hangs up), every kind is read again.
+  answerAgain();
+  core_.releaseHeld();
+  settle();
+  before = mark();
+  advance(1000);
+  EXPECT_TRUE(since(before).contains(QStringLiteral("GET /v1/status")));
+  EXPECT_TRUE(since(before).contains(QStringLiteral("GET /v1/nodes")));
+}
+
+TEST_F(PollTest, ReadStillWaitingStoresItsAnswerWhenItComes) {
+  startSignedIn();
+  ScriptedReply late = ScriptedReply::json(R"({"state":"running"})");
+  late.delay = std::chrono::milliseconds(300);
+  routes.set("GET /v1/status", late);
+  const int before = mark();
+  Tasks::spawn(model->pollOnce(false));
+  Tasks::spawn(model->pollOnce(false));  // finds the first status read waiting
+  settle();
+  EXPECT_EQ(since(before).count(QStringLiteral("GET /v1/status")), 1);
+  EXPECT_TRUE(model->connected());
 }
 
 struct UsageCase {
