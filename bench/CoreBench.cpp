@@ -2,12 +2,16 @@
 //   one typed call against the stand-in core beside a minimal raw POSIX client
 //   doing the same exchange (aim: within 1.5 times), and decoding a 5,000-node
 //   node list beside nlohmann::json::parse of the same bytes alone (aim:
-//   within 2 times).
+//   within 2 times);
+//   hostile replies: huge chunk extensions and very many header lines at two
+//   sizes (aim: the time per byte stays the same as the reply grows);
+//   the quit call over sockets whose backlog is full (aim: at most its 3 s).
 #include "BenchMain.h"
 #include "core/CoreClient.h"
 #include "harness/StandInCore.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -92,6 +97,63 @@ void ParseNodeListOnly(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * json.size());
 }
 BENCHMARK(ParseNodeListOnly);
+
+// A chunked reply whose size lines carry extensions of about the given size,
+// behind as many filler header lines.
+QByteArray hostileReply(qsizetype bytes) {
+  QByteArray extension;
+  for (int i = 0; extension.size() < bytes / 2; ++i) extension += ";x=" + QByteArray::number(i);
+  QByteArray header = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; header.size() < bytes / 2; ++i)
+    header += "X-Filler-" + QByteArray::number(i) + ": y\r\n";
+  return header + "Transfer-Encoding: chunked\r\n\r\n4" + extension + "\r\nabcd\r\n0\r\n\r\n";
+}
+
+void ParseHostileReply(benchmark::State& state) {
+  const QByteArray reply = hostileReply(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(CoreClient::parse(reply));
+  state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(ParseHostileReply)->RangeMultiplier(2)->Range(1 << 20, 16 << 20)->Unit(benchmark::kMillisecond);
+
+// A listener that accepts nothing, its backlog filled: a blocking connect waits.
+struct JammedSocket {
+  explicit JammedSocket(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 0);
+    for (int i = 0; i < 8; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      fillers.push_back(fd);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+    }
+  }
+  ~JammedSocket() {
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+  }
+  int listener = -1;
+  std::vector<int> fillers;
+};
+
+void QuitOverJammedSockets(benchmark::State& state) {
+  const QTemporaryDir folder;
+  const QByteArray first = (folder.path() + "/first.sock").toUtf8();
+  const QByteArray second = (folder.path() + "/second.sock").toUtf8();
+  const JammedSocket jammedFirst(first);
+  const JammedSocket jammedSecond(second);
+  const QStringList paths{QString::fromUtf8(first), QString::fromUtf8(second)};
+  for (auto _ : state) {
+    try {
+      CoreClient::request(paths, "POST", "/v1/quit", std::nullopt, CoreClient::kQuitTimeout);
+    } catch (const CoreError&) {
+    }
+  }
+}
+BENCHMARK(QuitOverJammedSockets)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -29,6 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr qsizetype kMaxPathBytes = 103;  // the macOS socket address holds 104 with the NUL
 constexpr qsizetype kReadChunk = 65536;
+// The longest a single blocking socket call waits before the exchange looks
+// at its deadline again: the kernel may overrun one long wait by a good
+// fraction of it, a short one only by a little.
+constexpr qint64 kBlockingSliceUs = 100'000;
 
 const QString kAppID = QStringLiteral(YARVO_APP_ID);
 
@@ -88,8 +92,7 @@ bool waitReady(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Both time-outs get what is left of the exchange's time (never 0, which
-// would mean none at all).
+// Both time-outs, never 0 (which would mean none at all).
 void setTimeouts(int fd, qint64 microseconds) {
   timeval value{};
   value.tv_sec = static_cast<time_t>(microseconds / 1'000'000);
@@ -115,19 +118,19 @@ Attempt connectTo(const QString& path, Clock::time_point deadline) {
   const QByteArray encoded = path.toUtf8();
   if (encoded.isEmpty() || encoded.size() > kMaxPathBytes || encoded.contains('\0')) return {};
 
-  // A listener whose backlog is full holds a blocking connect for as long as
-  // the send time-out allows: it gets only what is left of the exchange's
-  // time, so the connect counts against the one deadline (quit included).
-  const qint64 left = remainingUs(deadline);
-  if (left <= 0) return {-1, true};
-  setTimeouts(socket.fd(), left);
-
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
-  if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    // The backlog stayed full until the time-out: the exchange's time is spent.
-    if (errno == EAGAIN) return {-1, true};
+  // A listener whose backlog is full holds a blocking connect for as long as
+  // the send time-out allows. The connect counts against the exchange's one
+  // deadline (quit included): it waits a slice at a time while time is left.
+  for (;;) {
+    const qint64 left = remainingUs(deadline);
+    if (left <= 0) return {-1, true};
+    setTimeouts(socket.fd(), std::min(left, kBlockingSliceUs));
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      break;
+    if (errno == EAGAIN) continue;  // the backlog is still full
     // An interrupted connect goes on in the background: wait for its outcome.
     if (errno != EINTR && errno != EINPROGRESS) return {};
     if (!waitReady(socket.fd(), POLLOUT, deadline)) return {-1, remainingUs(deadline) <= 0};
@@ -135,9 +138,16 @@ Attempt connectTo(const QString& path, Clock::time_point deadline) {
     socklen_t size = sizeof error;
     if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
       return {};
+    break;
   }
   if (!PeerCheck::trusted(socket.fd())) return {};
   return {socket.release(), false};
+}
+
+// True when a blocking call only ran out of its slice (or was interrupted):
+// the loop around it decides by the deadline.
+bool sliceEnded() {
+  return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
 bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
@@ -146,7 +156,7 @@ bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
     if (!waitReady(fd, POLLOUT, deadline)) return false;
     const ssize_t result = ::send(fd, data.constData() + written,
                                   static_cast<size_t>(data.size() - written), MSG_NOSIGNAL);
-    if (result < 0 && errno == EINTR) continue;
+    if (result < 0 && sliceEnded()) continue;
     if (result <= 0) return false;
     written += result;
   }
@@ -162,7 +172,7 @@ QByteArray readAll(int fd, Clock::time_point deadline, const QString& path) {
   for (;;) {
     if (!waitReady(fd, POLLIN, deadline)) throw CoreError::noAnswer();
     const ssize_t result = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size()));
-    if (result < 0 && errno == EINTR) continue;
+    if (result < 0 && sliceEnded()) continue;
     if (result < 0) throw CoreError::noAnswer();
     if (result == 0) return reply;
     if (reply.size() + result > CoreClient::kMaxReplyBytes) throw CoreClient::badAnswer(path);
