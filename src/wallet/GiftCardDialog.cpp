@@ -129,6 +129,7 @@ QCoro::Task<> GiftCardDialog::check() {
   QPointer<GiftCardDialog> self(this);
   QPointer<AppModel> model(&m_);
   const QUuid id = id_;
+  const quint64 generation = m_.signInGeneration();
   std::exception_ptr failure;
   std::optional<GiftPreview> answer;
   try {
@@ -139,7 +140,7 @@ QCoro::Task<> GiftCardDialog::check() {
   if (failure && Tasks::isAuthError(failure)) {
     if (model) {
       closeOwnDialog(*model, id);
-      model->showAuth();
+      model->endSignInOnAuth(failure, generation);
     }
     if (self) self->busy_ = false;
     co_return;

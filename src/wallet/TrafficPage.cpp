@@ -109,8 +109,7 @@ QCoro::Task<> TrafficPage::load(bool fresh) {
     days_ = days;
     error_.reset();
     if (fresh) m_.show(L::translate("流量明细已刷新"));
-  } else if (Tasks::isAuthError(failure)) {
-    m_.showAuth();
+  } else if (m_.endSignInOnAuth(failure, generation)) {
     co_return;
   } else if (days_) {
     m_.show(Tasks::errorText(failure));
