@@ -8,6 +8,7 @@
 #include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -63,6 +64,20 @@ class ModelTest : public ::testing::Test {
   void holdNext(ScriptedReply reply) {
     reply.hold = true;
     core_.script(std::move(reply));
+  }
+  // Once the held answer's request has arrived, the user signs out and in
+  // again; then the held answer goes out, late, into the new sign-in.
+  void answerLateIntoANewSignIn() {
+    QElapsedTimer waited;
+    waited.start();
+    while (core_.heldConnections() == 0 && waited.elapsed() < 5000)
+      QCoreApplication::processEvents();
+    ASSERT_EQ(core_.heldConnections(), 1);
+    run(model->logout());
+    run(model->showMain());
+    ASSERT_EQ(model->phase(), AppModel::Phase::main);
+    core_.releaseHeld();
+    settle();
   }
 
   void coreUp() { QFile::link(core_.socketPath(), linkPath_); }

@@ -3,8 +3,6 @@
 #include "harness/AwaitTask.h"
 #include "model/AdvancedStore.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <functional>
 
@@ -301,16 +299,7 @@ TEST_P(LateAuthTest, ErrorOfAnEarlierSignInLeavesTheNewOneAlone) {
   startSignedIn();
   holdNext(ScriptedReply::json(R"({"error":"expired","kind":"auth"})", 401));
   GetParam().start(*model, store);
-  QElapsedTimer waited;
-  waited.start();
-  while (core_.heldConnections() == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
-  ASSERT_EQ(core_.heldConnections(), 1);
-
-  run(model->logout());
-  run(model->showMain());
-  ASSERT_EQ(model->phase(), Phase::main);
-  core_.releaseHeld();
-  settle();
+  ASSERT_NO_FATAL_FAILURE(answerLateIntoANewSignIn());
   EXPECT_EQ(model->phase(), Phase::main);
   EXPECT_FALSE(model->authNotice().has_value());
   EXPECT_TRUE(model->polling());

@@ -5,8 +5,6 @@
 #include "ui/StyledButton.h"
 #include "wallet/GiftCardDialog.h"
 
-#include <QElapsedTimer>
-
 namespace wallet_test {
 namespace {
 
@@ -132,14 +130,7 @@ TEST_F(GiftCardTest, ExpiredSignInOfAnEarlierSessionLeavesTheNewOneAlone) {
   type(d, "GIFT-1");
   holdNext(ScriptedReply::json(R"({"error":"登录已过期","kind":"auth"})", 401));
   d.checkButton()->click();
-  QElapsedTimer waited;
-  waited.start();
-  while (core_.heldConnections() == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
-  ASSERT_EQ(core_.heldConnections(), 1);
-  run(model->logout());
-  run(model->showMain());
-  core_.releaseHeld();
-  settle();
+  ASSERT_NO_FATAL_FAILURE(answerLateIntoANewSignIn());
   EXPECT_EQ(model->phase(), AppModel::Phase::main);
   EXPECT_FALSE(model->authNotice().has_value());
 }
