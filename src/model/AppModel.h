@@ -311,16 +311,12 @@ class AppModel : public QObject {
   void forget(const QStringList& keys);
 
   // The page-load rule shared by every page that loads through the cache.
-  // A page calls it from a member coroutine. The presenter is a named local,
-  // not a temporary inside the co_await expression, so that nothing the
-  // suspended call refers to is destroyed before it resumes:
+  // A page calls it from a member coroutine, for example:
   //
   //   QPointer<OrdersPage> self(this);
-  //   std::function<void(const QList<Order>&)> present = [self](const QList<Order>& orders) {
-  //     if (self) self->showOrders(orders);
-  //   };
   //   const PageLoad load = co_await m.loadPage<QList<Order>>(
-  //       QStringLiteral("orders"), QStringLiteral("/v1/orders"), Freshness::orders(), force, present);
+  //       QStringLiteral("orders"), QStringLiteral("/v1/orders"), Freshness::orders(), force,
+  //       [self](const QList<Order>& orders) { if (self) self->showOrders(orders); });
   //   if (!self) co_return;
   //   if (load.error) ...  // inline when nothing is shown yet, else m.show(*load.error)
   //
