@@ -20,8 +20,16 @@
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
 #include "shell/UpdateDialog.h"
+#include "ui/DefaultButton.h"
 #include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -410,6 +418,141 @@ TEST_F(ShellBehaviour, NewDialogReplacesTheSheet) {
   model->showDialog(PlaceholderPage::factory(L::key("流量用量")), 440, false);
   EXPECT_NE(root.dialogHost()->dialogView(), first);
   EXPECT_EQ(root.dialogHost()->sheet()->width(), 440);
+}
+
+// A forced update whose note runs to many lines, made at run time.
+UpdateInfo forcedUpdateWithALongNote(int lines) {
+  QStringList note;
+  for (int i = 1; i <= lines; ++i) note << QStringLiteral("第 ") + QString::number(i) + QStringLiteral(" 项：修复了一些问题。");
+  UpdateInfo info;
+  info.available = true;
+  info.force = true;
+  info.version_name = QStringLiteral("3.0.0");
+  info.note = note.join(u'\n');
+  return info;
+}
+
+// Whether a widget inside the scrolled dialog lies wholly inside the visible part.
+bool fullyShown(const DialogHost& host, const QWidget* widget) {
+  const QWidget* viewport = host.scrollArea()->viewport();
+  const QRect box(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+  return viewport->rect().contains(box);
+}
+
+TEST_F(ShellBehaviour, ATallDialogScrollsInsideTheSheetAndIsNeverCut) {
+  signIn();
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  UpdateDialog::present(*model, forcedUpdateWithALongNote(40));
+  DialogHost& host = *root.dialogHost();
+  auto* dialog = qobject_cast<UpdateDialog*>(host.dialogView());
+  ASSERT_NE(dialog, nullptr);
+  settle();
+
+  // The sheet keeps its margins inside the window; the dialog keeps its full height.
+  EXPECT_EQ(host.sheet()->y(), DialogHost::kMargin);
+  EXPECT_EQ(host.sheet()->height(), root.height() - 2 * DialogHost::kMargin);
+  EXPECT_EQ(host.sheet()->width(), 460);
+  EXPECT_GE(dialog->height(), dialog->heightForWidth(dialog->width()));
+  TextLabel* body = nullptr;
+  for (TextLabel* label : dialog->findChildren<TextLabel*>()) {
+    if (label->text().endsWith(QStringLiteral("这个版本需要更新后才能继续使用。"))) body = label;
+  }
+  ASSERT_NE(body, nullptr);
+  EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+  EXPECT_FALSE(fullyShown(host, dialog->primaryButton()));
+
+  // Scrolled to the end, the last line and the primary button are on screen.
+  QScrollBar* bar = host.scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(fullyShown(host, dialog->primaryButton()));
+  const QWidget* viewport = host.scrollArea()->viewport();
+  EXPECT_LE(body->mapTo(viewport, QPoint(0, body->height())).y(), viewport->height());
+
+  // A window tall enough shows the whole dialog without scrolling.
+  root.resize(760, 2400);
+  settle();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_EQ(host.sheet()->height(), dialog->height());
+  EXPECT_EQ(dialog->width(), 460);
+}
+
+// A dialog with a field and a default button, as the later forms build them.
+class FormDialog : public QWidget {
+ public:
+  FormDialog() {
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new IconCircleButton(QStringLiteral("xmark"), QStringLiteral("关闭"), false, [] {}, this));
+    field = new QLineEdit(this);
+    column->addWidget(field);
+    button = new StyledButton(QStringLiteral("保存"), LookDialogPrimary{}, [this] { ++presses; }, this);
+    column->addWidget(button);
+    DefaultButton::bind(this, button);
+  }
+  QLineEdit* field;
+  StyledButton* button;
+  int presses = 0;
+};
+
+class DialogFocus : public ShellBehaviour {
+ protected:
+  void SetUp() override {
+    signIn();
+    root_ = std::make_unique<RootView>(*model);
+    root_->resize(980, 660);
+    root_->show();
+    QApplication::setActiveWindow(root_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
+  }
+  void TearDown() override { root_.reset(); }
+
+  // The widget that has the keyboard focus lies inside the dialog shown now.
+  bool focusInDialog() const {
+    QWidget* view = root_->dialogHost()->dialogView();
+    QWidget* focus = QApplication::focusWidget();
+    return view && focus && (focus == view || view->isAncestorOf(focus));
+  }
+
+  std::unique_ptr<RootView> root_;
+};
+
+TEST_F(DialogFocus, ReturnPressesTheUpdateDialogsPrimaryButtonWithoutAClick) {
+  UpdateInfo info;
+  info.available = true;
+  info.version_name = QStringLiteral("2.2.0");
+  UpdateDialog::present(*model, info);
+  ASSERT_TRUE(focusInDialog());
+  routes.json("POST /v1/update/download", R"({"available":true,"state":"downloading","done":0,"total":0})");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/update/download")), 1);
+  // While downloading the button is disabled, and so is its key.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/update/download")), 1);
+}
+
+TEST_F(DialogFocus, TheFirstFieldTakesTheFocusAndAReplacingDialogTakesItOver) {
+  FormDialog* first = nullptr;
+  model->showDialog([&first] { return first = new FormDialog; }, 420, false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), first->field);
+  QTest::keyClicks(first->field, QStringLiteral("name"));
+  EXPECT_EQ(first->field->text(), QStringLiteral("name"));
+  QTest::keyClick(first->field, Qt::Key_Return);
+  EXPECT_EQ(first->presses, 1);
+  first->button->setEnabled(false);
+  QTest::keyClick(first->field, Qt::Key_Return);
+  EXPECT_EQ(first->presses, 1);
+
+  FormDialog* second = nullptr;
+  model->showDialog([&second] { return second = new FormDialog; }, 420, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), second->field);
+  QTest::keyClick(second->field, Qt::Key_Return);
+  EXPECT_EQ(second->presses, 1);
 }
 
 // --- Toast panel ------------------------------------------------------------------------------
