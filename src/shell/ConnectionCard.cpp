@@ -161,7 +161,7 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
 
   // Upper section: power button, texts, rule, plan box.
   auto* upper = new QHBoxLayout;
-  upper->setContentsMargins(22 - kHalo, 18 - kHalo, 22, 18 - kHalo);
+  upper->setContentsMargins(22 - kHalo, 18 - kHalo, 22 - kHalo, 18 - kHalo);
   upper->setSpacing(0);
   auto* left = new QHBoxLayout;
   left->setSpacing(18 - kHalo);
@@ -195,20 +195,26 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   left->addLayout(texts, 0);
   left->addStretch(1);
 
-  auto* leftBox = new QWidget(this);
-  leftBox->setLayout(left);
+  leftBox_ = new QWidget(this);
+  leftBox_->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
-  // The left side takes what its texts need (the state word must not be cut);
-  // the plan box gets the rest.
-  upper->addWidget(leftBox, 0);
+  upper->addWidget(leftBox_, 1);
   upper->addSpacing(24);
   auto* rule = new FillRect(Theme::border, this);
   rule->setFixedWidth(1);
   upper->addWidget(rule);
   upper->addSpacing(24);
   plan_ = new PlanBox(m_, this);
-  plan_->setContentsMargins(0, kHalo, 0, kHalo);
+  // The halo room of the power button on the left is matched on the right.
+  plan_->setContentsMargins(0, kHalo, kHalo, kHalo);
   upper->addWidget(plan_, 1);
+  // The two halves share the width equally, whatever their texts ask for: a
+  // longer state word or plan name never moves the rule or the plan box.
+  for (QWidget* half : {leftBox_, static_cast<QWidget*>(plan_)}) {
+    QSizePolicy policy = half->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    half->setSizePolicy(policy);
+  }
   column->addLayout(upper);
 
   // Lower bar: rates and the mode picker on the tinted band.
@@ -268,6 +274,7 @@ void ConnectionCard::refresh() {
   status_->update();
 }
 
+QWidget* ConnectionCard::planBox() const { return plan_; }
 QString ConnectionCard::shownStatus() const { return status_->text(); }
 QString ConnectionCard::shownState() const { return state_->text(); }
 QString ConnectionCard::shownNode() const { return node_->text(); }

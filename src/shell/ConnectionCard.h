@@ -66,6 +66,10 @@ class ConnectionCard : public QWidget {
   static Rate rate(double bytesPerSecond, bool download);
 
   PowerButton* powerButton() const { return power_; }
+  // The two halves of the upper section: power button and texts, plan box.
+  QWidget* leftHalf() const { return leftBox_; }
+  QWidget* planBox() const;
+  TextLine* downRateNumber() const { return downNumber_; }
   ModePicker* modePicker() const { return modes_; }
   QString shownStatus() const;
   QString shownState() const;
@@ -81,6 +85,7 @@ class ConnectionCard : public QWidget {
  private:
   AppModel& m_;
   PowerButton* power_;
+  QWidget* leftBox_;
   QWidget* dot_;
   TextLine* status_;
   TextLine* state_;

@@ -21,10 +21,13 @@
 #include "shell/ToastPanel.h"
 #include "shell/UpdateDialog.h"
 #include "ui/DefaultButton.h"
+#include "ui/FittedText.h"
 #include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -655,6 +658,70 @@ TEST_F(ShellBehaviour, ModePickerChoosesOnlyAnotherMode) {
   EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
 }
 
+TEST_F(ShellBehaviour, ConnectionCardHalvesShareTheWidthWhateverTheTexts) {
+  signIn();
+  ConnectionCard card(*model);
+  card.resize(720, card.sizeHint().height());
+  card.layout()->activate();
+  const QRect plan = card.planBox()->geometry();
+  EXPECT_LE(std::abs(card.leftHalf()->width() - plan.width()), 1);
+  EXPECT_EQ(card.shownNode(), QStringLiteral("自动选择 · 优先使用低延迟节点"));
+
+  // A short node name and a longer state word leave the plan box where it is.
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"Frankfurt"}],"selected":"Frankfurt","mode":"rule"})");
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  advance(2000);
+  EXPECT_EQ(card.shownNode(), QStringLiteral("Frankfurt"));
+  L::apply(QStringLiteral("en"));
+  card.refresh();
+  card.layout()->activate();
+  EXPECT_EQ(card.planBox()->geometry(), plan);
+  L::apply(QStringLiteral("zh"));
+}
+
+// An installed font whose digits differ in width, the case tabular digits are for.
+std::optional<QString> proportionalDigitsFamily() {
+  for (const QString& family : QFontDatabase::families()) {
+    const QFontMetricsF metrics{QFont(family)};
+    if (metrics.horizontalAdvance(u'1') != metrics.horizontalAdvance(u'8')) return family;
+  }
+  return std::nullopt;
+}
+
+TEST_F(ShellBehaviour, RatesAndLatenciesKeepTheirWidthAsDigitsChange) {
+  const std::optional<QString> family = proportionalDigitsFamily();
+  if (!family) GTEST_SKIP() << "every installed font has tabular digits";
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(*family));
+
+  // Every digit takes the same cell.
+  const QFont rateFont = Paint::font(13, QFont::DemiBold);
+  const double one = Paint::tabularWidth(rateFont, QStringLiteral("111.1"));
+  for (const char* number : {"888.8", "100.0", "999.9", "707.4"}) {
+    EXPECT_DOUBLE_EQ(Paint::tabularWidth(rateFont, QString::fromLatin1(number)), one) << number;
+  }
+  const QFont latencyFont = Paint::font(12, QFont::Medium);
+  EXPECT_DOUBLE_EQ(Paint::tabularWidth(latencyFont, QStringLiteral("11 ms")),
+                   Paint::tabularWidth(latencyFont, QStringLiteral("85 ms")));
+  // Text around the digits keeps its own width.
+  EXPECT_GT(Paint::tabularWidth(latencyFont, QStringLiteral("85 ms")),
+            Paint::tabularWidth(latencyFont, QStringLiteral("85")));
+
+  // The card's rate number asks for the same width for any digits.
+  signIn();
+  {
+    ConnectionCard card(*model);
+    TextLine* number = card.downRateNumber();
+    number->setText(QStringLiteral("1.1"));
+    const int narrowest = number->sizeHint().width();
+    for (const char* digits : {"8.8", "4.0", "0.7"}) {
+      number->setText(QString::fromLatin1(digits));
+      EXPECT_EQ(number->sizeHint().width(), narrowest) << digits;
+    }
+  }
+  QApplication::setFont(before);
+}
+
 TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
   signIn();
   NodesArea area(*model);
@@ -821,10 +888,49 @@ TEST_F(ShellBehaviour, SidebarNavigatesAndShowsTheFooter) {
   EXPECT_EQ(model->page(), Page::account);
   EXPECT_TRUE(bar.items()[2]->selected());
   EXPECT_FALSE(bar.items()[0]->selected());
-  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarv")), 22);
-  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarvo")), 18);
-  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarvo12")), 15);
   EXPECT_EQ(Sidebar::footerText(QStringLiteral("X"), Info{}, std::nullopt), QStringLiteral("X · "));
+  // The divider sits 6 + 10 below the third item.
+  bar.resize(164, 700);
+  bar.layout()->activate();
+  EXPECT_EQ(bar.divider()->y() - (bar.items()[2]->geometry().bottom() + 1), 16);
+}
+
+TEST(SidebarName, SizeFollowsTheCharactersAUserSees) {
+  struct Case {
+    const char* name;
+    double size;
+  } const cases[] = {
+      {"Yarv", 22},
+      {"Yarvo", 18},
+      {"Yarvo1", 18},
+      {"Yarvo12", 15},
+      {"e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 22},  // four accented letters, eight code points
+      {"\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"
+       "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 22},  // three flags
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "ABCD", 18},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sidebar::nameSize(QString::fromUtf8(c.name)), c.size) << c.name;
+}
+
+TEST_F(ShellBehaviour, SidebarNameTakesTwoLinesAndShrinksBeforeItIsCut) {
+  const QByteArray name = QByteArray("云").repeated(100000);
+  routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":")" + name + R"("})");
+  signIn();
+  Sidebar bar(*model);
+  bar.resize(164, 700);
+  bar.layout()->activate();
+  const FittedText& text = *bar.nameView();
+  EXPECT_EQ(text.pointSize(), 15);
+  EXPECT_EQ(text.shown().pt, 12);
+  ASSERT_EQ(text.shown().lines.size(), 2);
+  EXPECT_TRUE(text.shown().lines.last().endsWith(QChar(0x2026)));
+  EXPECT_GE(text.height(), int(2 * text.shown().lineHeight));
+  EXPECT_LE(text.geometry().right(), bar.width() - 12);
+
+  // A model change that leaves the name alone keeps what was fitted.
+  const TextFit::Result* fitted = &text.shown();
+  emit model->changed();
+  EXPECT_EQ(&text.shown(), fitted);
 }
 
 TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {
