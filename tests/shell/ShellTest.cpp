@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <QMenu>
@@ -39,6 +40,7 @@
 #include <QSystemTrayIcon>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -207,6 +209,20 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   ASSERT_NE(byKind(menu, QStringLiteral("rates")), nullptr);
   EXPECT_TRUE(byKind(menu, QStringLiteral("rates"))->text().startsWith(QStringLiteral("↓ 0 KB/s")));
   EXPECT_TRUE(app.statusToolTip().contains(QStringLiteral("已连接")));
+}
+
+TEST_F(ShellBehaviour, TrayToolTipShowsAHostileNameAsText) {
+  const QString name = QStringLiteral("<b>Yarvo</b><img src=\"/tmp/") + QString::number(getpid()) +
+                       QStringLiteral(".png\">");
+  routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":")" +
+                                   name.toUtf8().replace('"', "\\\"") + R"("})");
+  AppDelegate& app = delegate(true);
+  ASSERT_EQ(app.model()->appName(), name);
+  const QString tip = app.statusToolTip();
+  QTextDocument doc;
+  doc.setHtml(tip);
+  ASSERT_TRUE(Qt::mightBeRichText(tip));
+  EXPECT_EQ(doc.toPlainText(), name + QStringLiteral(" · 未连接"));
 }
 
 TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {
@@ -576,6 +592,34 @@ TEST_F(ShellBehaviour, ToastPanelShowsTheToastAtTheBottomCentre) {
   EXPECT_FALSE(panel->isVisible());
   app.window()->hide();
   app.showToast(QStringLiteral("x"));
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ShellBehaviour, ToastPanelHidesWhileTheApplicationIsInactive) {
+  AppDelegate& app = delegate(true);
+  ToastPanel* panel = app.rootView()->toastPanel();
+  panel->followApplicationState(Qt::ApplicationActive);
+  const QString text = QStringLiteral("节点已更新 ") + QString::number(app.window()->width());
+  app.model()->show(text);
+  settle();
+  ASSERT_TRUE(panel->isVisible());
+
+  panel->followApplicationState(Qt::ApplicationInactive);
+  EXPECT_FALSE(panel->isVisible());
+  panel->followApplicationState(Qt::ApplicationActive);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->text(), text);
+
+  // A toast that arrives while inactive shows once the application is back,
+  // unless it has ended meanwhile.
+  panel->followApplicationState(Qt::ApplicationInactive);
+  app.showToast(QStringLiteral("已复制"));
+  EXPECT_FALSE(panel->isVisible());
+  panel->followApplicationState(Qt::ApplicationActive);
+  EXPECT_EQ(panel->text(), QStringLiteral("已复制"));
+  panel->followApplicationState(Qt::ApplicationInactive);
+  app.showToast(std::nullopt);
+  panel->followApplicationState(Qt::ApplicationActive);
   EXPECT_FALSE(panel->isVisible());
 }
 
