@@ -18,8 +18,11 @@ struct Range {
   qsizetype length;
 };
 
-QList<Range> wrap(const QString& text, const QFont& font, double width, int limit) {
+// The lines' height is the tallest one's: a fallback font (Chinese glyphs
+// beside a Latin interface font) can stand taller than the font asked for.
+QList<Range> wrap(const QString& text, const QFont& font, double width, int limit, double* lineHeight) {
   QList<Range> lines;
+  *lineHeight = QFontMetricsF(font).height();
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -30,6 +33,7 @@ QList<Range> wrap(const QString& text, const QFont& font, double width, int limi
     if (!line.isValid()) break;
     line.setLineWidth(width);
     lines.append({line.textStart(), line.textLength()});
+    *lineHeight = std::max(*lineHeight, line.height());
   }
   layout.endLayout();
   return lines;
@@ -76,9 +80,8 @@ Result fit(const QString& text, double width, double pt, QFont::Weight weight, i
   // A text longer than any lines can hold goes straight to the smallest size.
   for (int px = longer ? smallest : largest; px >= smallest; --px) {
     const QFont font = Paint::font(px, weight);
-    const QList<Range> lines = wrap(head, font, width, maxLines + 1);
+    const QList<Range> lines = wrap(head, font, width, maxLines + 1, &out.lineHeight);
     out.pt = px;
-    out.lineHeight = QFontMetricsF(font).height();
     if (!longer && lines.size() <= maxLines) {
       for (const Range& range : lines) out.lines.append(lineText(head, range));
       return out;
