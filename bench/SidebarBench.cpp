@@ -4,12 +4,12 @@
 // itself. Measured: the sidebar's refresh and the layout and painting it
 // causes, in CPU time of the main thread. Run by hand, in a Release build.
 #include "BenchMain.h"
+#include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "harness/AwaitTask.h"
 #include "harness/StandInCore.h"
-#include "base/Theme.h"
 #include "shell/Sidebar.h"
 #include "ui/FittedText.h"
 
@@ -18,15 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 
 namespace {
-
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 void SidebarModelChange(benchmark::State& state) {
   QTemporaryDir folder;
@@ -53,10 +46,10 @@ void SidebarModelChange(benchmark::State& state) {
   QCoreApplication::processEvents();
 
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     emit model.changed();
     QCoreApplication::processEvents();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["name"] = static_cast<double>(model.appName().size());
 }
@@ -71,10 +64,10 @@ void SidebarNameChange(benchmark::State& state) {
   name.resize(88, 40);
   bool flip = false;
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     name.setText(flip ? first : second);
     benchmark::DoNotOptimize(name.heightForWidth(88));
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
     flip = !flip;
   }
 }

@@ -20,8 +20,7 @@ TextLine::TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget
 }
 
 void TextLine::setText(const QString& text) {
-  // Equal texts are often the very same data: no need to compare them.
-  if ((text.constData() == text_.constData() && text.size() == text_.size()) || text == text_) return;
+  if (text == text_) return;
   text_ = text;
   remeasure();
 }

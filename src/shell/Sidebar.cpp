@@ -71,11 +71,6 @@ QString versionOf(const Info& info, const std::optional<Hello>& hello) {
   return QString();
 }
 
-// Equal texts are often the very same data: no need to compare them.
-bool same(const QString& a, const QString& b) {
-  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
 }  // namespace
 
 QString Sidebar::footerText(const QString& appName, const Info& info,
@@ -166,7 +161,7 @@ Sidebar::Sidebar(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 void Sidebar::refresh() {
   const QString name = m_.appName();
   const QString version = versionOf(m_.info(), m_.hello());
-  const bool renamed = !shownName_ || !same(name, *shownName_);
+  const bool renamed = shownName_ != name;
   if (renamed) {
     shownName_ = name;
     name_->setPointSize(nameSize(name));
