@@ -7,13 +7,17 @@
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
+#include "ui/FittedText.h"
 #include "ui/Icon.h"
 #include "ui/SymbolView.h"
 #include "ui/Paint.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -180,7 +184,10 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   statusRow->addWidget(dot_, 0, Qt::AlignVCenter);
   statusRow->addWidget(status_, 0, Qt::AlignVCenter);
   statusRow->addStretch(1);
-  state_ = new TextLine(30, QFont::DemiBold, Theme::text, this);
+  // The left half's width is fixed by the card, not by the word: a long word
+  // (in some languages) shrinks on its one line rather than growing the card.
+  state_ = new FittedText(30, QFont::DemiBold, Theme::text, 1, 0.7, this);
+  state_->setMinimumHeight(int(std::ceil(QFontMetricsF(Paint::font(30, QFont::DemiBold)).height())));
   auto* nodeRow = new QHBoxLayout;
   nodeRow->setSpacing(7);
   flag_ = new FlagTile(QSize(18, 13), this);

@@ -12,6 +12,7 @@ class PlanBox;
 class TextLine;
 class TextLabel;
 class FlagTile;
+class FittedText;
 class ModePicker;
 
 // The round connect and disconnect button of the home screen.
@@ -70,6 +71,7 @@ class ConnectionCard : public QWidget {
   QWidget* leftHalf() const { return leftBox_; }
   QWidget* planBox() const;
   TextLine* downRateNumber() const { return downNumber_; }
+  FittedText* stateWord() const { return state_; }
   ModePicker* modePicker() const { return modes_; }
   QString shownStatus() const;
   QString shownState() const;
@@ -88,7 +90,7 @@ class ConnectionCard : public QWidget {
   QWidget* leftBox_;
   QWidget* dot_;
   TextLine* status_;
-  TextLine* state_;
+  FittedText* state_;
   FlagTile* flag_;
   TextLine* node_;
   PlanBox* plan_;

@@ -68,9 +68,10 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ThinScrollBar::install(scroll_);
+  // The sheet paints the surface; nothing in between paints over it. (No
+  // style sheet: one would restyle every field of every dialog.)
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   layout->addWidget(scroll_);
   setFocusPolicy(Qt::StrongFocus);
   hide();

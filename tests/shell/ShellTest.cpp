@@ -716,10 +716,16 @@ TEST_F(ShellBehaviour, ConnectionCardHalvesShareTheWidthWhateverTheTexts) {
   routes.json("GET /v1/status", R"({"state":"running"})");
   advance(2000);
   EXPECT_EQ(card.shownNode(), QStringLiteral("Frankfurt"));
+  const int height = card.heightForWidth(720);
   L::apply(QStringLiteral("en"));
   card.refresh();
   card.layout()->activate();
+  card.leftHalf()->layout()->activate();
   EXPECT_EQ(card.planBox()->geometry(), plan);
+  // A long word keeps to its line, and the card to its height.
+  EXPECT_EQ(card.stateWord()->shown().lines.size(), 1);
+  EXPECT_FALSE(card.stateWord()->shown().cut);
+  EXPECT_EQ(card.heightForWidth(720), height);
   L::apply(QStringLiteral("zh"));
 }
 
