@@ -62,16 +62,10 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* layout = new QVBoxLayout(sheet_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  scroll_ = new QScrollArea(sheet_);
-  scroll_->setFrameShape(QFrame::NoFrame);
+  // The host sizes the dialog itself; the sheet paints the surface behind it.
+  // (No style sheet here: one would restyle every field of every dialog.)
+  scroll_ = ThinScrollBar::verticalArea(sheet_);
   scroll_->setWidgetResizable(false);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ThinScrollBar::install(scroll_);
-  // The sheet paints the surface; nothing in between paints over it. (No
-  // style sheet: one would restyle every field of every dialog.)
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
   layout->addWidget(scroll_);
   setFocusPolicy(Qt::StrongFocus);
   hide();
