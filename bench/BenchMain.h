@@ -6,6 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
+// CPU time of the calling thread, in seconds: what the main thread spends,
+// without the time it waits for the core link's workers.
+inline double mainThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // The main of every benchmark program: runs the benchmarks named on the
 // command line inside a Qt application of type App (the typed calls and the
 // model resume through its event loop), offscreen unless told otherwise.

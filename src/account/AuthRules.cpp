@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "base/L.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -45,19 +44,7 @@ bool isValidEmail(const QString& address) {
   return U_SUCCESS(status) && found;
 }
 
-qsizetype graphemeCount(const QString& text) {
-  if (text.isEmpty()) return 0;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !breaks) return text.size();
-  const icu::UnicodeString input = toIcu(text);
-  breaks->setText(input);
-  qsizetype count = 0;
-  breaks->first();
-  while (breaks->next() != icu::BreakIterator::DONE) ++count;
-  return count;
-}
+qsizetype graphemeCount(const QString& text) { return Format::characterCount(text); }
 
 QStringList suffixes(const std::optional<GuestConfig>& guest) {
   QStringList result;

@@ -12,6 +12,7 @@
 #include "ui/Card.h"
 #include "ui/FieldBox.h"
 #include "ui/FlowLayout.h"
+#include "ui/Icon.h"
 #include "ui/IconCircleButton.h"
 #include "ui/LogoView.h"
 #include "ui/LookSelect.h"
@@ -380,7 +381,7 @@ QWidget* AuthView::buildFooter() {
   ButtonLook back = footerLink();
   back.full = true;
   parts_.backToLogin = new StyledButton(L::translate("返回登录"), back, [this] { backToLogin(); });
-  parts_.backToLogin->setIconSymbol(QStringLiteral("chevron.left"));
+  parts_.backToLogin->setIconSymbol(QStringLiteral("chevron.left"), 11, Icon::Weight::Semibold, 4);
   layout->addWidget(parts_.backToLogin);
   return footer;
 }

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/DefaultButton.h"
 #include "ui/FieldBox.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,13 +80,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
   buttons->addWidget(parts_.submit);
   layout->addLayout(buttons);
 
-  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (parts_.submit->isEnabled()) Tasks::spawn(submit());
-    });
-  }
+  DefaultButton::bind(this, parts_.submit);
   refresh();
 }
 

@@ -5,9 +5,14 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace Format {
 namespace {
@@ -213,6 +218,22 @@ QString region(const std::optional<QString>& code) {
 QString proto(const std::optional<QString>& type) {
   if (!type) return QString();
   return types().value(*type, *type);
+}
+
+qsizetype characterCount(const QString& text, qsizetype limit) {
+  if (text.isEmpty() || limit <= 0) return 0;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !breaks) return std::min(text.size(), limit);
+  // Reads the text where it lies: a long text is not copied to be counted.
+  const icu::UnicodeString input(false, reinterpret_cast<const char16_t*>(text.utf16()),
+                                 static_cast<int32_t>(text.size()));
+  breaks->setText(input);
+  qsizetype count = 0;
+  breaks->first();
+  while (count < limit && breaks->next() != icu::BreakIterator::DONE) ++count;
+  return count;
 }
 
 }  // namespace Format

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 // Display formatters shared by every page: fixed date patterns in the local
@@ -58,5 +59,11 @@ QString proto(const std::optional<QString>& type);
 // Spaces and tabs (Unicode blanks), not line breaks.
 bool isBlank(QChar c);
 QString trimBlanks(const QString& text);
+
+// The number of user-perceived characters (a letter with its combining marks,
+// an emoji sequence), counted no further than `limit`: a caller that only
+// tells short texts apart never walks a long one to the end.
+qsizetype characterCount(const QString& text,
+                         qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 }  // namespace Format

@@ -271,11 +271,12 @@ void HTMLRenderer::run(const QString& html) {
       close(name);
   });
   // Chips of elements never closed still hold their text: place them rather
-  // than lose it.
+  // than lose it. The last paragraph ends while those elements are still
+  // open, so it lands inside the box of an element that was never closed.
   for (size_t i = stack_.size() - 1; i >= 1; --i)
     if (stack_[i].ownsChip && stack_[i].chip) placeChip(stack_[i].chip);
-  popTo(1);
   flush();
+  popTo(1);
 }
 
 void HTMLRenderer::push(HTMLStyle style) {

@@ -7,6 +7,7 @@
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
 #include "ui/Icon.h"
+#include "ui/ToolTip.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -78,7 +79,8 @@ QString AppDelegate::statusToolTip() const {
   QString tip = m.appName() + QStringLiteral(" · ") +
                 (m.connected() ? L::translate("已连接") : L::translate("未连接"));
   if (m.connected()) tip += u'\n' + rateLine(m.downRate(), m.upRate());
-  return tip;
+  // The name comes from the core: it must read as it is, never as markup.
+  return ToolTip::plain(tip);
 }
 
 void AppDelegate::updateStatusItem() {

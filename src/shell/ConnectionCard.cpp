@@ -7,13 +7,17 @@
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
+#include "ui/FittedText.h"
 #include "ui/Icon.h"
 #include "ui/SymbolView.h"
 #include "ui/Paint.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -161,7 +165,7 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
 
   // Upper section: power button, texts, rule, plan box.
   auto* upper = new QHBoxLayout;
-  upper->setContentsMargins(22 - kHalo, 18 - kHalo, 22, 18 - kHalo);
+  upper->setContentsMargins(22 - kHalo, 18 - kHalo, 22 - kHalo, 18 - kHalo);
   upper->setSpacing(0);
   auto* left = new QHBoxLayout;
   left->setSpacing(18 - kHalo);
@@ -180,7 +184,10 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   statusRow->addWidget(dot_, 0, Qt::AlignVCenter);
   statusRow->addWidget(status_, 0, Qt::AlignVCenter);
   statusRow->addStretch(1);
-  state_ = new TextLine(30, QFont::DemiBold, Theme::text, this);
+  // The left half's width is fixed by the card, not by the word: a long word
+  // (in some languages) shrinks on its one line rather than growing the card.
+  state_ = new FittedText(30, QFont::DemiBold, Theme::text, 1, 0.7, this);
+  state_->setMinimumHeight(int(std::ceil(QFontMetricsF(Paint::font(30, QFont::DemiBold)).height())));
   auto* nodeRow = new QHBoxLayout;
   nodeRow->setSpacing(7);
   flag_ = new FlagTile(QSize(18, 13), this);
@@ -195,20 +202,26 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   left->addLayout(texts, 0);
   left->addStretch(1);
 
-  auto* leftBox = new QWidget(this);
-  leftBox->setLayout(left);
+  leftBox_ = new QWidget(this);
+  leftBox_->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
-  // The left side takes what its texts need (the state word must not be cut);
-  // the plan box gets the rest.
-  upper->addWidget(leftBox, 0);
+  upper->addWidget(leftBox_, 1);
   upper->addSpacing(24);
   auto* rule = new FillRect(Theme::border, this);
   rule->setFixedWidth(1);
   upper->addWidget(rule);
   upper->addSpacing(24);
   plan_ = new PlanBox(m_, this);
-  plan_->setContentsMargins(0, kHalo, 0, kHalo);
+  // The halo room of the power button on the left is matched on the right.
+  plan_->setContentsMargins(0, kHalo, kHalo, kHalo);
   upper->addWidget(plan_, 1);
+  // The two halves share the width equally, whatever their texts ask for: a
+  // longer state word or plan name never moves the rule or the plan box.
+  for (QWidget* half : {leftBox_, static_cast<QWidget*>(plan_)}) {
+    QSizePolicy policy = half->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    half->setSizePolicy(policy);
+  }
   column->addLayout(upper);
 
   // Lower bar: rates and the mode picker on the tinted band.
@@ -268,6 +281,7 @@ void ConnectionCard::refresh() {
   status_->update();
 }
 
+QWidget* ConnectionCard::planBox() const { return plan_; }
 QString ConnectionCard::shownStatus() const { return status_->text(); }
 QString ConnectionCard::shownState() const { return state_->text(); }
 QString ConnectionCard::shownNode() const { return node_->text(); }

@@ -12,6 +12,7 @@ class PlanBox;
 class TextLine;
 class TextLabel;
 class FlagTile;
+class FittedText;
 class ModePicker;
 
 // The round connect and disconnect button of the home screen.
@@ -66,6 +67,11 @@ class ConnectionCard : public QWidget {
   static Rate rate(double bytesPerSecond, bool download);
 
   PowerButton* powerButton() const { return power_; }
+  // The two halves of the upper section: power button and texts, plan box.
+  QWidget* leftHalf() const { return leftBox_; }
+  QWidget* planBox() const;
+  TextLine* downRateNumber() const { return downNumber_; }
+  FittedText* stateWord() const { return state_; }
   ModePicker* modePicker() const { return modes_; }
   QString shownStatus() const;
   QString shownState() const;
@@ -81,9 +87,10 @@ class ConnectionCard : public QWidget {
  private:
   AppModel& m_;
   PowerButton* power_;
+  QWidget* leftBox_;
   QWidget* dot_;
   TextLine* status_;
-  TextLine* state_;
+  FittedText* state_;
   FlagTile* flag_;
   TextLine* node_;
   PlanBox* plan_;

@@ -3,11 +3,18 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "ui/Paint.h"
+#include "ui/ThinScrollBar.h"
 
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -26,6 +33,27 @@ class Sheet : public QWidget {
   }
 };
 
+// The height a dialog's content needs at a width: what its layout asks for
+// the width, never below its minimum.
+int heightAt(QWidget* view, int width) {
+  const int wanted = view->hasHeightForWidth() ? view->heightForWidth(width) : view->sizeHint().height();
+  return std::max(wanted, view->minimumSizeHint().height());
+}
+
+// A field a user types into takes the focus first; a dialog without one takes
+// it itself, which is enough for its keyboard shortcuts.
+QWidget* firstTextInput(QWidget* view) {
+  for (QWidget* w = view->nextInFocusChain(); w && w != view; w = w->nextInFocusChain()) {
+    if (!view->isAncestorOf(w)) continue;
+    const bool typedInto = qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+    if (typedInto && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(view)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
@@ -34,7 +62,11 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* layout = new QVBoxLayout(sheet_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  sheet_->installEventFilter(this);
+  // The host sizes the dialog itself; the sheet paints the surface behind it.
+  // (No style sheet here: one would restyle every field of every dialog.)
+  scroll_ = ThinScrollBar::verticalArea(sheet_);
+  scroll_->setWidgetResizable(false);
+  layout->addWidget(scroll_);
   setFocusPolicy(Qt::StrongFocus);
   hide();
 
@@ -52,36 +84,58 @@ void DialogHost::escape() {
   m_.dismissDialog();
 }
 
+void DialogHost::dropView() {
+  if (!view_) return;
+  view_->removeEventFilter(this);
+  // The scroll area would delete its widget at once when given the next one,
+  // while the view may still be running the code that closed it: it goes
+  // later, and the host keeps owning it until then.
+  scroll_->takeWidget();
+  view_->setParent(this);
+  view_->hide();
+  view_->deleteLater();
+  view_ = nullptr;
+}
+
 void DialogHost::refresh() {
   const std::optional<SubPage>& dialog = m_.dialog();
   if (!dialog) {
     if (view_) {
-      view_->hide();
-      view_->deleteLater();
-      view_ = nullptr;
+      dropView();
       shown_ = QUuid();
       emit sheetEnded();
     }
     hide();
     return;
   }
+  bool opened = false;
   if (dialog->id != shown_ || !view_) {
     const bool replaced = view_ != nullptr;
-    if (view_) {
-      view_->hide();
-      view_->deleteLater();
-    }
+    dropView();
     shown_ = dialog->id;
-    view_ = dialog->view ? dialog->view() : new QWidget;
-    view_->setParent(sheet_);
-    sheet_->layout()->addWidget(view_);
+    QWidget* view = dialog->view ? dialog->view() : nullptr;
+    view_ = view ? view : new QWidget;
+    view_->installEventFilter(this);
+    scroll_->setWidget(view_);
+    // The sheet paints the surface behind the dialog.
+    view_->setAutoFillBackground(false);
+    scroll_->verticalScrollBar()->setValue(0);
     view_->show();
+    opened = true;
     if (replaced) emit sheetEnded();
   }
   show();
   raise();
   place();
-  setFocus();
+  if (opened) focusInto(view_);
+}
+
+void DialogHost::focusInto(QWidget* view) {
+  if (QWidget* input = firstTextInput(view)) {
+    input->setFocus(Qt::OtherFocusReason);
+  } else {
+    view->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void DialogHost::place() {
@@ -89,13 +143,20 @@ void DialogHost::place() {
   setGeometry(parentWidget()->rect());
   if (!view_) return;
   const int width = int(m_.dialogWidth());
-  view_->setFixedWidth(width);
-  const int height = std::min(view_->hasHeightForWidth() ? view_->heightForWidth(width)
-                                                         : view_->sizeHint().height(),
-                              this->height() - 40);
-  const int h = std::max(height, view_->minimumSizeHint().height());
-  sheet_->setGeometry((this->width() - width) / 2, std::max(20, (this->height() - h) / 2), width,
-                      std::min(h, this->height() - 40));
+  const int room = std::max(0, height() - 2 * kMargin);
+  int contentWidth = width;
+  int contentHeight = heightAt(view_, width);
+  if (contentHeight > room) {
+    // The scroll bar takes its strip from the content, which wraps again for
+    // the narrower width.
+    contentWidth = std::max(0, width - scroll_->verticalScrollBar()->sizeHint().width());
+    contentHeight = heightAt(view_, contentWidth);
+  }
+  view_->setFixedWidth(contentWidth);
+  view_->resize(contentWidth, contentHeight);
+  const int sheetHeight = std::min(contentHeight, room);
+  sheet_->setGeometry((this->width() - width) / 2, std::max(kMargin, (height() - sheetHeight) / 2),
+                      width, sheetHeight);
 }
 
 void DialogHost::resizeEvent(QResizeEvent* event) {
@@ -104,7 +165,8 @@ void DialogHost::resizeEvent(QResizeEvent* event) {
 }
 
 bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == sheet_ && event->type() == QEvent::LayoutRequest) place();
+  // The content grew or shrank (an error line, the progress block): the sheet follows.
+  if (watched == view_ && event->type() == QEvent::LayoutRequest) place();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -5,11 +5,16 @@
 #include <QWidget>
 
 class AppModel;
+class QScrollArea;
 
 // The one modal dialog of the main window: an overlay over the whole window
 // content that dims the page and holds the model's dialog, at the model's
 // width, on the surface colour. Esc dismisses it unless it is locked; clicks
 // on the dimmed page do nothing. Never a nested event loop.
+//
+// A dialog taller than the window scrolls inside its sheet rather than being
+// cut, and it receives the keyboard focus when it opens, so that Return
+// reaches its default action without a click first.
 class DialogHost : public QWidget {
   Q_OBJECT
 
@@ -19,8 +24,12 @@ class DialogHost : public QWidget {
   // The dialog's own view, or null while no dialog is open.
   QWidget* dialogView() const { return view_; }
   QWidget* sheet() const { return sheet_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   // Esc, as the key does it.
   void escape();
+
+  // The space kept free between the sheet and the window's top and bottom edges.
+  static constexpr int kMargin = 20;
 
  signals:
   // A dialog went away (closed by its code, by Esc or replaced).
@@ -35,9 +44,12 @@ class DialogHost : public QWidget {
  private:
   void refresh();
   void place();
+  void dropView();
+  void focusInto(QWidget* view);
 
   AppModel& m_;
   QWidget* sheet_;
+  QScrollArea* scroll_;
   QPointer<QWidget> view_;
   QUuid shown_;
 };

@@ -109,13 +109,12 @@ void NodeRow::paintEvent(QPaintEvent*) {
     p.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
   }
   const QFont latencyFont = Paint::font(12, QFont::Medium);
-  const QFontMetricsF lm(latencyFont);
-  const double latencyWidth = lm.horizontalAdvance(data_.latency);
+  const double latencyWidth = Paint::tabularWidth(latencyFont, data_.latency);
   const double latencyRight = mark.left() - 12;
   p.setFont(latencyFont);
   p.setPen(latencyColour(data_.latency));
-  p.drawText(QRectF(latencyRight - latencyWidth, 0, latencyWidth + 1, box.height()),
-             Qt::AlignVCenter | Qt::AlignLeft, data_.latency);
+  Paint::drawTabular(p, QRectF(latencyRight - latencyWidth, 0, latencyWidth, box.height()),
+                     Qt::AlignLeft, data_.latency);
 
   const double textRight = latencyRight - latencyWidth - 8;
   const double textWidth = std::max(0.0, textRight - x);

@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,8 +22,7 @@ TextLine::TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget
 void TextLine::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  updateGeometry();
-  update();
+  remeasure();
 }
 
 void TextLine::setColour(Paint::Color colour) {
@@ -31,10 +31,10 @@ void TextLine::setColour(Paint::Color colour) {
 }
 
 void TextLine::setFontSpec(double pt, QFont::Weight weight) {
+  if (pt == pt_ && weight == weight_) return;
   pt_ = pt;
   weight_ = weight;
-  updateGeometry();
-  update();
+  remeasure();
 }
 
 void TextLine::setUnderline(bool on) {
@@ -49,7 +49,14 @@ void TextLine::setMaxWidth(int width) {
 }
 
 void TextLine::setTabularDigits(bool on) {
+  if (on == tabular_) return;
   tabular_ = on;
+  remeasure();
+}
+
+void TextLine::remeasure() {
+  advance_.reset();
+  elided_.reset();
   updateGeometry();
   update();
 }
@@ -57,13 +64,31 @@ void TextLine::setTabularDigits(bool on) {
 QFont TextLine::font() const {
   QFont f = Paint::font(pt_, weight_);
   f.setUnderline(underline_);
-  if (tabular_) f.setStyleHint(f.styleHint(), QFont::PreferAntialias);
   return f;
+}
+
+int TextLine::advance() const {
+  // Measured once per text: a long text from the core costs its shaping once,
+  // not on every layout pass.
+  if (!advance_) {
+    const double width = tabular_ ? Paint::tabularWidth(font(), text_)
+                                  : QFontMetricsF(font()).horizontalAdvance(text_);
+    advance_ = int(std::ceil(width));
+  }
+  return *advance_;
+}
+
+const QString& TextLine::shownAt(int width) const {
+  if (!elided_ || elided_->first != width) {
+    const QString shown = advance() <= width ? text_ : QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width);
+    elided_.emplace(width, shown);
+  }
+  return elided_->second;
 }
 
 QSize TextLine::sizeHint() const {
   const QFontMetrics fm(font());
-  int w = fm.horizontalAdvance(text_) + 1;
+  int w = advance() + 1;
   if (maxWidth_ > 0) w = std::min(w, maxWidth_);
   const QMargins m = contentsMargins();
   return {w + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
@@ -79,13 +104,14 @@ QSize TextLine::minimumSizeHint() const {
 void TextLine::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const QFont f = font();
-  p.setFont(f);
+  p.setFont(font());
   p.setPen(colour_ ? colour_() : palette().color(QPalette::WindowText));
-  const QFontMetrics fm(f);
   const QRect box = contentsRect();
-  const QString shown = fm.elidedText(text_, Qt::ElideRight, box.width());
-  p.drawText(box, int(alignment_), shown);
+  if (tabular_ && advance() <= box.width()) {
+    Paint::drawTabular(p, box, alignment_, text_);
+    return;
+  }
+  p.drawText(box, int(alignment_), shownAt(box.width()));
 }
 
 FillRect::FillRect(Paint::Color colour, QWidget* parent, double radius)

@@ -12,7 +12,10 @@
 // through Paint::Color each time they paint, so a switch of appearance or of
 // the brand colour shows on the next repaint without rebuilding anything.
 
-// One line of plain text, elided at the end when it does not fit.
+// One line of plain text, elided at the end when it does not fit. The text is
+// measured once when it changes and the cut text kept for the width it was
+// cut for: setting the same text again or repainting costs nothing, however
+// long the text.
 class TextLine : public QWidget {
  public:
   TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget* parent = nullptr);
@@ -25,6 +28,7 @@ class TextLine : public QWidget {
   void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
   // Widest the line asks for; 0 means its text width.
   void setMaxWidth(int width);
+  // Digits of equal width, so that a changing number keeps its width.
   void setTabularDigits(bool on);
 
   QSize sizeHint() const override;
@@ -35,8 +39,13 @@ class TextLine : public QWidget {
 
  private:
   QFont font() const;
+  void remeasure();
+  int advance() const;
+  const QString& shownAt(int width) const;
 
   QString text_;
+  mutable std::optional<int> advance_;
+  mutable std::optional<std::pair<int, QString>> elided_;
   double pt_;
   QFont::Weight weight_;
   Paint::Color colour_;

@@ -1,10 +1,13 @@
 #include "shell/Sidebar.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
+#include "ui/FittedText.h"
 #include "ui/Icon.h"
 #include "ui/Paint.h"
+#include "ui/TextFit.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
@@ -43,35 +46,36 @@ void SidebarItem::paintEvent(QPaintEvent*) {
   const QColor colour = selected_ ? Theme::link() : Theme::secondary();
   Paint::icon(p, QRectF(14, 0, 18, box.height()), icon_, 15, colour);
   const double x = 14 + 18 + 12;
-  const double available = std::max(0.0, box.width() - x - 14);
-  QFont font = Paint::font(14, selected_ ? QFont::DemiBold : QFont::Medium);
-  // Shrinks to 80 % before it cuts the title.
-  for (double pt = 14; pt >= 14 * 0.8 && QFontMetricsF(font).horizontalAdvance(title_) > available;
-       pt -= 0.5) {
-    font = Paint::font(pt, selected_ ? QFont::DemiBold : QFont::Medium);
-  }
-  p.setFont(font);
+  const double available = std::max(1.0, box.width() - x - 14);
+  const QFont::Weight weight = selected_ ? QFont::DemiBold : QFont::Medium;
+  // One line that shrinks to 80 % before it is cut.
+  const TextFit::Result fit = TextFit::fit(title_, available, 14, weight, 1, 0.8);
+  p.setFont(Paint::font(fit.pt, weight));
   p.setPen(colour);
   p.drawText(QRectF(x, 0, available, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetricsF(font).elidedText(title_, Qt::ElideRight, available));
+             fit.lines.value(0));
 }
 
 double Sidebar::nameSize(const QString& name) {
-  const qsizetype length = name.toUcs4().size();
+  const qsizetype length = Format::characterCount(name, 7);
   if (length < 5) return 22;
   if (length <= 6) return 18;
   return 15;
 }
 
+namespace {
+
+QString versionOf(const Info& info, const std::optional<Hello>& hello) {
+  if (info.version_name) return *info.version_name;
+  if (hello && hello->version) return *hello->version;
+  return QString();
+}
+
+}  // namespace
+
 QString Sidebar::footerText(const QString& appName, const Info& info,
                             const std::optional<Hello>& hello) {
-  QString version;
-  if (info.version_name) {
-    version = *info.version_name;
-  } else if (hello && hello->version) {
-    version = *hello->version;
-  }
-  return appName + QStringLiteral(" · ") + version;
+  return appName + QStringLiteral(" · ") + versionOf(info, hello);
 }
 
 QString Sidebar::storeSymbol() {
@@ -91,7 +95,8 @@ Sidebar::Sidebar(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   header->setContentsMargins(10, 22, 0, 28);
   header->setSpacing(10);
   header->addWidget(new LogoTile(m_, 32, this), 0, Qt::AlignVCenter);
-  name_ = new TextLine(22, QFont::DemiBold, Theme::text, this);
+  // Two lines at most, shrinking to 80 % before the end is cut.
+  name_ = new FittedText(22, QFont::DemiBold, Theme::text, 2, 0.8, this);
   header->addWidget(name_, 1, Qt::AlignVCenter);
   column->addLayout(header);
 
@@ -112,7 +117,9 @@ Sidebar::Sidebar(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     if (index == 3) {
       auto* rule = new FillRect(Theme::border, this);
       rule->setFixedHeight(1);
-      column->addSpacing(10 - 6);
+      divider_ = rule;
+      // The item above keeps its own 6 below; the divider adds 10 of its own.
+      column->addSpacing(10);
       auto* ruleRow = new QHBoxLayout;
       ruleRow->setContentsMargins(10, 0, 10, 0);
       ruleRow->addWidget(rule);
@@ -153,11 +160,19 @@ Sidebar::Sidebar(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
 void Sidebar::refresh() {
   const QString name = m_.appName();
-  name_->setFontSpec(nameSize(name), QFont::DemiBold);
-  name_->setText(name);
+  const QString version = versionOf(m_.info(), m_.hello());
+  const bool renamed = shownName_ != name;
+  if (renamed) {
+    shownName_ = name;
+    name_->setPointSize(nameSize(name));
+    name_->setText(name);
+  }
+  if (renamed || version != shownVersion_) {
+    shownVersion_ = version;
+    footer_->setText(footerText(name, m_.info(), m_.hello()));
+  }
   for (qsizetype i = 0; i < items_.size(); ++i) items_[i]->setSelected(m_.page() == pages_[i]);
   state_->setText(m_.connected() ? L::translate("已连接") : L::translate("未连接"));
-  footer_->setText(footerText(name, m_.info(), m_.hello()));
   dot_->update();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class FittedText;
 class TextLine;
 class SymbolView;
 
@@ -40,7 +41,7 @@ class Sidebar : public QWidget {
  public:
   explicit Sidebar(AppModel& m, QWidget* parent = nullptr);
 
-  // The name's point size by its length in characters.
+  // The name's point size by its length in user-perceived characters.
   static double nameSize(const QString& name);
   static QString footerText(const QString& appName, const Info& info,
                             const std::optional<Hello>& hello);
@@ -49,6 +50,8 @@ class Sidebar : public QWidget {
   QList<SidebarItem*> items() const { return items_; }
   QString shownFooter() const;
   QString shownState() const;
+  FittedText* nameView() const { return name_; }
+  QWidget* divider() const { return divider_; }
 
   void refresh();
 
@@ -57,9 +60,14 @@ class Sidebar : public QWidget {
 
  private:
   AppModel& m_;
-  TextLine* name_;
+  FittedText* name_;
+  // What the name and footer were last built from: a model change that
+  // leaves them alone costs nothing, however long the name is.
+  std::optional<QString> shownName_;
+  QString shownVersion_;
   QList<SidebarItem*> items_;
   QList<Page> pages_;
+  QWidget* divider_ = nullptr;
   QWidget* dot_;
   TextLine* state_;
   TextLine* footer_;

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
+#include "ui/DefaultButton.h"
 #include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
@@ -174,6 +175,7 @@ UpdateDialog::UpdateDialog(AppModel& m, UpdateInfo info, QWidget* parent)
   buttons->addWidget(later_);
   buttons->addWidget(primary_);
   column->addLayout(buttons);
+  DefaultButton::bind(this, primary_);
 
   QPointer<UpdateDialog> self(this);
   watch_ = m_.clock().repeat(500, [self] {

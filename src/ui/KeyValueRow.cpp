@@ -29,13 +29,16 @@ KeyValueRow::KeyValueRow(const QString& key, const QString& value, Paint::Color 
   row->addWidget(value_, 1);
 }
 
-// The value is there to be copied (order numbers, amounts), whole even when cut.
+// The value is there to be copied (order numbers, amounts), whole even when
+// cut. The menu pops up and returns at once: a nested event loop would let
+// the main thread's tasks resume in another order.
 void KeyValueRow::contextMenuEvent(QContextMenuEvent* event) {
   if (!value_->geometry().contains(event->pos())) return;
-  QMenu menu(this);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
   const QString text = value_->text();
-  menu.addAction(L::translate(QStringLiteral("复制")), [text] { QGuiApplication::clipboard()->setText(text); });
-  menu.exec(event->globalPos());
+  menu->addAction(L::translate(QStringLiteral("复制")), [text] { QGuiApplication::clipboard()->setText(text); });
+  menu->popup(event->globalPos());
 }
 
 SelectTile::SelectTile(bool selected, double minWidth, std::function<void()> action, QWidget* content,

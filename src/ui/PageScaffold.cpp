@@ -66,14 +66,8 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
   block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   outer->addWidget(block);
 
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_ = ThinScrollBar::verticalArea(this);
   scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ThinScrollBar::install(scroll_);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setAutoFillBackground(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
   auto* inner = new QWidget;

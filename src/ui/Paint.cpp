@@ -3,6 +3,7 @@
 #include "base/Shapes.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -60,6 +61,63 @@ void icon(QPainter& p, const QRectF& box, const QString& symbol, double pt, cons
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawPixmap(target, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
   p.restore();
+}
+
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+double digitCell(const QFontMetricsF& metrics) {
+  double widest = 0;
+  for (char16_t d = u'0'; d <= u'9'; ++d) widest = std::max(widest, metrics.horizontalAdvance(QChar(d)));
+  return widest;
+}
+
+// Calls `run` for each stretch of digits and of other characters, in order.
+template <class Run>
+void forEachRun(const QString& text, Run run) {
+  qsizetype start = 0;
+  while (start < text.size()) {
+    const bool digits = isDigit(text[start]);
+    qsizetype end = start + 1;
+    while (end < text.size() && isDigit(text[end]) == digits) ++end;
+    run(QStringView(text).mid(start, end - start), digits);
+    start = end;
+  }
+}
+
+}  // namespace
+
+double tabularWidth(const QFont& font, const QString& text) {
+  const QFontMetricsF metrics(font);
+  const double cell = digitCell(metrics);
+  double width = 0;
+  forEachRun(text, [&](QStringView run, bool digits) {
+    width += digits ? cell * double(run.size()) : metrics.horizontalAdvance(run.toString());
+  });
+  return width;
+}
+
+void drawTabular(QPainter& p, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+  const QFontMetricsF metrics(p.font());
+  const double cell = digitCell(metrics);
+  const double width = tabularWidth(p.font(), text);
+  double x = box.left();
+  if (alignment & Qt::AlignRight) x = box.right() - width;
+  if (alignment & Qt::AlignHCenter) x = box.center().x() - width / 2;
+  const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+  forEachRun(text, [&](QStringView run, bool digits) {
+    if (!digits) {
+      const QString part = run.toString();
+      p.drawText(QPointF(x, baseline), part);
+      x += metrics.horizontalAdvance(part);
+      return;
+    }
+    for (const QChar d : run) {
+      p.drawText(QPointF(x + (cell - metrics.horizontalAdvance(d)) / 2, baseline), QString(d));
+      x += cell;
+    }
+  });
 }
 
 }  // namespace Paint

@@ -42,4 +42,13 @@ void icon(QPainter& p, const QRectF& box, const QString& symbol, double pt, cons
 // The side of the square an icon glyph of `pt` takes.
 double iconSide(double pt);
 
+// Text with tabular digits: every ASCII digit takes the width of the widest
+// one, so that a changing number (a rate, a latency) keeps its width. Qt has
+// no switch for the font's own tabular figures, and many interface fonts draw
+// proportional ones, so the digits are placed in equal cells here.
+double tabularWidth(const QFont& font, const QString& text);
+// Draws such a text in `box` (the painter's font and pen), aligned as asked
+// horizontally and centred vertically.
+void drawTabular(QPainter& p, const QRectF& box, Qt::Alignment alignment, const QString& text);
+
 }  // namespace Paint

@@ -5,10 +5,6 @@
 
 #include <cmath>
 
-namespace {
-constexpr double kIconGap = 6;
-}
-
 StyledButton::StyledButton(const QString& text, ButtonLook look, QWidget* parent)
     : QAbstractButton(parent) {
   setText(text);
@@ -30,10 +26,21 @@ void StyledButton::setLook(ButtonLook look) {
   update();
 }
 
-void StyledButton::setIconSymbol(const QString& symbol) {
+void StyledButton::setIconSymbol(const QString& symbol, double pt, Icon::Weight weight, double gap) {
   symbol_ = symbol;
+  iconPt_ = pt;
+  iconWeight_ = weight;
+  iconGap_ = gap;
   updateGeometry();
   update();
+}
+
+double StyledButton::iconPt() const { return iconPt_ > 0 ? iconPt_ : labelFont().pixelSize(); }
+
+// The icon and its gap before the text, nothing without an icon.
+double StyledButton::iconWidth() const {
+  if (symbol_.isEmpty()) return 0;
+  return Paint::iconSide(iconPt()) + (text().isEmpty() ? 0 : iconGap_);
 }
 
 QFont StyledButton::labelFont() const {
@@ -58,8 +65,7 @@ QColor StyledButton::backgroundColor() const {
 
 QSize StyledButton::sizeHint() const {
   const QFontMetrics fm(labelFont());
-  double w = fm.horizontalAdvance(text());
-  if (!symbol_.isEmpty()) w += Paint::iconSide(labelFont().pixelSize()) + (text().isEmpty() ? 0 : kIconGap);
+  double w = fm.horizontalAdvance(text()) + iconWidth();
   w = std::max(w + 2 * look_.padX, look_.minWidth);
   const double h = std::max<double>(fm.height() + 2 * look_.padY, look_.minHeight);
   return QSize(int(std::ceil(w)), int(std::ceil(h)));
@@ -87,18 +93,18 @@ void StyledButton::paintEvent(QPaintEvent*) {
   const QFontMetricsF fm(f);
   const QColor colour = look_.label ? look_.label() : palette().color(QPalette::ButtonText);
   if (isDown()) p.setOpacity(p.opacity() * look_.pressedLabelOpacity);
-  const double iconW = symbol_.isEmpty() ? 0 : Paint::iconSide(f.pixelSize());
-  const double gap = symbol_.isEmpty() || text().isEmpty() ? 0 : kIconGap;
+  const double iconW = iconWidth();
   const double textW = fm.horizontalAdvance(text());
-  const double contentW = std::min(iconW + gap + textW, r.width() - 2 * look_.padX);
+  const double contentW = std::min(iconW + textW, r.width() - 2 * look_.padX);
   double x = r.center().x() - contentW / 2;
   if (!symbol_.isEmpty()) {
-    Paint::icon(p, QRectF(x, r.top(), iconW, r.height()), symbol_, f.pixelSize(), colour);
-    x += iconW + gap;
+    Paint::icon(p, QRectF(x, r.top(), Paint::iconSide(iconPt()), r.height()), symbol_, iconPt(), colour,
+                iconWeight_);
+    x += iconW;
   }
   p.setFont(f);
   p.setPen(colour);
-  const QRectF textRect(x, r.top(), std::max(0.0, contentW - iconW - gap), r.height());
+  const QRectF textRect(x, r.top(), std::max(0.0, contentW - iconW), r.height());
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              fm.elidedText(text(), Qt::ElideRight, textRect.width() + 0.5));
 }

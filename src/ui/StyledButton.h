@@ -18,7 +18,10 @@ class StyledButton : public QAbstractButton {
 
   void setLook(ButtonLook look);
   const ButtonLook& look() const { return look_; }
-  void setIconSymbol(const QString& symbol);
+  // An icon of the icon set before the text: at `pt` (0: the label's size)
+  // and `weight`, `gap` apart from the text.
+  void setIconSymbol(const QString& symbol, double pt = 0, Icon::Weight weight = Icon::Weight::Regular,
+                     double gap = 6);
   bool hovered() const { return hover_; }
 
   // What the current state paints, for the looks' tests.
@@ -38,8 +41,13 @@ class StyledButton : public QAbstractButton {
  private:
   QFont labelFont() const;
   bool highlighted() const;
+  double iconPt() const;
+  double iconWidth() const;
 
   ButtonLook look_;
   QString symbol_;
+  double iconPt_ = 0;
+  Icon::Weight iconWeight_ = Icon::Weight::Regular;
+  double iconGap_ = 6;
   bool hover_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOptionSlider>
 
 namespace {
@@ -16,6 +17,17 @@ ThinScrollBar::ThinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
 }
 
 void ThinScrollBar::install(QAbstractScrollArea* area) { area->setVerticalScrollBar(new ThinScrollBar); }
+
+QScrollArea* ThinScrollBar::verticalArea(QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  install(area);
+  area->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  return area;
+}
 
 QSize ThinScrollBar::sizeHint() const { return QSize(kWidth, QScrollBar::sizeHint().height()); }
 

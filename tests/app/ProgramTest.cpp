@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include "account/ChangePasswordDialog.h"
+
 #include "base/L.h"
 #include "harness/CoreIdle.h"
 #include "harness/CoreRoutes.h"
@@ -10,10 +12,14 @@
 #include "shell/RootView.h"
 #include "ui/DialogParts.h"
 #include "ui/ShopConfirmDialog.h"
+#include "ui/FieldBox.h"
 #include "ui/StyledButton.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -125,6 +131,33 @@ TEST_F(ProgramTest, ReportedConflictAsksAndConnectingAnywayConnects) {
   settle();
   EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), 1);
   EXPECT_FALSE(m.dialog().has_value());
+}
+
+TEST_F(ProgramTest, ChangePasswordDialogHasTheFocusSoReturnSubmits) {
+  launch();
+  QWidget* window = program_->delegate().window();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ChangePasswordDialog::open(program_->model());
+  auto* dialog = qobject_cast<ChangePasswordDialog*>(program_->delegate().rootView()->dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->parts().old->lineEdit());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(dialog->error(), L::translate("请输入当前密码"));
+
+  routes.json("POST /v1/password/change", "{}");
+  const QString typed = QStringLiteral("secret-") + QString::number(window->width());
+  QTest::keyClicks(dialog->parts().old->lineEdit(), typed);
+  dialog->parts().pw->setText(typed + typed);
+  dialog->parts().again->setText(typed + typed);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/password/change")), 1);
+  EXPECT_FALSE(program_->model().dialog().has_value());
 }
 
 }  // namespace

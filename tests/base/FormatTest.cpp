@@ -250,4 +250,27 @@ TEST(Format, ProtoNamesKnownTypesCaseSensitively) {
   EXPECT_EQ(Format::proto(std::nullopt), QString());
 }
 
+TEST(Format, CharacterCountCountsWhatAUserSeesUpToALimit) {
+  struct Case {
+    const char* text;
+    qsizetype limit;
+    qsizetype count;
+  } const cases[] = {
+      {"", 10, 0},
+      {"Yarvo", 100, 5},
+      {"e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 100, 3},  // letters with a combining accent
+      {"\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 100, 1},  // a flag: two regional indicators
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 100, 1},  // a family
+      {"\xE4\xBA\x91\xE4\xBA\x91", 100, 2},
+      {"abcdefgh", 7, 7},
+      {"abc", 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Format::characterCount(u(c.text), c.limit), c.count) << c.text;
+  EXPECT_EQ(Format::characterCount(u("a\r\nb")), 3);  // CR LF is one
+  // A long text is counted only as far as asked.
+  const QString huge = QStringLiteral("云").repeated(100000);
+  EXPECT_EQ(Format::characterCount(huge, 7), 7);
+  EXPECT_EQ(Format::characterCount(huge), 100000);
+}
+
 }  // namespace

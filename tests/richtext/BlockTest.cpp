@@ -36,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
         // An element never closed keeps the text of its chip.
         OutlineCase{"<p>a <span style=\"background:red\">open", "a [open]"},
         OutlineCase{"<div><span style=\"background:red\">x<b style=\"background:blue\">y</div>z",
-                    "[y][x] | z"}));
+                    "[y][x] | z"},
+        // The text of a box never closed stays inside it, also when nested.
+        OutlineCase{"<div style=\"background:#eee;padding:8px\">Hello", "box(Hello)"},
+        OutlineCase{"<div style=\"background:#eee\">a<div style=\"background:#ddd\">b",
+                    "box(a | box(b))"},
+        OutlineCase{"<div style=\"background:#eee\"><span style=\"background:red\">c", "box([c])"}));
 
 const HTMLNode& child(const std::shared_ptr<HTMLNode>& root, size_t i) {
   return *root->children.at(i);

@@ -20,14 +20,27 @@
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
 #include "shell/UpdateDialog.h"
+#include "ui/DefaultButton.h"
+#include "ui/FittedText.h"
 #include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +209,20 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   ASSERT_NE(byKind(menu, QStringLiteral("rates")), nullptr);
   EXPECT_TRUE(byKind(menu, QStringLiteral("rates"))->text().startsWith(QStringLiteral("↓ 0 KB/s")));
   EXPECT_TRUE(app.statusToolTip().contains(QStringLiteral("已连接")));
+}
+
+TEST_F(ShellBehaviour, TrayToolTipShowsAHostileNameAsText) {
+  const QString name = QStringLiteral("<b>Yarvo</b><img src=\"/tmp/") + QString::number(getpid()) +
+                       QStringLiteral(".png\">");
+  routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":")" +
+                                   name.toUtf8().replace('"', "\\\"") + R"("})");
+  AppDelegate& app = delegate(true);
+  ASSERT_EQ(app.model()->appName(), name);
+  const QString tip = app.statusToolTip();
+  QTextDocument doc;
+  doc.setHtml(tip);
+  ASSERT_TRUE(Qt::mightBeRichText(tip));
+  EXPECT_EQ(doc.toPlainText(), name + QStringLiteral(" · 未连接"));
 }
 
 TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {
@@ -412,6 +439,141 @@ TEST_F(ShellBehaviour, NewDialogReplacesTheSheet) {
   EXPECT_EQ(root.dialogHost()->sheet()->width(), 440);
 }
 
+// A forced update whose note runs to many lines, made at run time.
+UpdateInfo forcedUpdateWithALongNote(int lines) {
+  QStringList note;
+  for (int i = 1; i <= lines; ++i) note << QStringLiteral("第 ") + QString::number(i) + QStringLiteral(" 项：修复了一些问题。");
+  UpdateInfo info;
+  info.available = true;
+  info.force = true;
+  info.version_name = QStringLiteral("3.0.0");
+  info.note = note.join(u'\n');
+  return info;
+}
+
+// Whether a widget inside the scrolled dialog lies wholly inside the visible part.
+bool fullyShown(const DialogHost& host, const QWidget* widget) {
+  const QWidget* viewport = host.scrollArea()->viewport();
+  const QRect box(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+  return viewport->rect().contains(box);
+}
+
+TEST_F(ShellBehaviour, ATallDialogScrollsInsideTheSheetAndIsNeverCut) {
+  signIn();
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  UpdateDialog::present(*model, forcedUpdateWithALongNote(40));
+  DialogHost& host = *root.dialogHost();
+  auto* dialog = qobject_cast<UpdateDialog*>(host.dialogView());
+  ASSERT_NE(dialog, nullptr);
+  settle();
+
+  // The sheet keeps its margins inside the window; the dialog keeps its full height.
+  EXPECT_EQ(host.sheet()->y(), DialogHost::kMargin);
+  EXPECT_EQ(host.sheet()->height(), root.height() - 2 * DialogHost::kMargin);
+  EXPECT_EQ(host.sheet()->width(), 460);
+  EXPECT_GE(dialog->height(), dialog->heightForWidth(dialog->width()));
+  TextLabel* body = nullptr;
+  for (TextLabel* label : dialog->findChildren<TextLabel*>()) {
+    if (label->text().endsWith(QStringLiteral("这个版本需要更新后才能继续使用。"))) body = label;
+  }
+  ASSERT_NE(body, nullptr);
+  EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+  EXPECT_FALSE(fullyShown(host, dialog->primaryButton()));
+
+  // Scrolled to the end, the last line and the primary button are on screen.
+  QScrollBar* bar = host.scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(fullyShown(host, dialog->primaryButton()));
+  const QWidget* viewport = host.scrollArea()->viewport();
+  EXPECT_LE(body->mapTo(viewport, QPoint(0, body->height())).y(), viewport->height());
+
+  // A window tall enough shows the whole dialog without scrolling.
+  root.resize(760, 2400);
+  settle();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_EQ(host.sheet()->height(), dialog->height());
+  EXPECT_EQ(dialog->width(), 460);
+}
+
+// A dialog with a field and a default button, as the later forms build them.
+class FormDialog : public QWidget {
+ public:
+  FormDialog() {
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new IconCircleButton(QStringLiteral("xmark"), QStringLiteral("关闭"), false, [] {}, this));
+    field = new QLineEdit(this);
+    column->addWidget(field);
+    button = new StyledButton(QStringLiteral("保存"), LookDialogPrimary{}, [this] { ++presses; }, this);
+    column->addWidget(button);
+    DefaultButton::bind(this, button);
+  }
+  QLineEdit* field;
+  StyledButton* button;
+  int presses = 0;
+};
+
+class DialogFocus : public ShellBehaviour {
+ protected:
+  void SetUp() override {
+    signIn();
+    root_ = std::make_unique<RootView>(*model);
+    root_->resize(980, 660);
+    root_->show();
+    QApplication::setActiveWindow(root_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
+  }
+  void TearDown() override { root_.reset(); }
+
+  // The widget that has the keyboard focus lies inside the dialog shown now.
+  bool focusInDialog() const {
+    QWidget* view = root_->dialogHost()->dialogView();
+    QWidget* focus = QApplication::focusWidget();
+    return view && focus && (focus == view || view->isAncestorOf(focus));
+  }
+
+  std::unique_ptr<RootView> root_;
+};
+
+TEST_F(DialogFocus, ReturnPressesTheUpdateDialogsPrimaryButtonWithoutAClick) {
+  UpdateInfo info;
+  info.available = true;
+  info.version_name = QStringLiteral("2.2.0");
+  UpdateDialog::present(*model, info);
+  ASSERT_TRUE(focusInDialog());
+  routes.json("POST /v1/update/download", R"({"available":true,"state":"downloading","done":0,"total":0})");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/update/download")), 1);
+  // While downloading the button is disabled, and so is its key.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/update/download")), 1);
+}
+
+TEST_F(DialogFocus, TheFirstFieldTakesTheFocusAndAReplacingDialogTakesItOver) {
+  FormDialog* first = nullptr;
+  model->showDialog([&first] { return first = new FormDialog; }, 420, false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), first->field);
+  QTest::keyClicks(first->field, QStringLiteral("name"));
+  EXPECT_EQ(first->field->text(), QStringLiteral("name"));
+  QTest::keyClick(first->field, Qt::Key_Return);
+  EXPECT_EQ(first->presses, 1);
+  first->button->setEnabled(false);
+  QTest::keyClick(first->field, Qt::Key_Return);
+  EXPECT_EQ(first->presses, 1);
+
+  FormDialog* second = nullptr;
+  model->showDialog([&second] { return second = new FormDialog; }, 420, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), second->field);
+  QTest::keyClick(second->field, Qt::Key_Return);
+  EXPECT_EQ(second->presses, 1);
+}
+
 // --- Toast panel ------------------------------------------------------------------------------
 
 TEST_F(ShellBehaviour, ToastPanelShowsTheToastAtTheBottomCentre) {
@@ -430,6 +592,34 @@ TEST_F(ShellBehaviour, ToastPanelShowsTheToastAtTheBottomCentre) {
   EXPECT_FALSE(panel->isVisible());
   app.window()->hide();
   app.showToast(QStringLiteral("x"));
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ShellBehaviour, ToastPanelHidesWhileTheApplicationIsInactive) {
+  AppDelegate& app = delegate(true);
+  ToastPanel* panel = app.rootView()->toastPanel();
+  panel->followApplicationState(Qt::ApplicationActive);
+  const QString text = QStringLiteral("节点已更新 ") + QString::number(app.window()->width());
+  app.model()->show(text);
+  settle();
+  ASSERT_TRUE(panel->isVisible());
+
+  panel->followApplicationState(Qt::ApplicationInactive);
+  EXPECT_FALSE(panel->isVisible());
+  panel->followApplicationState(Qt::ApplicationActive);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->text(), text);
+
+  // A toast that arrives while inactive shows once the application is back,
+  // unless it has ended meanwhile.
+  panel->followApplicationState(Qt::ApplicationInactive);
+  app.showToast(QStringLiteral("已复制"));
+  EXPECT_FALSE(panel->isVisible());
+  panel->followApplicationState(Qt::ApplicationActive);
+  EXPECT_EQ(panel->text(), QStringLiteral("已复制"));
+  panel->followApplicationState(Qt::ApplicationInactive);
+  app.showToast(std::nullopt);
+  panel->followApplicationState(Qt::ApplicationActive);
   EXPECT_FALSE(panel->isVisible());
 }
 
@@ -510,6 +700,76 @@ TEST_F(ShellBehaviour, ModePickerChoosesOnlyAnotherMode) {
   card.modePicker()->tap(QStringLiteral("global"));
   settle();
   EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+}
+
+TEST_F(ShellBehaviour, ConnectionCardHalvesShareTheWidthWhateverTheTexts) {
+  signIn();
+  ConnectionCard card(*model);
+  card.resize(720, card.sizeHint().height());
+  card.layout()->activate();
+  const QRect plan = card.planBox()->geometry();
+  EXPECT_LE(std::abs(card.leftHalf()->width() - plan.width()), 1);
+  EXPECT_EQ(card.shownNode(), QStringLiteral("自动选择 · 优先使用低延迟节点"));
+
+  // A short node name and a longer state word leave the plan box where it is.
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"Frankfurt"}],"selected":"Frankfurt","mode":"rule"})");
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  advance(2000);
+  EXPECT_EQ(card.shownNode(), QStringLiteral("Frankfurt"));
+  const int height = card.heightForWidth(720);
+  L::apply(QStringLiteral("en"));
+  card.refresh();
+  card.layout()->activate();
+  card.leftHalf()->layout()->activate();
+  EXPECT_EQ(card.planBox()->geometry(), plan);
+  // A long word keeps to its line, and the card to its height.
+  EXPECT_EQ(card.stateWord()->shown().lines.size(), 1);
+  EXPECT_FALSE(card.stateWord()->shown().cut);
+  EXPECT_EQ(card.heightForWidth(720), height);
+  L::apply(QStringLiteral("zh"));
+}
+
+// An installed font whose digits differ in width, the case tabular digits are for.
+std::optional<QString> proportionalDigitsFamily() {
+  for (const QString& family : QFontDatabase::families()) {
+    const QFontMetricsF metrics{QFont(family)};
+    if (metrics.horizontalAdvance(u'1') != metrics.horizontalAdvance(u'8')) return family;
+  }
+  return std::nullopt;
+}
+
+TEST_F(ShellBehaviour, RatesAndLatenciesKeepTheirWidthAsDigitsChange) {
+  const std::optional<QString> family = proportionalDigitsFamily();
+  if (!family) GTEST_SKIP() << "every installed font has tabular digits";
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(*family));
+
+  // Every digit takes the same cell.
+  const QFont rateFont = Paint::font(13, QFont::DemiBold);
+  const double one = Paint::tabularWidth(rateFont, QStringLiteral("111.1"));
+  for (const char* number : {"888.8", "100.0", "999.9", "707.4"}) {
+    EXPECT_DOUBLE_EQ(Paint::tabularWidth(rateFont, QString::fromLatin1(number)), one) << number;
+  }
+  const QFont latencyFont = Paint::font(12, QFont::Medium);
+  EXPECT_DOUBLE_EQ(Paint::tabularWidth(latencyFont, QStringLiteral("11 ms")),
+                   Paint::tabularWidth(latencyFont, QStringLiteral("85 ms")));
+  // Text around the digits keeps its own width.
+  EXPECT_GT(Paint::tabularWidth(latencyFont, QStringLiteral("85 ms")),
+            Paint::tabularWidth(latencyFont, QStringLiteral("85")));
+
+  // The card's rate number asks for the same width for any digits.
+  signIn();
+  {
+    ConnectionCard card(*model);
+    TextLine* number = card.downRateNumber();
+    number->setText(QStringLiteral("1.1"));
+    const int narrowest = number->sizeHint().width();
+    for (const char* digits : {"8.8", "4.0", "0.7"}) {
+      number->setText(QString::fromLatin1(digits));
+      EXPECT_EQ(number->sizeHint().width(), narrowest) << digits;
+    }
+  }
+  QApplication::setFont(before);
 }
 
 TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
@@ -678,10 +938,49 @@ TEST_F(ShellBehaviour, SidebarNavigatesAndShowsTheFooter) {
   EXPECT_EQ(model->page(), Page::account);
   EXPECT_TRUE(bar.items()[2]->selected());
   EXPECT_FALSE(bar.items()[0]->selected());
-  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarv")), 22);
-  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarvo")), 18);
-  EXPECT_EQ(Sidebar::nameSize(QStringLiteral("Yarvo12")), 15);
   EXPECT_EQ(Sidebar::footerText(QStringLiteral("X"), Info{}, std::nullopt), QStringLiteral("X · "));
+  // The divider sits 6 + 10 below the third item.
+  bar.resize(164, 700);
+  bar.layout()->activate();
+  EXPECT_EQ(bar.divider()->y() - (bar.items()[2]->geometry().bottom() + 1), 16);
+}
+
+TEST(SidebarName, SizeFollowsTheCharactersAUserSees) {
+  struct Case {
+    const char* name;
+    double size;
+  } const cases[] = {
+      {"Yarv", 22},
+      {"Yarvo", 18},
+      {"Yarvo1", 18},
+      {"Yarvo12", 15},
+      {"e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 22},  // four accented letters, eight code points
+      {"\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"
+       "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 22},  // three flags
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "ABCD", 18},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sidebar::nameSize(QString::fromUtf8(c.name)), c.size) << c.name;
+}
+
+TEST_F(ShellBehaviour, SidebarNameTakesTwoLinesAndShrinksBeforeItIsCut) {
+  const QByteArray name = QByteArray("云").repeated(100000);
+  routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":")" + name + R"("})");
+  signIn();
+  Sidebar bar(*model);
+  bar.resize(164, 700);
+  bar.layout()->activate();
+  const FittedText& text = *bar.nameView();
+  EXPECT_EQ(text.pointSize(), 15);
+  EXPECT_EQ(text.shown().pt, 12);
+  ASSERT_EQ(text.shown().lines.size(), 2);
+  EXPECT_TRUE(text.shown().lines.last().endsWith(QChar(0x2026)));
+  EXPECT_GE(text.height(), int(2 * text.shown().lineHeight));
+  EXPECT_LE(text.geometry().right(), bar.width() - 12);
+
+  // A model change that leaves the name alone keeps what was fitted.
+  const TextFit::Result* fitted = &text.shown();
+  emit model->changed();
+  EXPECT_EQ(&text.shown(), fitted);
 }
 
 TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {

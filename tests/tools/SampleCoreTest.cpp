@@ -278,6 +278,19 @@ TEST_F(SampleCoreTest, FirstDownloadThatBreaksOffCanBeStartedAgain) {
   EXPECT_EQ(call(client_->update(false)).state, "ready");
 }
 
+TEST_F(SampleCoreTest, NameAndReleaseNoteCanBeAsLongAsATrialNeeds) {
+  SampleOptions options;
+  options.appName = QStringLiteral("云").repeated(1000);
+  options.forceUpdate = true;
+  options.noteLines = 40;
+  start(options);
+  EXPECT_EQ(fetch<Hello>("GET", "/v1/hello").app_name, options.appName);
+  const UpdateInfo update = call(client_->update(false));
+  ASSERT_TRUE(update.note.has_value());
+  EXPECT_EQ(update.note->split(u'\n').size(), 40);
+  EXPECT_TRUE(update.note->endsWith(QStringLiteral("第 40 项：修复了一些问题。")));
+}
+
 TEST_F(SampleCoreTest, QuitAsksTheProgramToEnd) {
   start();
   EXPECT_FALSE(core_->quitRequested());

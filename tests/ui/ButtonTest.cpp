@@ -120,6 +120,20 @@ TEST_F(ButtonLooks, SizesOfTheNamedStyles) {
   EXPECT_EQ(StyledButton(QStringLiteral("x"), DialogPrimaryStyle{36, 120, false}).sizeHint(), QSize(120, 36));
 }
 
+TEST_F(ButtonLooks, AnIconTakesItsOwnSizeAndGapBeforeTheLabel) {
+  const QString label = QStringLiteral("返回登录");
+  const StyledButton plain(label, TextButtonStyle{Theme::link});
+  StyledButton chevron(label, TextButtonStyle{Theme::link});
+  chevron.setIconSymbol(QStringLiteral("chevron.left"), 11, Icon::Weight::Semibold, 4);
+  EXPECT_EQ(chevron.sizeHint().width() - plain.sizeHint().width(), int(Paint::iconSide(11)) + 4);
+  // Without a size of its own the icon follows the label, 6 apart.
+  StyledButton labelSized(label, TextButtonStyle{Theme::link});
+  labelSized.setIconSymbol(QStringLiteral("chevron.left"));
+  const QFont labelFont = Paint::font(ButtonLook(TextButtonStyle{Theme::link}).pt);
+  EXPECT_EQ(labelSized.sizeHint().width() - plain.sizeHint().width(),
+            int(Paint::iconSide(labelFont.pixelSize())) + 6);
+}
+
 TEST_F(ButtonLooks, LinkStyleHasNoHoverAndDimsItsLabelWhilePressed) {
   StyledButton b(QStringLiteral("x"), LinkButtonStyle{Theme::link});
   UiTest::enter(&b);

@@ -20,8 +20,13 @@
 #include "ui/UsageMeter.h"
 #include "ui/WindowsSwitch.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -246,6 +251,35 @@ TEST(KeyValueRow, LongValueIsCutInTheMiddle) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("20")));
   EXPECT_TRUE(shown.endsWith(QStringLiteral("90")));
   EXPECT_TRUE(shown.contains(QChar(0x2026)));
+}
+
+TEST(KeyValueRow, CopyMenuPopsUpWithoutANestedLoopAndCopiesTheWholeValue) {
+  const QString value = QStringLiteral("2026121605400012345678901234567890").repeated(2);
+  KeyValueRow row(QStringLiteral("订单号"), value, Theme::text, false, 13);
+  row.resize(200, 30);
+  row.show();
+  // A menu run by a nested loop would let this timer fire inside the event;
+  // it also closes such a menu, so that the fault fails the test, not hangs it.
+  bool handling = true;
+  bool nested = false;
+  QTimer::singleShot(0, &row, [&] {
+    nested = handling;
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && handling) popup->close();
+  });
+  const QPoint at = row.valueLabel()->geometry().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, row.mapToGlobal(at));
+  QApplication::sendEvent(&row, &event);
+  handling = false;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(nested);
+  auto* menu = row.findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->isVisible());
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().first()->text(), L::translate("复制"));
+  menu->actions().first()->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), value);
+  menu->close();
 }
 
 TEST(LogoView, WithoutLogoShowsTheFirstCharacterOfTheName) {

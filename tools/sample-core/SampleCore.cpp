@@ -437,6 +437,14 @@ SampleCore::Json SampleCore::updateRecord() const {
   record["version_code"] = kNewCode;
   record["force"] = options_.forceUpdate;
   record["note"] = "· 节点列表按延迟排序\n· 修复休眠唤醒后偶尔断开的问题\n· 界面细节优化";
+  if (options_.noteLines > 0) {
+    std::string note;
+    for (int i = 1; i <= options_.noteLines; ++i) {
+      note += "· 第 " + std::to_string(i) + " 项：修复了一些问题。";
+      if (i < options_.noteLines) note += '\n';
+    }
+    record["note"] = note;
+  }
   if (!download_) return record;
   const qint64 elapsed = std::max<qint64>(0, now() - download_->startedAt);
   record["total"] = kUpdateSize;
@@ -505,7 +513,7 @@ void SampleCore::settle(Order& order) {
 
 SampleReply SampleCore::hello(const Request&) {
   Json record = {{"version", "1.4.2"},           {"tenant_id", options_.tenant.toStdString()},
-                 {"app_name", "Yarvo"},          {"slogan", "更快、更稳的全球网络加速"},
+                 {"app_name", options_.appName.toStdString()}, {"slogan", "更快、更稳的全球网络加速"},
                  {"logged_in", !email_.empty()}, {"elevated", true}};
   if (!options_.clearedProxy.isEmpty() && !clearedReported_) {
     record["cleared_proxy"] = options_.clearedProxy.toStdString();

@@ -29,6 +29,8 @@ struct SampleOptions {
   QString brandColor;
   QString clearedProxy;
   bool trafficLog = true;  // false: the daily traffic log is empty
+  QString appName = QStringLiteral("Yarvo");  // the application name the hello reports
+  int noteLines = 0;  // above 0: the update's release note runs to this many lines
 };
 
 // One answer. delayMs is how long a real core would take; the server waits

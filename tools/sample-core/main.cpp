@@ -168,10 +168,17 @@ int main(int argc, char** argv) {
       QStringLiteral("text"));
   const QCommandLineOption noTrafficLogOption(QStringLiteral("no-traffic-log"),
                                               QStringLiteral("Keep the daily traffic log empty."));
+  const QCommandLineOption appNameOption(QStringLiteral("app-name"),
+                                         QStringLiteral("The application name the core reports."),
+                                         QStringLiteral("name"));
+  const QCommandLineOption noteLinesOption(
+      QStringLiteral("update-note-lines"),
+      QStringLiteral("The offered update's release note runs to <n> lines."), QStringLiteral("n"));
   parser.addOptions({socketOption, tenantOption, probeOption, signedOutOption, planOption,
                      noNodesOption, offerOption, forceOption, failOption, uncheckedOption,
                      conflictOption, noLogoOption, supportOption, brandOption, clearedOption,
                      noTrafficLogOption});
+  parser.addOptions({appNameOption, noteLinesOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -206,6 +213,8 @@ int main(int argc, char** argv) {
   options.brandColor = parser.value(brandOption);
   options.clearedProxy = parser.value(clearedOption);
   options.trafficLog = !parser.isSet(noTrafficLogOption);
+  if (parser.isSet(appNameOption)) options.appName = parser.value(appNameOption);
+  options.noteLines = parser.value(noteLinesOption).toInt();
 
   const QString path = parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
   if (!clearPath(path)) return 1;
