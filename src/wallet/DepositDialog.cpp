@@ -60,7 +60,6 @@ DepositDialog::DepositDialog(AppModel& m, qint64 balance, QWidget* parent)
   buttons_ = new ShopDialogButtons(m_, L::translate("去支付"), false, [this] { Tasks::spawn(pay()); });
   layout->addWidget(buttons_);
   refreshChips();
-  WalletParts::focusOnShow(this, field_->lineEdit());
 }
 
 void DepositDialog::open(AppModel& m, qint64 balance) {

@@ -91,7 +91,6 @@ GiftCardDialog::GiftCardDialog(AppModel& m, QWidget* parent) : QWidget(parent), 
     connect(shortcut, &QShortcut::activated, this, [this] { Tasks::spawn(check()); });
   }
   rebuildPanel();
-  WalletParts::focusOnShow(this, field_->lineEdit());
 }
 
 void GiftCardDialog::open(AppModel& m) {

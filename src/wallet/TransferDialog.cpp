@@ -27,7 +27,6 @@ TransferDialog::TransferDialog(AppModel& m, qint64 available, std::function<void
   connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(submit()); });
   fields()->addWidget(field_);
   finishLayout(L::translate("确认转入"));
-  WalletParts::focusOnShow(this, field_->lineEdit());
 }
 
 void TransferDialog::open(AppModel& m, qint64 available, std::function<void()> done) {

@@ -3,10 +3,7 @@
 #include "ui/ShopSubPage.h"
 #include "ui/TextLabel.h"
 
-#include <QEvent>
 #include <QLayout>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -31,33 +28,6 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<> request) {
     outcome.failure = std::current_exception();
   }
   co_return outcome;
-}
-
-namespace {
-
-class FocusOnShow : public QObject {
- public:
-  FocusOnShow(QWidget* dialog, QWidget* field) : QObject(dialog), field_(field) { dialog->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      QPointer<QWidget> field = field_;
-      QTimer::singleShot(0, field_, [field] {
-        if (field) field->setFocus(Qt::OtherFocusReason);
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QPointer<QWidget> field_;
-};
-
-}  // namespace
-
-void focusOnShow(QWidget* dialog, QWidget* field) {
-  new FocusOnShow(dialog, field);
 }
 
 void clear(QLayout* layout) {

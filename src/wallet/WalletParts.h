@@ -30,11 +30,6 @@ struct Outcome {
 // after the suspension, holding only what it checked.
 QCoro::Task<Outcome> outcomeOf(QCoro::Task<> request);
 
-// Gives `field` the keyboard focus each time `dialog` is shown, after the
-// dialog host has taken it for itself, so that typing and Return reach the
-// dialog at once.
-void focusOnShow(QWidget* dialog, QWidget* field);
-
 // Deletes every item of the layout with its widget (a page building its
 // content anew for a new state).
 void clear(QLayout* layout);

@@ -32,7 +32,6 @@ WithdrawDialog::WithdrawDialog(AppModel& m, QStringList methods, std::function<v
   connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(submit()); });
   fields()->addWidget(field_);
   finishLayout(L::translate("提交申请"));
-  WalletParts::focusOnShow(this, field_->lineEdit());
 }
 
 void WithdrawDialog::open(AppModel& m, QStringList methods, std::function<void()> done) {
