@@ -206,7 +206,8 @@ TEST_F(ShopActionsTest, RefreshKeepsTheCachedOrdersFreshAndStaysSilent) {
   EXPECT_GE(announcements, 2) << "the stored copy and the live list are each announced";
 
   const int before = mark();
-  step(300'000);
+  const auto orders = model->memo<QList<Order>>(u"orders"_s);
+  model->setMemo(u"orders"_s, *orders, model->now() - 300'000);
   actions().refreshPendingOrder(false);
   rest();
   EXPECT_EQ(since(before).count(u"GET /v1/orders"_s), 0) << "300 s old still counts as fresh";
