@@ -316,6 +316,10 @@ TEST_F(SampleCoreTest, PlanOrdersUseTheBalanceActivateAndCancelGivesItBack) {
   EXPECT_EQ(fetch<Account>("GET", "/v1/account").balance, 0);
   const auto refused = awaitTask(client_->checkout(*other.trade_no, -1));
   ASSERT_TRUE(refused.error) << "something to pay needs a method";
+  const auto usdt = awaitTask(client_->checkout(*other.trade_no, 3));
+  ASSERT_TRUE(usdt.error) << "USDT never opens";
+  wait(SampleCore::kPaymentMs);
+  EXPECT_EQ(call(client_->orderStatus(*other.trade_no)).status, 0);
   call(client_->cancelOrder(*other.trade_no));
   EXPECT_EQ(fetch<Account>("GET", "/v1/account").balance, balance - 500)
       << "the balance comes back";

@@ -1189,6 +1189,9 @@ SampleReply SampleCore::checkout(const Request& request) {
   }
   const qint64 method = integer(request.body, "method").value_or(0);
   if (method < 1 || method > 3) return error(400, "支付方式不可用");
+  // One method that never opens: the order stays unpaid, for the pending
+  // order and a failed payment to be tried.
+  if (method == 3) return error(400, "该支付方式暂时不可用，请换一种支付方式");
   // The sample payment page "completes" a few seconds after checkout.
   order->paidAt = now() + kPaymentMs;
   return json({{"paid", false}, {"url", std::string(kSiteUrl) + "/pay?trade_no=" + tradeNo}}, 500);

@@ -96,10 +96,11 @@ QString description() {
              "  commission     transfers from 1 yuan, withdrawals need 2 yuan\n"
              "Orders are paid by themselves %4 s after checkout (a plan then activates\n"
              "for %6 s); the balance pays what it can when an order is placed, and an\n"
-             "order with nothing left to pay is settled at checkout. A traffic reset\n"
-             "needs 80 % of the traffic used; with more than one reset cycle of validity\n"
-             "left it is free and applied at once. The shop's lists answer ?cached=1 with\n"
-             "the last live answer, none at first. Tickets get a reply after %5 s.\n"
+             "order with nothing left to pay is settled at checkout; paying with USDT\n"
+             "fails, so the order stays unpaid. A traffic reset needs 80 % of the\n"
+             "traffic used; with more than one reset cycle of validity left it is free\n"
+             "and applied at once. The shop's lists answer ?cached=1 with the last live\n"
+             "answer, none at first. Tickets get a reply after %5 s.\n"
              "POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
       .arg(QLatin1String(SampleCore::kDemoEmail), QLatin1String(SampleCore::kDemoPassword),
            QLatin1String(SampleCore::kEmailCode))
