@@ -16,6 +16,7 @@
 #include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
 #include "ui/FlowLayout.h"
+#include "ui/Forms.h"
 #include "ui/KeyValueRow.h"
 #include "ui/ShopConfirmDialog.h"
 #include "ui/ShopSubPage.h"
@@ -28,10 +29,8 @@
 CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent)
     : QWidget(parent), m_(m), tradeNo_(std::move(tradeNo)), autoPay_(autoPay), method_(method) {
   auto* content = new QWidget;
-  body_ = new QVBoxLayout(content);
-  body_->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
+  body_ = ShopParts::stack(content);
+  auto* frame = ShopParts::stack(this);
   frame->addWidget(new ShopSubPage(m_, L::translate("支付订单"),
                                    L::translate("完成付款后会自动更新套餐与节点"), nullptr,
                                    content));
@@ -97,9 +96,8 @@ void CashierPage::refresh() {
   if (order_) {
     body_->addWidget(orderCard());
   } else if (loadError_) {
-    auto* card =
-        new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("订单加载失败"),
-                      *loadError_, L::translate("重试"), [this] { Tasks::spawn(load()); });
+    auto* card = ShopParts::failedCard(L::translate("订单加载失败"), *loadError_,
+                                       [this] { Tasks::spawn(load()); });
     parts_.empty = card;
     parts_.retry = card->actionButton();
     body_->addWidget(card);
@@ -121,9 +119,7 @@ QWidget* CashierPage::orderCard() {
   const Order& order = *order_;
   const bool free = isFree();
   auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = ShopParts::stack(box);
 
   auto* header = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -147,7 +143,7 @@ QWidget* CashierPage::orderCard() {
   column->addWidget(new ShopDivider(16, 16));
 
   if (!free && methods_ && methods_->size() >= 2) {
-    column->addWidget(ShopParts::padded(
+    column->addWidget(Forms::padded(
         ShopParts::text(L::translate("支付方式"), 12, QFont::Normal, Theme::secondary), 0, 8));
     auto* tiles = new QWidget;
     auto* flow = new FlowLayout(10, tiles);
@@ -159,7 +155,7 @@ QWidget* CashierPage::orderCard() {
       flow->addWidget(tile);
       parts_.methods.append(tile);
     }
-    column->addWidget(ShopParts::padded(tiles, 0, 14));
+    column->addWidget(Forms::padded(tiles, 0, 14));
   }
 
   QString payment = L::translate("在线支付");

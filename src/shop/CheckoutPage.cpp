@@ -16,6 +16,7 @@
 #include "ui/Dividers.h"
 #include "ui/FieldBox.h"
 #include "ui/FlowLayout.h"
+#include "ui/Forms.h"
 #include "ui/KeyValueRow.h"
 #include "ui/ShopConfirmDialog.h"
 #include "ui/ShopSubPage.h"
@@ -30,14 +31,13 @@ namespace {
 
 // A heading of the payment card: 13-point semibold, 6 above and 10 below.
 QWidget* section(const QString& title) {
-  return ShopParts::padded(ShopParts::text(title, 13, QFont::DemiBold, Theme::text), 6, 10);
+  return Forms::padded(ShopParts::text(title, 13, QFont::DemiBold, Theme::text), 6, 10);
 }
 
 // The label of a tile: the translated period name over its price.
 QWidget* periodLabel(const PlanPeriod& period) {
   auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
+  auto* column = ShopParts::stack(box);
   column->setSpacing(2);
   column->addWidget(ShopParts::text(L::translate(period.label.value_or(QString())), 12,
                                     QFont::Normal, Theme::secondary));
@@ -57,8 +57,7 @@ CheckoutPage::CheckoutPage(AppModel& m, StorePlan plan, QWidget* parent)
   layout->addWidget(Card::shopCard(planColumn(), 22, 20));
   layout->addWidget(Card::shopCard(payColumn(), 22, 20));
 
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
+  auto* frame = ShopParts::stack(this);
   frame->addWidget(new ShopSubPage(m_, L::translate("确认订单"), QString(), nullptr, columns));
 
   connect(&m_, &AppModel::accountChanged, this, &CheckoutPage::refresh);
@@ -75,9 +74,7 @@ std::function<QWidget*()> CheckoutPage::factory(AppModel& m, const StorePlan& pl
 
 QWidget* CheckoutPage::planColumn() {
   auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = ShopParts::stack(box);
   column->addWidget(
       new HTMLInlineText(plan_.name.value_or(QString()), 18, QFont::DemiBold, Theme::text, 1));
   column->addSpacing(14);
@@ -86,8 +83,8 @@ QWidget* CheckoutPage::planColumn() {
     column->addWidget(new HTMLBlockView(m_, content, 12, Theme::secondary, 1.6, 0));
   } else {
     for (const QString& feature : plan_.features.value_or(QList<QString>())) {
-      column->addWidget(ShopParts::padded(
-          ShopParts::text(feature, 12, QFont::Normal, Theme::secondary, true), 0, 8));
+      column->addWidget(
+          Forms::padded(ShopParts::text(feature, 12, QFont::Normal, Theme::secondary, true), 0, 8));
     }
   }
   column->addStretch(1);
@@ -110,17 +107,14 @@ QWidget* CheckoutPage::periodTiles() {
 
 QWidget* CheckoutPage::payColumn() {
   auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = ShopParts::stack(box);
 
   column->addWidget(section(L::translate("付款周期")));
   column->addWidget(periodTiles());
 
   column->addWidget(section(L::translate("支付方式")));
   auto* methods = new QWidget;
-  methodsBox_ = new QVBoxLayout(methods);
-  methodsBox_->setContentsMargins(0, 0, 0, 0);
+  methodsBox_ = ShopParts::stack(methods);
   column->addWidget(methods);
   rebuildMethods();
 
@@ -135,7 +129,7 @@ QWidget* CheckoutPage::payColumn() {
   couponRow->addWidget(parts_.useCoupon);
   column->addLayout(couponRow);
   parts_.couponLabel = ShopParts::text(QString(), 12, QFont::Normal, Theme::danger, true);
-  couponLine_ = ShopParts::padded(parts_.couponLabel, 6, 0);
+  couponLine_ = Forms::padded(parts_.couponLabel, 6, 0);
   column->addWidget(couponLine_);
 
   column->addWidget(new ShopDivider(16, 14));
@@ -162,7 +156,7 @@ QWidget* CheckoutPage::payColumn() {
   column->addLayout(bottom);
 
   parts_.error = ShopParts::text(QString(), 12, QFont::Normal, Theme::danger, true);
-  errorLine_ = ShopParts::padded(parts_.error, 8, 0);
+  errorLine_ = Forms::padded(parts_.error, 8, 0);
   column->addWidget(errorLine_);
   return box;
 }

@@ -60,9 +60,7 @@ OrderCard::OrderCard(AppModel& m, Order order, Open open, Changed changed, QWidg
       open_(std::move(open)),
       changed_(std::move(changed)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
+  column_ = ShopParts::stack(this);
   build();
 }
 
@@ -80,9 +78,7 @@ void OrderCard::build() {
   const bool unpaid = ShopRules::awaitingPayment(order_.status);
 
   auto* info = new QWidget;
-  auto* lines = new QVBoxLayout(info);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(0);
+  auto* lines = ShopParts::stack(info);
   auto* top = new QHBoxLayout;
   top->addWidget(new Chip(ShopRules::statusText(order_), ShopRules::statusColor(order_.status)));
   top->addStretch(1);
@@ -164,24 +160,11 @@ QCoro::Task<> OrderCard::cancel() {
   if (cancelling_) co_return;
   cancelling_ = true;
   QPointer<OrderCard> self(this);
-  QPointer<AppModel> model(&m_);
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.cancelOrder(order_.trade_no);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!model || model->signInGeneration() != generation) co_return;
-  if (failure) {
-    // Also kind "auth" only becomes a toast here.
-    model->show(Tasks::errorText(failure));
-  } else {
-    model->markStale({ShopKeys::orders()});
-    model->show(L::translate("订单已取消"));
-    model->accountAt = model->now();
-    model->loadAccount();
-    ShopActions::of(*model).refreshPendingOrder(true);
+  ShopActions& actions = ShopActions::of(m_);
+  QPointer<ShopActions> guard(&actions);
+  const bool cancelled = co_await actions.cancelOrder(order_.trade_no);
+  if (cancelled && guard) {
+    guard->refreshPendingOrder(true);
     if (self && self->changed_) {
       Changed changed = self->changed_;
       co_await changed();

@@ -10,8 +10,7 @@
 OrderDetailPage::OrderDetailPage(AppModel& m, const QString& tradeNo, QWidget* parent)
     : QWidget(parent) {
   view_ = new OrderDetailView(m, tradeNo, false);
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
+  auto* frame = ShopParts::stack(this);
   frame->addWidget(new ShopSubPage(m, L::translate("订单详情"), QString(), nullptr,
                                    ShopParts::centeredCard(view_, 560, 24, 22)));
 }

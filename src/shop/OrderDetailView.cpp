@@ -82,9 +82,7 @@ OrderDetailView::OrderDetailView(AppModel& m, QString tradeNo, bool dialog,
     });
   }
   auto* body = new QWidget;
-  body_ = new QVBoxLayout(body);
-  body_->setContentsMargins(0, 0, 0, 0);
-  body_->setSpacing(0);
+  body_ = ShopParts::stack(body);
   column->addWidget(body);
   refresh();
   Tasks::spawn(follow());
@@ -113,9 +111,8 @@ void OrderDetailView::refresh() {
   if (order_) {
     body_->addWidget(content(*order_));
   } else if (error_) {
-    auto* card =
-        new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("订单加载失败"),
-                      *error_, L::translate("重试"), [this] { Tasks::spawn(load()); });
+    auto* card = ShopParts::failedCard(L::translate("订单加载失败"), *error_,
+                                       [this] { Tasks::spawn(load()); });
     parts_.empty = card;
     parts_.retry = card->actionButton();
     body_->addWidget(card);
@@ -129,9 +126,7 @@ void OrderDetailView::refresh() {
 QWidget* OrderDetailView::content(const Order& order) {
   const bool unpaid = ShopRules::awaitingPayment(order.status);
   auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = ShopParts::stack(box);
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 0, 0, 16);
@@ -241,25 +236,10 @@ QCoro::Task<> OrderDetailView::cancel() {
   cancelling_ = true;
   refresh();
   QPointer<OrderDetailView> self(this);
-  QPointer<AppModel> model(&m_);
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.cancelOrder(tradeNo_);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!model || model->signInGeneration() != generation) co_return;
-  if (failure) {
-    // Also kind "auth" only becomes a toast here.
-    model->show(Tasks::errorText(failure));
-  } else {
-    model->markStale({ShopKeys::orders()});
-    model->show(L::translate("订单已取消"));
-    model->accountAt = model->now();
-    model->loadAccount();
-    if (self) co_await self->load();
-  }
+  const bool cancelled = co_await ShopActions::of(m_).cancelOrder(tradeNo_);
+  if (!self) co_return;
+  // The new status, which marks the cached orders stale once more.
+  if (cancelled) co_await load();
   if (!self) co_return;
   cancelling_ = false;
   refresh();

@@ -20,25 +20,21 @@
 
 OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = ShopParts::stack(content);
   tabs_ = new Segmented(tabOptions(orders_), tab_, std::nullopt,
                         [this](const QString& key) { setTab(key); });
   tabs_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   column->addWidget(tabs_, 0, Qt::AlignLeft);
   column->addSpacing(14);
   auto* emptyHost = new QWidget;
-  emptyBox_ = new QVBoxLayout(emptyHost);
-  emptyBox_->setContentsMargins(0, 0, 0, 0);
+  emptyBox_ = ShopParts::stack(emptyHost);
   column->addWidget(emptyHost);
   grid_ = new QWidget;
   new UniformCardGrid(300, 2, 14, grid_);
   column->addWidget(grid_);
   column->addStretch(1);
 
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
+  auto* frame = ShopParts::stack(this);
   frame->addWidget(new ShopSubPage(m_, L::translate("我的订单"),
                                    L::translate("查看购买记录，或继续完成未支付订单"), nullptr,
                                    content));
@@ -106,8 +102,8 @@ void OrdersPage::refresh() {
   empty_ = nullptr;
   const QList<Order> list = shown();
   if (!orders_ && error_) {
-    empty_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("订单加载失败"),
-                           *error_, L::translate("重试"), [this] { Tasks::spawn(load(true)); });
+    empty_ = ShopParts::failedCard(L::translate("订单加载失败"), *error_,
+                                   [this] { Tasks::spawn(load(true)); });
   } else if (!orders_) {
     empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("正在加载订单…"),
                            L::translate("请稍候。"));

@@ -50,9 +50,7 @@ QWidget* PlanCard::nameRow() {
 QWidget* PlanCard::description() {
   auto* area = new QWidget;
   area->setMinimumHeight(120);
-  auto* layout = new QVBoxLayout(area);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = ShopParts::stack(area);
   if (ShopRules::showsHTML(plan_)) {
     layout->addWidget(
         new HTMLBlockView(m_, plan_.content.value_or(QString()), 12, Theme::secondary, 1.6, 0));

@@ -154,6 +154,29 @@ QCoro::Task<> ShopActions::refreshTask(bool force) {
                                      Freshness::orders(), force, {}, options);
 }
 
+// --- Cancelling ---------------------------------------------------------------------------------
+
+QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
+  QPointer<ShopActions> self(this);
+  const quint64 generation = m_.signInGeneration();
+  std::exception_ptr failure;
+  try {
+    co_await m_.core.cancelOrder(tradeNo);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || m_.signInGeneration() != generation) co_return false;
+  if (failure) {
+    m_.show(Tasks::errorText(failure));
+    co_return false;
+  }
+  m_.markStale({ShopKeys::orders()});
+  m_.show(L::translate("订单已取消"));
+  m_.accountAt = m_.now();
+  m_.loadAccount();
+  co_return true;
+}
+
 // --- After a plan change ------------------------------------------------------------------------
 
 void ShopActions::afterPlanChange() {

@@ -47,6 +47,10 @@ class ShopActions : public QObject {
   // again 11 s later unless a newer plan change or the end of the sign-in
   // intervenes.
   void afterPlanChange();
+  // Cancels an order without asking, as the order cards and the details do:
+  // marks the cached orders stale, says so and reloads the account. A failure
+  // is a toast, kind "auth" too. True when the order was cancelled.
+  QCoro::Task<bool> cancelOrder(QString tradeNo);
 
  private:
   explicit ShopActions(AppModel& m);

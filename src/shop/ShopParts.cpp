@@ -1,7 +1,9 @@
 #include "shop/ShopParts.h"
 
+#include "base/L.h"
 #include "ui/Card.h"
 #include "ui/CenteredColumn.h"
+#include "ui/EmptyCard.h"
 #include "ui/TextLabel.h"
 
 #include <QLayout>
@@ -10,6 +12,13 @@
 
 namespace ShopParts {
 
+QVBoxLayout* stack(QWidget* owner) {
+  auto* layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
 TextLabel* text(const QString& text, double pt, QFont::Weight weight, Paint::Color color,
                 bool wrap) {
   auto* label = new TextLabel(text, pt, weight, std::move(color));
@@ -17,13 +26,9 @@ TextLabel* text(const QString& text, double pt, QFont::Weight weight, Paint::Col
   return label;
 }
 
-QWidget* padded(QWidget* child, int top, int bottom) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, top, 0, bottom);
-  layout->setSpacing(0);
-  layout->addWidget(child);
-  return box;
+EmptyCard* failedCard(const QString& title, const QString& message, std::function<void()> retry) {
+  return new EmptyCard(QStringLiteral("exclamationmark.triangle"), title, message,
+                       L::translate("重试"), std::move(retry));
 }
 
 QWidget* centeredCard(QWidget* content, double maxWidth, double h, double v) {

@@ -22,10 +22,8 @@
 
 StorePage::StorePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* content = new QWidget;
-  content_ = new QVBoxLayout(content);
-  content_->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
+  content_ = ShopParts::stack(content);
+  auto* frame = ShopParts::stack(this);
   frame->addWidget(new PageScaffold(std::nullopt, header(), content));
 
   connect(&m_, &AppModel::changed, this, [this] {
@@ -96,8 +94,8 @@ void StorePage::refresh() {
   empty_ = nullptr;
   cards_.clear();
   if (error_ && !plans_) {
-    empty_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("套餐加载失败"),
-                           *error_, L::translate("重试"), [this] { Tasks::spawn(load()); });
+    empty_ = ShopParts::failedCard(L::translate("套餐加载失败"), *error_,
+                                   [this] { Tasks::spawn(load()); });
   } else if (plans_ && plans_->isEmpty()) {
     empty_ = new EmptyCard(QStringLiteral("bag"), L::translate("暂无可购买的套餐"),
                            L::translate("服务商还没有上架套餐。"));
