@@ -7,7 +7,9 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "shell/DialogHost.h"
+#include "shell/HomeView.h"
 #include "shell/RootView.h"
+#include "shop/StorePage.h"
 #include "ui/DialogParts.h"
 #include "ui/ShopConfirmDialog.h"
 #include "ui/StyledButton.h"
@@ -115,6 +117,27 @@ TEST_F(ProgramTest, ReportedConflictAsksAndConnectingAnywayConnects) {
   settle();
   EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), 1);
   EXPECT_FALSE(m.dialog().has_value());
+}
+
+TEST_F(ProgramTest, ShopPagesAndThePendingOrderBannerAreWiredIn) {
+  routes.json("GET /v1/orders?cached=1", "null");
+  routes.json("GET /v1/orders", R"([{"trade_no":"P-1","plan_name":"Pro","total":2500}])");
+  routes.json("GET /v1/shop/plans?cached=1", "null");
+  routes.json("GET /v1/shop/plans", R"([{"id":1,"name":"Pro"}])");
+  launch();
+  RootView* root = program_->delegate().rootView();
+  ASSERT_NE(root, nullptr);
+  auto* home = root->findChild<HomeView*>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(home->banner(), nullptr);
+  EXPECT_TRUE(home->banner()->isVisibleTo(home))
+      << "the connection card's appearance loads the orders";
+
+  program_->model().navigate(Page::store);
+  settle();
+  auto* store = root->findChild<StorePage*>();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->cards().size(), 1);
 }
 
 }  // namespace
