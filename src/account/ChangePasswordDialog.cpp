@@ -7,6 +7,7 @@
 #include "model/Tasks.h"
 #include "ui/DefaultButton.h"
 #include "ui/FieldBox.h"
+#include "ui/Forms.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
@@ -14,20 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-// Holds a child with space around it, so that a hidden child takes its space along.
-QWidget* padded(QWidget* child, int top, int bottom) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, top, 0, bottom);
-  layout->setSpacing(0);
-  layout->addWidget(child);
-  return box;
-}
-
-}  // namespace
 
 ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
     : QWidget(parent), m_(model), id_(model.dialog() ? model.dialog()->id : QUuid()) {
@@ -54,7 +41,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
     if (!first) layout->addSpacing(14);
     first = false;
     layout->addWidget(
-        padded(new TextLabel(field.label, 13, QFont::Normal, Theme::secondary), 0, 6));
+        Forms::padded(new TextLabel(field.label, 13, QFont::Normal, Theme::secondary), 0, 6));
     auto* edit = new LookTextField(field.placeholder, QString(), true);
     QString* value = field.value;
     // A changed field keeps the error line as it is: only a submit clears it.
@@ -66,7 +53,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
 
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
   parts_.error->setMode(TextLabel::Mode::wrap);
-  layout->addWidget(padded(parts_.error, 12, 0));
+  layout->addWidget(Forms::padded(parts_.error, 12, 0));
 
   parts_.cancel =
       new StyledButton(L::translate("取消"), LookDialogSecondary{}, [this] { cancel(); });

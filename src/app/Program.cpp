@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "account/AccountFeature.h"
+#include "shop/ShopFeature.h"
 #include "shell/UpdateDialog.h"
 #include "ui/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
@@ -29,5 +30,6 @@ void Program::install() {
   ShopConfirmDialog::install(m);
 
   AccountFeature::install(m);
+  ShopFeature::install(m);
   WalletFeature::install(m);
 }

@@ -27,6 +27,15 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   return scroll;
 }
 
+QWidget* padded(QWidget* child, int top, int bottom) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, top, 0, bottom);
+  layout->setSpacing(0);
+  layout->addWidget(child);
+  return box;
+}
+
 void hiddenScrollBackground(QAbstractScrollArea* area) {
   area->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);

@@ -30,6 +30,13 @@ void Segmented::setSelection(const QString& key) {
   update();
 }
 
+void Segmented::setOptions(Options options) {
+  if (options == options_) return;
+  options_ = std::move(options);
+  updateGeometry();
+  update();
+}
+
 QRectF Segmented::segmentRect(int index) const {
   const double n = std::max<qsizetype>(1, options_.size());
   const double w = segmentWidth_ ? *segmentWidth_ : (width() - 2 * kInset) / n;

@@ -19,6 +19,8 @@ class Segmented : public QWidget {
             std::function<void(const QString&)> onSelect, QWidget* parent = nullptr);
 
   void setSelection(const QString& key);
+  // New labels (a count in a label changed); the selection stays.
+  void setOptions(Options options);
   QString selection() const { return selection_; }
   const Options& options() const { return options_; }
   // The rectangle of segment i, for clicks in tests.

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "ui/DialogParts.h"
+#include "ui/Forms.h"
 #include "wallet/ErrorLine.h"
 #include "wallet/WalletParts.h"
 
@@ -20,7 +21,7 @@ void CommissionDialog::finishLayout(const QString& confirm) {
   errorLine_ = new ErrorLine(8, 0);
   fields_->addWidget(errorLine_);
   buttons_ = new ShopDialogButtons(m_, confirm, false, [this] { Tasks::spawn(submit()); });
-  fields_->addWidget(WalletParts::padded(buttons_, 18, 0));
+  fields_->addWidget(Forms::padded(buttons_, 18, 0));
 }
 
 QCoro::Task<> CommissionDialog::send(QCoro::Task<> request, QString toast, bool reloadAccount) {

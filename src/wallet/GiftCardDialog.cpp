@@ -8,6 +8,7 @@
 #include "ui/DialogParts.h"
 #include "ui/Dividers.h"
 #include "ui/FieldBox.h"
+#include "ui/Forms.h"
 #include "ui/KeyValueRow.h"
 #include "ui/Paint.h"
 #include "ui/StyledButton.h"
@@ -231,7 +232,7 @@ QWidget* GiftCardDialog::resultPanel(const GiftResult& result) {
   QVBoxLayout* stack = panel->stack();
   stack->addWidget(new SymbolView(QStringLiteral("checkmark"), 22, Theme::good, Icon::Weight::Semibold), 0,
                    Qt::AlignLeft);
-  stack->addWidget(WalletParts::padded(line(L::translate("兑换成功"), 16, QFont::DemiBold, Theme::text), 10, 10));
+  stack->addWidget(Forms::padded(line(L::translate("兑换成功"), 16, QFont::DemiBold, Theme::text), 10, 10));
   addRewards(stack, result.rewards);
   if (nonEmpty(result.message)) stack->addWidget(paragraph(*result.message, 12, Theme::secondary));
   stack->addWidget(line(L::translate("套餐与节点正在同步。"), 12, QFont::Normal, Theme::secondary));

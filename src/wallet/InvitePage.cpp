@@ -7,6 +7,7 @@
 #include "model/Tasks.h"
 #include "ui/Card.h"
 #include "ui/EmptyCard.h"
+#include "ui/Forms.h"
 #include "ui/SelectableText.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
@@ -191,7 +192,7 @@ QWidget* InvitePage::commissionCard(const InviteInfo& info) {
   stack->setSpacing(0);
   stack->addWidget(line(L::translate("可用佣金"), 12, QFont::Normal, Theme::secondary));
   stack->addWidget(line(Format::money(available), 32, QFont::DemiBold, Theme::text));
-  stack->addWidget(WalletParts::padded(figures, 16, 18));
+  stack->addWidget(Forms::padded(figures, 16, 18));
   stack->addWidget(buttons);
   stack->addSpacing(12);
   stack->addWidget(paragraph(
@@ -229,14 +230,14 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   parts_.copyCode = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link},
                                      [this, code] { copy(code, L::key("邀请码已复制")); });
   row->addWidget(parts_.copyCode);
-  stack->addWidget(WalletParts::padded(frame, 16, 12));
+  stack->addWidget(Forms::padded(frame, 16, 12));
   if (!link.isEmpty()) {
     parts_.copyLink = new StyledButton(L::translate("复制邀请链接"), PrimaryButtonStyle{true},
                                        [this, link] { copy(link, L::key("邀请链接已复制")); });
     stack->addWidget(parts_.copyLink);
     auto* shown = new SelectableText(link, 11, QFont::Normal, Theme::secondary);
     shown->setMaxLines(2);
-    stack->addWidget(WalletParts::padded(shown, 8, 0));
+    stack->addWidget(Forms::padded(shown, 8, 0));
   }
   stack->addStretch(1);
   return Card::shopCard(column, 22, 20);

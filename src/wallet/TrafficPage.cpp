@@ -10,6 +10,7 @@
 #include "ui/Card.h"
 #include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
+#include "ui/Forms.h"
 #include "ui/KeyValueRow.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
@@ -192,7 +193,7 @@ QWidget* TrafficPage::planCard() {
   parts_.resetTraffic = new StyledButton(L::translate("重置流量"), GhostButtonStyle{true}, [model] {
     if (model->features.resetTraffic) model->features.resetTraffic();
   });
-  stack->addWidget(WalletParts::padded(parts_.resetTraffic, 16, 0), 0, Qt::AlignLeft);
+  stack->addWidget(Forms::padded(parts_.resetTraffic, 16, 0), 0, Qt::AlignLeft);
   refreshResetButton();
   return Card::shopCard(column, 22, 20);
 }

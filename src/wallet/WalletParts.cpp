@@ -52,15 +52,6 @@ QWidget* stack(std::initializer_list<QWidget*> children, int spacing) {
   return box;
 }
 
-QWidget* padded(QWidget* child, int top, int bottom) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, top, 0, bottom);
-  layout->setSpacing(0);
-  layout->addWidget(child);
-  return box;
-}
-
 TextLabel* line(const QString& text, double pt, QFont::Weight weight, Paint::Color colour) {
   return new TextLabel(text, pt, weight, std::move(colour));
 }

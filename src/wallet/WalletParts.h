@@ -37,8 +37,6 @@ void clear(QLayout* layout);
 // A vertical stack of the given widgets with `spacing` between them, no margins.
 QWidget* stack(std::initializer_list<QWidget*> children, int spacing);
 
-// Holds a child with space above and below it.
-QWidget* padded(QWidget* child, int top, int bottom);
 
 // A one-line label.
 TextLabel* line(const QString& text, double pt, QFont::Weight weight, Paint::Color colour);

@@ -9,7 +9,9 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "shell/DialogHost.h"
+#include "shell/HomeView.h"
 #include "shell/RootView.h"
+#include "shop/StorePage.h"
 #include "ui/DialogParts.h"
 #include "ui/ShopConfirmDialog.h"
 #include "ui/FieldBox.h"
@@ -95,16 +97,6 @@ TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
       "ticketListView",
       "noticesPage",
       "refreshUnreadOnce",
-      "storePage",
-      "ordersPage",
-      "cashierPage",
-      "pendingOrderBanner",
-      "pendingOrder",
-      "refreshPendingOrder",
-      "canResetTraffic",
-      "renew",
-      "resetTraffic",
-      "afterPlanChange",
       "activityPage",
       "settingsPage",
   };
@@ -158,6 +150,27 @@ TEST_F(ProgramTest, ChangePasswordDialogHasTheFocusSoReturnSubmits) {
   settle();
   EXPECT_EQ(count(QStringLiteral("POST /v1/password/change")), 1);
   EXPECT_FALSE(program_->model().dialog().has_value());
+}
+
+TEST_F(ProgramTest, ShopPagesAndThePendingOrderBannerAreWiredIn) {
+  routes.json("GET /v1/orders?cached=1", "null");
+  routes.json("GET /v1/orders", R"([{"trade_no":"P-1","plan_name":"Pro","total":2500}])");
+  routes.json("GET /v1/shop/plans?cached=1", "null");
+  routes.json("GET /v1/shop/plans", R"([{"id":1,"name":"Pro"}])");
+  launch();
+  RootView* root = program_->delegate().rootView();
+  ASSERT_NE(root, nullptr);
+  auto* home = root->findChild<HomeView*>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(home->banner(), nullptr);
+  EXPECT_TRUE(home->banner()->isVisibleTo(home))
+      << "the connection card's appearance loads the orders";
+
+  program_->model().navigate(Page::store);
+  settle();
+  auto* store = root->findChild<StorePage*>();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->cards().size(), 1);
 }
 
 }  // namespace

@@ -131,12 +131,14 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
   ASSERT_TRUE(plans && !plans->isEmpty());
   fetch<std::optional<QList<PayMethod>>>("GET", "/v1/shop/payment-methods?cached=1");
   EXPECT_EQ(call(client_->checkCoupon(QStringLiteral("SPRING20"), plans->first().id)).type, 2);
-  const OrderResult placed = call(client_->placeOrder(
-      plans->first().id, plans->first().fromPrice()->key, QStringLiteral("SPRING20")));
+  // The flagship plan: more than the balance, so a payment page follows.
+  const StorePlan& flagship = plans->at(2);
+  const OrderResult placed =
+      call(client_->placeOrder(flagship.id, flagship.fromPrice()->key, QStringLiteral("SPRING20")));
   ASSERT_TRUE(placed.trade_no.has_value());
   EXPECT_EQ(call(client_->order(*placed.trade_no)).trade_no, *placed.trade_no);
   EXPECT_TRUE(call(client_->checkout(*placed.trade_no, 1)).url.has_value());
-  wait(SampleCore::kPaymentMs);
+  wait(SampleCore::kPaymentMs + SampleCore::kActivationMs);
   EXPECT_EQ(call(client_->orderStatus(*placed.trade_no)).status, 3);
   const OrderResult topUp = call(client_->deposit(5000));
   call(client_->cancelOrder(*topUp.trade_no));
@@ -289,6 +291,108 @@ TEST_F(SampleCoreTest, NameAndReleaseNoteCanBeAsLongAsATrialNeeds) {
   ASSERT_TRUE(update.note.has_value());
   EXPECT_EQ(update.note->split(u'\n').size(), 40);
   EXPECT_TRUE(update.note->endsWith(QStringLiteral("第 40 项：修复了一些问题。")));
+}
+
+TEST_F(SampleCoreTest, ShopListsAnswerTheirStoredCopyOnlyAfterALiveAnswer) {
+  start();
+  for (const char* path : {"/v1/orders", "/v1/shop/plans", "/v1/shop/payment-methods"}) {
+    const QString cached = QString::fromLatin1(path) + QStringLiteral("?cached=1");
+    EXPECT_EQ(core_->handle("GET", cached, {}).body, "null") << path;
+    const QByteArray live = core_->handle("GET", QString::fromLatin1(path), {}).body;
+    EXPECT_EQ(core_->handle("GET", cached, {}).body, live) << path;
+  }
+  const OrderResult placed =
+      call(client_->placeOrder(3, QStringLiteral("month_price"), std::nullopt));
+  ASSERT_TRUE(placed.trade_no);
+  EXPECT_TRUE(fetch<std::optional<QList<Order>>>("GET", "/v1/orders?cached=1")->isEmpty())
+      << "the copy is the last live answer";
+  EXPECT_EQ(fetch<std::optional<QList<Order>>>("GET", "/v1/orders")->size(), 1);
+}
+
+TEST_F(SampleCoreTest, PlanOrdersUseTheBalanceActivateAndCancelGivesItBack) {
+  start();
+  const qint64 balance = *fetch<Account>("GET", "/v1/account").balance;
+  // 15.00 less a 10.00 coupon: the balance pays the rest, nothing is left.
+  const OrderResult covered =
+      call(client_->placeOrder(1, QStringLiteral("month_price"), QStringLiteral("YARVO10")));
+  const Order free = call(client_->order(*covered.trade_no));
+  EXPECT_EQ(free.total, 0);
+  EXPECT_EQ(free.balance, 500);
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").balance, balance - 500);
+  EXPECT_EQ(call(client_->checkout(*covered.trade_no, -1)).paid, true) << "no method needed";
+  EXPECT_EQ(call(client_->orderStatus(*covered.trade_no)).status, 1) << "activating";
+  wait(SampleCore::kActivationMs);
+  EXPECT_EQ(call(client_->orderStatus(*covered.trade_no)).status, 3);
+
+  const OrderResult other =
+      call(client_->placeOrder(3, QStringLiteral("month_price"), std::nullopt));
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").balance, 0);
+  const auto refused = awaitTask(client_->checkout(*other.trade_no, -1));
+  ASSERT_TRUE(refused.error) << "something to pay needs a method";
+  const auto usdt = awaitTask(client_->checkout(*other.trade_no, 3));
+  ASSERT_TRUE(usdt.error) << "USDT never opens";
+  wait(SampleCore::kPaymentMs);
+  EXPECT_EQ(call(client_->orderStatus(*other.trade_no)).status, 0);
+  call(client_->cancelOrder(*other.trade_no));
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").balance, balance - 500)
+      << "the balance comes back";
+}
+
+TEST_F(SampleCoreTest, TopUpCreditsWhatItSays) {
+  start();
+  const qint64 balance = *fetch<Account>("GET", "/v1/account").balance;
+  const OrderResult topUp = call(client_->deposit(10000));
+  const Order order = call(client_->order(*topUp.trade_no));
+  EXPECT_EQ(order.get_amount, 11000) << "the bonus included";
+  EXPECT_EQ(order.bonus, 1000);
+  call(client_->checkout(*topUp.trade_no, 1));
+  wait(SampleCore::kPaymentMs);
+  EXPECT_EQ(call(client_->orderStatus(*topUp.trade_no)).status, 3);
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").balance, balance + 11000);
+}
+
+TEST_F(SampleCoreTest, TrafficResetIsPaidOrFreeByTheValidityLeft) {
+  SampleOptions options;
+  options.usedPercent = 85;
+  start(options);
+  const auto plans = fetch<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans");
+  EXPECT_EQ(plans->at(1).reset_method, 1);
+  // 23 days left on a monthly cycle: the reset is paid.
+  const OrderResult paid =
+      call(client_->placeOrder(2, QStringLiteral("reset_price"), std::nullopt));
+  ASSERT_TRUE(paid.trade_no);
+  EXPECT_FALSE(paid.reset_direct.value_or(false));
+  call(client_->cancelOrder(*paid.trade_no));
+
+  // A quarter more: the reset is free and applied at once.
+  start(options);
+  call(client_->placeOrder(2, QStringLiteral("quarter_price"), std::nullopt));
+  const auto quarter = fetch<std::optional<QList<Order>>>("GET", "/v1/orders")->first();
+  call(client_->checkout(quarter.trade_no, 1));
+  wait(SampleCore::kPaymentMs + SampleCore::kActivationMs);
+  const qint64 expiry = *fetch<Account>("GET", "/v1/account").expired_at;
+  const OrderResult free =
+      call(client_->placeOrder(2, QStringLiteral("reset_price"), std::nullopt));
+  EXPECT_EQ(free.reset_direct, true);
+  EXPECT_FALSE(free.trade_no);
+  const Account after = fetch<Account>("GET", "/v1/account");
+  EXPECT_LT(*after.expired_at, expiry);
+  EXPECT_LT(*after.used, *after.total / 10);
+
+  const auto early = awaitTask(client_->placeOrder(2, QStringLiteral("reset_price"), std::nullopt));
+  ASSERT_TRUE(early.error);
+  EXPECT_EQ(early.error->message, QStringLiteral("已用流量达到 80% 后才能重置。"));
+}
+
+TEST_F(SampleCoreTest, RenewalSwitchedOffLeavesOnlyAPlanChange) {
+  SampleOptions options;
+  options.noRenew = true;
+  start(options);
+  EXPECT_EQ(fetch<Account>("GET", "/v1/account").no_renew, true);
+  const auto plans = fetch<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans");
+  EXPECT_EQ(plans->at(1).current, true);
+  EXPECT_EQ(plans->at(1).renew, false);
+  EXPECT_EQ(plans->at(0).renew, true);
 }
 
 TEST_F(SampleCoreTest, QuitAsksTheProgramToEnd) {

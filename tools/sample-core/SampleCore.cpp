@@ -94,6 +94,8 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
     demo.total = SampleData::planTrafficGb(2) * kGiB;
     demo.expiresAt = demo.planState == "expired" ? nowS - 3 * kDay : nowS + 23 * kDay;
     demo.usedBase = demo.planState == "exhausted" ? demo.total : 40157286400;  // 37.4 GB
+    if (options_.usedPercent >= 0)
+      demo.usedBase = demo.total / 100 * std::min(options_.usedPercent, 100);
   }
   users_[kDemoEmail] = demo;
   if (options_.signedIn) email_ = kDemoEmail;
@@ -247,7 +249,32 @@ SampleReply SampleCore::handle(const QString& method, const QString& target,
   }
   if (badBody) return error(400, "请求格式错误");
   if (verbose_ && request.path != "/v1/logs") log(5, request.method + " " + request.path);
-  return (this->*route->second)(request);
+  if (auto copy = storedCopy(request)) return *copy;
+  SampleReply reply = (this->*route->second)(request);
+  keepCopy(request, reply);
+  return reply;
+}
+
+bool SampleCore::hasStoredCopy(const std::string& path) {
+  return path == "/v1/shop/plans" || path == "/v1/shop/payment-methods" || path == "/v1/orders";
+}
+
+std::optional<SampleReply> SampleCore::storedCopy(const Request& request) const {
+  const auto cached = request.query.find("cached");
+  if (request.method != "GET" || !hasStoredCopy(request.path) || cached == request.query.end() ||
+      cached->second != "1") {
+    return std::nullopt;
+  }
+  if (auto refused = needSignIn()) return refused;
+  const auto copy = storedCopies_.find(email_ + " " + request.path);
+  SampleReply reply;
+  reply.body = copy == storedCopies_.end() ? QByteArray("null") : copy->second;
+  return reply;
+}
+
+void SampleCore::keepCopy(const Request& request, const SampleReply& reply) {
+  if (request.method != "GET" || !hasStoredCopy(request.path) || reply.status != 200) return;
+  storedCopies_[email_ + " " + request.path] = reply.body;
 }
 
 // --- Time-driven state ---------------------------------------------------------
@@ -293,7 +320,8 @@ void SampleCore::advance() {
   advancedAt_ = t;
 
   for (Order& order : orders_) {
-    if (order.paidAt && t >= *order.paidAt && order.record["status"] == 0) settle(order);
+    if (order.paidAt && t >= *order.paidAt && order.record["status"] == 0) receivePayment(order);
+    if (order.activeAt && t >= *order.activeAt && order.record["status"] == 1) settle(order);
   }
 
   for (SupportTicket& ticket : tickets_) {
@@ -404,7 +432,7 @@ SampleCore::Json SampleCore::accountRecord() {
                  {"state", u.planState},
                  {"balance", u.balance},
                  {"commission", u.commission},
-                 {"no_renew", false}};
+                 {"no_renew", options_.noRenew}};
   if (u.planState == "none") {
     record["has_plan"] = false;
     record["used"] = 0;
@@ -413,7 +441,7 @@ SampleCore::Json SampleCore::accountRecord() {
   }
   const QDate today = QDateTime::fromMSecsSinceEpoch(now()).date();
   const QDate firstOfNext = QDate(today.year(), today.month(), 1).addMonths(1);
-  const qint64 used = std::min(u.total, u.usedBase + trafficTotal() - trafficMark_);
+  const qint64 used = usedBytes();
   record["plan_name"] = u.planName;
   record["has_plan"] = true;
   record["expired_at"] = u.expiresAt;
@@ -424,6 +452,11 @@ SampleCore::Json SampleCore::accountRecord() {
   if (u.planState == "expired") record["reason"] = "套餐已到期，续费后即可恢复使用";
   if (u.planState == "exhausted") record["reason"] = "本周期流量已用尽，重置流量后即可继续使用";
   return record;
+}
+
+qint64 SampleCore::usedBytes() const {
+  const UserAccount& u = users_.at(email_);
+  return std::min(u.total, u.usedBase + trafficTotal() - trafficMark_);
 }
 
 SampleCore::Json SampleCore::updateRecord() const {
@@ -479,16 +512,32 @@ SampleCore::SupportTicket* SampleCore::findTicket(qint64 id) {
 }
 
 // A paid order takes effect: a plan, a traffic reset or a top-up.
+void SampleCore::receivePayment(Order& order) {
+  // Activation runs from the moment of payment, however late it is noticed.
+  const qint64 paidAt = order.paidAt.value_or(now());
+  order.paidAt.reset();
+  const std::string period = order.record.value("period", "");
+  if (order.planId == 0 || period == "reset_price") {
+    settle(order);
+    return;
+  }
+  order.record["status"] = 1;
+  order.activeAt = paidAt + kActivationMs;
+  log(4, "订单 " + order.record["trade_no"].get<std::string>() + " 已付款，正在开通");
+}
+
 void SampleCore::settle(Order& order) {
   order.record["status"] = 3;
   order.paidAt.reset();
+  order.activeAt.reset();
   const std::string tradeNo = order.record["trade_no"];
   log(4, "订单 " + tradeNo + " 已支付");
   if (email_.empty()) return;
   UserAccount& u = user();
   const std::string period = order.record.value("period", "");
   if (period == "deposit") {
-    u.balance += order.record.value("get_amount", 0LL) + order.record.value("bonus", 0LL);
+    // get_amount is what is credited, the bonus included.
+    u.balance += order.record.value("get_amount", 0LL);
     return;
   }
   if (period == "reset_price") {
@@ -976,7 +1025,7 @@ SampleReply SampleCore::rules(const Request&) {
 SampleReply SampleCore::plans(const Request&) {
   if (auto refused = needSignIn()) return *refused;
   const UserAccount& u = user();
-  return json(SampleData::plans(u.planState == "none" ? 0 : u.planId));
+  return json(SampleData::plans(u.planState == "none" ? 0 : u.planId, !options_.noRenew));
 }
 
 SampleReply SampleCore::payMethods(const Request&) {
@@ -1021,9 +1070,7 @@ SampleReply SampleCore::placeOrder(const Request& request) {
   const qint64 amount = SampleData::periodAmount(planId, period);
   if (amount < 0) return error(400, "套餐周期不存在");
   if (planId == 4) return error(400, "该套餐已售罄");
-  if (period == "reset_price" && (user().planState == "none" || user().planId != planId)) {
-    return error(400, "只能重置当前套餐的流量");
-  }
+  if (period == "reset_price") return placeReset(planId);
   qint64 discount = 0;
   const std::string code = text(request.body, "coupon");
   if (!trimmed(code).empty()) {
@@ -1031,24 +1078,64 @@ SampleReply SampleCore::placeOrder(const Request& request) {
     if (!found) return error(400, "优惠券无效或已过期");
     discount = discountOf(*found, amount);
   }
+  // The balance pays what it can at once, as the client's checkout shows;
+  // cancelling gives it back.
+  UserAccount& u = user();
+  const qint64 balanceUsed = std::min(u.balance, amount - discount);
+  u.balance -= balanceUsed;
   const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(now());
   const std::string tradeNo = stamp.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
                               twoDigits(++orderCounter_ % 100);
   Order order;
   order.planId = planId;
+  order.balanceUsed = balanceUsed;
+  const bool change = u.planState != "none" && u.planId != planId;
   order.record = {{"trade_no", tradeNo},
                   {"plan_name", SampleData::planName(planId)},
                   {"period", period},
                   {"period_label", SampleData::periodLabel(planId, period)},
-                  {"total", amount - discount},
+                  {"total", amount - discount - balanceUsed},
                   {"discount", discount},
-                  {"balance", 0},
+                  {"balance", balanceUsed},
                   {"surplus", 0},
                   {"handling", 0},
                   {"status", 0},
                   {"created_at", nowSeconds()}};
+  if (change) log(4, "订单 " + tradeNo + " 将更换套餐");
   orders_.push_back(std::move(order));
   log(4, "已创建订单 " + tradeNo);
+  return json({{"trade_no", tradeNo}}, 500);
+}
+
+SampleReply SampleCore::placeReset(qint64 planId) {
+  UserAccount& u = user();
+  if (u.planState == "none" || u.planId != planId) return error(400, "只能重置当前套餐的流量");
+  if (u.planState == "expired") return error(400, "套餐已到期，请先续费");
+  if (static_cast<double>(usedBytes()) < 0.8 * static_cast<double>(u.total)) {
+    return error(400, "已用流量达到 80% 后才能重置。");
+  }
+  const int months = SampleData::resetCycleMonths(planId);
+  const QDateTime nowTime = QDateTime::fromMSecsSinceEpoch(now());
+  if (months > 0 && u.expiresAt > nowTime.addMonths(months).toSecsSinceEpoch()) {
+    // Free early reset: one cycle of validity pays for it.
+    u.expiresAt = QDateTime::fromSecsSinceEpoch(u.expiresAt).addMonths(-months).toSecsSinceEpoch();
+    u.usedBase = 0;
+    trafficMark_ = trafficTotal();
+    if (u.planState == "exhausted") u.planState = "ok";
+    log(4, "已免费提前重置流量，有效期扣除 " + std::to_string(months) + " 个月");
+    return json({{"reset_direct", true}, {"new_expired_at", u.expiresAt}}, 500);
+  }
+  const qint64 amount = SampleData::periodAmount(planId, "reset_price");
+  const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(now());
+  const std::string tradeNo = stamp.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
+                              twoDigits(++orderCounter_ % 100);
+  Order order;
+  order.planId = planId;
+  order.record = {{"trade_no", tradeNo},       {"plan_name", SampleData::planName(planId)},
+                  {"period", "reset_price"},   {"period_label", "重置流量"},
+                  {"total", amount},           {"status", 0},
+                  {"created_at", nowSeconds()}};
+  orders_.push_back(std::move(order));
   return json({{"trade_no", tradeNo}}, 500);
 }
 
@@ -1059,14 +1146,15 @@ SampleReply SampleCore::deposit(const Request& request) {
   const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(now());
   const std::string tradeNo = stamp.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
                               twoDigits(++orderCounter_ % 100);
+  const qint64 bonus = amount >= 10000 ? amount / 10 : 0;
   Order order;
   order.record = {{"trade_no", tradeNo},
                   {"plan_name", "余额充值"},
                   {"period", "deposit"},
                   {"period_label", "充值"},
                   {"total", amount},
-                  {"get_amount", amount},
-                  {"bonus", amount >= 10000 ? amount / 10 : 0},
+                  {"get_amount", amount + bonus},
+                  {"bonus", bonus},
                   {"status", 0},
                   {"created_at", nowSeconds()}};
   orders_.push_back(std::move(order));
@@ -1102,12 +1190,16 @@ SampleReply SampleCore::checkout(const Request& request) {
   Order* order = findOrder(tradeNo);
   if (!order) return error(404, "订单不存在");
   if (order->record["status"] != 0) return error(400, "订单状态已变更，请刷新");
-  const qint64 method = integer(request.body, "method").value_or(0);
-  if (method < 1 || method > 3) return error(400, "支付方式不可用");
+  // Nothing left to pay needs no method: the balance settles it.
   if (order->record.value("total", 0LL) <= 0) {
-    settle(*order);
+    receivePayment(*order);
     return json({{"paid", true}}, 500);
   }
+  const qint64 method = integer(request.body, "method").value_or(0);
+  if (method < 1 || method > 3) return error(400, "支付方式不可用");
+  // One method that never opens: the order stays unpaid, for the pending
+  // order and a failed payment to be tried.
+  if (method == 3) return error(400, "该支付方式暂时不可用，请换一种支付方式");
   // The sample payment page "completes" a few seconds after checkout.
   order->paidAt = now() + kPaymentMs;
   return json({{"paid", false}, {"url", std::string(kSiteUrl) + "/pay?trade_no=" + tradeNo}}, 500);
@@ -1120,6 +1212,8 @@ SampleReply SampleCore::cancelOrder(const Request& request) {
   if (order->record["status"] != 0) return error(400, "订单无法取消");
   order->record["status"] = 2;
   order->paidAt.reset();
+  user().balance += order->balanceUsed;
+  order->balanceUsed = 0;
   return json(Json::object(), 300);
 }
 

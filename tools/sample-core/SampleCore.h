@@ -31,6 +31,8 @@ struct SampleOptions {
   bool trafficLog = true;  // false: the daily traffic log is empty
   QString appName = QStringLiteral("Yarvo");  // the application name the hello reports
   int noteLines = 0;  // above 0: the update's release note runs to this many lines
+  bool noRenew = false;  // the account's renewal is switched off ("更换套餐")
+  int usedPercent = -1;  // the share of the plan's traffic used at start; -1: the sample's own
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
@@ -56,9 +58,10 @@ class SampleCore {
   static constexpr const char* kDemoEmail = "demo@example.com";
   static constexpr const char* kDemoPassword = "demo1234";
   static constexpr const char* kEmailCode = "123456";
-  static constexpr qint64 kLatencyMs = 2000;   // length of a latency test
-  static constexpr qint64 kDownloadMs = 5000;  // length of an update download
-  static constexpr qint64 kPaymentMs = 8000;   // a checked-out order is paid after this
+  static constexpr qint64 kLatencyMs = 2000;     // length of a latency test
+  static constexpr qint64 kDownloadMs = 5000;    // length of an update download
+  static constexpr qint64 kPaymentMs = 8000;     // a checked-out order is paid after this
+  static constexpr qint64 kActivationMs = 6000;  // a paid plan order is activating this long
   static constexpr qint64 kTicketReplyMs = 5000;
   static constexpr qint64 kMinTransfer = 100;     // cents: the smallest commission transfer
   static constexpr qint64 kMinWithdrawal = 200;   // cents: the commission a withdrawal needs
@@ -96,8 +99,10 @@ class SampleCore {
   };
   struct Order {
     Json record;
-    qint64 planId = 0;             // 0 for a top-up
-    std::optional<qint64> paidAt;  // ms: when the payment page "completes"
+    qint64 planId = 0;               // 0 for a top-up
+    qint64 balanceUsed = 0;          // deducted when placed, returned when cancelled
+    std::optional<qint64> paidAt;    // ms: when the payment page "completes"
+    std::optional<qint64> activeAt;  // ms: when an activating plan takes effect
   };
   struct SupportTicket {
     Json record;
@@ -129,6 +134,18 @@ class SampleCore {
   Order* findOrder(const std::string& tradeNo);
   SupportTicket* findTicket(qint64 id);
   void settle(Order& order);
+  // A payment arrived: a plan order activates for a while (status 1), any
+  // other order takes effect at once.
+  void receivePayment(Order& order);
+  qint64 usedBytes() const;
+  // The shop's lists answer "?cached=1" with the last live answer of this
+  // run, or null before there is one, as the core's stored copy does.
+  static bool hasStoredCopy(const std::string& path);
+  std::optional<SampleReply> storedCopy(const Request& request) const;
+  void keepCopy(const Request& request, const SampleReply& reply);
+  // A traffic reset: a free early one (more than one reset cycle of validity
+  // left) applies at once; a paid one becomes an order.
+  SampleReply placeReset(qint64 planId);
   void signIn(const std::string& email);
   void stopTunnel();
   qint64 trafficTotal() const { return up_ + down_; }
@@ -249,6 +266,7 @@ class SampleCore {
   // Shop, wallet, support.
   std::vector<Order> orders_;
   int orderCounter_ = 0;
+  std::map<std::string, QByteArray> storedCopies_;  // by e-mail and path
   std::set<std::string> redeemedGifts_;
   std::vector<SupportTicket> tickets_;
   qint64 ticketCounter_ = 100;

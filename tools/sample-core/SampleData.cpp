@@ -84,6 +84,7 @@ struct SamplePlan {
   qint64 trafficGb;
   qint64 devices;
   bool soldOut;
+  qint64 resetMethod;  // the panel's code: 1 monthly, 4 yearly
   std::vector<const char*> features;
   std::vector<SamplePeriod> periods;
 };
@@ -95,6 +96,7 @@ const std::vector<SamplePlan>& planTable() {
        100,
        2,
        false,
+       1,
        {"每月 100 GB 流量", "同时在线 2 台设备", "全部标准节点"},
        {{"month_price", "月付", 1500},
         {"quarter_price", "季付", 4200},
@@ -105,6 +107,7 @@ const std::vector<SamplePlan>& planTable() {
        200,
        3,
        false,
+       1,
        {"每月 200 GB 流量", "同时在线 3 台设备", "含 IPLC 专线节点"},
        {{"month_price", "月付", 2500},
         {"quarter_price", "季付", 7000},
@@ -116,6 +119,7 @@ const std::vector<SamplePlan>& planTable() {
        500,
        5,
        false,
+       4,
        {"每月 500 GB 流量", "同时在线 5 台设备", "全部节点与游戏专线", "优先客服"},
        {{"month_price", "月付", 4500},
         {"year_price", "年付", 45000},
@@ -125,6 +129,7 @@ const std::vector<SamplePlan>& planTable() {
        150,
        2,
        true,
+       0,
        {"每月 150 GB 流量", "同时在线 2 台设备"},
        {{"year_price", "年付", 9900}}},
   };
@@ -140,7 +145,7 @@ const SamplePlan* findPlan(qint64 id) {
 
 }  // namespace
 
-Json plans(qint64 currentPlanId) {
+Json plans(qint64 currentPlanId, bool renewCurrent) {
   Json list = Json::array();
   for (const SamplePlan& plan : planTable()) {
     Json periods = Json::array();
@@ -160,9 +165,9 @@ Json plans(qint64 currentPlanId) {
         {"traffic_gb", plan.trafficGb},
         {"devices", plan.devices},
         {"periods", periods},
-        {"renew", !plan.soldOut},
+        {"renew", !plan.soldOut && (renewCurrent || plan.id != currentPlanId)},
         {"current", plan.id == currentPlanId},
-        {"reset_method", 0},
+        {"reset_method", plan.resetMethod},
         {"sold_out", plan.soldOut},
     });
   }
@@ -242,6 +247,14 @@ int periodMonths(const std::string& period) {
   if (period == "quarter_price") return 3;
   if (period == "half_year_price") return 6;
   if (period == "year_price") return 12;
+  return 0;
+}
+
+int resetCycleMonths(qint64 planId) {
+  const SamplePlan* plan = findPlan(planId);
+  if (!plan) return 0;
+  if (plan->resetMethod == 1) return 1;
+  if (plan->resetMethod == 4) return 12;
   return 0;
 }
 

@@ -41,7 +41,8 @@ struct SampleConnection {
 const std::vector<SampleConnection>& connections();
 
 Json notices();
-Json plans(qint64 currentPlanId);
+// The plans for sale; the current one can be renewed unless renewCurrent is off.
+Json plans(qint64 currentPlanId, bool renewCurrent = true);
 Json payMethods();
 Json defaultRules();
 Json initialAdvanced();
@@ -55,6 +56,9 @@ std::string periodLabel(qint64 planId, const std::string& period);
 qint64 planTrafficGb(qint64 planId);
 // Months a period adds (0 for a traffic reset).
 int periodMonths(const std::string& period);
+// Months one traffic-reset cycle of a plan lasts: 1 for a monthly reset
+// (method 1), 12 for a yearly one (method 4), else 0.
+int resetCycleMonths(qint64 planId);
 
 // A small PNG of the sample provider's logo.
 QByteArray logoPng();

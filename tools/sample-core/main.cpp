@@ -94,12 +94,19 @@ QString description() {
              "  gift cards     GIFT-2026, MYSTERY-BOX, BLIND-CARD (no preview)\n"
              "  invitation     YV7K2Q, once generated on the invitation page\n"
              "  commission     transfers from 1 yuan, withdrawals need 2 yuan\n"
-             "Orders are paid by themselves %4 s after checkout; tickets get a reply\n"
-             "after %5 s. POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
+             "Orders are paid by themselves %4 s after checkout (a plan then activates\n"
+             "for %6 s); the balance pays what it can when an order is placed, and an\n"
+             "order with nothing left to pay is settled at checkout; paying with USDT\n"
+             "fails, so the order stays unpaid. A traffic reset needs 80 % of the\n"
+             "traffic used; with more than one reset cycle of validity left it is free\n"
+             "and applied at once. The shop's lists answer ?cached=1 with the last live\n"
+             "answer, none at first. Tickets get a reply after %5 s.\n"
+             "POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
       .arg(QLatin1String(SampleCore::kDemoEmail), QLatin1String(SampleCore::kDemoPassword),
            QLatin1String(SampleCore::kEmailCode))
       .arg(SampleCore::kPaymentMs / 1000)
-      .arg(SampleCore::kTicketReplyMs / 1000);
+      .arg(SampleCore::kTicketReplyMs / 1000)
+      .arg(SampleCore::kActivationMs / 1000);
 }
 
 }  // namespace
@@ -174,10 +181,18 @@ int main(int argc, char** argv) {
   const QCommandLineOption noteLinesOption(
       QStringLiteral("update-note-lines"),
       QStringLiteral("The offered update's release note runs to <n> lines."), QStringLiteral("n"));
+  const QCommandLineOption noRenewOption(
+      QStringLiteral("no-renew"),
+      QStringLiteral("The demo account's renewal is switched off: its plan can only be changed."));
+  const QCommandLineOption usedOption(
+      QStringLiteral("used"),
+      QStringLiteral("Percent of the plan's traffic used at start, 0 to 100 (80 and up offers "
+                     "a traffic reset)."),
+      QStringLiteral("percent"));
   parser.addOptions({socketOption, tenantOption, probeOption, signedOutOption, planOption,
                      noNodesOption, offerOption, forceOption, failOption, uncheckedOption,
                      conflictOption, noLogoOption, supportOption, brandOption, clearedOption,
-                     noTrafficLogOption});
+                     noTrafficLogOption, noRenewOption, usedOption});
   parser.addOptions({appNameOption, noteLinesOption});
   parser.process(app);
 
@@ -215,6 +230,15 @@ int main(int argc, char** argv) {
   options.trafficLog = !parser.isSet(noTrafficLogOption);
   if (parser.isSet(appNameOption)) options.appName = parser.value(appNameOption);
   options.noteLines = parser.value(noteLinesOption).toInt();
+  options.noRenew = parser.isSet(noRenewOption);
+  if (parser.isSet(usedOption)) {
+    bool ok = false;
+    options.usedPercent = parser.value(usedOption).toInt(&ok);
+    if (!ok || options.usedPercent < 0 || options.usedPercent > 100) {
+      err() << "yarvo-sample-core: --used takes a percent from 0 to 100" << Qt::endl;
+      return 2;
+    }
+  }
 
   const QString path = parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
   if (!clearPath(path)) return 1;

@@ -13,7 +13,10 @@
 #include "shell/RootView.h"
 #include "SceneSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QVBoxLayout>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -22,8 +25,12 @@
 
 namespace SceneWorldData {
 
-// Gives up after a while rather than hang the tool.
-inline void settle() { waitForCoreIdle(10000); }
+// Gives up after a while rather than hang the tool. Views that were
+// replaced go away as well, so that a scene finds only the shown ones.
+inline void settle() {
+  waitForCoreIdle(10000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 inline const char* const kNodes =
     R"({"nodes":[{"tag":"🇯🇵 Tokyo 01","type":"vless","region":"JP"},)"
@@ -117,12 +124,31 @@ namespace SceneWorldData {
 constexpr int kWindowWidth = 980;
 constexpr int kWindowHeight = 660;
 
-// The main window content over a world, at the window's size.
+// The main window content over a world, at the window's size. The world is
+// the last child of a frame around the window, so that the views (whose
+// tasks may still sleep on the world's clock) go before the model they
+// read: as a child of the root view itself it could be overtaken by the
+// dialog host, which raises itself to the end of its siblings.
 inline QWidget* window(std::unique_ptr<SceneWorld> world) {
+  auto* frame = new QWidget;
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
   auto* root = new RootView(world->model());
   root->setFixedSize(kWindowWidth, kWindowHeight);
-  world.release()->setParent(root);
-  return SceneSupport::sized(root, kWindowWidth);
+  layout->addWidget(root);
+  world.release()->setParent(frame);
+  return SceneSupport::sized(frame, kWindowWidth);
+}
+
+// The open dialog on its own, at its width, as the dialog slot holds it now.
+inline QWidget* dialog(std::unique_ptr<SceneWorld> world) {
+  AppModel& m = world->model();
+  if (!m.dialog()) return nullptr;
+  const int width = int(m.dialogWidth());
+  QWidget* surface = SceneSupport::dialog(m.dialog()->view(), width);
+  world.release()->setParent(surface);
+  settle();
+  return surface;
 }
 
 }  // namespace SceneWorldData

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The page-cache entries and list paths of the shop. Each entry is stored
+// with exactly the type its readers ask for, or a typed read finds nothing:
+//   "plans"      QList<StorePlan>
+//   "orders"     QList<Order>
+//   "paymethods" QList<PayMethod>
+//   "planChange" qint64
+namespace ShopKeys {
+
+inline QString plans() {
+  return QStringLiteral("plans");
+}
+inline QString orders() {
+  return QStringLiteral("orders");
+}
+inline QString payMethods() {
+  return QStringLiteral("paymethods");
+}
+inline QString planChange() {
+  return QStringLiteral("planChange");
+}
+// The wallet's invitation data; the shop only marks it stale.
+inline QString invite() {
+  return QStringLiteral("invite");
+}
+
+inline QString plansPath() {
+  return QStringLiteral("/v1/shop/plans");
+}
+inline QString ordersPath() {
+  return QStringLiteral("/v1/orders");
+}
+inline QString payMethodsPath() {
+  return QStringLiteral("/v1/shop/payment-methods");
+}
+
+}  // namespace ShopKeys

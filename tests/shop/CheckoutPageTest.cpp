@@ -1,0 +1,278 @@
+// The checkout page: payment methods through the cache, coupons, the price
+// rows, the plan-change confirmation and placing the order.
+#include "ShopFixture.h"
+
+#include "base/Printers.h"
+#include "base/Theme.h"
+#include "shop/CashierPage.h"
+#include "shop/CheckoutPage.h"
+#include "ui/DialogParts.h"
+#include "ui/FieldBox.h"
+#include "ui/KeyValueRow.h"
+#include "ui/ShopConfirmDialog.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/TextParts.h"
+
+namespace shop_test {
+namespace {
+
+StorePlan planFromJson(const QByteArray& json) {
+  const auto plans = Wire::decodeAnswer<std::optional<QList<StorePlan>>>("[" + json + "]");
+  return plans && *plans ? (*plans)->first() : StorePlan{};
+}
+
+// Basic: month 3000 (the first period), year 1999; not the current plan.
+const QByteArray kBasic =
+    R"({"id":1,"name":"<b>Basic</b> plan","features":["100 GB"],)"
+    R"("periods":[{"key":"reset_price","amount":5},{"key":"month_price","label":"月付","amount":3000},)"
+    R"({"key":"year_price","label":"年付","amount":1999}]})";
+
+class CheckoutPageTest : public ShopTest {
+ protected:
+  CheckoutPageTest() {
+    routes.json("POST /v1/shop/order", R"({"trade_no":"T-1"})");
+    routes.json("GET /v1/orders/detail?trade_no=T%2D1", order("T-1"));
+  }
+
+  void signInWith(const QByteArray& account) {
+    routes.json("GET /v1/account", account);
+    startSignedIn();
+  }
+
+  std::unique_ptr<CheckoutPage> open(const QByteArray& plan = kBasic) {
+    auto page = std::make_unique<CheckoutPage>(*model, planFromJson(plan));
+    rest();
+    return page;
+  }
+
+  static QString value(KeyValueRow* row) { return row->valueLabel()->text(); }
+};
+
+TEST_F(CheckoutPageTest, MethodsComeFromTheCacheAndTheFirstIsChosen) {
+  signInWith(R"({"state":"none"})");
+  auto page = open();
+  EXPECT_EQ(page->methods()->size(), 2);
+  EXPECT_EQ(page->method(), 7);
+  EXPECT_EQ(page->parts().methods.size(), 2);
+  EXPECT_EQ(count(u"GET /v1/shop/payment-methods"_s), 1);
+
+  // Dated exactly 1800 s ago, the list is still fresh.
+  const auto methods = model->memo<QList<PayMethod>>(u"paymethods"_s);
+  model->setMemo(u"paymethods"_s, *methods, model->now() - 1800'000);
+  auto again = open();
+  EXPECT_EQ(count(u"GET /v1/shop/payment-methods"_s), 1) << "exactly 1800 s old is fresh";
+  model->setMemo(u"paymethods"_s, *methods, model->now() - 1801'000);
+  routes.json("GET /v1/shop/payment-methods", R"([{"id":3,"name":"New"}])");
+  page->chooseMethod(9);
+  Tasks::spawn(page->loadMethods());
+  rest();
+  EXPECT_EQ(count(u"GET /v1/shop/payment-methods"_s), 2);
+  EXPECT_EQ(page->methods()->first().id, 3);
+  EXPECT_EQ(page->method(), 9) << "a chosen method stays chosen";
+}
+
+TEST_F(CheckoutPageTest, FailedMethodsStillAllowAnOrderTheBalanceCovers) {
+  signInWith(R"({"state":"none","balance":5000})");
+  routes.error("GET /v1/shop/payment-methods", u"登录已失效"_s, u"auth"_s, 401);
+  auto page = open();
+  EXPECT_EQ(model->phase(), AppModel::Phase::main) << "kind \"auth\" is an ordinary failure here";
+  EXPECT_EQ(page->error(), u"支付方式加载失败：登录已失效"_s);
+  EXPECT_EQ(page->parts().methodsNote->text(), u"服务商还没有配置在线支付，余额足够时仍可下单。"_s);
+  EXPECT_EQ(page->method(), -1);
+  EXPECT_TRUE(page->parts().order->isEnabled()) << "nothing left to pay needs no method";
+  EXPECT_EQ(value(page->parts().balance), u"− ¥30.00"_s);
+  EXPECT_EQ(page->parts().payable->text(), u"¥0.00"_s);
+
+  page->parts().order->click();
+  rest();
+  EXPECT_FALSE(page->error()) << "placing clears the old message";
+  routes.json("GET /v1/shop/payment-methods", kMethods);
+  auto cashier = buildTop<CashierPage>();
+  ASSERT_TRUE(cashier);
+  rest();
+  EXPECT_EQ(cashier->method(), 7) << "the cashier loads the methods itself";
+}
+
+TEST_F(CheckoutPageTest, SomethingToPayWithoutAMethodCannotBeOrdered) {
+  signInWith(R"({"state":"none","balance":1000})");
+  routes.json("GET /v1/shop/payment-methods", "[]");
+  auto page = open();
+  ASSERT_TRUE(page->methods());
+  EXPECT_TRUE(page->methods()->isEmpty());
+  EXPECT_FALSE(page->parts().order->isEnabled());
+  EXPECT_EQ(value(page->parts().balance), u"− ¥10.00"_s);
+  EXPECT_EQ(page->parts().payable->text(), u"¥20.00"_s);
+}
+
+TEST_F(CheckoutPageTest, CouponCodeIsTrimmedAndAnAnswerSetsTheMessage) {
+  signInWith(R"({"state":"none"})");
+  auto page = open();
+  page->choosePeriod(u"year_price"_s);
+
+  page->parts().couponField->setText(u" \t "_s);
+  Tasks::spawn(page->applyCoupon());
+  rest();
+  EXPECT_EQ(count(u"POST /v1/shop/coupon"_s), 0) << "only blanks: nothing is sent";
+
+  routes.json("POST /v1/shop/coupon", R"({"code":"SAVE15","type":2,"value":15})");
+  page->parts().couponField->setText(QString::fromUtf8("\tsave15 "));
+  page->parts().useCoupon->click();
+  rest();
+  EXPECT_EQ(lastBody(u"/v1/shop/coupon"_s), (QJsonObject{{"code", "save15"}, {"plan_id", 1}}));
+  EXPECT_TRUE(page->couponOK());
+  EXPECT_EQ(page->couponState(), u"已使用优惠码：SAVE15"_s) << "no name: the code";
+  EXPECT_TRUE(page->parts().discount->isVisibleTo(page.get()));
+  EXPECT_EQ(value(page->parts().discount), u"− ¥2.99"_s) << "15 % of 1999 cents truncates";
+
+  routes.error("POST /v1/shop/coupon", u"优惠券无效"_s, QString());
+  page->parts().useCoupon->click();
+  rest();
+  EXPECT_FALSE(page->coupon()) << "a refusal withdraws the accepted coupon";
+  EXPECT_FALSE(page->couponOK());
+  EXPECT_EQ(page->couponState(), u"优惠券无效"_s);
+  EXPECT_EQ(page->parts().couponLabel->color(), Theme::danger());
+  EXPECT_FALSE(page->parts().discount->isVisibleTo(page.get()));
+}
+
+TEST_F(CheckoutPageTest, AnotherPeriodWithdrawsTheCouponButKeepsTheCode) {
+  signInWith(R"({"state":"none"})");
+  routes.json("POST /v1/shop/coupon", R"({"name":"立减","code":"C5","value":500})");
+  auto page = open();
+  page->setCouponCode(u"C5"_s);
+  Tasks::spawn(page->applyCoupon());
+  rest();
+  EXPECT_EQ(page->couponState(), u"已使用优惠码：立减"_s);
+  EXPECT_EQ(page->charge().discount, 500);
+  page->choosePeriod(u"year_price"_s);
+  EXPECT_FALSE(page->coupon());
+  EXPECT_TRUE(page->couponState().isEmpty());
+  EXPECT_EQ(page->couponCode(), u"C5"_s);
+  EXPECT_FALSE(page->parts().discount->isVisibleTo(page.get()));
+  EXPECT_EQ(value(page->parts().price), u"¥19.99"_s);
+}
+
+TEST_F(CheckoutPageTest, APlanWithoutPeriodsCannotBeOrdered) {
+  signInWith(R"({"state":"none"})");
+  auto page = open(R"({"id":4,"periods":[{"key":"reset_price","amount":800}]})");
+  EXPECT_TRUE(page->parts().periods.isEmpty());
+  EXPECT_EQ(value(page->parts().price), u"¥0.00"_s);
+  EXPECT_EQ(page->parts().payable->text(), u"¥0.00"_s);
+  EXPECT_FALSE(page->parts().order->isEnabled());
+  Tasks::spawn(page->place());
+  rest();
+  EXPECT_EQ(count(u"POST /v1/shop/order"_s), 0);
+}
+
+TEST_F(CheckoutPageTest, ChangingThePlanAsksFirstWithBothNamesPlain) {
+  signInWith(R"({"state":"ok","has_plan":true,"plan_name":"<i>Pro</i> &amp; more"})");
+  auto page = open();
+  page->submit();
+  auto dialog = buildDialog<ShopConfirmDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(model->dialogWidth(), 420);
+  EXPECT_EQ(dialog->findChild<ShopDialogBody*>()->text(),
+            u"新套餐「Basic plan」生效后，当前「Pro & more」将失效。"_s);
+  EXPECT_EQ(dialog->buttons()->confirmButton()->text(), u"确认更换并下单"_s);
+  EXPECT_EQ(count(u"POST /v1/shop/order"_s), 0);
+  dialog->confirm();
+  rest();
+  EXPECT_EQ(count(u"POST /v1/shop/order"_s), 1);
+  EXPECT_FALSE(model->dialog());
+  EXPECT_TRUE(buildTop<CashierPage>());
+}
+
+TEST_F(CheckoutPageTest, RenewingOrAnExpiredPlanOrdersWithoutAsking) {
+  struct Case {
+    const char* name;
+    QByteArray account;
+    QByteArray plan;
+  };
+  const Case cases[] = {
+      {"renewal of the current plan", R"({"state":"ok","has_plan":true})",
+       R"({"id":2,"current":true,"periods":[{"key":"m","amount":1}]})"},
+      {"expired", R"({"state":"expired","has_plan":true})", kBasic},
+      {"exhausted", R"({"state":"exhausted","has_plan":true})", kBasic},
+  };
+  signInWith(R"({"state":"ok"})");
+  for (const Case& c : cases) {
+    routes.json("GET /v1/account", c.account);
+    run(model->reloadAccount());
+    auto page = open(c.plan);
+    const int before = mark();
+    page->submit();
+    rest();
+    EXPECT_FALSE(model->dialog()) << c.name;
+    EXPECT_EQ(since(before).count(u"POST /v1/shop/order"_s), 1) << c.name;
+  }
+}
+
+TEST_F(CheckoutPageTest, PlacingSendsTheAcceptedCouponOnceAndHandsOverToTheCashier) {
+  signInWith(R"({"state":"none"})");
+  routes.json("POST /v1/shop/coupon", R"({"code":"OK10","value":1000})");
+  ScriptedReply slow = ScriptedReply::json(R"({"trade_no":"T-1"})");
+  slow.delay = std::chrono::milliseconds(100);
+  routes.set("POST /v1/shop/order", slow);
+  model->push([] { return new QWidget; });
+  auto page = open();
+  page->chooseMethod(9);
+  page->setCouponCode(u"ok10"_s);
+  Tasks::spawn(page->applyCoupon());
+  rest();
+  page->setCouponCode(u"typed later"_s);
+  cacheOrders("[]");
+
+  page->parts().order->click();
+  EXPECT_EQ(page->parts().order->text(), u"正在下单…"_s);
+  EXPECT_FALSE(page->parts().order->isEnabled());
+  Tasks::spawn(page->place());  // a second tap while the first runs
+  rest();
+  EXPECT_EQ(count(u"POST /v1/shop/order"_s), 1);
+  EXPECT_EQ(lastBody(u"/v1/shop/order"_s),
+            (QJsonObject{{"plan_id", 1}, {"period", "month_price"}, {"coupon", "OK10"}}));
+  EXPECT_GT(model->memoAge(u"orders"_s), 1e9) << "the orders are stale";
+  ASSERT_EQ(model->stack().size(), 1) << "the cashier takes this page's place";
+  auto cashier = buildTop<CashierPage>();
+  ASSERT_TRUE(cashier);
+  EXPECT_EQ(cashier->tradeNo(), u"T-1"_s);
+  EXPECT_EQ(cashier->method(), 9);
+}
+
+TEST_F(CheckoutPageTest, AnOrderThatTookEffectAtOnceGoesBack) {
+  signInWith(R"({"state":"none"})");
+  routes.json("POST /v1/shop/order", R"({"reset_direct":true})");
+  model->push([] { return new QWidget; });
+  model->push([] { return new QWidget; });
+  auto page = open();
+  Tasks::spawn(page->place());
+  rest();
+  EXPECT_EQ(model->toast(), u"流量已重置，正在同步节点"_s);
+  EXPECT_EQ(model->stack().size(), 1);
+  EXPECT_EQ(model->memo<qint64>(u"planChange"_s), 1);
+}
+
+TEST_F(CheckoutPageTest, FailuresShowOnThePageAndAuthEndsTheSignIn) {
+  signInWith(R"({"state":"none"})");
+  model->push([] { return new QWidget; });
+  auto page = open();
+  routes.json("POST /v1/shop/order", "{}");
+  Tasks::spawn(page->place());
+  rest();
+  EXPECT_EQ(model->stack().size(), 1) << "neither result: the page stays";
+  EXPECT_TRUE(page->parts().order->isEnabled());
+
+  routes.error("POST /v1/shop/order", u"库存不足"_s, QString());
+  Tasks::spawn(page->place());
+  rest();
+  EXPECT_EQ(page->error(), u"库存不足"_s);
+  EXPECT_EQ(page->parts().error->text(), u"库存不足"_s);
+  EXPECT_FALSE(model->toast());
+
+  routes.error("POST /v1/shop/order", u"登录已失效"_s, u"auth"_s, 401);
+  Tasks::spawn(page->place());
+  rest();
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+}
+
+}  // namespace
+}  // namespace shop_test

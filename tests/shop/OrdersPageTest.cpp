@@ -1,0 +1,278 @@
+// The order list: tabs, loading through the shared cache, the follow-up when
+// an order turns paid, the reload loop and the cards' actions.
+#include "ShopFixture.h"
+
+#include "base/Printers.h"
+#include "shop/CashierPage.h"
+#include "shop/OrderCard.h"
+#include "shop/OrderDetailView.h"
+#include "shop/OrdersPage.h"
+#include "shop/ShopActions.h"
+#include "ui/EmptyCard.h"
+#include "ui/HoverButton.h"
+#include "ui/Segmented.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace shop_test {
+namespace {
+
+class OrdersPageTest : public ShopTest {
+ protected:
+  OrdersPageTest() { startSignedIn(); }
+
+  std::unique_ptr<OrdersPage> open() {
+    auto page = std::make_unique<OrdersPage>(*model);
+    rest();
+    return page;
+  }
+
+  int listRequests() const { return count(u"GET /v1/orders"_s); }
+
+  static QStringList shownNumbers(const OrdersPage& page) {
+    QStringList numbers;
+    for (const Order& order : page.shown()) numbers << order.trade_no;
+    return numbers;
+  }
+};
+
+TEST_F(OrdersPageTest, TabsFilterByStatusClass) {
+  routes.json("GET /v1/orders",
+              "[" + order("s0", R"("status":0)") + "," + order("s1", R"("status":1)") + "," +
+                  order("s2", R"("status":2)") + "," + order("s3", R"("status":3)") + "," +
+                  order("s4", R"("status":4)") + "," + order("s7", R"("status":7)") + "," +
+                  order("none") + "]");
+  auto page = open();
+  struct Case {
+    const char* tab;
+    QStringList numbers;
+  };
+  const Case cases[] = {
+      {"all", {u"s0"_s, u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s, u"s7"_s, u"none"_s}},
+      {"pending", {u"s0"_s, u"none"_s}},
+      {"paid", {u"s1"_s, u"s3"_s, u"s4"_s}},
+      {"closed", {u"s2"_s}},
+      {"other", {}},
+  };
+  for (const Case& c : cases) {
+    page->setTab(QString::fromLatin1(c.tab));
+    EXPECT_EQ(shownNumbers(*page), c.numbers) << c.tab;
+  }
+  EXPECT_EQ(page->tabs()->options().at(1).second, u"待支付 · 2"_s);
+  page->setTab(u"closed"_s);
+  EXPECT_EQ(page->cards().size(), 1);
+  page->setTab(u"other"_s);
+  ASSERT_TRUE(page->emptyCard());
+  EXPECT_TRUE(page->cards().isEmpty());
+  EXPECT_EQ(OrdersPage::tabOptions(QList<Order>{}).at(1).second, u"待支付"_s);
+}
+
+TEST_F(OrdersPageTest, ListComesFromTheSharedCacheUntilItIsOlderThan300Seconds) {
+  cacheOrders("[" + order("cached", R"("status":3)") + "]", model->now() - 300'000);
+  auto page = open();
+  EXPECT_EQ(listRequests(), 0) << "exactly 300 s old is fresh";
+  EXPECT_EQ(shownNumbers(*page), QStringList{u"cached"_s});
+
+  cacheOrders("[" + order("cached", R"("status":3)") + "]", model->now() - 301'000);
+  auto older = open();
+  EXPECT_EQ(listRequests(), 1);
+  Tasks::spawn(older->load(true));
+  rest();
+  EXPECT_EQ(listRequests(), 2) << "forced";
+  EXPECT_TRUE(older->orders()->isEmpty()) << "the live list replaces the cached one";
+}
+
+TEST_F(OrdersPageTest, StoredCopyStaysWhenTheLiveListFails) {
+  routes.json("GET /v1/orders?cached=1", "[" + order("stored", R"("status":3)") + "]");
+  routes.error("GET /v1/orders", u"服务器错误"_s, QString(), 500);
+  auto page = open();
+  EXPECT_EQ(shownNumbers(*page), QStringList{u"stored"_s});
+  EXPECT_FALSE(page->error());
+  EXPECT_FALSE(model->toast());
+}
+
+TEST_F(OrdersPageTest, FailureWithoutAListShowsTheErrorCard) {
+  routes.error("GET /v1/orders", u"服务器错误"_s, QString(), 500);
+  auto page = open();
+  ASSERT_TRUE(page->emptyCard());
+  ASSERT_TRUE(page->emptyCard()->actionButton());
+  EXPECT_EQ(page->error(), u"服务器错误"_s);
+  routes.json("GET /v1/orders", "null");
+  page->emptyCard()->actionButton()->click();
+  rest();
+  EXPECT_FALSE(page->error());
+  ASSERT_TRUE(page->orders());
+  EXPECT_TRUE(page->orders()->isEmpty()) << "a null list is an empty one";
+
+  routes.error("GET /v1/orders", u"登录已失效"_s, u"auth"_s, 401);
+  model->forget({u"orders"_s});
+  auto signedOut = open();
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+  EXPECT_FALSE(signedOut->error()) << "the sign-in ended; the page keeps its state";
+}
+
+TEST_F(OrdersPageTest, AnOrderSeenUnpaidTurningPaidStartsOneFollowUp) {
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B") + "]");
+  auto page = open();
+  EXPECT_FALSE(model->memo<qint64>(u"planChange"_s)) << "a first load never follows up";
+
+  routes.json("GET /v1/orders",
+              "[" + order("A", R"("status":3)") + "," + order("B", R"("status":1)") + "]");
+  Tasks::spawn(page->load(true));
+  rest();
+  EXPECT_EQ(model->memo<qint64>(u"planChange"_s), 1) << "two orders turned paid: one follow-up";
+
+  routes.json("GET /v1/orders", "[" + order("D", R"("period":"deposit")") + "]");
+  Tasks::spawn(page->load(true));
+  rest();
+  routes.json("GET /v1/orders", "[" + order("D", R"("period":"deposit","status":3)") + "," +
+                                    order("N", R"("status":3)") + "]");
+  Tasks::spawn(page->load(true));
+  rest();
+  EXPECT_EQ(model->memo<qint64>(u"planChange"_s), 1)
+      << "neither a top-up nor an order never seen unpaid follows up";
+}
+
+TEST_F(OrdersPageTest, ReloadsEvery10SecondsWhileAnOrderWaits) {
+  routes.json("GET /v1/orders", "[" + order("A", R"("status":1)") + "]");
+  auto page = open();
+  EXPECT_EQ(page->waitGeneration(), 1) << "an activating order is worth following";
+  ASSERT_EQ(listRequests(), 1);
+  step(10'000);
+  EXPECT_EQ(listRequests(), 2);
+  EXPECT_EQ(page->waitGeneration(), 1) << "the loop's own loads never restart it";
+  routes.json("GET /v1/orders", "[" + order("A", R"("status":3)") + "]");
+  step(10'000);
+  EXPECT_EQ(listRequests(), 3);
+  step(60'000);
+  EXPECT_EQ(listRequests(), 3) << "nothing waits any more";
+}
+
+TEST_F(OrdersPageTest, ReloadLoopStopsAfter180Reloads) {
+  // Signed out at once, so that no poll runs beside the half hour.
+  run(model->logout());
+  routes.json("GET /v1/orders", "[" + order("A") + "]");
+  auto page = open();
+  const int first = listRequests();
+  step(180 * OrdersPage::kReloadMs);
+  EXPECT_EQ(listRequests(), first + 180);
+  step(60'000);
+  EXPECT_EQ(listRequests(), first + 180);
+  Tasks::spawn(page->load(false));
+  rest();
+  EXPECT_EQ(page->waitGeneration(), 2) << "a load without force starts a fresh count";
+  step(OrdersPage::kReloadMs);
+  EXPECT_EQ(listRequests(), first + 181);
+}
+
+TEST_F(OrdersPageTest, APageLeftInMidSleepReloadsNoMore) {
+  routes.json("GET /v1/orders", "[" + order("A") + "]");
+  auto page = open();
+  step(5000);
+  page.reset();
+  const int before = listRequests();
+  step(60'000);
+  EXPECT_EQ(listRequests(), before);
+}
+
+TEST_F(OrdersPageTest, CardShowsTheCostAndItsActions) {
+  routes.json("GET /v1/orders", "[" + order("A", R"("total":1000,"balance":500)") + "," +
+                                    R"({"trade_no":"B","status":3})" + "]");
+  auto page = open();
+  const QList<OrderCard*> cards = page->cards();
+  ASSERT_EQ(cards.size(), 2);
+  const auto texts = [](QWidget* card) {
+    QStringList list;
+    for (TextLabel* label : card->findChildren<TextLabel*>()) list << label->text();
+    return list;
+  };
+  EXPECT_TRUE(texts(cards[0]).contains(u"¥15.00"_s));
+  EXPECT_TRUE(texts(cards[1]).contains(u"¥0.00"_s));
+  EXPECT_EQ(cards[0]->actionButton()->text(), u"继续支付"_s);
+  EXPECT_EQ(cards[1]->actionButton()->text(), u"详情 ›"_s);
+
+  std::unique_ptr<QMenu> menu(cards[0]->contextMenu());
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) entries << action->text();
+  }
+  EXPECT_EQ(entries, (QStringList{u"继续支付"_s, u"查看详情"_s, u"复制订单号"_s, u"取消订单"_s}));
+  std::unique_ptr<QMenu> paidMenu(cards[1]->contextMenu());
+  EXPECT_EQ(paidMenu->actions().size(), 2);
+
+  cards[0]->copyTradeNo();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"A"_s);
+  EXPECT_FALSE(model->toast());
+
+  cards[0]->actionButton()->click();
+  auto cashier = buildTop<CashierPage>();
+  ASSERT_TRUE(cashier);
+  EXPECT_EQ(cashier->tradeNo(), u"A"_s);
+}
+
+TEST_F(OrdersPageTest, CancellingFromACardRefreshesEverythingOnce) {
+  routes.json("GET /v1/orders", "[" + order("A") + "]");
+  auto page = open();
+  const int generation = page->waitGeneration();
+  ScriptedReply slow = ScriptedReply::json("{}");
+  slow.delay = std::chrono::milliseconds(100);
+  routes.set("POST /v1/orders/cancel", slow);
+  routes.json("GET /v1/orders", "[" + order("A", R"("status":2)") + "]");
+  OrderCard* card = page->cards().first();
+  const int before = mark();
+  Tasks::spawn(card->cancel());
+  Tasks::spawn(card->cancel());
+  EXPECT_TRUE(card->cancelling());
+  rest();
+  EXPECT_EQ(since(before).count(u"POST /v1/orders/cancel"_s), 1);
+  EXPECT_EQ(lastBody(u"/v1/orders/cancel"_s), (QJsonObject{{"trade_no", "A"}}));
+  EXPECT_EQ(model->toast(), u"订单已取消"_s);
+  EXPECT_EQ(since(before).count(u"GET /v1/account"_s), 1);
+  EXPECT_EQ(since(before).count(u"GET /v1/orders"_s), 2)
+      << "the pending order and the page, both forced";
+  EXPECT_EQ(shownNumbers(*page), QStringList{u"A"_s});
+  EXPECT_EQ(page->shown().first().status, 2);
+  EXPECT_EQ(page->waitGeneration(), generation) << "the forced reload restarts no loop";
+  EXPECT_FALSE(page->cards().first()->cancelling());
+}
+
+TEST_F(OrdersPageTest, FailedCancelIsOnlyAToast) {
+  routes.json("GET /v1/orders", "[" + order("A") + "]");
+  routes.error("POST /v1/orders/cancel", u"登录已失效"_s, u"auth"_s, 401);
+  auto page = open();
+  OrderCard* card = page->cards().first();
+  Tasks::spawn(card->cancel());
+  rest();
+  EXPECT_EQ(model->toast(), u"登录已失效"_s);
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+  EXPECT_FALSE(card->cancelling());
+}
+
+TEST_F(OrdersPageTest, ClosingTheDetailsReloadsWithoutForce) {
+  routes.json("GET /v1/orders", "[" + order("A", R"("status":3)") + "]");
+  routes.json("GET /v1/orders/detail?trade_no=A", order("A", R"("status":3)"));
+  auto page = open();
+  page->cards().first()->upperArea()->click();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialogWidth(), 480);
+  auto detail = buildDialog<OrderDetailView>();
+  ASSERT_TRUE(detail);
+  rest();
+  const int before = listRequests();
+  model->dismissDialog();
+  rest();
+  EXPECT_EQ(listRequests(), before) << "the list is fresh and unchanged";
+
+  model->markStale({u"orders"_s});
+  detail.reset();  // a view that goes away also counts as closed, once
+  rest();
+  EXPECT_EQ(listRequests(), before);
+}
+
+}  // namespace
+}  // namespace shop_test

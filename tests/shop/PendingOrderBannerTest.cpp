@@ -1,0 +1,102 @@
+// The pending-order banner on its own and on the home screen, and what the
+// home screen's plan box does with the shop's actions.
+#include "ShopFixture.h"
+
+#include "base/Printers.h"
+#include "shell/HomeView.h"
+#include "shell/PlanBox.h"
+#include "shop/CashierPage.h"
+#include "shop/CheckoutPage.h"
+#include "shop/PendingOrderBanner.h"
+#include "ui/HoverButton.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+namespace shop_test {
+namespace {
+
+class PendingOrderBannerTest : public ShopTest {
+ protected:
+  PendingOrderBannerTest() { startSignedIn(); }
+};
+
+TEST_F(PendingOrderBannerTest, ShowsTheFirstUnpaidOrderAndLeadsToItsCashier) {
+  PendingOrderBanner banner(*model);
+  EXPECT_TRUE(banner.isHidden()) << "no list cached: nothing is drawn";
+  cacheOrders(
+      R"([{"trade_no":"P-0","status":3},)"
+      R"({"trade_no":"P-1","plan_name":"<b>Pro</b>&nbsp;Max","period":"month_price","period_label":"月付"},)"
+      R"({"trade_no":"P-2","status":0,"total":500}])");
+  model->objectWillChange();
+  EXPECT_FALSE(banner.isHidden());
+  EXPECT_EQ(banner.order()->trade_no, u"P-1"_s) << "the first in the list, status absent";
+  EXPECT_EQ(banner.text(), u"有一笔待支付订单 · Pro Max · 月付 · ¥0.00"_s);
+
+  banner.strip()->click();
+  auto cashier = buildTop<CashierPage>();
+  ASSERT_TRUE(cashier);
+  EXPECT_EQ(cashier->tradeNo(), u"P-1"_s);
+  rest();
+  EXPECT_EQ(count(u"POST /v1/orders/checkout"_s), 0) << "the banner starts no payment";
+
+  cacheOrders(R"([{"trade_no":"P-1","status":2}])");
+  model->objectWillChange();
+  EXPECT_TRUE(banner.isHidden());
+}
+
+TEST_F(PendingOrderBannerTest, LongTitlesStayOnOneLine) {
+  cacheOrders(R"([{"trade_no":"P-1","plan_name":")" + QByteArray(200, 'W') + R"("}])");
+  PendingOrderBanner banner(*model);
+  banner.resize(400, banner.sizeHint().height());
+  banner.show();
+  rest();
+  EXPECT_EQ(banner.label()->mode(), TextLabel::Mode::oneLine);
+  EXPECT_TRUE(banner.label()->shownText().endsWith(QChar(0x2026)));
+  EXPECT_LE(banner.height(), 16 + 12 + 12 + 24);
+}
+
+TEST_F(PendingOrderBannerTest, HomeScreenBannerComesAndGoesWithTheOrderList) {
+  routes.json("GET /v1/orders", "[" + order("H-1") + "]");
+  HomeView home(*model);
+  home.resize(900, 640);
+  home.show();
+  rest();
+  ASSERT_TRUE(home.banner());
+  EXPECT_TRUE(home.banner()->isVisible()) << "the connection card's appearance loads the orders";
+  EXPECT_EQ(count(u"GET /v1/orders"_s), 1);
+
+  routes.json("GET /v1/orders", "[" + order("H-1", R"("status":3)") + "]");
+  model->features.refreshPendingOrder(true);
+  rest();
+  EXPECT_FALSE(home.banner()->isVisible());
+}
+
+TEST_F(PendingOrderBannerTest, PlanBoxOffersTheResetAndRenewsThroughTheShop) {
+  routes.json("GET /v1/account", R"({"state":"ok","has_plan":true,"used":90,"total":100})");
+  run(model->reloadAccount());
+  PlanBox box(*model);
+  const auto button = [&box](const QString& text) -> StyledButton* {
+    for (StyledButton* b : box.findChildren<StyledButton*>()) {
+      if (b->text() == text && !b->isHidden()) return b;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(button(u"重置流量"_s)) << "90 % used and no plans known";
+  model->setMemo(u"plans"_s, QList<StorePlan>{[] {
+                   StorePlan plan;
+                   plan.current = true;
+                   return plan;
+                 }()});
+  model->objectWillChange();
+  EXPECT_FALSE(button(u"重置流量"_s)) << "the current plan sells no reset";
+
+  ASSERT_TRUE(button(u"续费套餐"_s));
+  button(u"续费套餐"_s)->click();
+  rest();
+  auto checkout = buildTop<CheckoutPage>();
+  ASSERT_TRUE(checkout);
+  EXPECT_EQ(checkout->plan().id, 2);
+}
+
+}  // namespace
+}  // namespace shop_test
