@@ -234,10 +234,7 @@ QCoro::Task<> CashierPage::load() {
   }
   if (!self || m_.signInGeneration() != generation) co_return;
   if (failure) {
-    if (Tasks::isAuthError(failure)) {
-      m_.showAuth();
-      co_return;
-    }
+    if (m_.endSignInOnAuth(failure, generation)) co_return;
     if (!order_) loadError_ = Tasks::errorText(failure);
   }
   refresh();
@@ -273,7 +270,7 @@ QCoro::Task<> CashierPage::pay() {
   paying_ = false;
   if (m_.signInGeneration() != generation) co_return;
   if (failure) {
-    m_.showFailure(failure);
+    m_.showFailure(failure, generation);
   } else if (result.paid.value_or(false)) {
     done();
     co_return;

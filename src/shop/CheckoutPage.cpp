@@ -342,10 +342,7 @@ QCoro::Task<> CheckoutPage::place() {
   busy_ = false;
   if (m_.signInGeneration() != generation) co_return;
   if (failure) {
-    if (Tasks::isAuthError(failure)) {
-      m_.showAuth();
-      co_return;
-    }
+    if (m_.endSignInOnAuth(failure, generation)) co_return;
     error_ = Tasks::errorText(failure);
     refresh();
     co_return;

@@ -215,7 +215,7 @@ QCoro::Task<> OrderDetailView::load() {
     error_.reset();
   } else if (Tasks::isAuthError(failure)) {
     if (dialog_) closeOwnDialog(m_, id_);
-    m_.showAuth();
+    m_.endSignInOnAuth(failure, generation);
     co_return;
   } else {
     // Also while an order is shown, where it stays hidden.
