@@ -175,7 +175,15 @@ void AppModel::setStatus(const CoreStatus& status) {
 }
 
 void AppModel::setNodes(const NodeList& nodes) {
-  publish(*this, nodes_, nodes, &AppModel::nodesChanged);
+  nodes_ = nodes;
+  // Views ask for these on every redraw, rows and menu items included: one
+  // walk over the list per answer instead of one per question.
+  const QString selected = nodes_.selected.value_or(QString());
+  chosenNode_ = firstWithTag(nodes_, selected) ? selected : QString();
+  autoPick_ = firstWithTag(nodes_, nodes_.auto_pick);
+  autoNow_ = firstWithTag(nodes_, nodes_.auto_now);
+  emit nodesChanged();
+  emit changed();
 }
 
 void AppModel::setNodesLoaded(bool loaded) {
@@ -728,19 +736,14 @@ QString AppModel::mode() const {
                                                  : QStringLiteral("rule");
 }
 
-QString AppModel::chosenNode() const {
-  const QString selected = nodes_.selected.value_or(QString());
-  return firstWithTag(nodes_, selected) ? selected : QString();
-}
+QString AppModel::chosenNode() const { return chosenNode_; }
 
-std::optional<NodeMeta> AppModel::autoPick() const {
-  return firstWithTag(nodes_, nodes_.auto_pick);
-}
+std::optional<NodeMeta> AppModel::autoPick() const { return autoPick_; }
 
 std::optional<NodeMeta> AppModel::autoShown() const {
-  if (!connected() || !chosenNode().isEmpty()) return std::nullopt;
-  if (auto pick = autoPick()) return pick;
-  return firstWithTag(nodes_, nodes_.auto_now);
+  if (!connected() || !chosenNode_.isEmpty()) return std::nullopt;
+  if (autoPick_) return autoPick_;
+  return autoNow_;
 }
 
 std::optional<NodeMeta> AppModel::nodeMeta(const QString& tag) const {

@@ -354,6 +354,7 @@ class AppModel : public QObject {
   // "global" when the node list says so, else "rule".
   QString mode() const;
   // The selected node when it is in the list, else "" (the automatic choice).
+  // This and the two below are found once per node list: cheap to ask.
   QString chosenNode() const;
   std::optional<NodeMeta> autoPick() const;
   // While connected on the automatic choice: the node it uses.
@@ -464,6 +465,10 @@ class AppModel : public QObject {
   bool dialogLocked_ = false;
   CoreStatus status_;
   NodeList nodes_;
+  // Derived from nodes_ when it is set.
+  QString chosenNode_;
+  std::optional<NodeMeta> autoPick_;
+  std::optional<NodeMeta> autoNow_;
   bool nodesLoaded_ = false;
   std::optional<Account> account_;
   std::optional<QString> accountError_;

@@ -346,6 +346,15 @@ TEST_F(PollTest, DerivedNodeValues) {
   model->setNodes(list);
   EXPECT_EQ(model->autoShown()->tag, QStringLiteral("a"));
   EXPECT_EQ(model->mode(), QStringLiteral("global"));
+  // Each new list is read afresh: a choice that appears, then goes again.
+  list.selected = QString(QStringLiteral("b"));
+  model->setNodes(list);
+  EXPECT_EQ(model->chosenNode(), QStringLiteral("b"));
+  EXPECT_FALSE(model->autoShown().has_value());
+  list.nodes = QList<NodeMeta>{NodeMeta{QStringLiteral("a")}};
+  model->setNodes(list);
+  EXPECT_EQ(model->chosenNode(), QString());
+  EXPECT_EQ(model->autoShown()->tag, QStringLiteral("a"));
   EXPECT_FALSE(model->nodeMeta(QStringLiteral("zz")).has_value());
   model->setNodes(NodeList{});
   EXPECT_FALSE(model->nodeMeta(QStringLiteral("a")).has_value());
