@@ -16,6 +16,8 @@ namespace Flags {
 namespace {
 
 std::mutex gLock;
+// Codes without a picture are kept too, as null pictures: the pictures are
+// compiled in, so a missing one stays missing, and node rows ask on every paint.
 QHash<QString, QImage> gCache;
 
 bool isAsciiLetter(QChar c) {
@@ -39,10 +41,13 @@ std::optional<QImage> image(const std::optional<QString>& code) {
   const QString key = code->toLower();
   const std::lock_guard guard(gLock);
   const auto cached = gCache.constFind(key);
-  if (cached != gCache.cend()) return *cached;
+  if (cached != gCache.cend()) {
+    if (cached->isNull()) return std::nullopt;
+    return *cached;
+  }
   QImage picture(QStringLiteral(":/Flags/%1.png").arg(key));
-  if (picture.isNull()) return std::nullopt;
   gCache.insert(key, picture);
+  if (picture.isNull()) return std::nullopt;
   return picture;
 }
 
