@@ -71,6 +71,7 @@ class AppDelegate : public QObject {
   AppModel* model() const { return model_; }
   MainWindow* window() const { return window_; }
   RootView* rootView() const;
+  // Both exist only when a tray host does.
   QSystemTrayIcon* statusItem() const { return statusItem_; }
   QMenu* statusMenu() const { return statusMenu_; }
   bool trayAvailable() const { return trayAvailable_; }
@@ -79,7 +80,7 @@ class AppDelegate : public QObject {
   // --- Tray item ---------------------------------------------------------------
   void setupStatusItem();
   void updateStatusItem();
-  // Refills the tray menu from the model.
+  // Refills the tray menu from the model; it runs as the menu opens.
   void menuNeedsUpdate(QMenu* menu);
   QImage statusIcon() const { return statusIcon_; }
   QString statusToolTip() const;
@@ -131,7 +132,6 @@ class AppDelegate : public QObject {
   bool quitSent_ = false;
   bool terminating_ = false;
   bool launched_ = false;
-  bool menuRebuildPending_ = false;
   bool iconUpdatePending_ = false;
   bool validatePending_ = false;
 };

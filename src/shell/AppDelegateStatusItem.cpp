@@ -10,6 +10,7 @@
 #include "ui/ToolTip.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -39,10 +40,12 @@ QString rateText(double bytesPerSecond) {
 }  // namespace
 
 void AppDelegate::setupStatusItem() {
-  statusMenu_ = new QMenu;
-  statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
-  connect(statusMenu_, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_); });
   if (trayAvailable_) {
+    // Filled each time it opens, and only then: a long node list makes it
+    // costly, and the model changes every second.
+    statusMenu_ = new QMenu;
+    statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
+    connect(statusMenu_, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_); });
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setContextMenu(statusMenu_);
     connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -50,22 +53,6 @@ void AppDelegate::setupStatusItem() {
     });
     statusItem_->show();
   }
-  // Some tray hosts export the menu ahead of opening it: keep it current.
-  // One poll announces several properties; they make one rebuild.
-  if (model_) {
-    for (auto signal : {&AppModel::phaseChanged, &AppModel::statusChanged, &AppModel::busyChanged,
-                        &AppModel::nodesChanged, &AppModel::ratesChanged, &AppModel::logoChanged}) {
-      connect(model_, signal, this, [this] {
-        if (menuRebuildPending_) return;
-        menuRebuildPending_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-          menuRebuildPending_ = false;
-          if (!statusMenu_->isVisible()) menuNeedsUpdate(statusMenu_);
-        }, Qt::QueuedConnection);
-      });
-    }
-  }
-  menuNeedsUpdate(statusMenu_);
   updateStatusItem();
 }
 
@@ -92,6 +79,8 @@ void AppDelegate::updateStatusItem() {
     templateIcon_ = LogoArt::menuBarTemplate(logo, 18);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(LogoArt::dockIcon(logo))));
   }
+  // Without a tray the icon is never seen.
+  if (!statusItem_) return;
   // The tray draws what it is given: the template is tinted in the text
   // colour of the desktop and dimmed while the tunnel is down.
   const QColor ink = QApplication::palette().color(QPalette::WindowText);
@@ -113,24 +102,26 @@ void AppDelegate::updateStatusItem() {
     base = faded;
   }
   statusIcon_ = base;
-  if (statusItem_) {
-    statusItem_->setIcon(QIcon(QPixmap::fromImage(base)));
-    statusItem_->setToolTip(statusToolTip());
-  }
+  statusItem_->setIcon(QIcon(QPixmap::fromImage(base)));
+  statusItem_->setToolTip(statusToolTip());
 }
 
 QString AppDelegate::headerStateLine(const AppModel& m) {
   QString line = m.connected() ? L::translate("已连接") : L::translate("未连接");
   if (!m.connected()) return line;
   const QString selected = m.nodes().selected.value_or(QString());
-  for (const NodeMeta& node : m.nodes().nodes.value_or(QList<NodeMeta>{})) {
-    if (node.tag == selected) return line + QStringLiteral(" · ") + Format::displayName(node.tag);
+  if (const auto& nodes = m.nodes().nodes) {
+    for (const NodeMeta& node : *nodes) {
+      if (node.tag == selected)
+        return line + QStringLiteral(" · ") + Format::displayName(node.tag);
+    }
   }
   if (const auto shown = m.autoShown()) return line + QStringLiteral(" · ") + Format::displayName(shown->tag);
   return line;
 }
 
 void AppDelegate::menuNeedsUpdate(QMenu* menu) {
+  if (!menu) return;
   // clear() leaves submenus alive: the node submenu goes with the old items.
   for (QAction* action : menu->actions()) {
     if (QMenu* sub = action->menu()) sub->deleteLater();
@@ -179,6 +170,9 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     nodeMenu->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
     nodeMenu->setIcon(Icon::icon(QStringLiteral("globe"), QApplication::palette().color(QPalette::WindowText)));
     nodeMenu->menuAction()->setEnabled(!busy);
+    const QString chosen = m.chosenNode();
+    // One picture per region, not one per node.
+    QHash<QString, QIcon> flagIcons;
     auto addNode = [&](const QString& tag, const QString& title, std::optional<qint64> latency,
                        const std::optional<QString>& region) {
       QString text = menuText(title);
@@ -187,9 +181,13 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
       QAction* item = addDelegateItem(nodeMenu, QString(), QStringLiteral("pickNode"), tag);
       item->setText(text);
       item->setCheckable(true);
-      item->setChecked(tag == m.chosenNode());
-      if (const auto flag = Flags::image(region)) {
-        item->setIcon(roundedIcon(*flag, QSize(20, 14), 2));
+      item->setChecked(tag == chosen);
+      if (region && flagIcons.contains(*region)) {
+        item->setIcon(flagIcons.value(*region));
+      } else if (const auto flag = Flags::image(region)) {
+        const QIcon icon = roundedIcon(*flag, QSize(20, 14), 2);
+        flagIcons.insert(*region, icon);
+        item->setIcon(icon);
       } else if (tag.isEmpty()) {
         item->setIcon(Icon::icon(QStringLiteral("bolt"), QApplication::palette().color(QPalette::WindowText)));
       }
@@ -199,7 +197,10 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     const auto latencies = m.nodes().latency;
     for (const NodeMeta& node : nodes) {
       std::optional<qint64> latency;
-      if (latencies && latencies->contains(node.tag)) latency = latencies->value(node.tag);
+      if (latencies) {
+        const auto it = latencies->constFind(node.tag);
+        if (it != latencies->constEnd()) latency = *it;
+      }
       addNode(node.tag, Format::displayName(node.tag), latency, node.region);
     }
 
