@@ -102,6 +102,7 @@ TEST_F(ShellBehaviour, LaunchShowsTheWindowOnceAndClosingHidesIt) {
 TEST_F(ShellBehaviour, WithoutATrayClosingMinimisesInstead) {
   AppDelegate& app = delegate(false);
   EXPECT_EQ(app.statusItem(), nullptr);
+  EXPECT_EQ(app.statusMenu(), nullptr);
   app.window()->close();
   EXPECT_TRUE(app.model()->windowVisible);
   EXPECT_TRUE(app.window()->isVisible() || app.window()->isMinimized());
@@ -223,6 +224,38 @@ TEST_F(ShellBehaviour, TrayToolTipShowsAHostileNameAsText) {
   doc.setHtml(tip);
   ASSERT_TRUE(Qt::mightBeRichText(tip));
   EXPECT_EQ(doc.toPlainText(), name + QStringLiteral(" · 未连接"));
+}
+
+TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* menu = app.statusMenu();
+  EXPECT_TRUE(menu->actions().isEmpty());
+
+  NodeList list = app.model()->nodes();
+  list.selected = QString(QStringLiteral("Singapore"));
+  app.model()->setNodes(list);
+  emit menu->aboutToShow();
+  QAction* nodes = byKind(menu, QStringLiteral("nodes"));
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(nodes->text(), QStringLiteral("节点：Singapore"));
+  QStringList checked;
+  for (QAction* item : nodes->menu()->actions()) {
+    if (item->isChecked()) checked << item->data().toString();
+  }
+  EXPECT_EQ(checked, QStringList{QStringLiteral("Singapore")});
+
+  // The model moves on; the menu stays as it was until it opens again.
+  const QList<QAction*> opened = menu->actions();
+  advance(2000);
+  app.model()->setNodes(NodeList{});
+  settle();
+  EXPECT_EQ(menu->actions(), opened);
+  emit menu->aboutToShow();
+  EXPECT_EQ(byKind(menu, QStringLiteral("nodes"))->text(), QStringLiteral("节点：自动选择"));
 }
 
 TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {
