@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
 #include "ui/Icon.h"
 #include "ui/SymbolView.h"
@@ -13,8 +14,6 @@
 #include "ui/ThinScrollBar.h"
 
 #include <QBoxLayout>
-#include <QEnterEvent>
-#include <QGridLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -22,122 +21,9 @@
 
 namespace {
 
-const QColor kBrandFallback(45, 57, 70);
-
 QString msText(qint64 ms) { return QString::number(ms) + QStringLiteral(" ms"); }
 
 }  // namespace
-
-NodeRow::NodeRow(AppModel& m, Data data, QWidget* parent)
-    : QAbstractButton(parent), m_(m), data_(std::move(data)) {
-  setFixedHeight(60);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFocusPolicy(Qt::NoFocus);
-  setToolTip(data_.title.toHtmlEscaped());
-  connect(this, &QAbstractButton::clicked, this, &NodeRow::tapped);
-}
-
-void NodeRow::setData(Data data) {
-  if (data == data_) {
-    // The choice mark may have moved to or from this cell.
-    const bool isChosen = chosen();
-    if (isChosen != paintedChosen_) update();
-    return;
-  }
-  data_ = std::move(data);
-  setToolTip(data_.title.toHtmlEscaped());
-  update();
-}
-
-bool NodeRow::chosen() const { return data_.tag == m_.chosenNode(); }
-
-QColor NodeRow::latencyColour(const QString& latency) {
-  if (latency == L::translate("超时")) return Theme::danger();
-  if (latency == L::translate("测试中")) return Theme::faint();
-  return Theme::good();
-}
-
-void NodeRow::tapped() {
-  if (chosen()) return;
-  Tasks::spawn(m_.applyChoice(data_.tag, m_.mode()));
-}
-
-void NodeRow::enterEvent(QEnterEvent* event) {
-  hover_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void NodeRow::leaveEvent(QEvent* event) {
-  hover_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
-void NodeRow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                   QPainter::SmoothPixmapTransform);
-  const bool isChosen = chosen();
-  paintedChosen_ = isChosen;
-  const QRectF box = QRectF(rect());
-  if (isChosen || hover_) p.fillRect(box, Theme::accentSoft());
-
-  double x = 16;
-  const double cy = box.height() / 2;
-  if (data_.region) {
-    FlagTile::paintFlag(p, QRectF(x, cy - 9, 24, 18), data_.region);
-    x += 24 + 12;
-  } else {
-    const QRectF tile(x, cy - 13.5, 25, 27);
-    Paint::fill(p, tile, 8, Theme::accentSoft());
-    Paint::icon(p, tile, QStringLiteral("bolt"), 13, Theme::link());
-    x += 25 + 12;
-  }
-
-  // Mark and latency from the trailing edge.
-  const double markRight = box.width() - 16;
-  const QRectF mark(markRight - 18, cy - 9, 18, 18);
-  if (isChosen) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::brand().value_or(kBrandFallback));
-    p.drawEllipse(mark);
-    Paint::icon(p, mark, QStringLiteral("checkmark"), 9, Theme::onCta());
-  } else {
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Theme::markBorder(), 1));
-    p.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
-  }
-  const QFont latencyFont = Paint::font(12, QFont::Medium);
-  const double latencyWidth = Paint::tabularWidth(latencyFont, data_.latency);
-  const double latencyRight = mark.left() - 12;
-  p.setFont(latencyFont);
-  p.setPen(latencyColour(data_.latency));
-  Paint::drawTabular(p, QRectF(latencyRight - latencyWidth, 0, latencyWidth, box.height()),
-                     Qt::AlignLeft, data_.latency);
-
-  const double textRight = latencyRight - latencyWidth - 8;
-  const double textWidth = std::max(0.0, textRight - x);
-  const QFont titleFont =
-      Paint::font(14, isChosen || !data_.region ? QFont::DemiBold : QFont::Medium);
-  const QFont subFont = Paint::font(12);
-  const QFontMetricsF tm(titleFont);
-  const QFontMetricsF sm(subFont);
-  const double blockHeight = tm.height() + 2 + sm.height();
-  const double top = cy - blockHeight / 2;
-  p.setFont(titleFont);
-  p.setPen(Theme::text());
-  p.drawText(QRectF(x, top, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             tm.elidedText(data_.title, Qt::ElideRight, textWidth));
-  p.setFont(subFont);
-  p.setPen(Theme::secondary());
-  p.drawText(QRectF(x, top + tm.height() + 2, textWidth, sm.height()),
-             Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(data_.sub, Qt::ElideRight, textWidth));
-
-  if (isChosen) p.fillRect(QRectF(0, cy - 12, 2, 24), Theme::link());
-  p.fillRect(QRectF(0, box.height() - 1, box.width(), 1), Theme::border());
-  if (data_.column == 0) p.fillRect(QRectF(box.width() - 1, 0, 1, box.height()), Theme::border());
-}
 
 std::optional<NodesArea::Empty> NodesArea::empty(bool connected, const QString& accountState,
                                                  const NodeList& list, bool nodesLoaded) {
@@ -188,18 +74,19 @@ QString NodesArea::latencyLabel(const QString& tag, const NodeList& list) {
 
 QString NodesArea::sub(const NodeMeta& node) { return Format::proto(node.type); }
 
-QList<NodeRow::Data> NodesArea::cells(const NodeList& list,
-                                      const std::optional<NodeMeta>& autoPick) {
-  QList<NodeRow::Data> out;
-  out.append({QString(), L::translate("自动选择"), autoSubtitle(autoPick, list), std::nullopt,
-              autoLatency(autoPick, list), 0});
-  const QList<NodeMeta> nodes = list.nodes.value_or(QList<NodeMeta>{});
-  for (qsizetype i = 0; i < nodes.size(); ++i) {
-    const NodeMeta& node = nodes[i];
-    out.append({node.tag, Format::displayName(node.tag), sub(node),
-                node.region.value_or(QString()), latencyLabel(node.tag, list), int((i + 1) % 2)});
+NodeRow::Data NodesArea::cell(const NodeList& list, const std::optional<NodeMeta>& autoPick,
+                              const QString& chosen, qsizetype index) {
+  if (index == 0) {
+    return {QString(), L::translate("自动选择"), autoSubtitle(autoPick, list), std::nullopt,
+            autoLatency(autoPick, list), 0, chosen.isEmpty()};
   }
-  return out;
+  const NodeMeta& node = list.nodes->at(index - 1);
+  return {node.tag, Format::displayName(node.tag), sub(node), node.region.value_or(QString()),
+          latencyLabel(node.tag, list), int(index % 2), node.tag == chosen};
+}
+
+qsizetype NodesArea::cellCount(const NodeList& list) {
+  return 1 + (list.nodes ? list.nodes->size() : 0);
 }
 
 NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
@@ -239,16 +126,9 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  grid_ = new QWidget;
+  grid_ = new NodeGrid(m_);
   grid_->setAutoFillBackground(false);
   grid_->setAttribute(Qt::WA_TranslucentBackground);
-  gridLayout_ = new QGridLayout(grid_);
-  gridLayout_->setContentsMargins(0, 0, 0, 0);
-  gridLayout_->setSpacing(0);
-  gridLayout_->setColumnStretch(0, 1);
-  gridLayout_->setColumnStretch(1, 1);
-  gridLayout_->setColumnMinimumWidth(0, 10);
-  gridLayout_->setColumnMinimumWidth(1, 10);
   scroll_->setWidget(grid_);
   scroll_->viewport()->installEventFilter(this);
   stack->addWidget(scroll_);
@@ -281,27 +161,15 @@ void NodesArea::refresh() {
     emptyButton_->setText(shownEmpty_->action.value_or(QString()));
     return;
   }
-  rebuildGrid(cells(list, m_.autoPick()));
+  // Shares the list: the grid makes only the cells in sight, from this copy.
+  const QString chosen = m_.chosenNode();
+  const std::optional<NodeMeta> autoPick = m_.autoPick();
+  grid_->setCells(cellCount(list), [list, autoPick, chosen](qsizetype index) {
+    return cell(list, autoPick, chosen, index);
+  });
 }
 
-void NodesArea::rebuildGrid(const QList<NodeRow::Data>& data) {
-  // Rows stay while the tags stay in place, so a latency update repaints
-  // instead of rebuilding the grid.
-  bool same = rows_.size() == data.size();
-  for (qsizetype i = 0; same && i < data.size(); ++i) same = rows_[i]->data().tag == data[i].tag;
-  if (same) {
-    for (qsizetype i = 0; i < data.size(); ++i) rows_[i]->setData(data[i]);
-    return;
-  }
-  qDeleteAll(rows_);
-  rows_.clear();
-  for (qsizetype i = 0; i < data.size(); ++i) {
-    auto* row = new NodeRow(m_, data[i], grid_);
-    gridLayout_->addWidget(row, int(i / 2), int(i % 2));
-    rows_.append(row);
-  }
-  gridLayout_->setRowStretch(int((data.size() + 1) / 2), 1);
-}
+QList<NodeRow*> NodesArea::rows() const { return grid_->shownRows(); }
 
 void NodesArea::maskViewport() {
   const QPainterPath shape = Paint::rounded(QRectF(scroll_->viewport()->rect()), 15);

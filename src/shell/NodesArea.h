@@ -1,58 +1,19 @@
 #pragma once
 
 #include "core/ControlModels.h"
+#include "shell/NodeRow.h"
 
-#include <QAbstractButton>
 #include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
 
 class AppModel;
-class QGridLayout;
+class NodeGrid;
 class QScrollArea;
 class StyledButton;
 class TextLabel;
 class TextLine;
-
-// One cell of the node grid: the automatic choice (empty tag, no region) or one node.
-class NodeRow : public QAbstractButton {
-  Q_OBJECT
-
- public:
-  struct Data {
-    QString tag;
-    QString title;
-    QString sub;
-    std::optional<QString> region;  // absent only for the automatic cell
-    QString latency;
-    int column = 0;
-    bool operator==(const Data&) const = default;
-  };
-  NodeRow(AppModel& m, Data data, QWidget* parent = nullptr);
-
-  void setData(Data data);
-  const Data& data() const { return data_; }
-  bool chosen() const;
-  bool hovered() const { return hover_; }
-  // The colour the latency text is drawn in.
-  static QColor latencyColour(const QString& latency);
-
-  QSize sizeHint() const override { return {240, 60}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void enterEvent(QEnterEvent*) override;
-  void leaveEvent(QEvent*) override;
-
- private:
-  void tapped();
-
-  AppModel& m_;
-  Data data_;
-  bool hover_ = false;
-  bool paintedChosen_ = false;
-};
 
 // The node list of the home screen: an explanatory empty state, or a grid of
 // two columns led by the automatic choice.
@@ -74,14 +35,19 @@ class NodesArea : public QWidget {
   static QString autoLatency(const std::optional<NodeMeta>& autoPick, const NodeList& list);
   static QString latencyLabel(const QString& tag, const NodeList& list);
   static QString sub(const NodeMeta& node);
-  // The cells as the grid shows them, the automatic one first.
-  static QList<NodeRow::Data> cells(const NodeList& list, const std::optional<NodeMeta>& autoPick);
+  // The cell at an index of the grid: the automatic one first, then the
+  // list's nodes in its order; chosen is the model's chosen node.
+  static NodeRow::Data cell(const NodeList& list, const std::optional<NodeMeta>& autoPick,
+                            const QString& chosen, qsizetype index);
+  static qsizetype cellCount(const NodeList& list);
 
   // Runs the action an empty state's button names.
   QCoro::Task<> emptyAction(QString title);
 
   std::optional<Empty> shownEmpty() const { return shownEmpty_; }
-  QList<NodeRow*> rows() const { return rows_; }
+  // The row widgets of the cells in sight (and a row either side), in order.
+  QList<NodeRow*> rows() const;
+  NodeGrid* grid() const { return grid_; }
   StyledButton* emptyButton() const { return emptyButton_; }
 
   void refresh();
@@ -91,7 +57,6 @@ class NodesArea : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void rebuildGrid(const QList<NodeRow::Data>& cells);
   void maskViewport();
 
   AppModel& m_;
@@ -101,7 +66,5 @@ class NodesArea : public QWidget {
   TextLabel* emptyText_;
   StyledButton* emptyButton_;
   QScrollArea* scroll_;
-  QWidget* grid_;
-  QGridLayout* gridLayout_;
-  QList<NodeRow*> rows_;
+  NodeGrid* grid_;
 };

@@ -9,6 +9,7 @@
 #include "shell/DialogHost.h"
 #include "shell/HomeView.h"
 #include "shell/MainView.h"
+#include "shell/NodeGrid.h"
 #include "shell/NodesArea.h"
 #include "shell/NodesHeader.h"
 #include "shell/PlaceholderPage.h"
@@ -37,6 +38,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 
 #include <csignal>
@@ -809,9 +812,13 @@ TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
   signIn();
   NodesArea area(*model);
   area.resize(700, 400);
+  area.show();
+  settle();
   ASSERT_FALSE(area.shownEmpty());
   const QList<NodeRow*> rows = area.rows();
   ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[1]->geometry().left(), rows[0]->geometry().right() + 1);
+  EXPECT_EQ(rows[2]->geometry().top(), rows[0]->geometry().bottom() + 1);
   EXPECT_EQ(rows[0]->data().tag, QString());
   EXPECT_EQ(rows[0]->data().title, QStringLiteral("自动选择"));
   EXPECT_EQ(rows[0]->data().sub, QStringLiteral("自动连接低延迟节点"));
@@ -837,6 +844,75 @@ TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
   rows[2]->click();
   settle();
   EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+}
+
+// A list of `count` nodes "node-0" … in the core's order, rotated by `shift`.
+QByteArray manyNodes(int count, int shift, const char* selected) {
+  QByteArray json = QByteArray(R"({"selected":")") + selected + R"(","mode":"rule","nodes":[)";
+  for (int k = 0; k < count; ++k) {
+    if (k) json += ',';
+    json += R"({"tag":"node-)" + QByteArray::number((k + shift) % count) + R"(","region":"JP"})";
+  }
+  return json + "]}";
+}
+
+TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
+  routes.json("GET /v1/nodes", manyNodes(2000, 0, "node-5"));
+  signIn();
+  // Rows partly in sight at either edge, and one more row on each side.
+  const int mostRows = 400 / 60 + 2 + 2;
+  NodesArea area(*model);
+  area.resize(700, 400);
+  area.show();
+  settle();
+  ASSERT_FALSE(area.shownEmpty());
+  NodeGrid* grid = area.grid();
+  EXPECT_EQ(grid->cellCount(), 2001);
+  EXPECT_EQ(grid->height(), 1001 * 60);
+  const QList<NodeRow*> top = area.rows();
+  ASSERT_FALSE(top.isEmpty());
+  EXPECT_LE(top.size(), 2 * mostRows);
+  EXPECT_EQ(top[0]->data().tag, QString());
+  EXPECT_FALSE(top[0]->chosen());
+  EXPECT_EQ(top[6]->data().tag, QStringLiteral("node-5"));
+  EXPECT_TRUE(top[6]->chosen());
+
+  // Scrolling through the whole list reuses the same few widgets.
+  QScrollBar* bar = area.findChild<QScrollArea*>()->verticalScrollBar();
+  for (int value = 0; value <= bar->maximum(); value += 997) {
+    bar->setValue(value);
+    settle();
+  }
+  bar->setValue(bar->maximum());
+  settle();
+  EXPECT_LE(grid->findChildren<NodeRow*>().size(), 2 * mostRows);
+  const QList<NodeRow*> bottom = area.rows();
+  ASSERT_FALSE(bottom.isEmpty());
+  NodeRow* last = bottom.last();
+  EXPECT_EQ(last->data().tag, QStringLiteral("node-1999"));
+  EXPECT_EQ(last->data().column, 0);
+  EXPECT_EQ(last->geometry(), grid->cellRect(2000));
+  EXPECT_TRUE(last->isVisible());
+  const QRect inView(QPoint(0, bar->value()), area.findChild<QScrollArea*>()->viewport()->size());
+  EXPECT_TRUE(inView.intersects(last->geometry()));
+
+  // A list in a new order refills the same widgets in place.
+  NodeList reordered = model->nodes();
+  std::reverse(reordered.nodes->begin(), reordered.nodes->end());
+  model->setNodes(reordered);
+  const QList<NodeRow*> refilled = area.rows();
+  EXPECT_EQ(refilled, bottom);
+  EXPECT_EQ(refilled.last()->data().tag, QStringLiteral("node-0"));
+
+  // The cell in sight chooses its own node.
+  routes.json("POST /v1/prefs", manyNodes(2000, 0, "node-0"));
+  refilled.last()->click();
+  settle();
+  bool sent = false;
+  for (const RecordedRequest& r : recorded()) {
+    if (r.target == QStringLiteral("/v1/prefs")) sent = r.body.contains("\"node-0\"");
+  }
+  EXPECT_TRUE(sent);
 }
 
 TEST(NodesAreaEmpty, StateTable) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shell/NodeRow.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class AppModel;
+
+// The two-column grid of node cells inside the node list's scroll area. It
+// is as tall as all its cells, but holds row widgets only for the cells in
+// sight: a list of twenty thousand nodes costs what the visible ones cost, and
+// a refreshed list refills those widgets in place. Cells are made on demand.
+class NodeGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  using CellAt = std::function<NodeRow::Data(qsizetype index)>;
+
+  explicit NodeGrid(AppModel& m, QWidget* parent = nullptr);
+
+  // The grid now shows `count` cells; cellAt makes the one at an index.
+  void setCells(qsizetype count, CellAt cellAt);
+
+  qsizetype cellCount() const { return count_; }
+  // Where a cell lies in the grid: cell i is in row i / 2, column i % 2.
+  QRect cellRect(qsizetype index) const;
+  // The row widgets in use, in cell order, and the index of the first.
+  QList<NodeRow*> shownRows() const;
+  qsizetype firstShown() const { return first_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Fills and places one widget per cell in sight, one row more on either
+  // side, and hides the rest.
+  void placeRows();
+
+  AppModel& m_;
+  qsizetype count_ = 0;
+  CellAt cellAt_;
+  QList<NodeRow*> pool_;
+  qsizetype first_ = 0;
+  qsizetype shown_ = 0;
+};
