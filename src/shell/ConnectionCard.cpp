@@ -132,10 +132,13 @@ ConnectionCard::NodeLine ConnectionCard::nodeLine(bool connected, const QString&
   }
   const QString selectedTag = nodes.selected.value_or(QString());
   std::optional<NodeMeta> selected;
-  for (const NodeMeta& node : nodes.nodes.value_or(QList<NodeMeta>{})) {
-    if (node.tag == selectedTag) {
-      selected = node;
-      break;
+  // Read in place: a copy of the list made here would be detached, node by node.
+  if (nodes.nodes) {
+    for (const NodeMeta& node : *nodes.nodes) {
+      if (node.tag == selectedTag) {
+        selected = node;
+        break;
+      }
     }
   }
   std::optional<QString> region;
@@ -276,9 +279,13 @@ void ConnectionCard::refresh() {
   modes_->setSelection(m_.mode());
   modes_->setEnabled(!m_.busy());
   power_->refresh();
-  // Only what changed repaints: the card behind it stays as it is.
-  dot_->update();
-  status_->update();
+  // Only what changed repaints: the card behind it stays as it is. The dot
+  // and the status line take their colours from the connection.
+  if (connected != shownConnected_) {
+    shownConnected_ = connected;
+    dot_->update();
+    status_->update();
+  }
 }
 
 QWidget* ConnectionCard::planBox() const { return plan_; }

@@ -100,4 +100,5 @@ class ConnectionCard : public QWidget {
   TextLine* upNumber_;
   TextLine* upLabel_;
   ModePicker* modes_;
+  std::optional<bool> shownConnected_;
 };

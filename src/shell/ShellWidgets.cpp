@@ -219,6 +219,8 @@ ModePicker::ModePicker(QList<Option> options, double segmentWidth,
 }
 
 void ModePicker::setOptions(QList<Option> options) {
+  // Set again on every refresh of the card.
+  if (options == options_) return;
   options_ = std::move(options);
   updateGeometry();
   update();

@@ -120,6 +120,7 @@ class ModePicker : public QWidget {
   struct Option {
     QString key;
     QString label;
+    bool operator==(const Option&) const = default;
   };
   ModePicker(QList<Option> options, double segmentWidth, std::function<void(QString)> onSelect,
              QWidget* parent = nullptr);

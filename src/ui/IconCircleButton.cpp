@@ -19,6 +19,7 @@ IconCircleButton::IconCircleButton(const QString& icon, const QString& help, boo
 }
 
 void IconCircleButton::setDot(bool dot) {
+  if (dot == dot_) return;
   dot_ = dot;
   update();
 }
