@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,25 @@ int lineStart(const QTextDocument& doc, int index) {
       if (n == index) return b.position() + layout->lineAt(i).textStart();
   }
   return doc.characterCount() - 1;
+}
+
+// The first `length` characters of the pieces, never ending inside a
+// surrogate pair.
+HTMLAttributed startOf(const HTMLAttributed& text, qsizetype length) {
+  HTMLAttributed out;
+  for (const HTMLPiece& piece : text) {
+    if (length <= 0) break;
+    if (piece.text.size() <= length) {
+      out.append(piece);
+      length -= piece.text.size();
+      continue;
+    }
+    qsizetype keep = length;
+    if (piece.text.at(keep - 1).isHighSurrogate()) ++keep;
+    out.append({piece.text.left(keep), piece.format});
+    break;
+  }
+  return out;
 }
 
 std::unique_ptr<QTextDocument> newDocument(const HTMLAttributed& text, qreal size,
@@ -68,6 +88,10 @@ std::unique_ptr<QTextDocument> cut(const QTextDocument& doc, int keep, qreal wid
   copy->setTextWidth(width);
   return copy;
 }
+
+// How many characters of a long text are laid out first; each further try
+// takes four times as many. A line holds far fewer at any usual width.
+constexpr qsizetype kFirstTake = 512;
 
 }  // namespace
 
@@ -100,18 +124,23 @@ void HTMLInlineText::setHtml(const std::optional<QString>& html) {
 void HTMLInlineText::setLines(std::optional<int> lines) {
   if (lines == lines_) return;
   lines_ = lines;
-  doc_.reset();
-  natural_.reset();
+  forgetLayouts();
   updateGeometry();
   update();
+}
+
+void HTMLInlineText::forgetLayouts() const {
+  fitted_.clear();
+  natural_.reset();
 }
 
 void HTMLInlineText::restyle() const {
   builtColor_ = color_();
   builtDark_ = Theme::isDark();
   text_ = HTML::inlineText(html_, size_, weight_, builtColor_);
-  doc_.reset();
-  natural_.reset();
+  textLength_ = 0;
+  for (const HTMLPiece& piece : text_) textLength_ += piece.text.size();
+  forgetLayouts();
 }
 
 void HTMLInlineText::rebuild() {
@@ -123,25 +152,55 @@ void HTMLInlineText::rebuild() {
 const QTextDocument& HTMLInlineText::document(qreal width) const {
   if (color_() != builtColor_ || Theme::isDark() != builtDark_) restyle();
   width = std::max<qreal>(width, 1);
-  if (doc_ && docWidth_ == width) return *doc_;
-  docWidth_ = width;
-  doc_ = newDocument(text_, size_, weight_);
-  doc_->setTextWidth(width);
-  const int limit = lines_ ? std::max(*lines_, 1) : 0;
-  if (limit > 0 && lineCount(*doc_) > limit) {
-    // The longest start of the text that fits the limit with its ellipsis.
-    int lo = 0;
-    int hi = lineStart(*doc_, limit);
-    while (lo < hi) {
-      const int mid = lo + (hi - lo + 1) / 2;
-      if (lineCount(*cut(*doc_, mid, width)) <= limit)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
-    doc_ = cut(*doc_, lo, width);
+  for (auto it = fitted_.begin(); it != fitted_.end(); ++it) {
+    if (it->width != width) continue;
+    std::rotate(fitted_.begin(), it, it + 1);
+    return *fitted_.front().doc;
   }
-  return *doc_;
+  if (fitted_.size() == kKeptWidths) fitted_.pop_back();
+  fitted_.insert(fitted_.begin(), Fitted{width, fit(width)});
+  return *fitted_.front().doc;
+}
+
+std::unique_ptr<QTextDocument> HTMLInlineText::fit(qreal width) const {
+  const int limit = lines_ ? std::max(*lines_, 1) : 0;
+  if (limit == 0) {
+    auto doc = newDocument(text_, size_, weight_);
+    doc->setTextWidth(width);
+    return doc;
+  }
+  // A start of the text that runs past the limit decides the shown lines as
+  // the whole text would; only a text that fits is laid out in full.
+  std::unique_ptr<QTextDocument> doc;
+  for (qsizetype take = kFirstTake * limit;; take *= 4) {
+    const bool whole = take >= textLength_;
+    doc = newDocument(whole ? text_ : startOf(text_, take), size_, weight_);
+    doc->setTextWidth(width);
+    if (lineCount(*doc) > limit) break;
+    if (whole) return doc;
+  }
+  // The longest start that fits the limit with its ellipsis lies within
+  // the last line allowed.
+  int lo = lineStart(*doc, limit - 1);
+  int hi = lineStart(*doc, limit);
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (lineCount(*cut(*doc, mid, width)) <= limit)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return cut(*doc, lo, width);
+}
+
+qreal HTMLInlineText::naturalWidth() const {
+  for (qsizetype take = kFirstTake;; take *= 4) {
+    const bool whole = take >= textLength_;
+    auto doc = newDocument(whole ? text_ : startOf(text_, take), size_, weight_);
+    doc->setTextWidth(-1);
+    const qreal width = doc->idealWidth();
+    if (whole || width >= kMaxNaturalWidth) return std::min(width, kMaxNaturalWidth);
+  }
 }
 
 QString HTMLInlineText::shownText() const {
@@ -160,11 +219,8 @@ int HTMLInlineText::heightForWidth(int width) const {
 
 QSize HTMLInlineText::sizeHint() const {
   if (!natural_) {
-    auto doc = newDocument(text_, size_, weight_);
-    doc->setTextWidth(-1);
-    const int width = int(std::ceil(doc->idealWidth()));
-    const int height = heightForWidth(std::max(width, 1));
-    natural_ = QSize(width, height);
+    const int width = int(std::ceil(naturalWidth()));
+    natural_ = QSize(width, heightForWidth(std::max(width, 1)));
   }
   return *natural_;
 }

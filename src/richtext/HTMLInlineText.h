@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTextDocument;
 
@@ -47,11 +48,29 @@ class HTMLInlineText : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  // The document laid out at the width, cut to the line limit.
+  // A document laid out at one width.
+  struct Fitted {
+    qreal width = 0;
+    std::unique_ptr<QTextDocument> doc;
+  };
+
+  // The document laid out at the width, cut to the line limit; the last few
+  // widths asked for are kept, so that the layout's questions and the paint
+  // do not undo each other's work.
   const QTextDocument& document(qreal width) const;
+  // Lays the text out at the width. With a line limit only a start of the
+  // text is laid out, long enough to fill the lines; the rest is never seen.
+  std::unique_ptr<QTextDocument> fit(qreal width) const;
+  // The width of the text on one line, no more than kMaxNaturalWidth.
+  qreal naturalWidth() const;
   void rebuild();
   // Styles the text again with the current colours (the appearance changed).
   void restyle() const;
+  void forgetLayouts() const;
+
+  static constexpr int kKeptWidths = 3;
+  // Wider than any screen: a size hint beyond it changes nothing.
+  static constexpr qreal kMaxNaturalWidth = 16384;
 
   std::optional<QString> html_;
   qreal size_;
@@ -59,11 +78,8 @@ class HTMLInlineText : public QWidget {
   ColorSource color_;
   std::optional<int> lines_;
   mutable HTMLAttributed text_;
-  mutable std::unique_ptr<QTextDocument> doc_;
-  mutable qreal docWidth_ = -1;
-  // The size hint (the unwrapped width and the height there), kept apart from
-  // doc_ so that asking for it does not throw away the document laid out at
-  // the widget's own width.
+  mutable qsizetype textLength_ = 0;
+  mutable std::vector<Fitted> fitted_;  // most recent first
   mutable std::optional<QSize> natural_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;

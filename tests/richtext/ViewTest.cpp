@@ -2,17 +2,21 @@
 #include "model/Defaults.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLDocCache.h"
+#include "richtext/HTMLFormat.h"
 #include "richtext/HTMLInlineText.h"
 #include "richtext/HTMLLayout.h"
 
 #include "RichTextTestUtil.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace RichTextTest;
 
@@ -163,6 +167,67 @@ TEST(RichTextInline, ALineLimitCutsTheTextWithAnEllipsis) {
   all.resize(200, all.heightForWidth(200));
   EXPECT_GT(all.shownLines(), 1);
   EXPECT_FALSE(all.shownText().contains(QChar(0x2026)));
+}
+
+// Long texts are laid out only as far as the shown lines reach; what shows
+// must not depend on where that start of the text ends.
+TEST(RichTextInline, LongTextsShowTheirStartOnTheLinesAllowed) {
+  const QString words = QStringLiteral("plan name with words ");
+  struct Case {
+    const char* name;
+    QString html;
+    std::optional<int> lines;
+    QString expectedStart;  // the visible text starts so
+  } const cases[] = {
+      {"just past the first try", QStringLiteral("<b>Pro</b> ") + words.repeated(26), 1,
+       QStringLiteral("Pro plan")},
+      {"far past it", QStringLiteral("<b>Pro</b> ") + words.repeated(3000), 1,
+       QStringLiteral("Pro plan")},
+      {"two lines", words.repeated(3000), 2, QStringLiteral("plan name")},
+      {"line feeds without tags", QStringLiteral("first\nsecond\nthird\n").repeated(400), 2,
+       QStringLiteral("first\nsecond")},
+      // Nothing visible for a long way: the whole text is laid out after all.
+      {"invisible start", QString(20000, QChar(0x200B)) + words.repeated(20), 1,
+       QStringLiteral("plan name")},
+  };
+  for (const Case& c : cases) {
+    HTMLInlineText text(QString(c.html), 13, QFont::Normal, QColor(Qt::black), c.lines);
+    text.resize(200, text.heightForWidth(200));
+    const QString shown = text.shownText();
+    EXPECT_EQ(text.shownLines(), *c.lines) << c.name;
+    EXPECT_TRUE(shown.startsWith(c.expectedStart)) << c.name << ": " << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.name << ": " << shown.toStdString();
+    EXPECT_LT(shown.size(), 200) << c.name;
+  }
+}
+
+TEST(RichTextInline, WithoutALimitEverythingShows) {
+  const QString html = QStringLiteral("plan name with words ").repeated(150);
+  HTMLInlineText text(html, 13, QFont::Normal, QColor(Qt::black));
+  text.resize(300, text.heightForWidth(300));
+  EXPECT_EQ(text.shownText(), html);
+  EXPECT_GT(text.shownLines(), 10);
+}
+
+TEST(RichTextInline, SizeHintIsTheOneLineWidthUpToABound) {
+  const QString shortText = QStringLiteral("Pro plan");
+  HTMLInlineText small(shortText, 13, QFont::Normal, QColor(Qt::black), 1);
+  const int oneLine = int(std::ceil(QFontMetricsF(HTMLFormat::font(13, QFont::Normal))
+                                        .horizontalAdvance(shortText)));
+  EXPECT_NEAR(small.sizeHint().width(), oneLine, 1);
+  EXPECT_EQ(small.sizeHint().height(), small.heightForWidth(small.sizeHint().width()));
+
+  HTMLInlineText huge(QStringLiteral("plan name with words ").repeated(5000), 13, QFont::Normal,
+                      QColor(Qt::black), 1);
+  EXPECT_GT(huge.sizeHint().width(), 2000);
+  EXPECT_LE(huge.sizeHint().width(), 16384);
+  // Asking for the size hint leaves the text at its own width as it was.
+  huge.resize(240, huge.heightForWidth(240));
+  const QString before = huge.shownText();
+  huge.sizeHint();
+  huge.heightForWidth(500);
+  EXPECT_EQ(huge.shownText(), before);
+  EXPECT_EQ(huge.shownLines(), 1);
 }
 
 TEST(RichTextInline, ShortTextIsNotCut) {
