@@ -27,6 +27,7 @@ class UsageBlock : public QWidget {
   }
 
   void set(QString used, QString total, double ratio) {
+    if (used == used_ && total == total_ && ratio == ratio_) return;
     used_ = std::move(used);
     total_ = std::move(total);
     ratio_ = ratio;
@@ -103,12 +104,26 @@ void PlanNameText::set(std::optional<Account> account, QString fallback, bool un
 }
 
 bool PlanNameText::usesRich(const std::optional<Account>& account) {
+  return usesRich(account,
+                  HTMLText::plain(account ? account->plan_name.value_or(QString()) : QString()));
+}
+
+bool PlanNameText::usesRich(const std::optional<Account>& account, const QString& plain) {
   return account && account->state.value_or(QString()) != QLatin1String("none") &&
-         account->plan_name && !HTMLText::plain(*account->plan_name).isEmpty();
+         account->plan_name && !plain.isEmpty();
+}
+
+const QString& PlanNameText::plainName(const std::optional<Account>& account) const {
+  const QString name = account ? account->plan_name.value_or(QString()) : QString();
+  if (name != plainOf_) {
+    plainOf_ = name;
+    plain_ = HTMLText::plain(name);
+  }
+  return plain_;
 }
 
 void PlanNameText::rebuild() {
-  const bool rich = usesRich(account_);
+  const bool rich = usesRich(account_, plainName(account_));
   if (rich) {
     const std::optional<QString> html = account_->plan_name;
     if (html != richHtml_) {
@@ -119,20 +134,23 @@ void PlanNameText::rebuild() {
     line_->setText(fallback_);
     line_->setUnderline(underline_);
   }
+  // The children ask for new geometry themselves when their text changes.
+  if (richShown_ == rich) return;
+  richShown_ = rich;
   rich_->setVisible(rich);
   line_->setVisible(!rich);
   updateGeometry();
 }
 
 QString PlanNameText::shownText() const {
-  return usesRich(account_) ? HTMLText::plain(*account_->plan_name) : line_->text();
+  return richShown_.value_or(false) ? plainName(account_) : line_->text();
 }
-bool PlanNameText::underlined() const { return !usesRich(account_) && underline_; }
+bool PlanNameText::underlined() const { return !richShown_.value_or(false) && underline_; }
 QSize PlanNameText::sizeHint() const {
-  return usesRich(account_) ? rich_->sizeHint() : line_->sizeHint();
+  return richShown_.value_or(false) ? rich_->sizeHint() : line_->sizeHint();
 }
 QSize PlanNameText::minimumSizeHint() const {
-  return usesRich(account_) ? rich_->minimumSizeHint() : line_->minimumSizeHint();
+  return richShown_.value_or(false) ? rich_->minimumSizeHint() : line_->minimumSizeHint();
 }
 
 void PlanNameText::mouseReleaseEvent(QMouseEvent* event) {
@@ -146,9 +164,14 @@ void PlanNameText::leaveEvent(QEvent*) { emit hoverChanged(false); }
 
 QString PlanBox::planName(const std::optional<Account>& account,
                           const std::optional<QString>& accountError) {
+  return planName(account, accountError,
+                  HTMLText::plain(account ? account->plan_name.value_or(QString()) : QString()));
+}
+
+QString PlanBox::planName(const std::optional<Account>& account,
+                          const std::optional<QString>& accountError, const QString& plain) {
   if (!account) return accountError ? L::translate("套餐信息暂不可用") : L::translate("正在获取套餐…");
   if (account->state == QStringLiteral("none")) return L::translate("尚未开通套餐");
-  const QString plain = HTMLText::plain(account->plan_name.value_or(QString()));
   if (!plain.isEmpty()) return plain;
   return L::translate("我的套餐");
 }
@@ -223,7 +246,8 @@ PlanBox::PlanBox(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 void PlanBox::refresh() {
   const std::optional<Account>& account = m_.account();
   const std::optional<QString>& error = m_.accountError();
-  name_->set(account, planName(account, error), hoverName_ && account.has_value());
+  name_->set(account, planName(account, error, name_->plainName(account)),
+             hoverName_ && account.has_value());
   name_->setCursor(account ? Qt::PointingHandCursor : Qt::ArrowCursor);
   reset_->setText(L::translate("重置流量"));
   reset_->setVisible(canResetTraffic());

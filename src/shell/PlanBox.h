@@ -25,6 +25,10 @@ class PlanNameText : public QWidget {
 
   // Whether the rich form is used for this account.
   static bool usesRich(const std::optional<Account>& account);
+  // HTMLText::plain of the account's plan name (absent counts as empty),
+  // worked out once per name: a name from the core can be very long, and the
+  // box asks on every change of the model.
+  const QString& plainName(const std::optional<Account>& account) const;
   QString shownText() const;
   bool underlined() const;
 
@@ -42,6 +46,7 @@ class PlanNameText : public QWidget {
 
  private:
   void rebuild();
+  static bool usesRich(const std::optional<Account>& account, const QString& plain);
 
   std::optional<Account> account_;
   QString fallback_;
@@ -50,6 +55,9 @@ class PlanNameText : public QWidget {
   TextLine* line_;
   HTMLInlineText* rich_;
   std::optional<QString> richHtml_;
+  std::optional<bool> richShown_;
+  mutable std::optional<QString> plainOf_;  // the plan name plain_ was made from
+  mutable QString plain_;
 };
 
 // The right half of the connection card: plan name and actions, dates, and
@@ -62,6 +70,9 @@ class PlanBox : public QWidget {
 
   static QString planName(const std::optional<Account>& account,
                           const std::optional<QString>& accountError);
+  // The same, given the plain form of the account's plan name.
+  static QString planName(const std::optional<Account>& account,
+                          const std::optional<QString>& accountError, const QString& plain);
   static QString renewTitle(const Account& account);
   static QString dates(const std::optional<Account>& account,
                        const std::optional<QString>& accountError);
