@@ -75,6 +75,14 @@ std::string planContent(const std::string& name, qint64 totalBytes) {
          " GB</p><ul><li>全部节点不限速</li><li>每月 1 日重置流量</li></ul>";
 }
 
+// A plan name of about `length` characters: a bold word, then words.
+std::string longPlanName(int length) {
+  QString name = QStringLiteral("<b>超长套餐</b> ");
+  while (name.size() < length) name += QStringLiteral("非常长的套餐名称 very long plan name ");
+  name.truncate(length);
+  return name.toStdString();
+}
+
 }  // namespace
 
 SampleCore::SampleCore(SampleOptions options, Clock clock)
@@ -82,6 +90,7 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
       clock_(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); }),
       startedAt_(clock_()) {
   const qint64 nowS = startedAt_ / 1000;
+  SampleData::setGeneratedNodes(options_.generatedNodes);
   UserAccount demo;
   demo.password = kDemoPassword;
   demo.planState = options_.planState.toStdString();
@@ -91,6 +100,7 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
   if (demo.planState != "none") {
     demo.planId = 2;
     demo.planName = SampleData::planName(2);
+    if (options_.planNameLength > 0) demo.planName = longPlanName(options_.planNameLength);
     demo.total = SampleData::planTrafficGb(2) * kGiB;
     demo.expiresAt = demo.planState == "expired" ? nowS - 3 * kDay : nowS + 23 * kDay;
     demo.usedBase = demo.planState == "exhausted" ? demo.total : 40157286400;  // 37.4 GB
@@ -353,8 +363,7 @@ SampleCore::UserAccount& SampleCore::user() {
 
 bool SampleCore::hasNode(const std::string& tag) const {
   if (!hasNodes_) return false;
-  const auto& list = SampleData::nodes();
-  return std::any_of(list.begin(), list.end(), [&](const auto& node) { return node.tag == tag; });
+  return SampleData::isNodeTag(tag);
 }
 
 std::optional<std::string> SampleCore::autoPick() const {
@@ -406,7 +415,12 @@ SampleCore::Json SampleCore::statusRecord() const {
 SampleCore::Json SampleCore::nodeList() const {
   Json list = Json::array();
   if (hasNodes_) {
-    for (const auto& node : SampleData::nodes()) {
+    const auto& nodes = SampleData::nodes();
+    // With shuffleNodes every answer starts somewhere else in the list.
+    const std::size_t shift =
+        options_.shuffleNodes ? static_cast<std::size_t>(nodeAnswers_++) * 7919 % nodes.size() : 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const auto& node = nodes[(k + shift) % nodes.size()];
       Json meta = {{"tag", node.tag}, {"type", node.type}, {"region", node.region}};
       if (node.udpOnly) meta["udp_only"] = true;
       list.push_back(std::move(meta));

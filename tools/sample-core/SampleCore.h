@@ -33,6 +33,10 @@ struct SampleOptions {
   int noteLines = 0;  // above 0: the update's release note runs to this many lines
   bool noRenew = false;  // the account's renewal is switched off ("更换套餐")
   int usedPercent = -1;  // the share of the plan's traffic used at start; -1: the sample's own
+  // Long lists and long texts, as a hostile or very large provider sends them.
+  int generatedNodes = 0;     // nodes added after the sample ones (first core of the process)
+  bool shuffleNodes = false;  // the node list comes in a new order on every answer
+  int planNameLength = 0;     // the plan name padded with markup to this many characters
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
@@ -127,6 +131,7 @@ class SampleCore {
   std::optional<std::string> autoPick() const;
   void startLatencyTest(qint64 delayMs);
   bool hasNode(const std::string& tag) const;
+  mutable int nodeAnswers_ = 0;  // rotates the list with shuffleNodes
   Json nodeList() const;
   Json statusRecord() const;
   Json accountRecord();

@@ -6,11 +6,20 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace SampleData {
+
+namespace {
+int gGeneratedNodes = 0;
+}  // namespace
+
+void setGeneratedNodes(int count) { gGeneratedNodes = std::max(0, count); }
 
 const std::vector<SampleNode>& nodes() {
   // Tags carry flag emoji as real subscriptions do; the client strips them.
-  static const std::vector<SampleNode> list = {
+  static std::vector<SampleNode> list = {
       {"🇭🇰 香港 01", "shadowsocks", "HK", false, 38},
       {"🇭🇰 香港 02 IPLC", "vless", "HK", false, 27},
       {"🇹🇼 台湾 01", "trojan", "TW", false, 56},
@@ -24,7 +33,26 @@ const std::vector<SampleNode>& nodes() {
       {"🇩🇪 德国 01", "vmess", "DE", false, 231},
       {"🇷🇺 俄罗斯 01", "socks", "RU", false, 0},
   };
+  static const bool generated = [] {
+    static const char* const regions[] = {"HK", "JP", "SG", "US", "DE", "GB", "KR", "XX"};
+    static const char* const types[] = {"vless", "trojan", "shadowsocks", "hysteria2"};
+    for (int i = 1; i <= gGeneratedNodes; ++i) {
+      list.push_back(
+          {"节点 " + std::to_string(i), types[i % 4], regions[i % 8], false, 30 + i % 270});
+    }
+    return true;
+  }();
+  (void)generated;
   return list;
+}
+
+bool isNodeTag(const std::string& tag) {
+  static const std::unordered_set<std::string> tags = [] {
+    std::unordered_set<std::string> out;
+    for (const SampleNode& node : nodes()) out.insert(node.tag);
+    return out;
+  }();
+  return tags.contains(tag);
 }
 
 qint64 latency(std::size_t index, int run) {

@@ -22,6 +22,11 @@ struct SampleNode {
 };
 
 const std::vector<SampleNode>& nodes();
+// Adds `count` generated nodes after the sample ones (a provider with a very
+// long list); call before the first nodes().
+void setGeneratedNodes(int count);
+// Whether a node has this tag; constant time, for long lists.
+bool isNodeTag(const std::string& tag);
 
 // The latency of node index in test run: its typical value with a little
 // jitter, 0 for a node that never answers.

@@ -194,6 +194,18 @@ int main(int argc, char** argv) {
                      conflictOption, noLogoOption, supportOption, brandOption, clearedOption,
                      noTrafficLogOption, noRenewOption, usedOption});
   parser.addOptions({appNameOption, noteLinesOption});
+  const QCommandLineOption manyNodesOption(
+      QStringLiteral("many-nodes"),
+      QStringLiteral("Add <count> generated nodes after the sample ones."),
+      QStringLiteral("count"));
+  const QCommandLineOption shuffleOption(
+      QStringLiteral("shuffle-nodes"),
+      QStringLiteral("Answer the node list in a new order every time."));
+  const QCommandLineOption longPlanOption(
+      QStringLiteral("long-plan-name"),
+      QStringLiteral("Pad the plan name with markup and words to <length> characters."),
+      QStringLiteral("length"));
+  parser.addOptions({manyNodesOption, shuffleOption, longPlanOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -239,6 +251,22 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  bool countsRead = true;
+  if (parser.isSet(manyNodesOption)) {
+    bool ok = false;
+    options.generatedNodes = parser.value(manyNodesOption).toInt(&ok);
+    countsRead = ok && options.generatedNodes >= 0;
+  }
+  if (parser.isSet(longPlanOption)) {
+    bool ok = false;
+    options.planNameLength = parser.value(longPlanOption).toInt(&ok);
+    countsRead = countsRead && ok && options.planNameLength >= 0;
+  }
+  if (!countsRead) {
+    err() << "yarvo-sample-core: --many-nodes and --long-plan-name take a count" << Qt::endl;
+    return 2;
+  }
+  options.shuffleNodes = parser.isSet(shuffleOption);
 
   const QString path = parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
   if (!clearPath(path)) return 1;
