@@ -123,7 +123,8 @@ class Launched {
       return ScriptedReply::json(orders_[which]);
     }
     if (target == QLatin1String("/v1/account"))
-      return ScriptedReply::json(R"({"state":"ok","plan_name":"<b>Pro</b> 月付","used":1,"total":2})");
+      return ScriptedReply::json(
+          R"({"state":"ok","plan_name":"<b>Pro</b> 月付","used":1,"total":2})");
     if (target == QLatin1String("/v1/conflicts")) return ScriptedReply::json("{}");
     return ScriptedReply::json("null");
   }
@@ -152,11 +153,12 @@ void PollTickWithHomeScreen(benchmark::State& state) {
 }
 BENCHMARK(PollTickWithHomeScreen)
     ->ArgNames({"nodes", "reorder", "tray"})
+    ->Args({8, 0, 0})
     ->Args({2000, 0, 0})
     ->Args({2000, 1, 0})
     ->Args({2000, 0, 1})
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PollTickWithHomeScreen)
     ->ArgNames({"nodes", "reorder", "tray"})

@@ -118,9 +118,10 @@ void PlanBoxOnModelChange(benchmark::State& state) {
       {QStringLiteral("total"), 2},
   }).toJson(QJsonDocument::Compact);
   core.setHandler([&account](const RecordedRequest& request) {
-    if (request.target == QLatin1String("/v1/hello")) return ScriptedReply::json(R"({"logged_in":true})");
-    if (request.target == QLatin1String("/v1/account")) return ScriptedReply::json(account);
-    if (request.target == QLatin1String("/v1/status")) return ScriptedReply::json(R"({"state":"stopped"})");
+    const QString& target = request.target;
+    if (target == QLatin1String("/v1/hello")) return ScriptedReply::json(R"({"logged_in":true})");
+    if (target == QLatin1String("/v1/account")) return ScriptedReply::json(account);
+    if (target == QLatin1String("/v1/status")) return ScriptedReply::json(R"({"state":"stopped"})");
     return ScriptedReply::json("null");
   });
   AppModel::Environment environment;
