@@ -10,29 +10,18 @@
 // screen with the whole list. Run by hand, in a Release build:
 //   build/<dir>/bench/yarvo_bench_HomeScreenBench
 #include "BenchMain.h"
+#include "BenchModel.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
-#include "harness/StandInCore.h"
-#include "model/AppModel.h"
-#include "model/Clock.h"
-#include "model/Defaults.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <ctime>
 
 namespace {
-
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 const char* const kRegions[] = {"jp", "sg", "us", "de", "hk", "gb", "kr", "xx"};
 
@@ -59,33 +48,28 @@ QByteArray nodeList(int count, int shift) {
 class Launched {
  public:
   Launched(int count, bool reorder, bool tray)
-      : defaults_(folder_.path() + QStringLiteral("/d.ini")),
-        orders_{nodeList(count, 0), nodeList(count, count / 2 + 1)},
-        reorder_(reorder) {
-    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
-    core_.setHandler([this](const RecordedRequest& request) { return answer(request); });
-    AppModel::Environment environment;
-    environment.clock = &clock_;  // no timer fires on its own while measuring
-    environment.defaults = &defaults_;
-    environment.socketPaths = QStringList{core_.socketPath()};
-    model_ = std::make_unique<AppModel>(QStringLiteral("bench"), environment);
+      : orders_{nodeList(count, 0), nodeList(count, count / 2 + 1)},
+        reorder_(reorder),
+        bench_([this](const RecordedRequest& request) { return answer(request); }),
+        model_(&bench_.model()) {
+    Defaults::setStandardPathForTesting(bench_.folder() + QStringLiteral("/standard.ini"));
     AppDelegate::Options options;
     options.trayAvailable = tray;
     options.exit = [] {};
     delegate_ = std::make_unique<AppDelegate>(*model_, options);
 
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     delegate_->applicationDidFinishLaunching();
     while (model_->phase() != AppModel::Phase::main || !model_->nodesLoaded())
       waitForCoreIdle(600'000);
     drain();
-    launchSeconds = threadSeconds() - before;
+    launchSeconds = mainThreadSeconds() - before;
   }
 
   ~Launched() {
     delegate_.reset();
     drain();
-    model_.reset();
+    bench_.reset();
     drain();
     Defaults::setStandardPathForTesting(QString());
   }
@@ -129,24 +113,21 @@ class Launched {
     return ScriptedReply::json("null");
   }
 
-  QTemporaryDir folder_;
-  Defaults defaults_;
-  VirtualClock clock_;
-  StandInCore core_;
   const QByteArray orders_[2];
   const bool reorder_;
   std::atomic<qint64> traffic_{0};
   std::atomic<int> answers_{0};
-  std::unique_ptr<AppModel> model_;
+  BenchModel bench_;
+  AppModel* model_;
   std::unique_ptr<AppDelegate> delegate_;
 };
 
 void PollTickWithHomeScreen(benchmark::State& state) {
   Launched program(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     program.tick();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["nodes"] = double(program.nodeCount());
   state.counters["launch ms"] = program.launchSeconds * 1000;
@@ -172,9 +153,9 @@ BENCHMARK(PollTickWithHomeScreen)
 void TrayMenuOpens(benchmark::State& state) {
   Launched program(int(state.range(0)), false, true);
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     program.openTrayMenu();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 BENCHMARK(TrayMenuOpens)

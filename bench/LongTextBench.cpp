@@ -10,12 +10,9 @@
 //     announces a change (every poll does several), laid out and painted.
 // Run by hand, in a Release build: build/<dir>/bench/yarvo_bench_LongTextBench
 #include "BenchMain.h"
+#include "BenchModel.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
-#include "harness/StandInCore.h"
-#include "model/AppModel.h"
-#include "model/Clock.h"
-#include "model/Defaults.h"
 #include "richtext/HTMLInlineText.h"
 #include "shell/PlanBox.h"
 
@@ -23,19 +20,10 @@
 #include <QBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
-
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // A plan name with markup and words, `length` characters long.
 QString longPlanName(qsizetype length) {
@@ -79,18 +67,18 @@ class Slot {
 void InlineFirstShow(benchmark::State& state) {
   const QString html = longPlanName(state.range(0));
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     { Slot slot(html, 300); }
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 
 void InlineRepaint(benchmark::State& state) {
   Slot slot(longPlanName(state.range(0)), 300);
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     slot.relayout();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 
@@ -99,36 +87,28 @@ void InlineNewWidth(benchmark::State& state) {
   int width = 300;
   for (auto _ : state) {
     width = width == 300 ? 320 : 300;
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     slot.resize(width);
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 
 // A signed-in model whose account has the long plan name, and the plan box.
 void PlanBoxOnModelChange(benchmark::State& state) {
-  QTemporaryDir folder;
-  Defaults defaults(folder.path() + QStringLiteral("/d.ini"));
-  VirtualClock clock;
-  StandInCore core;
   const QByteArray account = QJsonDocument(QJsonObject{
       {QStringLiteral("state"), QStringLiteral("ok")},
       {QStringLiteral("plan_name"), longPlanName(state.range(0))},
       {QStringLiteral("used"), 1},
       {QStringLiteral("total"), 2},
   }).toJson(QJsonDocument::Compact);
-  core.setHandler([&account](const RecordedRequest& request) {
+  BenchModel bench([&account](const RecordedRequest& request) {
     const QString& target = request.target;
     if (target == QLatin1String("/v1/hello")) return ScriptedReply::json(R"({"logged_in":true})");
     if (target == QLatin1String("/v1/account")) return ScriptedReply::json(account);
     if (target == QLatin1String("/v1/status")) return ScriptedReply::json(R"({"state":"stopped"})");
     return ScriptedReply::json("null");
   });
-  AppModel::Environment environment;
-  environment.clock = &clock;
-  environment.defaults = &defaults;
-  environment.socketPaths = QStringList{core.socketPath()};
-  AppModel model(QStringLiteral("bench"), environment);
+  AppModel& model = bench.model();
   awaitTask(model.start());
   while (!model.account()) drain();
 
@@ -137,16 +117,16 @@ void PlanBoxOnModelChange(benchmark::State& state) {
   auto* column = new QVBoxLayout(&host);
   column->addWidget(new PlanBox(model, &host));
   host.resize(420, 160);
-  const double shown = threadSeconds();
+  const double shown = mainThreadSeconds();
   host.show();
   drain();
-  state.counters["first show ms"] = (threadSeconds() - shown) * 1000;
+  state.counters["first show ms"] = (mainThreadSeconds() - shown) * 1000;
 
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     model.objectWillChange();
     drain();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 

@@ -3,26 +3,14 @@
 // runs on the core link's workers; what is measured here is the main thread's
 // CPU time only. Run by hand, in a Release build.
 #include "BenchMain.h"
-#include "model/AppModel.h"
-#include "model/Clock.h"
-#include "model/Defaults.h"
+#include "BenchModel.h"
 #include "harness/AwaitTask.h"
-#include "harness/StandInCore.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
-
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 QByteArray nodeList(int count) {
   QByteArray json = R"({"selected":"","mode":"rule","latency":{)";
@@ -41,12 +29,8 @@ QByteArray nodeList(int count) {
 }
 
 void PollTickConnected2000Nodes(benchmark::State& state) {
-  QTemporaryDir folder;
-  Defaults defaults(folder.path() + QStringLiteral("/d.ini"));
-  VirtualClock clock;  // no timer fires on its own while measuring
-  StandInCore core;
   const QByteArray nodes = nodeList(2000);
-  core.setHandler([&nodes](const RecordedRequest& request) {
+  BenchModel bench([&nodes](const RecordedRequest& request) {
     if (request.target == QLatin1String("/v1/hello"))
       return ScriptedReply::json(R"({"logged_in":true})");
     if (request.target == QLatin1String("/v1/status"))
@@ -56,17 +40,13 @@ void PollTickConnected2000Nodes(benchmark::State& state) {
     if (request.target == QLatin1String("/v1/nodes")) return ScriptedReply::json(nodes);
     return ScriptedReply::json("null");
   });
-  AppModel::Environment environment;
-  environment.clock = &clock;
-  environment.defaults = &defaults;
-  environment.socketPaths = QStringList{core.socketPath()};
-  AppModel model(QStringLiteral("bench"), environment);
+  AppModel& model = bench.model();
   awaitTask(model.start());
 
   for (auto _ : state) {
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     awaitTask(model.pollOnce(true));
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["nodes"] =
       static_cast<double>(model.nodes().nodes ? model.nodes().nodes->size() : 0);

@@ -7,8 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A model on the stand-in core, signed in with three nodes, plus helpers to
@@ -66,6 +68,13 @@ class ShellTest : public ModelTest {
     delegate_->applicationDidFinishLaunching();
     settle();
     return *delegate_;
+  }
+
+  // Lets the model and the views run until done() holds, five seconds at most.
+  static void settleUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) settle();
   }
 
   // Clicks a button in the middle.

@@ -231,9 +231,7 @@ TEST_F(ShellBehaviour, TrayToolTipShowsAHostileNameAsText) {
 
 TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   AppDelegate& app = delegate(true);
-  QElapsedTimer waited;
-  waited.start();
-  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  settleUntil([&app] { return app.model()->phase() == Phase::main; });
   ASSERT_EQ(app.model()->phase(), Phase::main);
   QMenu* menu = app.statusMenu();
   EXPECT_TRUE(menu->actions().isEmpty());
