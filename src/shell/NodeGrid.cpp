@@ -1,5 +1,6 @@
 #include "shell/NodeGrid.h"
 
+#include <QCursor>
 #include <QMoveEvent>
 #include <QResizeEvent>
 
@@ -41,7 +42,16 @@ QSize NodeGrid::sizeHint() const { return {480, minimumHeight()}; }
 void NodeGrid::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   // The scroll area scrolls by moving the grid inside its viewport.
-  if (event->pos().y() != event->oldPos().y()) placeRows();
+  if (event->pos().y() == event->oldPos().y()) return;
+  placeRows();
+  followPointer();
+}
+
+void NodeGrid::followPointer() {
+  if (!testAttribute(Qt::WA_UnderMouse)) return;
+  const QPoint pointer = mapFromGlobal(QCursor::pos());
+  for (qsizetype k = 0; k < shown_; ++k)
+    pool_[k]->setHovered(pool_[k]->geometry().contains(pointer));
 }
 
 void NodeGrid::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,9 @@ class NodeGrid : public QWidget {
   // Fills and places one widget per cell in sight, one row more on either
   // side, and hides the rest.
   void placeRows();
+  // Marks the row under the pointer as hovered and no other: scrolling moves
+  // the cells, and another cell now lies under a pointer that stayed put.
+  void followPointer();
 
   AppModel& m_;
   qsizetype count_ = 0;

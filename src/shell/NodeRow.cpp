@@ -34,6 +34,12 @@ void NodeRow::setData(Data data) {
   update();
 }
 
+void NodeRow::setHovered(bool hover) {
+  if (hover == hover_) return;
+  hover_ = hover;
+  update();
+}
+
 QColor NodeRow::latencyColour(const QString& latency) {
   if (latency == L::translate("超时")) return Theme::danger();
   if (latency == L::translate("测试中")) return Theme::faint();

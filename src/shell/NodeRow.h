@@ -29,6 +29,9 @@ class NodeRow : public QAbstractButton {
   const Data& data() const { return data_; }
   bool chosen() const { return data_.chosen; }
   bool hovered() const { return hover_; }
+  // The pointer is over the cell (the grid says so after scrolling it under
+  // a pointer that did not move).
+  void setHovered(bool hover);
   // The colour the latency text is drawn in.
   static QColor latencyColour(const QString& latency);
 

@@ -36,6 +36,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -875,8 +876,23 @@ TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
   EXPECT_EQ(top[6]->data().tag, QStringLiteral("node-5"));
   EXPECT_TRUE(top[6]->chosen());
 
-  // Scrolling through the whole list reuses the same few widgets.
+  // The pointer rests on a cell; scrolling brings another cell under it, and
+  // only that one shows the pointer over it.
   QScrollBar* bar = area.findChild<QScrollArea*>()->verticalScrollBar();
+  QCursor::setPos(grid->mapToGlobal(grid->cellRect(5).center()));
+  settle();
+  ASSERT_TRUE(top[5]->hovered());
+  bar->setValue(3 * 60 + 20);
+  settle();
+  const QPoint pointer = grid->mapFromGlobal(QCursor::pos());
+  int hovered = 0;
+  for (NodeRow* row : area.rows()) {
+    EXPECT_EQ(row->hovered(), row->geometry().contains(pointer)) << row->data().tag.toStdString();
+    hovered += row->hovered() ? 1 : 0;
+  }
+  EXPECT_EQ(hovered, 1);
+
+  // Scrolling through the whole list reuses the same few widgets.
   for (int value = 0; value <= bar->maximum(); value += 997) {
     bar->setValue(value);
     settle();
