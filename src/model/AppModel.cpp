@@ -5,10 +5,12 @@
 #include "model/LoginItem.h"
 
 #include <QDesktopServices>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #ifndef YARVO_DISPLAY_NAME
 #define YARVO_DISPLAY_NAME "Yarvo"
@@ -26,6 +28,8 @@ constexpr qint64 kAccountStaleMs = 300'000;
 constexpr qint64 kUsageRefreshMs = 600'000;
 constexpr double kMinRateSeconds = 0.2;
 constexpr int kUsageTicks = 30;
+// Node lists at least this long are freed on a worker thread.
+constexpr qsizetype kFreeAsideFrom = 512;
 
 const QString kGet = QStringLiteral("GET");
 const QString kPost = QStringLiteral("POST");
@@ -175,7 +179,7 @@ void AppModel::setStatus(const CoreStatus& status) {
 }
 
 void AppModel::setNodes(const NodeList& nodes) {
-  nodes_ = nodes;
+  NodeList previous = std::exchange(nodes_, nodes);
   // Views ask for these on every redraw, rows and menu items included: one
   // walk over the list per answer instead of one per question.
   const QString selected = nodes_.selected.value_or(QString());
@@ -184,6 +188,11 @@ void AppModel::setNodes(const NodeList& nodes) {
   autoNow_ = firstWithTag(nodes_, nodes_.auto_now);
   emit nodesChanged();
   emit changed();
+  // The views have let go of the previous list by now. Freeing thousands of
+  // nodes on every answer is work the window need not wait for.
+  if (previous.nodes && previous.nodes->size() >= kFreeAsideFrom) {
+    QThreadPool::globalInstance()->start([retired = std::move(previous)] { (void)retired; });
+  }
 }
 
 void AppModel::setNodesLoaded(bool loaded) {
