@@ -54,11 +54,13 @@ Result load(const QStringList& candidates) {
       problems.append(path + QStringLiteral(": not found"));
       continue;
     }
-    // Owned by nobody on purpose: the library stays loaded for good.
     auto* loader = new QPluginLoader(path);
     QObject* instance = loader->instance();
     auto* factory = qobject_cast<ChatWebFactory*>(instance);
     if (factory) {
+      // Kept, never deleted: the library stays loaded for good.
+      static auto* const kept = new QList<QPluginLoader*>;
+      kept->append(loader);
       result.factory = factory;
       result.problem.clear();
       return result;
