@@ -48,6 +48,11 @@ const std::vector<SampleConnection>& connections() {
 
 Json notices() {
   return Json::array({
+      {{"id", 4},
+       {"title", "客户端 2.2 更新说明"},
+       {"lines", Json::array({"修复了睡眠唤醒后无法重连的问题。", "改进了节点测速。"})},
+       {"content", "本次更新：\n· 修复了睡眠唤醒后无法重连的问题\n· 改进了节点测速\n\n可在「关于」中检查更新。"},
+       {"created_at", 1766102400}},
       {{"id", 3},
        {"title", "春季优惠：全部套餐 8 折"},
        {"content",
