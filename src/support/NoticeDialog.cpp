@@ -7,6 +7,7 @@
 #include "richtext/HTMLInlineText.h"
 #include "support/NoticeCard.h"
 #include "ui/DialogParts.h"
+#include "ui/Forms.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
@@ -31,12 +32,12 @@ class FittedScroll : public QScrollArea {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ThinScrollBar::install(this);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    Forms::hiddenScrollBackground(this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turned it on
   }
 
   bool hasHeightForWidth() const override { return true; }

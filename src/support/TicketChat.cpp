@@ -7,6 +7,7 @@
 #include "support/TicketBubble.h"
 #include "support/TicketText.h"
 #include "ui/DialogParts.h"
+#include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/Paint.h"
 #include "ui/StyledButton.h"
@@ -106,11 +107,9 @@ QWidget* TicketChat::buildMessages() {
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ThinScrollBar::install(area);
-  area->setAutoFillBackground(false);
-  area->viewport()->setAutoFillBackground(false);
+  Forms::hiddenScrollBackground(area);
 
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
   list_ = new QVBoxLayout(content);
   list_->setContentsMargins(14, 12, 14, 4);
   list_->setSpacing(12);
@@ -127,6 +126,7 @@ QWidget* TicketChat::buildMessages() {
   list_->addWidget(end_);
   list_->addStretch(1);
   area->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turned it on
   wellLayout->addWidget(area);
 
   // A list that grows while it should show its end keeps following it, until

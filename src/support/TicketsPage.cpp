@@ -15,6 +15,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,6 +85,8 @@ void TicketsPage::hideEvent(QHideEvent* event) {
 // --- Actions -----------------------------------------------------------------------------
 
 QCoro::Task<> TicketsPage::load(bool force) {
+  // A conversation closed by the end of the sign-in asks for nothing more.
+  if (m_.phase() != AppModel::Phase::main) co_return;
   QPointer<TicketsPage> self(this);
   std::function<void(const QList<Ticket>&)> present = [self](const QList<Ticket>& tickets) {
     if (self) self->showTickets(tickets);
@@ -125,7 +128,7 @@ QCoro::Task<> TicketsPage::create() {
   m_.showDialog(
       [model, self] {
         return new NewTicketDialog(*model, [self] {
-          if (self) Tasks::spawn(self->load(true));
+          if (self) self->reloadSoon();
         });
       },
       480, false);
@@ -151,10 +154,16 @@ void TicketsPage::openChat(qint64 id) {
   m_.showDialog(
       [model, id, self] {
         return new TicketChat(*model, id, [self] {
-          if (self) Tasks::spawn(self->load(true));
+          if (self) self->reloadSoon();
         });
       },
       600, false);
+}
+
+void TicketsPage::reloadSoon() {
+  // One turn later: a dialog that went with the end of the sign-in finds the
+  // sign-in over by then, and nothing is asked.
+  QTimer::singleShot(0, this, [this] { Tasks::spawn(load(true)); });
 }
 
 // --- Drawing -----------------------------------------------------------------------------

@@ -60,6 +60,8 @@ class TicketsPage : public QWidget {
 
  private:
   enum class View { none, loading, failed, empty, list };
+  // A forced load after a dialog of the page ended.
+  void reloadSoon();
   void showTickets(const QList<Ticket>& tickets);
   void render();
   QWidget* listView(const QList<Ticket>& tickets);

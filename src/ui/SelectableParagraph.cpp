@@ -44,7 +44,9 @@ QSize SelectableParagraph::sizeHint() const {
   if (!hint_) {
     std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->setDefaultFont(font());
-    const int width = int(std::ceil(copy->idealWidth()));
+    // Unwrapped: the widest line is the width it would like.
+    copy->setTextWidth(-1);
+    const int width = int(std::ceil(copy->size().width()));
     hint_ = QSize(width, heightForWidth(width));
   }
   return *hint_;

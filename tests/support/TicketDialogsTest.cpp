@@ -184,6 +184,7 @@ TEST_F(Conversation, LoadingThenTheTicketWithBubblesOnTheirSides) {
   QApplication::processEvents();
   EXPECT_LT(bubbles[0]->bubble()->geometry().center().x(), bubbles[1]->bubble()->geometry().center().x());
   EXPECT_LE(bubbles[0]->bubble()->width(), 400);
+  EXPECT_GT(bubbles[1]->bubble()->width(), 60);  // as wide as its text, not a sliver
   EXPECT_TRUE(model->memo<Ticket>(u("ticket.7")).has_value());
 }
 

@@ -242,5 +242,19 @@ TEST_F(TicketsPageTest, TheConversationOpensAt600AndItsEndReloadsTheList) {
   EXPECT_EQ(count(u("GET /v1/tickets")), asked + 1);
 }
 
+TEST_F(TicketsPageTest, AConversationEndedBySignInExpiryReloadsNothing) {
+  routes.json("GET /v1/tickets", R"([{"id":7}])");
+  routes.error(u("POST /v1/tickets/get"), u("登录已失效"), u("auth"), 401);
+  TicketsPage& page = open();
+  page.openChat(7);
+  TicketChat* chat = buildDialog<TicketChat>();
+  ASSERT_NE(chat, nullptr);
+  const int asked = count(u("GET /v1/tickets"));
+  Tasks::spawn(chat->load());
+  settle();
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+  EXPECT_EQ(count(u("GET /v1/tickets")), asked);
+}
+
 }  // namespace
 }  // namespace support_test
