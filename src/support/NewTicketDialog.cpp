@@ -6,6 +6,7 @@
 #include "model/Tasks.h"
 #include "ui/DialogParts.h"
 #include "ui/FieldBox.h"
+#include "ui/Forms.h"
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
 #include "ui/TextEditorBox.h"
@@ -59,13 +60,9 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->addWidget(parts_.message);
 
   // The error line brings its 8 above with it.
-  auto* errorBox = new QWidget;
-  auto* errorLayout = new QVBoxLayout(errorBox);
-  errorLayout->setContentsMargins(0, 8, 0, 0);
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
   parts_.error->setMode(TextLabel::Mode::wrap);
-  errorLayout->addWidget(parts_.error);
-  layout->addWidget(errorBox);
+  layout->addWidget(Forms::padded(parts_.error, 8, 0));
 
   parts_.cancel = new StyledButton(L::translate(QStringLiteral("取消")), LookDialogSecondary{}, [this] { cancel(); });
   parts_.submit =

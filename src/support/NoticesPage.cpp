@@ -10,6 +10,8 @@
 #include "support/NoticeReads.h"
 #include "support/SupportIconButton.h"
 #include "support/UnreadNotices.h"
+#include "ui/ContentSlot.h"
+#include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"
 #include "ui/TextLabel.h"
@@ -31,13 +33,10 @@ QString countText(int total, int unread) {
 NoticesPage::NoticesPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("NoticesPage"));
   auto* header = new SubPageHeader(m_, L::translate(QStringLiteral("公告")), new SupportIconButton(m_));
-  auto* content = new QWidget;
-  content_ = new QVBoxLayout(content);
-  content_->setContentsMargins(0, 0, 0, 0);
-  content_->setSpacing(0);
+  content_ = new ContentSlot;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, content));
+  layout->addWidget(new PageScaffold(std::nullopt, header, content_));
   render();
 }
 
@@ -101,12 +100,7 @@ void NoticesPage::render() {
   } else {
     next = listView(*notices_);
   }
-  if (shown_) {
-    shown_->hide();
-    shown_->deleteLater();
-  }
-  shown_ = next;
-  content_->addWidget(next);
+  content_->setView(next);
 }
 
 QWidget* NoticesPage::listView(const QList<Notice>& notices) {
@@ -115,10 +109,7 @@ QWidget* NoticesPage::listView(const QList<Notice>& notices) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
-  auto* countBox = new QVBoxLayout;
-  countBox->setContentsMargins(2, 0, 0, 12);
-  countBox->addWidget(count_);
-  column->addLayout(countBox);
+  column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
 
   auto* cards = new QVBoxLayout;
   cards->setSpacing(14);

@@ -13,7 +13,7 @@ class ActivityEmpty;
 class AppModel;
 class NoticeCard;
 class TextLabel;
-class QVBoxLayout;
+class ContentSlot;
 
 // The sub-page "公告": the provider's notices as cards, each with its read
 // mark, under a line that counts them and the unread ones. Opening a notice
@@ -55,8 +55,7 @@ class NoticesPage : public QWidget {
   int tick_ = 0;
   bool loadedOnce_ = false;
 
-  QVBoxLayout* content_ = nullptr;
-  QPointer<QWidget> shown_;
+  ContentSlot* content_ = nullptr;
   ActivityEmpty* panel_ = nullptr;
   TextLabel* count_ = nullptr;
   QList<NoticeCard*> cards_;

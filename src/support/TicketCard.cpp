@@ -7,6 +7,7 @@
 #include "support/TicketText.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/Dividers.h"
+#include "ui/Forms.h"
 #include "ui/HoverButton.h"
 #include "ui/Paint.h"
 #include "ui/StyledButton.h"
@@ -36,13 +37,6 @@ class SummaryButton : public HoverButton {
   void adopt() { adoptChildren(); }
 };
 
-QWidget* inset(QLayout* content, int left, int top, int right, int bottom) {
-  auto* box = new QWidget;
-  content->setContentsMargins(left, top, right, bottom);
-  box->setLayout(content);
-  return box;
-}
-
 }  // namespace
 
 TicketCard::TicketCard(const Ticket& ticket, bool closing, std::function<void()> open,
@@ -57,9 +51,7 @@ TicketCard::TicketCard(const Ticket& ticket, bool closing, std::function<void()>
   stack->setSpacing(0);
   stack->addWidget(summary(ticket));
 
-  auto* rule = new QVBoxLayout;
-  rule->addWidget(new CardDivider);
-  stack->addWidget(inset(rule, 20, 0, 20, 4));
+  stack->addWidget(Forms::padded(new CardDivider, {20, 0, 20, 4}));
   stack->addWidget(actions(TicketText::closed(ticket)));
 
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -105,7 +97,9 @@ QWidget* TicketCard::summary(const Ticket& ticket) {
 }
 
 QWidget* TicketCard::actions(bool closed) {
-  auto* row = new QHBoxLayout;
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(14, 0, 14, 6);
   row->setSpacing(0);
   if (!closed) {
     close_ = new StyledButton(L::translate(QStringLiteral("关闭工单")), TextButtonStyle{Theme::secondary},
@@ -116,7 +110,7 @@ QWidget* TicketCard::actions(bool closed) {
   details_ = new StyledButton(L::translate(QStringLiteral("查看详情")) + QStringLiteral(" ›"),
                               TextButtonStyle{Theme::link}, [this] { onOpen_(); });
   row->addWidget(details_);
-  return inset(row, 14, 0, 14, 6);
+  return box;
 }
 
 void TicketCard::setClosing(bool closing) {

@@ -43,15 +43,6 @@ class MessageWell : public QWidget {
   }
 };
 
-QWidget* padded(QWidget* child, int top, int bottom) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, top, 0, bottom);
-  layout->setSpacing(0);
-  layout->addWidget(child);
-  return box;
-}
-
 }  // namespace
 
 TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, QWidget* parent)
@@ -120,7 +111,7 @@ QWidget* TicketChat::buildMessages() {
                                       QFont::Normal, Theme::secondary);
   parts_.closedNotice->setMode(TextLabel::Mode::wrap);
   parts_.closedNotice->setAlignment(Qt::AlignHCenter);
-  list_->addWidget(padded(parts_.closedNotice, 4, 4));
+  list_->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
   end_ = new QWidget;
   end_->setFixedHeight(1);
   list_->addWidget(end_);
@@ -153,7 +144,7 @@ QWidget* TicketChat::buildReply() {
   column->addWidget(parts_.editor);
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
   parts_.error->setMode(TextLabel::Mode::wrap);
-  column->addWidget(padded(parts_.error, 6, 0));
+  column->addWidget(Forms::padded(parts_.error, 6, 0));
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 10, 0, 0);

@@ -10,6 +10,8 @@
 #include "support/TicketText.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/EmptyCard.h"
+#include "ui/ContentSlot.h"
+#include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"
 #include "ui/StyledButton.h"
@@ -44,14 +46,11 @@ TicketsPage::TicketsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
   auto* header = new LookSubHeader(m_, L::translate(QStringLiteral("我的工单")),
                                    L::translate(QStringLiteral("问题与进度，都在这里跟进")), true, create_);
 
-  auto* content = new QWidget;
-  content_ = new QVBoxLayout(content);
-  content_->setContentsMargins(0, 0, 0, 0);
-  content_->setSpacing(0);
+  content_ = new ContentSlot;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, content));
+  layout->addWidget(new PageScaffold(std::nullopt, header, content_));
   render();
 }
 
@@ -181,7 +180,7 @@ void TicketsPage::render() {
     view = View::empty;
   }
   const QString errorText = error_.value_or(QString());
-  const bool same = view == view_ && shown_ &&
+  const bool same = view == view_ && content_->view() &&
                     (view != View::list || builtTickets_ == *tickets_) &&
                     (view != View::failed || builtError_ == errorText);
   if (same) {
@@ -220,12 +219,7 @@ void TicketsPage::render() {
   view_ = view;
   builtTickets_ = tickets_.value_or(QList<Ticket>{});
   builtError_ = errorText;
-  if (shown_) {
-    shown_->hide();
-    shown_->deleteLater();
-  }
-  shown_ = next;
-  content_->addWidget(next);
+  content_->setView(next);
 }
 
 QWidget* TicketsPage::listView(const QList<Ticket>& tickets) {
@@ -239,10 +233,7 @@ QWidget* TicketsPage::listView(const QList<Ticket>& tickets) {
   const QString line = open > 0 ? L::format(QStringLiteral("%d 个问题处理中"), open)
                                  : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size());
   count_ = new TextLabel(line, 12, QFont::Normal, Theme::secondary);
-  auto* countBox = new QVBoxLayout;
-  countBox->setContentsMargins(2, 0, 0, 12);
-  countBox->addWidget(count_);
-  column->addLayout(countBox);
+  column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
 
   auto* grid = new QWidget;
   auto* cells = new AdaptiveGrid(kCellMinWidth, kGap, grid);

@@ -18,7 +18,7 @@ class LookEmpty;
 class StyledButton;
 class TextLabel;
 class TicketCard;
-class QVBoxLayout;
+class ContentSlot;
 
 // The sub-page "我的工单": one card per ticket as the core lists them, under a
 // line that counts the open ones, with "提交工单" in the header. A user has
@@ -73,8 +73,7 @@ class TicketsPage : public QWidget {
   std::unique_ptr<Clock::Repeater> timer_;
 
   StyledButton* create_ = nullptr;
-  QVBoxLayout* content_ = nullptr;
-  QPointer<QWidget> shown_;
+  ContentSlot* content_ = nullptr;
   LookEmpty* panel_ = nullptr;
   TextLabel* count_ = nullptr;
   QHash<qint64, TicketCard*> cards_;
