@@ -6,15 +6,19 @@
 #include "model/Tasks.h"
 #include "ui/DialogParts.h"
 #include "ui/FieldBox.h"
+#include "ui/Paint.h"
 #include "ui/Forms.h"
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
 #include "ui/TextEditorBox.h"
 #include "ui/TextLabel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,7 +47,11 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   const Segmented::Options levels{{QStringLiteral("0"), L::translate(QStringLiteral("低优先级"))},
                                   {QStringLiteral("1"), L::translate(QStringLiteral("中优先级"))},
                                   {QStringLiteral("2"), L::translate(QStringLiteral("高优先级"))}};
-  parts_.level = new Segmented(levels, QString::number(level_), 74, [this](const QString& key) {
+  // 74 holds the Chinese labels; a longer translation widens every segment alike.
+  const QFontMetrics labels(Paint::font(13, QFont::DemiBold));
+  double segment = 74;
+  for (const auto& option : levels) segment = std::max(segment, double(labels.horizontalAdvance(option.second) + 16));
+  parts_.level = new Segmented(levels, QString::number(level_), segment, [this](const QString& key) {
     bool number = false;
     const qint64 value = key.toLongLong(&number);
     level_ = number ? value : 1;

@@ -88,9 +88,11 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   row->addWidget(done_);
   layout->addLayout(row);
 
+  // Return is the default action wherever the focus is: the dialog has no
+  // field to hold it, and it is the only thing in front while it is open.
   for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, done_, &QAbstractButton::click);
   }
 }

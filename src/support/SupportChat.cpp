@@ -275,9 +275,13 @@ SupportChat::SupportChat(AppModel& model, const QString& url, ChatWebFactory* en
   status_->setMaximumLines(3);
   status_->setAlignment(Qt::AlignHCenter);
   status_->setMaximumWidth(kWidth - 48);
-  layout->addStretch(1);
-  layout->addWidget(status_, 0, Qt::AlignHCenter);
-  layout->addStretch(1);
+  // The label in the middle of the panel; the page takes its place whole.
+  statusBox_ = new QWidget;
+  auto* centre = new QVBoxLayout(statusBox_);
+  centre->addStretch(1);
+  centre->addWidget(status_, 0, Qt::AlignHCenter);
+  centre->addStretch(1);
+  layout->addWidget(statusBox_, 1);
 
   if (engine) {
     const std::optional<QString> email = model_.account() ? model_.account()->email : std::nullopt;
@@ -402,7 +406,7 @@ void SupportChat::navigationFinished(const QUrl&) {
   if (!web_) return;
   pageShown_ = true;
   web_->show();
-  status_->hide();
+  statusBox_->hide();
   if (isVendorPage(web_->url())) web_->runScript(crispScript(model_.account()));
 }
 

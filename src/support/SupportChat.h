@@ -116,6 +116,7 @@ class SupportChat : public QObject, private ChatWebEvents {
   QPointer<QWidget> panel_;
   QPointer<ChatWebView> web_;
   TextLabel* status_ = nullptr;
+  QWidget* statusBox_ = nullptr;
   QPointer<QWidget> attachedTo_;
   QPoint attachedAt_;
   AppModel::Phase::Kind openedIn_;

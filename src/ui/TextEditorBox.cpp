@@ -47,7 +47,11 @@ void TextEditorBox::setText(const QString& text) {
 QString TextEditorBox::placeholder() const { return edit_->placeholderText(); }
 
 void TextEditorBox::setPlaceholder(const QString& placeholder) {
-  if (edit_->placeholderText() != placeholder) edit_->setPlaceholderText(placeholder);
+  if (edit_->placeholderText() == placeholder) return;
+  edit_->setPlaceholderText(placeholder);
+  // The editor repaints only when the placeholder comes or goes, not when
+  // the one shown changes its words.
+  edit_->viewport()->update();
 }
 
 void TextEditorBox::paintEvent(QPaintEvent*) {

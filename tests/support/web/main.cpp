@@ -17,8 +17,6 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
           "--host-resolver-rules=\"MAP chat.crisp.chat 127.0.0.1, MAP crisp.chat.evil.test 127.0.0.1\" "
           "--ignore-certificate-errors");
-  // As the client does: the plug-in's web engine shares GL contexts.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
