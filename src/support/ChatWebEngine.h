@@ -58,7 +58,8 @@ class ChatWebFactory {
  public:
   virtual ~ChatWebFactory() = default;
   // events must outlive the view.
-  virtual ChatWebView* create(const ChatProfile& profile, ChatWebEvents& events, QWidget* parent) = 0;
+  virtual ChatWebView* create(const ChatProfile& profile, ChatWebEvents& events,
+                              QWidget* parent) = 0;
 };
 
 #define ChatWebFactory_iid "net.yarvo.client.ChatWebFactory/1"

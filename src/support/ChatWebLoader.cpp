@@ -40,7 +40,8 @@ QStringList candidates() {
   // (tests, tools): an installed program never loads code from a path that
   // was compiled in.
   const QString buildRoot = QStringLiteral(YARVO_BUILD_ROOT);
-  if (!buildRoot.isEmpty() && QDir(programFolder).canonicalPath().startsWith(QDir(buildRoot).canonicalPath() + u'/')) {
+  if (!buildRoot.isEmpty() &&
+      QDir(programFolder).canonicalPath().startsWith(QDir(buildRoot).canonicalPath() + u'/')) {
     add(QStringLiteral(YARVO_CHAT_PLUGIN_BUILD_DIR));
   }
   return out;
@@ -65,8 +66,9 @@ Result load(const QStringList& candidates) {
       result.problem.clear();
       return result;
     }
-    problems.append(path + QStringLiteral(": ") +
-                    (instance ? QStringLiteral("not a chat web view plug-in") : loader->errorString()));
+    problems.append(
+        path + QStringLiteral(": ") +
+        (instance ? QStringLiteral("not a chat web view plug-in") : loader->errorString()));
     loader->unload();
     delete loader;
   }

@@ -6,8 +6,8 @@
 #include "model/Tasks.h"
 #include "ui/DialogParts.h"
 #include "ui/FieldBox.h"
-#include "ui/Paint.h"
 #include "ui/Forms.h"
+#include "ui/Paint.h"
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
 #include "ui/TextEditorBox.h"
@@ -22,7 +22,9 @@
 
 namespace {
 
-TextLabel* fieldLabel(const QString& text) { return new TextLabel(text, 13, QFont::Normal, Theme::secondary); }
+TextLabel* fieldLabel(const QString& text) {
+  return new TextLabel(text, 13, QFont::Normal, Theme::secondary);
+}
 
 }  // namespace
 
@@ -32,13 +34,15 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
 
-  layout->addWidget(new TextLabel(L::translate(QStringLiteral("提交工单")), 17, QFont::DemiBold, Theme::text));
+  layout->addWidget(
+      new TextLabel(L::translate(QStringLiteral("提交工单")), 17, QFont::DemiBold, Theme::text));
   layout->addSpacing(10);
 
   layout->addWidget(fieldLabel(L::translate(QStringLiteral("主题"))));
   layout->addSpacing(8);
   parts_.subject = new BoxField(L::translate(QStringLiteral("一句话描述问题")), QString(), false);
-  connect(parts_.subject, &FieldBox::textChanged, this, [this](const QString& text) { subject_ = text; });
+  connect(parts_.subject, &FieldBox::textChanged, this,
+          [this](const QString& text) { subject_ = text; });
   layout->addWidget(parts_.subject);
 
   layout->addSpacing(14);
@@ -50,13 +54,15 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   // 74 holds the Chinese labels; a longer translation widens every segment alike.
   const QFontMetrics labels(Paint::font(13, QFont::DemiBold));
   double segment = 74;
-  for (const auto& option : levels) segment = std::max(segment, double(labels.horizontalAdvance(option.second) + 16));
-  parts_.level = new Segmented(levels, QString::number(level_), segment, [this](const QString& key) {
-    bool number = false;
-    const qint64 value = key.toLongLong(&number);
-    level_ = number ? value : 1;
-    refresh();
-  });
+  for (const auto& option : levels)
+    segment = std::max(segment, double(labels.horizontalAdvance(option.second) + 16));
+  parts_.level =
+      new Segmented(levels, QString::number(level_), segment, [this](const QString& key) {
+        bool number = false;
+        const qint64 value = key.toLongLong(&number);
+        level_ = number ? value : 1;
+        refresh();
+      });
   layout->addWidget(parts_.level, 0, Qt::AlignLeft);
 
   layout->addSpacing(14);
@@ -64,7 +70,8 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->addSpacing(8);
   parts_.message = new TextEditorBox(QString(), QString());
   parts_.message->setFixedHeight(120);
-  connect(parts_.message, &TextEditorBox::textChanged, this, [this](const QString& text) { message_ = text; });
+  connect(parts_.message, &TextEditorBox::textChanged, this,
+          [this](const QString& text) { message_ = text; });
   layout->addWidget(parts_.message);
 
   // The error line brings its 8 above with it.
@@ -72,9 +79,10 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   parts_.error->setMode(TextLabel::Mode::wrap);
   layout->addWidget(Forms::padded(parts_.error, 8, 0));
 
-  parts_.cancel = new StyledButton(L::translate(QStringLiteral("取消")), LookDialogSecondary{}, [this] { cancel(); });
-  parts_.submit =
-      new StyledButton(L::translate(QStringLiteral("提交")), LookDialogPrimary{}, [this] { Tasks::spawn(submit()); });
+  parts_.cancel = new StyledButton(L::translate(QStringLiteral("取消")), LookDialogSecondary{},
+                                   [this] { cancel(); });
+  parts_.submit = new StyledButton(L::translate(QStringLiteral("提交")), LookDialogPrimary{},
+                                   [this] { Tasks::spawn(submit()); });
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 18, 0, 0);
   buttons->setSpacing(10);
@@ -85,7 +93,9 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   refresh();
 }
 
-void NewTicketDialog::cancel() { m_.closeDialog(id_); }
+void NewTicketDialog::cancel() {
+  m_.closeDialog(id_);
+}
 
 QCoro::Task<> NewTicketDialog::submit() {
   if (busy_) co_return;

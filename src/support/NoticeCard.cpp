@@ -46,7 +46,8 @@ NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void()> op
   column->setContentsMargins(22, 20, 22, 14);
   column->setSpacing(0);
 
-  title_ = new HTMLInlineText(notice.title.value_or(QString()), 16, QFont::DemiBold, Theme::text, 1);
+  title_ =
+      new HTMLInlineText(notice.title.value_or(QString()), 16, QFont::DemiBold, Theme::text, 1);
   column->addWidget(title_);
   column->addSpacing(10);
   excerpt_ = new HTMLInlineText(excerptText(notice), 13, QFont::Normal, Theme::secondary, 2);
@@ -61,7 +62,8 @@ NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void()> op
   mark_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   row->addWidget(mark_, 0, Qt::AlignVCenter);
   row->addSpacing(4);
-  chevron_ = new SymbolView(QStringLiteral("chevron.right"), 10, Theme::secondary, Icon::Weight::Semibold);
+  chevron_ =
+      new SymbolView(QStringLiteral("chevron.right"), 10, Theme::secondary, Icon::Weight::Semibold);
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   column->addLayout(row);
   button->adopt();
@@ -73,7 +75,8 @@ NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void()> op
 void NoticeCard::setRead(bool read) {
   read_ = read;
   const Paint::Color colour = read ? Paint::Color(Theme::secondary) : Paint::Color(Theme::danger);
-  mark_->setText(read ? L::translate(QStringLiteral("已读")) : L::translate(QStringLiteral("未读")));
+  mark_->setText(read ? L::translate(QStringLiteral("已读"))
+                      : L::translate(QStringLiteral("未读")));
   mark_->setFont(Paint::font(12, read ? QFont::Normal : QFont::DemiBold));
   mark_->setColor(colour);
   chevron_->setColor(colour);

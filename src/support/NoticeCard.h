@@ -17,7 +17,8 @@ class NoticeCard : public Card {
   Q_OBJECT
 
  public:
-  NoticeCard(const Notice& notice, bool read, std::function<void()> open, QWidget* parent = nullptr);
+  NoticeCard(const Notice& notice, bool read, std::function<void()> open,
+             QWidget* parent = nullptr);
 
   const Notice& notice() const { return notice_; }
   bool read() const { return read_; }

@@ -44,7 +44,9 @@ class FittedScroll : public QScrollArea {
   int heightForWidth(int width) const override {
     return std::min(kMaxBodyHeight, measured_->heightForWidth(std::max(1, width - kTrailingInset)));
   }
-  QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), heightForWidth(width())); }
+  QSize sizeHint() const override {
+    return QSize(QScrollArea::sizeHint().width(), heightForWidth(width()));
+  }
   QSize minimumSizeHint() const override { return QSize(0, 0); }
 
  private:
@@ -65,7 +67,8 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
 
-  title_ = new HTMLInlineText(notice.title.value_or(QString()), 17, QFont::DemiBold, Theme::text, 2);
+  title_ =
+      new HTMLInlineText(notice.title.value_or(QString()), 17, QFont::DemiBold, Theme::text, 2);
   layout->addWidget(title_);
   layout->addSpacing(10);
   date_ = new TextLabel(NoticeCard::date(notice), 12, QFont::Normal, Theme::secondary);
@@ -76,13 +79,14 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   auto* innerLayout = new QVBoxLayout(inner);
   innerLayout->setContentsMargins(0, 0, kTrailingInset, 0);
   body_ = new HTMLBlockView(m_, content(notice), 13, Theme::text, 1.75, 10);
+  body_->setSelectable(true);
   innerLayout->addWidget(body_);
   innerLayout->addStretch(1);
   layout->addWidget(new FittedScroll(inner, body_));
   layout->addSpacing(16);
 
-  done_ = new StyledButton(L::translate(QStringLiteral("知道了")), DialogPrimaryStyle{40, 96, false},
-                           [this] { closeOwnDialog(m_, id_); });
+  done_ = new StyledButton(L::translate(QStringLiteral("知道了")),
+                           DialogPrimaryStyle{40, 96, false}, [this] { closeOwnDialog(m_, id_); });
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(done_);

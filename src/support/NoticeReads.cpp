@@ -5,14 +5,22 @@
 namespace NoticeReads {
 
 namespace {
-QString key() { return QString::fromLatin1(Defaults::kNoticeReads); }
+QString key() {
+  return QString::fromLatin1(Defaults::kNoticeReads);
+}
 }  // namespace
 
-QStringList marks(const Defaults& defaults) { return defaults.stringList(key()); }
+QStringList marks(const Defaults& defaults) {
+  return defaults.stringList(key());
+}
 
-bool isRead(const QStringList& marks, const Notice& notice) { return marks.contains(notice.readKey()); }
+bool isRead(const QStringList& marks, const Notice& notice) {
+  return marks.contains(notice.readKey());
+}
 
-bool isRead(const Defaults& defaults, const Notice& notice) { return isRead(marks(defaults), notice); }
+bool isRead(const Defaults& defaults, const Notice& notice) {
+  return isRead(marks(defaults), notice);
+}
 
 void markRead(Defaults& defaults, const Notice& notice) {
   QStringList list = marks(defaults);

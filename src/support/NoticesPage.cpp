@@ -32,7 +32,8 @@ QString countText(int total, int unread) {
 
 NoticesPage::NoticesPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("NoticesPage"));
-  auto* header = new SubPageHeader(m_, L::translate(QStringLiteral("公告")), new SupportIconButton(m_));
+  auto* header =
+      new SubPageHeader(m_, L::translate(QStringLiteral("公告")), new SupportIconButton(m_));
   content_ = new ContentSlot;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -54,7 +55,8 @@ QCoro::Task<> NoticesPage::load() {
   std::function<void(const QList<Notice>&)> present = [self](const QList<Notice>& notices) {
     if (self) self->showNotices(notices);
   };
-  const PageLoad outcome = co_await m_.loadPage<QList<Notice>>(kKey, kPath, Freshness::notices(), false, present);
+  const PageLoad outcome =
+      co_await m_.loadPage<QList<Notice>>(kKey, kPath, Freshness::notices(), false, present);
   if (!self) co_return;
   if (outcome.fresh || outcome.loaded) {
     error_.reset();
@@ -92,11 +94,13 @@ void NoticesPage::render() {
                                         if (self) Tasks::spawn(self->load());
                                       });
   } else if (!notices_) {
-    next = panel_ = new ActivityEmpty(QStringLiteral("bell"), L::translate(QStringLiteral("正在加载公告…")),
-                                      L::translate(QStringLiteral("请稍候。")));
+    next = panel_ =
+        new ActivityEmpty(QStringLiteral("bell"), L::translate(QStringLiteral("正在加载公告…")),
+                          L::translate(QStringLiteral("请稍候。")));
   } else if (notices_->isEmpty()) {
-    next = panel_ = new ActivityEmpty(QStringLiteral("bell"), L::translate(QStringLiteral("暂无公告")),
-                                      L::translate(QStringLiteral("服务商发布公告后会显示在这里。")));
+    next = panel_ =
+        new ActivityEmpty(QStringLiteral("bell"), L::translate(QStringLiteral("暂无公告")),
+                          L::translate(QStringLiteral("服务商发布公告后会显示在这里。")));
   } else {
     next = listView(*notices_);
   }

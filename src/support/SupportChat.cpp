@@ -33,7 +33,9 @@ QPointer<SupportChat>& currentChat() {
   return chat;
 }
 
-QString fromLatin1(const char* text) { return QString::fromLatin1(text); }
+QString fromLatin1(const char* text) {
+  return QString::fromLatin1(text);
+}
 
 // The scheme exactly as written: "HTTPS://…" is no web address here.
 QString schemeText(const QString& address) {
@@ -87,7 +89,9 @@ std::optional<QString> percentEncoded(const QString& text) {
     }
     for (const char byte : character.toUtf8()) {
       out += QLatin1Char('%');
-      out += QString::number(static_cast<unsigned char>(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+      out += QString::number(static_cast<unsigned char>(byte), 16)
+                 .toUpper()
+                 .rightJustified(2, QLatin1Char('0'));
     }
   }
   return out;
@@ -102,9 +106,13 @@ QString array(const QStringList& elements) {
 }
 
 // Cents as yuan with at most two decimals and no trailing zeros: 1250 → 12.5.
-QString balanceText(qint64 cents) { return Format::trimmed(double(cents) / 100.0, 2); }
+QString balanceText(qint64 cents) {
+  return Format::trimmed(double(cents) / 100.0, 2);
+}
 
-QString gbText(qint64 bytes) { return Format::fixed(double(bytes) / kGiB, 2) + QStringLiteral(" GB"); }
+QString gbText(qint64 bytes) {
+  return Format::fixed(double(bytes) / kGiB, 2) + QStringLiteral(" GB");
+}
 
 }  // namespace
 
@@ -163,7 +171,8 @@ QString SupportChat::js(const QString& text) {
     // A surrogate without its partner is escaped too rather than written
     // into the script as broken UTF-16.
     if (point.lone || c <= 0x1F || c == u'<' || c == u'>' || c == 0x2028 || c == 0x2029) {
-      out += QStringLiteral("\\u") + QString::number(uint(c), 16).rightJustified(4, QLatin1Char('0'));
+      out +=
+          QStringLiteral("\\u") + QString::number(uint(c), 16).rightJustified(4, QLatin1Char('0'));
     } else if (c == u'"' || c == u'\\') {
       out += QLatin1Char('\\');
       out += QChar(char16_t(c));
@@ -177,7 +186,8 @@ QString SupportChat::js(const QString& text) {
 
 QString SupportChat::crispScript(const std::optional<Account>& account) {
   QString script = QStringLiteral(
-      "(function(){var n=0;var t=setInterval(function(){var c=window.$crisp;if(c&&c.push){clearInterval(t);try{");
+      "(function(){var n=0;var t=setInterval(function(){var "
+      "c=window.$crisp;if(c&&c.push){clearInterval(t);try{");
   const QString email = account && account->email ? Format::trimBlanks(*account->email) : QString();
   if (!email.isEmpty()) {
     QString nickname = email;
@@ -204,9 +214,12 @@ QString SupportChat::crispScript(const std::optional<Account>& account) {
     };
     QStringList data;
     for (const auto& [key, value] : pairs) data.append(array({js(key), js(value)}));
-    script += command({js(QStringLiteral("set")), js(QStringLiteral("user:email")), array({js(email)})});
-    script += command({js(QStringLiteral("set")), js(QStringLiteral("user:nickname")), array({js(nickname)})});
-    script += command({js(QStringLiteral("set")), js(QStringLiteral("session:data")), array({array(data)})});
+    script +=
+        command({js(QStringLiteral("set")), js(QStringLiteral("user:email")), array({js(email)})});
+    script += command(
+        {js(QStringLiteral("set")), js(QStringLiteral("user:nickname")), array({js(nickname)})});
+    script += command(
+        {js(QStringLiteral("set")), js(QStringLiteral("session:data")), array({array(data)})});
   }
   script += command({js(QStringLiteral("do")), js(QStringLiteral("chat:show"))});
   script += command({js(QStringLiteral("do")), js(QStringLiteral("chat:open"))});
@@ -238,7 +251,9 @@ QRect SupportChat::frameBeside(const QRect& mainFrame) {
 
 // --- The panel -------------------------------------------------------------------------
 
-SupportChat* SupportChat::current() { return currentChat(); }
+SupportChat* SupportChat::current() {
+  return currentChat();
+}
 
 SupportChat* SupportChat::open(AppModel& model, const QString& url, ChatWebFactory* engine,
                                std::function<QWidget*()> mainWindow) {
@@ -295,7 +310,8 @@ SupportChat::SupportChat(AppModel& model, const QString& url, ChatWebFactory* en
     web_->hide();
     layout->addWidget(web_, 1);
   } else {
-    status_->setText(L::translate(QStringLiteral("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件")));
+    status_->setText(
+        L::translate(QStringLiteral("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件")));
   }
 
   connect(&model_, &AppModel::phaseChanged, this, &SupportChat::followPhase);
@@ -410,7 +426,9 @@ void SupportChat::navigationFinished(const QUrl&) {
   if (isVendorPage(web_->url())) web_->runScript(crispScript(model_.account()));
 }
 
-void SupportChat::navigationFailed(const ChatLoadFailure& failure) { failed(failure); }
+void SupportChat::navigationFailed(const ChatLoadFailure& failure) {
+  failed(failure);
+}
 
 void SupportChat::failed(const ChatLoadFailure& failure) {
   if (pageShown_) return;
@@ -418,8 +436,9 @@ void SupportChat::failed(const ChatLoadFailure& failure) {
   const std::optional<qint64> skew = model_.status().clock_skew;
   if (isTLSError(failure) && skew && std::llabs(*skew) >= kSkewLimit) {
 #ifdef Q_OS_MACOS
-    status_->setText(L::translate(QStringLiteral(
-        "系统时间不对，客服页面打不开。请在系统设置 → 通用 → 日期与时间里打开「自动设置时间和日期」，然后重新打开")));
+    status_->setText(
+        L::translate(QStringLiteral("系统时间不对，客服页面打不开。请在系统设置 → 通用 → "
+                                    "日期与时间里打开「自动设置时间和日期」，然后重新打开")));
 #else
     status_->setText(L::translate(QStringLiteral(
         "系统时间不对，客服页面打不开。请在桌面的日期与时间设置里打开自动同步时间，然后重新打开")));

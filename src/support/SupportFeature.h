@@ -17,6 +17,7 @@ EngineSource pluginEngine();
 
 // Fills the support slots and hooks of m; called by the composition root.
 // mainWindow gives the window the chat panel sits beside (null when none).
-void install(AppModel& m, std::function<QWidget*()> mainWindow, EngineSource engine = pluginEngine());
+void install(AppModel& m, std::function<QWidget*()> mainWindow,
+             EngineSource engine = pluginEngine());
 
 }  // namespace SupportFeature

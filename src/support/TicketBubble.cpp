@@ -33,7 +33,8 @@ class TicketBubble::Box : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = UnevenRoundedRectangleCompat{mine_}.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    const QPainterPath shape =
+        UnevenRoundedRectangleCompat{mine_}.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     p.fillPath(shape, mine_ ? Theme::accentSoft() : Theme::surface());
     p.setPen(QPen(Theme::border(), 1));
     p.drawPath(shape);

@@ -74,7 +74,8 @@ QWidget* TicketCard::summary(const Ticket& ticket) {
   top->setSpacing(0);
   top->addWidget(new TicketStatusChip(ticket));
   top->addStretch(1);
-  time_ = new TextLabel(ActivityFormat::shortDate(ticket.updated_at), 12, QFont::Normal, Theme::secondary);
+  time_ = new TextLabel(ActivityFormat::shortDate(ticket.updated_at), 12, QFont::Normal,
+                        Theme::secondary);
   top->addWidget(time_);
   column->addLayout(top);
 
@@ -90,7 +91,8 @@ QWidget* TicketCard::summary(const Ticket& ticket) {
     column->addWidget(preview_);
     column->addSpacing(6);
   }
-  priority_ = new TextLabel(TicketText::priority(ticket.level), 12, QFont::Normal, Theme::secondary);
+  priority_ =
+      new TextLabel(TicketText::priority(ticket.level), 12, QFont::Normal, Theme::secondary);
   column->addWidget(priority_);
   button->adopt();
   return button;
@@ -102,8 +104,8 @@ QWidget* TicketCard::actions(bool closed) {
   row->setContentsMargins(14, 0, 14, 6);
   row->setSpacing(0);
   if (!closed) {
-    close_ = new StyledButton(L::translate(QStringLiteral("关闭工单")), TextButtonStyle{Theme::secondary},
-                              [this] { onClose_(); });
+    close_ = new StyledButton(L::translate(QStringLiteral("关闭工单")),
+                              TextButtonStyle{Theme::secondary}, [this] { onClose_(); });
     row->addWidget(close_);
   }
   row->addStretch(1);

@@ -55,7 +55,8 @@ TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, Q
   layout->addWidget(buildReply());
 
   // Ctrl+Return (Command-Return on macOS) sends, while sending is possible.
-  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
@@ -107,8 +108,9 @@ QWidget* TicketChat::buildMessages() {
   parts_.placeholder = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary);
   parts_.placeholder->setMode(TextLabel::Mode::wrap);
   list_->addWidget(parts_.placeholder);
-  parts_.closedNotice = new TextLabel(L::translate(QStringLiteral("工单已关闭。如有新问题，请提交新的工单。")), 12,
-                                      QFont::Normal, Theme::secondary);
+  parts_.closedNotice =
+      new TextLabel(L::translate(QStringLiteral("工单已关闭。如有新问题，请提交新的工单。")), 12,
+                    QFont::Normal, Theme::secondary);
   parts_.closedNotice->setMode(TextLabel::Mode::wrap);
   parts_.closedNotice->setAlignment(Qt::AlignHCenter);
   list_->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
@@ -125,7 +127,8 @@ QWidget* TicketChat::buildMessages() {
   connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
     if (followEnd_) parts_.messages->verticalScrollBar()->setValue(max);
   });
-  connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { followEnd_ = false; });
+  connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { followEnd_ = false; });
   return well;
 }
 
@@ -149,8 +152,9 @@ QWidget* TicketChat::buildReply() {
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 10, 0, 0);
   buttons->setSpacing(0);
-  parts_.closeTicket = new StyledButton(L::translate(QStringLiteral("关闭工单")), TextButtonStyle{Theme::link},
-                                        [this] { Tasks::spawn(closeTicket()); });
+  parts_.closeTicket =
+      new StyledButton(L::translate(QStringLiteral("关闭工单")), TextButtonStyle{Theme::link},
+                       [this] { Tasks::spawn(closeTicket()); });
   parts_.send = new StyledButton(L::translate(QStringLiteral("发送")), LookDialogPrimary{},
                                  [this] { Tasks::spawn(send()); });
   buttons->addWidget(parts_.closeTicket, 0, Qt::AlignVCenter);
@@ -182,23 +186,32 @@ void TicketChat::leftScreen() {
   if (onClosed_) onClosed_();
 }
 
-void TicketChat::closeSelf() { closeOwnDialog(m_, dialogId_); }
+void TicketChat::closeSelf() {
+  closeOwnDialog(m_, dialogId_);
+}
 
 // --- State -------------------------------------------------------------------------------
 
-QString TicketChat::cacheKey() const { return QStringLiteral("ticket.") + QString::number(id_); }
+QString TicketChat::cacheKey() const {
+  return QStringLiteral("ticket.") + QString::number(id_);
+}
 
-bool TicketChat::waiting() const { return !ticket_ || !TicketText::replied(*ticket_); }
+bool TicketChat::waiting() const {
+  return !ticket_ || !TicketText::replied(*ticket_);
+}
 
 QString TicketChat::key(const std::optional<Ticket>& ticket) {
   if (!ticket) return QString();
   const QList<TicketMessage> messages = ticket->messages.value_or(QList<TicketMessage>{});
   const qint64 last = messages.isEmpty() ? 0 : messages.last().created_at.value_or(0);
-  return QString::number(messages.size()) + QLatin1Char('|') + QString::number(last) + QLatin1Char('|') +
+  return QString::number(messages.size()) + QLatin1Char('|') + QString::number(last) +
+         QLatin1Char('|') +
          (TicketText::closed(*ticket) ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QString TicketChat::key() const { return key(ticket_); }
+QString TicketChat::key() const {
+  return key(ticket_);
+}
 
 QString TicketChat::placeholder() const {
   if (waiting()) return L::translate(QStringLiteral("请等待技术支持回复"));
@@ -215,7 +228,9 @@ void TicketChat::setReply(const QString& text) {
   render();
 }
 
-QList<TicketBubble*> TicketChat::bubbles() const { return bubbles_; }
+QList<TicketBubble*> TicketChat::bubbles() const {
+  return bubbles_;
+}
 
 // --- Actions -----------------------------------------------------------------------------
 
@@ -343,7 +358,8 @@ void TicketChat::renderMessages() {
   // Before the first answer: the loading text, or why the first load failed.
   parts_.placeholder->setVisible(!ticket_);
   parts_.placeholder->setText(error_ ? *error_ : L::translate(QStringLiteral("正在加载…")));
-  parts_.placeholder->setColor(error_ ? Paint::Color(Theme::danger) : Paint::Color(Theme::secondary));
+  parts_.placeholder->setColor(error_ ? Paint::Color(Theme::danger)
+                                      : Paint::Color(Theme::secondary));
   parts_.closedNotice->parentWidget()->setVisible(ticket_ && TicketText::closed(*ticket_));
 
   const std::optional<QList<TicketMessage>> messages =

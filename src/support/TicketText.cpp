@@ -16,11 +16,17 @@ QString priority(const std::optional<qint64>& level) {
   return L::translate(QStringLiteral("高优先级"));
 }
 
-bool closed(const Ticket& ticket) { return ticket.closed.value_or(false); }
+bool closed(const Ticket& ticket) {
+  return ticket.closed.value_or(false);
+}
 
-bool replied(const Ticket& ticket) { return ticket.replied.value_or(false); }
+bool replied(const Ticket& ticket) {
+  return ticket.replied.value_or(false);
+}
 
-bool mine(const TicketMessage& message) { return message.is_me.value_or(false); }
+bool mine(const TicketMessage& message) {
+  return message.is_me.value_or(false);
+}
 
 QString status(const Ticket& ticket) {
   if (closed(ticket)) return L::translate(QStringLiteral("已关闭"));

@@ -9,8 +9,8 @@
 #include "support/TicketChat.h"
 #include "support/TicketText.h"
 #include "ui/AdaptiveGrid.h"
-#include "ui/EmptyCard.h"
 #include "ui/ContentSlot.h"
+#include "ui/EmptyCard.h"
 #include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"
@@ -43,8 +43,9 @@ TicketsPage::TicketsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
   create_ = new StyledButton(L::translate(QStringLiteral("提交工单")), PrimaryButtonStyle{false},
                              [this] { Tasks::spawn(create()); });
   create_->setFixedHeight(36);
-  auto* header = new LookSubHeader(m_, L::translate(QStringLiteral("我的工单")),
-                                   L::translate(QStringLiteral("问题与进度，都在这里跟进")), true, create_);
+  auto* header =
+      new LookSubHeader(m_, L::translate(QStringLiteral("我的工单")),
+                        L::translate(QStringLiteral("问题与进度，都在这里跟进")), true, create_);
 
   content_ = new ContentSlot;
 
@@ -195,8 +196,9 @@ void TicketsPage::render() {
   switch (view) {
     case View::none:
     case View::loading:
-      next = panel_ = new LookEmpty(QStringLiteral("headphones"), L::translate(QStringLiteral("正在加载工单…")),
-                                    L::translate(QStringLiteral("请稍候。")));
+      next = panel_ =
+          new LookEmpty(QStringLiteral("headphones"), L::translate(QStringLiteral("正在加载工单…")),
+                        L::translate(QStringLiteral("请稍候。")));
       break;
     case View::failed: {
       QPointer<TicketsPage> self(this);
@@ -210,7 +212,8 @@ void TicketsPage::render() {
     case View::empty:
       next = panel_ = new LookEmpty(
           QStringLiteral("headphones"), L::translate(QStringLiteral("还没有工单")),
-          L::translate(QStringLiteral("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。")));
+          L::translate(
+              QStringLiteral("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。")));
       break;
     case View::list:
       next = listView(*tickets_);
@@ -228,10 +231,12 @@ QWidget* TicketsPage::listView(const QList<Ticket>& tickets) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  const qsizetype open = std::count_if(tickets.begin(), tickets.end(),
-                                       [](const Ticket& ticket) { return !TicketText::closed(ticket); });
-  const QString line = open > 0 ? L::format(QStringLiteral("%d 个问题处理中"), open)
-                                 : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size());
+  const qsizetype open = std::count_if(tickets.begin(), tickets.end(), [](const Ticket& ticket) {
+    return !TicketText::closed(ticket);
+  });
+  const QString line = open > 0
+                           ? L::format(QStringLiteral("%d 个问题处理中"), open)
+                           : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size());
   count_ = new TextLabel(line, 12, QFont::Normal, Theme::secondary);
   column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
 

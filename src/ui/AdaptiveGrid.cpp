@@ -10,7 +10,11 @@ LayoutMath::Placement AdaptiveGrid::placement(double width) const {
   return LayoutMath::topAlignedGrid(grid_, usable, int(visibleItems().size()), heightFunction());
 }
 
-double AdaptiveGrid::naturalWidth() const { return grid_.minItemWidth; }
+double AdaptiveGrid::naturalWidth() const {
+  return grid_.minItemWidth;
+}
 
 // Narrower than one cell, the one column takes the whole width.
-double AdaptiveGrid::minimumWidth() const { return 0; }
+double AdaptiveGrid::minimumWidth() const {
+  return 0;
+}

@@ -35,16 +35,21 @@ TextEditorBox::TextEditorBox(const QString& placeholder, const QString& text, QW
   Forms::hiddenScrollBackground(edit_);
   layout->addWidget(edit_);
   setFocusProxy(edit_);
-  connect(edit_, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(edit_->toPlainText()); });
+  connect(edit_, &QPlainTextEdit::textChanged, this,
+          [this] { emit textChanged(edit_->toPlainText()); });
 }
 
-QString TextEditorBox::text() const { return edit_->toPlainText(); }
+QString TextEditorBox::text() const {
+  return edit_->toPlainText();
+}
 
 void TextEditorBox::setText(const QString& text) {
   if (edit_->toPlainText() != text) edit_->setPlainText(text);
 }
 
-QString TextEditorBox::placeholder() const { return edit_->placeholderText(); }
+QString TextEditorBox::placeholder() const {
+  return edit_->placeholderText();
+}
 
 void TextEditorBox::setPlaceholder(const QString& placeholder) {
   if (edit_->placeholderText() == placeholder) return;
@@ -57,9 +62,11 @@ void TextEditorBox::setPlaceholder(const QString& placeholder) {
 void TextEditorBox::paintEvent(QPaintEvent*) {
   // The editor's colours follow the theme; a palette that is already right is not set again.
   QPalette pal = edit_->palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     pal.setColor(group, QPalette::Base, Qt::transparent);
-    pal.setColor(group, QPalette::Text, group == QPalette::Disabled ? Theme::secondary() : Theme::text());
+    pal.setColor(group, QPalette::Text,
+                 group == QPalette::Disabled ? Theme::secondary() : Theme::text());
     pal.setColor(group, QPalette::PlaceholderText, Theme::faint());
   }
   if (pal != edit_->palette()) edit_->setPalette(pal);

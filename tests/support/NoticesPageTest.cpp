@@ -14,8 +14,8 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 namespace support_test {
 namespace {
@@ -59,7 +59,8 @@ TEST_F(NoticesPageTest, CountsTheUnreadAndMarksEachCard) {
 
 TEST_F(NoticesPageTest, OpeningMarksReadCountsAgainAndShowsTheDialog) {
   routes.json("GET /v1/notices", kThree);
-  defaults().set(QString::fromLatin1(Defaults::kNoticeReads), QStringList{u("2:1765670400"), u("1:0")});
+  defaults().set(QString::fromLatin1(Defaults::kNoticeReads),
+                 QStringList{u("2:1765670400"), u("1:0")});
   NoticesPage& page = open();
   EXPECT_EQ(model->memo<int>(u("unreadNotices")), 1);
   page.cards()[0]->button()->click();
@@ -73,6 +74,7 @@ TEST_F(NoticesPageTest, OpeningMarksReadCountsAgainAndShowsTheDialog) {
   NoticeDialog* dialog = buildDialog<NoticeDialog>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->body()->html(), u("<p>正文</p>"));
+  EXPECT_TRUE(dialog->body()->selectable());
 
   // A notice already read: nothing written, the marks looked at again.
   const QStringList before = NoticeReads::marks(defaults());

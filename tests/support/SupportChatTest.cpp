@@ -8,11 +8,11 @@
 #include "support/TicketsPage.h"
 #include "ui/TextLabel.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {
@@ -25,8 +25,12 @@ TEST(ChatRules, OnlyHttpAndHttpsAreWebAddresses) {
   const struct {
     const char* url;
     bool web;
-  } cases[] = {{"https://a.example/x", true}, {"http://a.example", true},  {"mailto:a@b.c", false},
-               {"file:///etc/passwd", false},  {"yarvo://open", false},     {"about:blank", false},
+  } cases[] = {{"https://a.example/x", true},
+               {"http://a.example", true},
+               {"mailto:a@b.c", false},
+               {"file:///etc/passwd", false},
+               {"yarvo://open", false},
+               {"about:blank", false},
                {"", false}};
   for (const auto& c : cases) EXPECT_EQ(SupportChat::isWeb(QUrl(u(c.url))), c.web) << c.url;
 }
@@ -37,13 +41,13 @@ TEST(ChatRules, OnlyTheVendorsOwnHttpsPagesGetTheAddressAndTheScript) {
     bool vendor;
   } cases[] = {
       {"https://crisp.chat/x?y=1", true},                   // the exact host
-      {kVendor, true},                                       // a subdomain
-      {"https://GO.Crisp.Chat/chat/?w=1", true},             // hosts ignore case
-      {"http://go.crisp.chat/chat/embed/?w=1", false},       // not https
-      {"https://crisp.chat.evil.example/?w=1", false},       // a lookalike host
-      {"https://evilcrisp.chat/?w=1", false},                // no dot before the vendor
-      {"https://evil.example/crisp.chat?w=1", false},        // the vendor only in the path
-      {"https://evil.example/?next=go.crisp.chat", false},   // or in the query
+      {kVendor, true},                                      // a subdomain
+      {"https://GO.Crisp.Chat/chat/?w=1", true},            // hosts ignore case
+      {"http://go.crisp.chat/chat/embed/?w=1", false},      // not https
+      {"https://crisp.chat.evil.example/?w=1", false},      // a lookalike host
+      {"https://evilcrisp.chat/?w=1", false},               // no dot before the vendor
+      {"https://evil.example/crisp.chat?w=1", false},       // the vendor only in the path
+      {"https://evil.example/?next=go.crisp.chat", false},  // or in the query
   };
   const QString email = u("a@b.c");
   for (const auto& c : cases) {
@@ -81,7 +85,8 @@ TEST(ChatRules, ProfileIsANameBasedUuidOfTheTrimmedLowerCaseAddress) {
   EXPECT_EQ(guest, SupportChat::profileID(u(" ")));
   EXPECT_NE(guest, id);
   // The first bytes are those of the SHA-256 of "u-" and the address.
-  const QByteArray digest = QCryptographicHash::hash("u-alice@example.com", QCryptographicHash::Sha256);
+  const QByteArray digest =
+      QCryptographicHash::hash("u-alice@example.com", QCryptographicHash::Sha256);
   EXPECT_EQ(id.toRfc4122().left(6), digest.left(6));
 }
 
@@ -115,13 +120,15 @@ TEST(ChatRules, ScriptForAnAccountHandsOverItsSummary) {
               "c.push([\"set\",\"user:email\",[\"Alice.B+1@Example.com\"]]);"
               "c.push([\"set\",\"user:nickname\",[\"Alice.B+1\"]]);"
               "c.push([\"set\",\"session:data\",[[[\"Balance\",\"12.5\"],[\"Plan\",\"Pro 月付\"],"
-              "[\"ExpireTime\",\"2030-01-01\"],[\"UsedTraffic\",\"1.50 GB\"],[\"AllTraffic\",\"100.00 GB\"]]]]);"
+              "[\"ExpireTime\",\"2030-01-01\"],[\"UsedTraffic\",\"1.50 "
+              "GB\"],[\"AllTraffic\",\"100.00 GB\"]]]]);"
               "c.push([\"do\",\"chat:show\"]);c.push([\"do\",\"chat:open\"]);"
               "}catch(e){}}else if(++n>60){clearInterval(t);}},250);})();"));
 }
 
 TEST(ChatRules, ScriptValuesFollowThePlanAndTheBalance) {
-  const QString fixedOnly = u("c.push([\"do\",\"chat:show\"]);c.push([\"do\",\"chat:open\"]);}catch");
+  const QString fixedOnly =
+      u("c.push([\"do\",\"chat:show\"]);c.push([\"do\",\"chat:open\"]);}catch");
   EXPECT_TRUE(SupportChat::crispScript(std::nullopt).contains(u("try{") + fixedOnly));
   Account noMail;
   noMail.balance = 100;
@@ -130,7 +137,8 @@ TEST(ChatRules, ScriptValuesFollowThePlanAndTheBalance) {
   const struct {
     std::optional<qint64> balance;
     const char* shown;
-  } balances[] = {{1250, "12.5"}, {1200, "12"}, {std::nullopt, "0"}, {-310, "-3.1"}, {5, "0.05"}, {100000, "1000"}};
+  } balances[] = {{1250, "12.5"}, {1200, "12"}, {std::nullopt, "0"},
+                  {-310, "-3.1"}, {5, "0.05"},  {100000, "1000"}};
   for (const auto& c : balances) {
     Account a;
     a.email = u("@x@");
@@ -145,7 +153,8 @@ TEST(ChatRules, ScriptValuesFollowThePlanAndTheBalance) {
   lifelong.email = u("a@b");
   lifelong.has_plan = true;
   lifelong.expired_at = 0;
-  EXPECT_TRUE(SupportChat::crispScript(lifelong).contains(u("[\"Plan\",\"\"],[\"ExpireTime\",\"长期有效\"]")));
+  EXPECT_TRUE(SupportChat::crispScript(lifelong).contains(
+      u("[\"Plan\",\"\"],[\"ExpireTime\",\"长期有效\"]")));
   Account onlyAt;
   onlyAt.email = u("@");
   EXPECT_TRUE(SupportChat::crispScript(onlyAt).contains(u("\"user:nickname\",[\"@\"]")));
@@ -157,10 +166,12 @@ TEST(ChatRules, SecureConnectionFailuresAreTold) {
     D domain;
     int code;
     bool tls;
-  } cases[] = {{D::certificate, -201, true}, {D::connection, -107, true}, {D::connection, -113, true},
-               {D::connection, -105, false}, {D::dns, -105, false},       {D::http, 500, false},
+  } cases[] = {{D::certificate, -201, true}, {D::connection, -107, true},
+               {D::connection, -113, true},  {D::connection, -105, false},
+               {D::dns, -105, false},        {D::http, 500, false},
                {D::other, -201, false}};
-  for (const auto& c : cases) EXPECT_EQ(SupportChat::isTLSError({c.domain, c.code, QString()}), c.tls) << c.code;
+  for (const auto& c : cases)
+    EXPECT_EQ(SupportChat::isTLSError({c.domain, c.code, QString()}), c.tls) << c.code;
 }
 
 TEST(ChatRules, PanelSitsInTheMainWindowsBottomRightCorner) {
@@ -168,9 +179,9 @@ TEST(ChatRules, PanelSitsInTheMainWindowsBottomRightCorner) {
     QRect main;
     QRect panel;
   } cases[] = {
-      {QRect(100, 100, 900, 300), QRect(600, 60, 380, 320)},    // low window: 320 at least
-      {QRect(0, 0, 1200, 1000), QRect(800, 420, 380, 560)},     // tall window: 560 at most
-      {QRect(10, 20, 800, 600), QRect(410, 80, 380, 520)},      // 600 less 80
+      {QRect(100, 100, 900, 300), QRect(600, 60, 380, 320)},  // low window: 320 at least
+      {QRect(0, 0, 1200, 1000), QRect(800, 420, 380, 560)},   // tall window: 560 at most
+      {QRect(10, 20, 800, 600), QRect(410, 80, 380, 520)},    // 600 less 80
   };
   for (const auto& c : cases) EXPECT_EQ(SupportChat::frameBeside(c.main), c.panel);
 }
@@ -189,7 +200,8 @@ class ChatPanel : public SupportTest {
     SupportTest::TearDown();
   }
 
-  SupportChat& open(const QString& url, ChatWebFactory* engine = nullptr, QWidget* window = nullptr) {
+  SupportChat& open(const QString& url, ChatWebFactory* engine = nullptr,
+                    QWidget* window = nullptr) {
     return *SupportChat::open(*model, url, engine ? engine : &engine_, [window] { return window; });
   }
   FakeChatView& view() { return *engine_.view; }
@@ -200,7 +212,8 @@ class ChatPanel : public SupportTest {
 
 TEST_F(ChatPanel, EachAccountKeepsItsOwnWebDataAndAGuestNone) {
   open(u(kVendor));
-  EXPECT_EQ(engine_.profile.storageName, SupportChat::profileID(u("u@example.com")).toString(QUuid::WithoutBraces));
+  EXPECT_EQ(engine_.profile.storageName,
+            SupportChat::profileID(u("u@example.com")).toString(QUuid::WithoutBraces));
   EXPECT_EQ(engine_.profile.userAgentSuffix, u("Version/18.0 Safari/605.1.15"));
   delete SupportChat::current();
 
@@ -227,10 +240,15 @@ TEST_F(ChatPanel, NavigationStaysOnWebPagesAndNewWindowsGoToTheBrowser) {
   const struct {
     const char* url;
     bool allowed;
-  } navigations[] = {{"https://go.crisp.chat/x", true}, {"http://other.example/", true}, {"about:blank", true},
-                     {"mailto:help@example.com", false}, {"file:///etc/passwd", false}, {"tg://resolve", false},
+  } navigations[] = {{"https://go.crisp.chat/x", true},
+                     {"http://other.example/", true},
+                     {"about:blank", true},
+                     {"mailto:help@example.com", false},
+                     {"file:///etc/passwd", false},
+                     {"tg://resolve", false},
                      {"", false}};
-  for (const auto& c : navigations) EXPECT_EQ(events.allowsNavigation(QUrl(u(c.url))), c.allowed) << c.url;
+  for (const auto& c : navigations)
+    EXPECT_EQ(events.allowsNavigation(QUrl(u(c.url))), c.allowed) << c.url;
 
   events.newWindowRequested(QUrl(u("https://docs.example/help")));
   events.newWindowRequested(QUrl(u("mailto:help@example.com")));
@@ -250,7 +268,8 @@ TEST_F(ChatPanel, TheScriptRunsAfterEveryFinishedLoadOfAVendorPageOnly) {
   view().events.navigationFinished(view().current);
   EXPECT_EQ(view().scripts.size(), 2);
 
-  for (const char* elsewhere : {"https://crisp.chat.evil.example/", "http://go.crisp.chat/", "https://x.example/crisp.chat"}) {
+  for (const char* elsewhere : {"https://crisp.chat.evil.example/", "http://go.crisp.chat/",
+                                "https://x.example/crisp.chat"}) {
     view().current = QUrl(u(elsewhere));
     view().events.navigationFinished(view().current);
     EXPECT_EQ(view().scripts.size(), 2) << elsewhere;
@@ -259,14 +278,17 @@ TEST_F(ChatPanel, TheScriptRunsAfterEveryFinishedLoadOfAVendorPageOnly) {
 
 TEST_F(ChatPanel, AFailureBeforeThePageShowsSaysWhyTakingTheClockIntoAccount) {
   const QString network = u("客服页面加载失败，请检查网络后重新打开");
-  const QString clock = L::translate(u("系统时间不对，客服页面打不开。请在桌面的日期与时间设置里打开自动同步时间，然后重新打开"));
+  const QString clock = L::translate(
+      u("系统时间不对，客服页面打不开。请在桌面的日期与时间设置里打开自动同步时间，然后重新打开"));
   const struct {
     ChatLoadFailure::Domain domain;
     std::optional<qint64> skew;
     QString text;
   } cases[] = {
-      {ChatLoadFailure::Domain::certificate, 119, network},  {ChatLoadFailure::Domain::certificate, 120, clock},
-      {ChatLoadFailure::Domain::certificate, -120, clock},   {ChatLoadFailure::Domain::certificate, std::nullopt, network},
+      {ChatLoadFailure::Domain::certificate, 119, network},
+      {ChatLoadFailure::Domain::certificate, 120, clock},
+      {ChatLoadFailure::Domain::certificate, -120, clock},
+      {ChatLoadFailure::Domain::certificate, std::nullopt, network},
       {ChatLoadFailure::Domain::dns, 600, network},
   };
   for (const auto& c : cases) {
@@ -333,8 +355,10 @@ TEST_F(ChatPanel, SignOutOrSignInClosesThePanel) {
 }
 
 TEST_F(ChatPanel, TheEntryRaisesAnOpenPanelAndFallsBackToTheTicketList) {
-  SupportFeature::install(*model, [] { return nullptr; }, [this] { return &engine_; });
-  routes.json("GET /v1/info", R"({"support_url":"https://go.crisp.chat/chat/embed/?website_id=abc"})");
+  SupportFeature::install(
+      *model, [] { return nullptr; }, [this] { return &engine_; });
+  routes.json("GET /v1/info",
+              R"({"support_url":"https://go.crisp.chat/chat/embed/?website_id=abc"})");
   run(model->start());
   model->openSupport();
   SupportChat* chat = SupportChat::current();
@@ -398,7 +422,8 @@ TEST(ChatPluginLoader, AMissingOrBrokenPluginGivesNoEngineAndAReason) {
 TEST(ChatPluginLoader, LooksNextToTheProgramFirst) {
   const QStringList places = ChatWebLoader::candidates();
   ASSERT_FALSE(places.isEmpty());
-  EXPECT_EQ(places.first(), QDir(QCoreApplication::applicationDirPath()).filePath(ChatWebLoader::fileName()));
+  EXPECT_EQ(places.first(),
+            QDir(QCoreApplication::applicationDirPath()).filePath(ChatWebLoader::fileName()));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 namespace support_test {
 
-inline QString u(const char* text) { return QString::fromUtf8(text); }
+inline QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 // Runs the event loop until the condition holds, at most a few seconds.
 inline bool UiWait(const std::function<bool()>& condition) {
@@ -43,7 +45,8 @@ class SupportTest : public ModelTest {
   QJsonObject lastBody(const QString& request) const {
     const QList<RecordedRequest> all = recorded();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      if (it->method + QLatin1Char(' ') + it->target == request) return QJsonDocument::fromJson(it->body).object();
+      if (it->method + QLatin1Char(' ') + it->target == request)
+        return QJsonDocument::fromJson(it->body).object();
     }
     ADD_FAILURE() << "no request " << request.toStdString();
     return {};

@@ -34,9 +34,14 @@ TEST(TicketText, PriorityAndStatusFollowTheFlags) {
   const struct {
     std::optional<qint64> level;
     const char* label;
-  } levels[] = {{std::nullopt, "低优先级"}, {-1, "低优先级"}, {0, "低优先级"},
-                {1, "中优先级"},            {2, "高优先级"},  {5, "高优先级"}};
-  for (const auto& c : levels) EXPECT_EQ(TicketText::priority(c.level), u(c.label)) << c.level.value_or(-99);
+  } levels[] = {{std::nullopt, "低优先级"},
+                {-1, "低优先级"},
+                {0, "低优先级"},
+                {1, "中优先级"},
+                {2, "高优先级"},
+                {5, "高优先级"}};
+  for (const auto& c : levels)
+    EXPECT_EQ(TicketText::priority(c.level), u(c.label)) << c.level.value_or(-99);
 
   const struct {
     std::optional<bool> closed;

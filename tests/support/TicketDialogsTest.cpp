@@ -12,13 +12,13 @@
 #include "ui/TextEditorBox.h"
 #include "ui/TextLabel.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
-#include <QTest>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <gtest/gtest.h>
+#include <QTest>
 
 namespace support_test {
 namespace {
@@ -34,7 +34,8 @@ ScriptedReply slow(const QByteArray& body, int ms = 300) {
 class NewTicket : public SupportTest {
  protected:
   NewTicketDialog& open() {
-    model->showDialog([this] { return new NewTicketDialog(*model, [this] { ++done_; }); }, 480, false);
+    model->showDialog([this] { return new NewTicketDialog(*model, [this] { ++done_; }); }, 480,
+                      false);
     dialog_ = buildDialog<NewTicketDialog>();
     return *dialog_;
   }
@@ -60,9 +61,10 @@ TEST_F(NewTicket, SendsWhatWasTypedUntrimmedAndClosesItselfOnSuccess) {
   dialog.resize(480, dialog.sizeHint().height());
   dialog.show();
   QApplication::processEvents();
-  QMouseEvent press(QEvent::MouseButtonRelease, dialog.parts().level->segmentRect(2).center(),
-                    dialog.parts().level->mapToGlobal(dialog.parts().level->segmentRect(2).center()),
-                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(
+      QEvent::MouseButtonRelease, dialog.parts().level->segmentRect(2).center(),
+      dialog.parts().level->mapToGlobal(dialog.parts().level->segmentRect(2).center()),
+      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(dialog.parts().level, &press);
   EXPECT_EQ(dialog.level(), 2);
 
@@ -149,7 +151,8 @@ const QByteArray kOpen =
 class Conversation : public SupportTest {
  protected:
   TicketChat& open(qint64 id = 7) {
-    model->showDialog([this, id] { return new TicketChat(*model, id, [this] { ++closed_; }); }, 600, false);
+    model->showDialog([this, id] { return new TicketChat(*model, id, [this] { ++closed_; }); }, 600,
+                      false);
     chat_ = buildDialog<TicketChat>();
     chat_->resize(600, 700);
     chat_->show();
@@ -182,7 +185,8 @@ TEST_F(Conversation, LoadingThenTheTicketWithBubblesOnTheirSides) {
   EXPECT_FALSE(bubbles[1]->mine());                              // is_me absent: support's
   EXPECT_EQ(bubbles[1]->label()->text(), u("客服 · "));
   QApplication::processEvents();
-  EXPECT_LT(bubbles[0]->bubble()->geometry().center().x(), bubbles[1]->bubble()->geometry().center().x());
+  EXPECT_LT(bubbles[0]->bubble()->geometry().center().x(),
+            bubbles[1]->bubble()->geometry().center().x());
   EXPECT_LE(bubbles[0]->bubble()->width(), 400);
   EXPECT_GT(bubbles[1]->bubble()->width(), 60);  // as wide as its text, not a sliver
   EXPECT_TRUE(model->memo<Ticket>(u("ticket.7")).has_value());

@@ -10,8 +10,8 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
-#include <QMenu>
 #include <gtest/gtest.h>
+#include <QMenu>
 
 namespace support_test {
 namespace {
@@ -21,7 +21,8 @@ const QByteArray kMixed =
     R"("preview":"line1\r\nline2"},)"
     R"({"id":8,"subject":"已解决","closed":true,"replied":true,"level":1},)"
     R"({"id":9,"preview":"  \n "}])";
-const QByteArray kAllClosed = R"([{"id":1,"closed":true},{"id":2,"closed":true},{"id":3,"closed":true}])";
+const QByteArray kAllClosed =
+    R"([{"id":1,"closed":true},{"id":2,"closed":true},{"id":3,"closed":true}])";
 
 class TicketsPageTest : public SupportTest {
  protected:

@@ -5,21 +5,24 @@
 #include "ui/TextEditorBox.h"
 #include "ui/TextLabel.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 TEST(TextEditorBox, TypingReportsThePlainTextWithItsLineBreaksAndBlanks) {
   TextEditorBox box(u("输入补充说明"), QString());
   QStringList reported;
-  QObject::connect(&box, &TextEditorBox::textChanged, [&](const QString& text) { reported.append(text); });
+  QObject::connect(&box, &TextEditorBox::textChanged,
+                   [&](const QString& text) { reported.append(text); });
   box.editor()->insertPlainText(u("  第一行\n第二行  "));
   ASSERT_FALSE(reported.isEmpty());
   EXPECT_EQ(reported.last(), u("  第一行\n第二行  "));
@@ -46,8 +49,8 @@ TEST(TextEditorBox, PlaceholderShowsOnTheEmptyEditorAndCanChange) {
 }
 
 TEST(TextLabelLines, LongTextStopsAtTheLineLimitWithAnEllipsis) {
-  TextLabel label(u("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"), 15, QFont::DemiBold,
-                  [] { return QColor(Qt::black); });
+  TextLabel label(u("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"), 15,
+                  QFont::DemiBold, [] { return QColor(Qt::black); });
   label.setMode(TextLabel::Mode::wrap);
   TextLabel twoLines(u("一\n二"), 15, QFont::DemiBold, [] { return QColor(Qt::black); });
   twoLines.setMode(TextLabel::Mode::wrap);

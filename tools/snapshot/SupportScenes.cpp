@@ -94,46 +94,49 @@ QWidget* dialog(std::unique_ptr<SceneWorld> world) {
 }
 
 SceneRegistration tickets{QStringLiteral("support-tickets"), [] {
-  auto world = signedIn();
-  auto* view = new TicketsPage(world->model());
-  world->run(view->load(true));
-  return page(std::move(world), view);
-}};
+                            auto world = signedIn();
+                            auto* view = new TicketsPage(world->model());
+                            world->run(view->load(true));
+                            return page(std::move(world), view);
+                          }};
 
 SceneRegistration noTickets{QStringLiteral("support-tickets-empty"), [] {
-  auto world = signedIn();
-  world->set("GET /v1/tickets", "[]");
-  auto* view = new TicketsPage(world->model());
-  world->run(view->load(true));
-  return page(std::move(world), view);
-}};
+                              auto world = signedIn();
+                              world->set("GET /v1/tickets", "[]");
+                              auto* view = new TicketsPage(world->model());
+                              world->run(view->load(true));
+                              return page(std::move(world), view);
+                            }};
 
-SceneRegistration failedTickets{QStringLiteral("support-tickets-failed"), [] {
-  auto world = signedIn();
-  world->set("GET /v1/tickets", R"({"error":"核心没有响应，请稍后再试","kind":""})", 500);
-  auto* view = new TicketsPage(world->model());
-  world->run(view->load(true));
-  return page(std::move(world), view);
-}};
+SceneRegistration failedTickets{
+    QStringLiteral("support-tickets-failed"), [] {
+      auto world = signedIn();
+      world->set("GET /v1/tickets", R"({"error":"核心没有响应，请稍后再试","kind":""})", 500);
+      auto* view = new TicketsPage(world->model());
+      world->run(view->load(true));
+      return page(std::move(world), view);
+    }};
 
 SceneRegistration newTicket{QStringLiteral("support-new-ticket-dialog"), [] {
-  auto world = signedIn();
-  AppModel* m = &world->model();
-  m->showDialog([m] { return new NewTicketDialog(*m, [] {}); }, 480, false);
-  return dialog(std::move(world));
-}};
+                              auto world = signedIn();
+                              AppModel* m = &world->model();
+                              m->showDialog([m] { return new NewTicketDialog(*m, [] {}); }, 480,
+                                            false);
+                              return dialog(std::move(world));
+                            }};
 
-SceneRegistration refusedTicket{QStringLiteral("support-new-ticket-refused"), [] {
-  auto world = signedIn();
-  world->set("POST /v1/tickets/create", R"({"error":"请填写主题和内容","kind":""})", 400);
-  AppModel* m = &world->model();
-  m->showDialog([m] { return new NewTicketDialog(*m, [] {}); }, 480, false);
-  QWidget* content = m->dialog()->view();
-  auto* form = static_cast<NewTicketDialog*>(content);
-  form->parts().subject->setText(QStringLiteral("无法连接"));
-  world->run(form->submit());
-  return dialog(std::move(world), content);
-}};
+SceneRegistration refusedTicket{
+    QStringLiteral("support-new-ticket-refused"), [] {
+      auto world = signedIn();
+      world->set("POST /v1/tickets/create", R"({"error":"请填写主题和内容","kind":""})", 400);
+      AppModel* m = &world->model();
+      m->showDialog([m] { return new NewTicketDialog(*m, [] {}); }, 480, false);
+      QWidget* content = m->dialog()->view();
+      auto* form = static_cast<NewTicketDialog*>(content);
+      form->parts().subject->setText(QStringLiteral("无法连接"));
+      world->run(form->submit());
+      return dialog(std::move(world), content);
+    }};
 
 // A conversation as it shows once the ticket has come.
 QWidget* conversation(const QByteArray& ticket) {
@@ -146,46 +149,47 @@ QWidget* conversation(const QByteArray& ticket) {
   return dialog(std::move(world), content);
 }
 
-SceneRegistration chat{QStringLiteral("support-ticket-conversation"), [] { return conversation(kConversation); }};
+SceneRegistration chat{QStringLiteral("support-ticket-conversation"),
+                       [] { return conversation(kConversation); }};
 
 SceneRegistration waiting{QStringLiteral("support-ticket-waiting"), [] {
-  QByteArray ticket = kConversation;
-  ticket.replace(R"("replied":true)", R"("replied":false)");
-  return conversation(ticket);
-}};
+                            QByteArray ticket = kConversation;
+                            ticket.replace(R"("replied":true)", R"("replied":false)");
+                            return conversation(ticket);
+                          }};
 
 SceneRegistration closed{QStringLiteral("support-ticket-closed"), [] {
-  QByteArray ticket = kConversation;
-  ticket.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  return conversation(ticket);
-}};
+                           QByteArray ticket = kConversation;
+                           ticket.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+                           return conversation(ticket);
+                         }};
 
 SceneRegistration notices{QStringLiteral("support-notices"), [] {
-  auto world = signedIn();
-  auto* view = new NoticesPage(world->model());
-  world->run(view->load());
-  view->open(view->notices()->at(1));  // one read, two unread
-  world->model().dismissDialog();
-  return page(std::move(world), view);
-}};
+                            auto world = signedIn();
+                            auto* view = new NoticesPage(world->model());
+                            world->run(view->load());
+                            view->open(view->notices()->at(1));  // one read, two unread
+                            world->model().dismissDialog();
+                            return page(std::move(world), view);
+                          }};
 
 SceneRegistration noNotices{QStringLiteral("support-notices-empty"), [] {
-  auto world = signedIn();
-  world->set("GET /v1/notices", "[]");
-  auto* view = new NoticesPage(world->model());
-  world->run(view->load());
-  return page(std::move(world), view);
-}};
+                              auto world = signedIn();
+                              world->set("GET /v1/notices", "[]");
+                              auto* view = new NoticesPage(world->model());
+                              world->run(view->load());
+                              return page(std::move(world), view);
+                            }};
 
 SceneRegistration notice{QStringLiteral("support-notice-dialog"), [] {
-  auto world = signedIn();
-  auto* view = new NoticesPage(world->model());
-  world->run(view->load());
-  view->open(view->notices()->first());
-  QWidget* content = world->model().dialog()->view();
-  delete view;
-  return dialog(std::move(world), content);
-}};
+                           auto world = signedIn();
+                           auto* view = new NoticesPage(world->model());
+                           world->run(view->load());
+                           view->open(view->notices()->first());
+                           QWidget* content = world->model().dialog()->view();
+                           delete view;
+                           return dialog(std::move(world), content);
+                         }};
 
 // A web view that stays blank: the panel before its page has come.
 class BlankView : public ChatWebView {
@@ -206,8 +210,9 @@ class BlankEngine : public ChatWebFactory {
 
 QWidget* chatPanel(ChatWebFactory* engine, bool failed) {
   auto world = signedIn();
-  SupportChat* chat = SupportChat::open(world->model(), QStringLiteral("https://go.crisp.chat/chat/embed/"),
-                                        engine, [] { return nullptr; });
+  SupportChat* chat =
+      SupportChat::open(world->model(), QStringLiteral("https://go.crisp.chat/chat/embed/"), engine,
+                        [] { return nullptr; });
   if (failed) chat->failed({ChatLoadFailure::Domain::connection, -105, QString()});
   // The chat takes its panel along when the world's model goes.
   QWidget* panel = chat->panel();
@@ -216,15 +221,16 @@ QWidget* chatPanel(ChatWebFactory* engine, bool failed) {
 }
 
 SceneRegistration connecting{QStringLiteral("support-chat-connecting"), [] {
-  static BlankEngine engine;
-  return chatPanel(&engine, false);
-}};
+                               static BlankEngine engine;
+                               return chatPanel(&engine, false);
+                             }};
 
 SceneRegistration chatFailed{QStringLiteral("support-chat-failed"), [] {
-  static BlankEngine engine;
-  return chatPanel(&engine, true);
-}};
+                               static BlankEngine engine;
+                               return chatPanel(&engine, true);
+                             }};
 
-SceneRegistration noEngine{QStringLiteral("support-chat-no-web-engine"), [] { return chatPanel(nullptr, false); }};
+SceneRegistration noEngine{QStringLiteral("support-chat-no-web-engine"),
+                           [] { return chatPanel(nullptr, false); }};
 
 }  // namespace

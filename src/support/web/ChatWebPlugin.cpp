@@ -29,7 +29,8 @@ void prepareGraphics() {
 
 }  // namespace
 
-ChatWebView* ChatWebPlugin::create(const ChatProfile& profile, ChatWebEvents& events, QWidget* parent) {
+ChatWebView* ChatWebPlugin::create(const ChatProfile& profile, ChatWebEvents& events,
+                                   QWidget* parent) {
   prepareGraphics();
   return new WebChatView(profile, events, parent);
 }

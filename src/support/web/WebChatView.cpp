@@ -13,13 +13,19 @@ namespace {
 
 ChatLoadFailure::Domain domainOf(QWebEngineLoadingInfo::ErrorDomain domain) {
   switch (domain) {
-    case QWebEngineLoadingInfo::ConnectionErrorDomain: return ChatLoadFailure::Domain::connection;
-    case QWebEngineLoadingInfo::CertificateErrorDomain: return ChatLoadFailure::Domain::certificate;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+      return ChatLoadFailure::Domain::connection;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+      return ChatLoadFailure::Domain::certificate;
     case QWebEngineLoadingInfo::HttpErrorDomain:
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain: return ChatLoadFailure::Domain::http;
-    case QWebEngineLoadingInfo::DnsErrorDomain: return ChatLoadFailure::Domain::dns;
-    case QWebEngineLoadingInfo::InternalErrorDomain: return ChatLoadFailure::Domain::internal;
-    default: return ChatLoadFailure::Domain::other;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+      return ChatLoadFailure::Domain::http;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+      return ChatLoadFailure::Domain::dns;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+      return ChatLoadFailure::Domain::internal;
+    default:
+      return ChatLoadFailure::Domain::other;
   }
 }
 
@@ -28,7 +34,8 @@ ChatLoadFailure::Domain domainOf(QWebEngineLoadingInfo::ErrorDomain domain) {
 // The page asks the panel before every navigation.
 class WebChatView::Page : public QWebEnginePage {
  public:
-  Page(QWebEngineProfile* profile, ChatWebEvents& events) : QWebEnginePage(profile), events_(events) {}
+  Page(QWebEngineProfile* profile, ChatWebEvents& events)
+      : QWebEnginePage(profile), events_(events) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
@@ -44,7 +51,8 @@ WebChatView::WebChatView(const ChatProfile& profile, ChatWebEvents& events, QWid
   profile_ = profile.storageName.isEmpty() ? new QWebEngineProfile(this)
                                            : new QWebEngineProfile(profile.storageName, this);
   if (!profile.userAgentSuffix.isEmpty()) {
-    profile_->setHttpUserAgent(profile_->httpUserAgent() + QLatin1Char(' ') + profile.userAgentSuffix);
+    profile_->setHttpUserAgent(profile_->httpUserAgent() + QLatin1Char(' ') +
+                               profile.userAgentSuffix);
   }
   page_ = new Page(profile_, events_);
   // A page of the chat never reaches local files.
@@ -52,19 +60,23 @@ WebChatView::WebChatView(const ChatProfile& profile, ChatWebEvents& events, QWid
   page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 
   QObject::connect(page_, &QWebEnginePage::newWindowRequested, this,
-                   [this](QWebEngineNewWindowRequest& request) { events_.newWindowRequested(request.requestedUrl()); });
-  QObject::connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    switch (info.status()) {
-      case QWebEngineLoadingInfo::LoadSucceededStatus:
-        events_.navigationFinished(info.url());
-        break;
-      case QWebEngineLoadingInfo::LoadFailedStatus:
-        events_.navigationFailed({domainOf(info.errorDomain()), info.errorCode(), info.errorString()});
-        break;
-      default:
-        break;
-    }
-  });
+                   [this](QWebEngineNewWindowRequest& request) {
+                     events_.newWindowRequested(request.requestedUrl());
+                   });
+  QObject::connect(page_, &QWebEnginePage::loadingChanged, this,
+                   [this](const QWebEngineLoadingInfo& info) {
+                     switch (info.status()) {
+                       case QWebEngineLoadingInfo::LoadSucceededStatus:
+                         events_.navigationFinished(info.url());
+                         break;
+                       case QWebEngineLoadingInfo::LoadFailedStatus:
+                         events_.navigationFailed(
+                             {domainOf(info.errorDomain()), info.errorCode(), info.errorString()});
+                         break;
+                       default:
+                         break;
+                     }
+                   });
 
   view_ = new QWebEngineView;
   view_->setPage(page_);
@@ -80,12 +92,18 @@ WebChatView::~WebChatView() {
   delete profile_;
 }
 
-void WebChatView::load(const QUrl& url) { page_->load(url); }
+void WebChatView::load(const QUrl& url) {
+  page_->load(url);
+}
 
-void WebChatView::stop() { page_->triggerAction(QWebEnginePage::Stop); }
+void WebChatView::stop() {
+  page_->triggerAction(QWebEnginePage::Stop);
+}
 
 void WebChatView::runScript(const QString& script) {
   page_->runJavaScript(script, QWebEngineScript::MainWorld);
 }
 
-QUrl WebChatView::url() const { return page_->url(); }
+QUrl WebChatView::url() const {
+  return page_->url();
+}

@@ -36,12 +36,13 @@ bool LoopbackSite::start(QString* problem) {
   const QString key = folder.filePath(QStringLiteral("key.pem"));
   const QString cert = folder.filePath(QStringLiteral("cert.pem"));
   QProcess openssl;
-  openssl.start(QStringLiteral("openssl"),
-                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                 QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=chat.crisp.chat"),
-                 QStringLiteral("-addext"),
-                 QStringLiteral("subjectAltName=DNS:chat.crisp.chat,DNS:crisp.chat.evil.test")});
+  openssl.start(
+      QStringLiteral("openssl"),
+      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+       QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+       QStringLiteral("-subj"), QStringLiteral("/CN=chat.crisp.chat"), QStringLiteral("-addext"),
+       QStringLiteral("subjectAltName=DNS:chat.crisp.chat,DNS:crisp.chat.evil.test")});
   if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
     *problem = QStringLiteral("openssl could not make a certificate");
     return false;
@@ -67,8 +68,12 @@ bool LoopbackSite::start(QString* problem) {
   return true;
 }
 
-quint16 LoopbackSite::httpPort() const { return http_->serverPort(); }
-quint16 LoopbackSite::httpsPort() const { return https_->serverPort(); }
+quint16 LoopbackSite::httpPort() const {
+  return http_->serverPort();
+}
+quint16 LoopbackSite::httpsPort() const {
+  return https_->serverPort();
+}
 
 void LoopbackSite::serve(QTcpSocket* socket) {
   auto* buffer = new QByteArray;
@@ -80,7 +85,8 @@ void LoopbackSite::serve(QTcpSocket* socket) {
     const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
     const QString target = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
     targets_.append(target);
-    const bool isPage = !target.startsWith(QStringLiteral("/favicon")) && !target.startsWith(QStringLiteral("/pushed"));
+    const bool isPage = !target.startsWith(QStringLiteral("/favicon")) &&
+                        !target.startsWith(QStringLiteral("/pushed"));
     const QByteArray body = isPage ? page() : QByteArray();
     QByteArray reply = isPage ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
     reply += "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +

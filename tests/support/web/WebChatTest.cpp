@@ -7,16 +7,18 @@
 #include "support/SupportChat.h"
 #include "ui/TextLabel.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 bool webEngineMapped() {
   QFile maps(QStringLiteral("/proc/self/maps"));
@@ -35,7 +37,9 @@ bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
   return true;
 }
 
-void idle(int ms) { waitFor([] { return false; }, ms); }
+void idle(int ms) {
+  waitFor([] { return false; }, ms);
+}
 
 class WebChat : public ModelTest {
  protected:
@@ -77,7 +81,8 @@ class WebChat : public ModelTest {
 TEST_F(WebChat, TheEngineArrivesWithTheFirstChatAndTheScriptRunsOnlyOnTheVendorsHttpsPage) {
   EXPECT_FALSE(webEngineMapped()) << "nothing of the web engine before the first chat";
 
-  SupportChat& plain = open(u("http://127.0.0.1:") + QString::number(site_.httpPort()) + u("/plain"));
+  SupportChat& plain =
+      open(u("http://127.0.0.1:") + QString::number(site_.httpPort()) + u("/plain"));
   EXPECT_TRUE(webEngineMapped());
   ASSERT_TRUE(waitFor([&] { return plain.pageShown(); })) << plain.status()->text().toStdString();
   idle(1500);  // the script would have pushed within a few of its 250 ms looks
@@ -85,7 +90,8 @@ TEST_F(WebChat, TheEngineArrivesWithTheFirstChatAndTheScriptRunsOnlyOnTheVendors
   EXPECT_FALSE(pageTarget(u("/plain")).contains(u("user_email")));
   delete SupportChat::current();
 
-  const QString lookalike = u("https://crisp.chat.evil.test:") + QString::number(site_.httpsPort()) + u("/lookalike?x=1");
+  const QString lookalike =
+      u("https://crisp.chat.evil.test:") + QString::number(site_.httpsPort()) + u("/lookalike?x=1");
   SupportChat& evil = open(lookalike);
   ASSERT_TRUE(waitFor([&] { return evil.pageShown(); })) << evil.status()->text().toStdString();
   idle(1500);
@@ -93,7 +99,8 @@ TEST_F(WebChat, TheEngineArrivesWithTheFirstChatAndTheScriptRunsOnlyOnTheVendors
   EXPECT_FALSE(pageTarget(u("/lookalike")).contains(u("user_email")));
   delete SupportChat::current();
 
-  const QString vendor = u("https://chat.crisp.chat:") + QString::number(site_.httpsPort()) + u("/chat?x=1");
+  const QString vendor =
+      u("https://chat.crisp.chat:") + QString::number(site_.httpsPort()) + u("/chat?x=1");
   SupportChat& chat = open(vendor);
   ASSERT_TRUE(waitFor([&] { return chat.pageShown(); })) << chat.status()->text().toStdString();
   EXPECT_EQ(pageTarget(u("/chat")), u("/chat?x=1&user_email=u%40example.com"));
@@ -102,8 +109,9 @@ TEST_F(WebChat, TheEngineArrivesWithTheFirstChatAndTheScriptRunsOnlyOnTheVendors
   ASSERT_TRUE(waitFor([&] { return pushed().size() >= 5; }));
   const QStringList commands = pushed();
   EXPECT_EQ(commands.size(), 5);
-  for (const char* expected : {R"(["set","user:email",["u@example.com"]])", R"(["set","user:nickname",["u"]])",
-                               R"(["do","chat:show"])", R"(["do","chat:open"])"}) {
+  for (const char* expected :
+       {R"(["set","user:email",["u@example.com"]])", R"(["set","user:nickname",["u"]])",
+        R"(["do","chat:show"])", R"(["do","chat:open"])"}) {
     EXPECT_TRUE(commands.contains(u(expected))) << expected;
   }
 }
