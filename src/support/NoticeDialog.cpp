@@ -6,6 +6,7 @@
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
 #include "support/NoticeCard.h"
+#include "ui/DefaultButton.h"
 #include "ui/DialogParts.h"
 #include "ui/Forms.h"
 #include "ui/StyledButton.h"
@@ -14,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,11 +92,5 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   row->addWidget(done_);
   layout->addLayout(row);
 
-  // Return is the default action wherever the focus is: the dialog has no
-  // field to hold it, and it is the only thing in front while it is open.
-  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, done_, &QAbstractButton::click);
-  }
+  DefaultButton::bind(this, done_);
 }

@@ -435,14 +435,9 @@ void SupportChat::failed(const ChatLoadFailure& failure) {
   failed_ = true;
   const std::optional<qint64> skew = model_.status().clock_skew;
   if (isTLSError(failure) && skew && std::llabs(*skew) >= kSkewLimit) {
-#ifdef Q_OS_MACOS
-    status_->setText(
-        L::translate(QStringLiteral("系统时间不对，客服页面打不开。请在系统设置 → 通用 → "
-                                    "日期与时间里打开「自动设置时间和日期」，然后重新打开")));
-#else
-    status_->setText(L::translate(QStringLiteral(
-        "系统时间不对，客服页面打不开。请在桌面的日期与时间设置里打开自动同步时间，然后重新打开")));
-#endif
+    status_->setText(L::translate(QString::fromUtf8(L::byPlatform(
+        L::key("系统时间不对，客服页面打不开。请在系统设置 → 通用 → 日期与时间里打开「自动设置时间和日期」，然后重新打开"),
+        L::key("系统时间不对，客服页面打不开。请在桌面的日期与时间设置里打开自动同步时间，然后重新打开")))));
     return;
   }
   status_->setText(L::translate(QStringLiteral("客服页面加载失败，请检查网络后重新打开")));

@@ -4,7 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/TicketText.h"
-#include "ui/SelectableText.h"
+#include "ui/SelectableParagraph.h"
 #include "ui/TextLabel.h"
 #include "ui/UnevenRoundedRectangleCompat.h"
 
@@ -19,7 +19,7 @@ constexpr int kMaxBubbleWidth = 400;
 // The bubble: its text on the uneven rounded shape, filled and outlined.
 class TicketBubble::Box : public QWidget {
  public:
-  Box(bool mine, SelectableText* text) : mine_(mine) {
+  Box(bool mine, SelectableParagraph* text) : mine_(mine) {
     setMaximumWidth(kMaxBubbleWidth);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -64,7 +64,7 @@ TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)
   labelRow->addWidget(label_);
   column->addLayout(labelRow);
 
-  text_ = new SelectableText(message.message.value_or(QString()), 13, Theme::text);
+  text_ = new SelectableParagraph(message.message.value_or(QString()), 13, Theme::text);
   bubble_ = new Box(mine_, text_);
   // The free side takes the rest of the row, so the bubble keeps to its edge
   // and wraps at its own width.

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class SelectableText;
+class SelectableParagraph;
 class TextLabel;
 
 // One message of a ticket conversation: the label "我" or "客服" with its time,
@@ -19,7 +19,7 @@ class TicketBubble : public QWidget {
 
   bool mine() const { return mine_; }
   TextLabel* label() const { return label_; }
-  SelectableText* text() const { return text_; }
+  SelectableParagraph* text() const { return text_; }
   QWidget* bubble() const { return bubble_; }
 
   // "我 · 05/01 10:30", "客服 · " without a time.
@@ -29,6 +29,6 @@ class TicketBubble : public QWidget {
   class Box;
   bool mine_;
   TextLabel* label_;
-  SelectableText* text_;
+  SelectableParagraph* text_;
   QWidget* bubble_;
 };

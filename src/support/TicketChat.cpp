@@ -93,13 +93,9 @@ QWidget* TicketChat::buildMessages() {
   auto* well = new MessageWell;
   auto* wellLayout = new QVBoxLayout(well);
   wellLayout->setContentsMargins(0, 0, 0, 0);
-  auto* area = new QScrollArea;
+  QScrollArea* area = ThinScrollBar::verticalArea(nullptr);
   parts_.messages = area;
-  area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ThinScrollBar::install(area);
-  Forms::hiddenScrollBackground(area);
 
   auto* content = new QWidget;
   list_ = new QVBoxLayout(content);
@@ -215,11 +211,8 @@ QString TicketChat::key() const {
 
 QString TicketChat::placeholder() const {
   if (waiting()) return L::translate(QStringLiteral("请等待技术支持回复"));
-#ifdef Q_OS_MACOS
-  return L::translate(QStringLiteral("输入补充说明，⌘ + Enter 发送"));
-#else
-  return L::translate(QStringLiteral("输入补充说明，Ctrl + Enter 发送"));
-#endif
+  return L::translate(QString::fromUtf8(
+      L::byPlatform(L::key("输入补充说明，⌘ + Enter 发送"), L::key("输入补充说明，Ctrl + Enter 发送"))));
 }
 
 void TicketChat::setReply(const QString& text) {

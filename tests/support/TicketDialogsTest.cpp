@@ -7,7 +7,7 @@
 #include "ui/FieldBox.h"
 #include "ui/IconCircleButton.h"
 #include "ui/Segmented.h"
-#include "ui/SelectableText.h"
+#include "ui/SelectableParagraph.h"
 #include "ui/StyledButton.h"
 #include "ui/TextEditorBox.h"
 #include "ui/TextLabel.h"
