@@ -2,6 +2,7 @@
 
 #include "account/AccountFeature.h"
 #include "shop/ShopFeature.h"
+#include "support/SupportFeature.h"
 #include "shell/UpdateDialog.h"
 #include "ui/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
@@ -32,4 +33,5 @@ void Program::install() {
   AccountFeature::install(m);
   ShopFeature::install(m);
   WalletFeature::install(m);
+  SupportFeature::install(m, [delegate]() -> QWidget* { return delegate ? delegate->window() : nullptr; });
 }

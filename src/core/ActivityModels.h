@@ -40,6 +40,8 @@ struct TicketMessage {
   std::optional<QString> message;
   std::optional<bool> is_me;
   std::optional<qint64> created_at;
+
+  bool operator==(const TicketMessage&) const = default;
 };
 
 // One support ticket; id is required. The single-ticket answer carries messages.
@@ -52,6 +54,9 @@ struct Ticket {
   std::optional<qint64> updated_at;
   std::optional<QList<TicketMessage>> messages;
   std::optional<QString> preview;
+
+  // The ticket list redraws only when an answer differs from what it shows.
+  bool operator==(const Ticket&) const = default;
 };
 
 // The answer of the close and ticket-change calls: accepts any JSON value.

@@ -972,7 +972,7 @@ void AppModel::openSupport() {
   if (raiseSupportChat && raiseSupportChat()) return;
   const QUrl url(*address, QUrl::StrictMode);
   if (url.isValid() && !url.isEmpty() && isWebLink(*address)) {
-    if (openSupportChat) openSupportChat(url);
+    if (openSupportChat) openSupportChat(*address);
     return;
   }
   open(*address);

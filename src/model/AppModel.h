@@ -208,9 +208,10 @@ class AppModel : public QObject {
   // Builds the update dialog for the quiet update check.
   std::function<ViewFactory(const UpdateInfo&)> makeUpdateDialog;
   // Support: brings an open live-chat panel to the front (false when none is
-  // open), opens a new one for a web address, and builds the ticket list.
+  // open), opens a new one for a web address (the text as the provider gave
+  // it), and builds the ticket list.
   std::function<bool()> raiseSupportChat;
-  std::function<void(const QUrl&)> openSupportChat;
+  std::function<void(const QString&)> openSupportChat;
   ViewFactory ticketListView;
   // Hands a link to the default browser; QDesktopServices when unset.
   std::function<void(const QUrl&)> openExternally;

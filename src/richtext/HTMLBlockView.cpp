@@ -1,10 +1,16 @@
 #include "richtext/HTMLBlockView.h"
 
+#include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "richtext/HTMLDocCache.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -94,12 +100,38 @@ void HTMLBlockView::paintEvent(QPaintEvent*) {
   layout_.paint(painter);
 }
 
+void HTMLBlockView::setSelectable(bool selectable) {
+  selectable_ = selectable;
+  setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+  if (!selectable) layout_.clearSelection();
+  update();
+}
+
+QString HTMLBlockView::selectedText() const { return layout_.selectedText(); }
+
+void HTMLBlockView::selectAll() {
+  layout_.layout(width());
+  layout_.selectAll();
+  update();
+}
+
 void HTMLBlockView::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : std::nullopt;
-  if (!pressed_) QWidget::mousePressEvent(event);
+  if (pressed_ || !selectable_ || event->button() != Qt::LeftButton) {
+    if (!pressed_) QWidget::mousePressEvent(event);
+    return;
+  }
+  // A press on the text starts a selection there (a link keeps its click).
+  layout_.layout(width());
+  const std::optional<HTMLLayout::TextPos> at = layout_.textPosAt(event->position());
+  layout_.clearSelection();
+  selecting_ = at.has_value();
+  if (at) anchor_ = *at;
+  update();
 }
 
 void HTMLBlockView::mouseReleaseEvent(QMouseEvent* event) {
+  selecting_ = false;
   const std::optional<QString> pressed = std::exchange(pressed_, std::nullopt);
   if (event->button() != Qt::LeftButton || !pressed) {
     QWidget::mouseReleaseEvent(event);
@@ -109,9 +141,45 @@ void HTMLBlockView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HTMLBlockView::mouseMoveEvent(QMouseEvent* event) {
+  if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+    layout_.layout(width());
+    if (const std::optional<HTMLLayout::TextPos> at = layout_.textPosAt(event->position())) {
+      layout_.select(anchor_, *at);
+      update();
+    }
+    return;
+  }
   const bool overLink = linkAt(event->position().toPoint()).has_value();
-  setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setCursor(overLink ? Qt::PointingHandCursor : selectable_ ? Qt::IBeamCursor : Qt::ArrowCursor);
   QWidget::mouseMoveEvent(event);
+}
+
+void HTMLBlockView::keyPressEvent(QKeyEvent* event) {
+  if (selectable_ && event->matches(QKeySequence::Copy)) {
+    if (layout_.hasSelection()) QGuiApplication::clipboard()->setText(layout_.selectedText());
+    return;
+  }
+  if (selectable_ && event->matches(QKeySequence::SelectAll)) {
+    selectAll();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void HTMLBlockView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!selectable_) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction(L::translate(QStringLiteral("复制")));
+  copy->setEnabled(layout_.hasSelection());
+  QPointer<HTMLBlockView> self(this);
+  connect(copy, &QAction::triggered, this, [self] {
+    if (self) QGuiApplication::clipboard()->setText(self->selectedText());
+  });
+  menu->popup(event->globalPos());
 }
 
 void HTMLBlockView::leaveEvent(QEvent* event) {

@@ -36,6 +36,14 @@ class HTMLBlockView : public QWidget {
   // The link or chip address under a point of the view.
   std::optional<QString> linkAt(QPoint point) const;
 
+  // Whether the text can be selected with the pointer and copied (Ctrl+C, the
+  // context menu). Off by default.
+  void setSelectable(bool selectable);
+  bool selectable() const { return selectable_; }
+  // The text selected now, paragraphs on lines of their own.
+  QString selectedText() const;
+  void selectAll();
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -47,6 +55,8 @@ class HTMLBlockView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
@@ -68,4 +78,7 @@ class HTMLBlockView : public QWidget {
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
   std::optional<QString> pressed_;
+  bool selectable_ = false;
+  bool selecting_ = false;
+  HTMLLayout::TextPos anchor_;
 };

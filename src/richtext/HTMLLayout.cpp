@@ -7,12 +7,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -43,14 +46,30 @@ std::unique_ptr<QTextDocument> newDocument(const QFont& font) {
   return doc;
 }
 
-void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const QColor& color) {
+void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const QColor& color,
+                  std::optional<std::pair<int, int>> selected = std::nullopt) {
   painter.save();
   painter.translate(at);
   QAbstractTextDocumentLayout::PaintContext ctx;
   ctx.palette.setColor(QPalette::Text, color);
+  const int end = std::max(0, doc.characterCount() - 1);
+  if (selected && selected->first < selected->second && selected->first < end) {
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = QTextCursor(const_cast<QTextDocument*>(&doc));
+    selection.cursor.setPosition(std::clamp(selected->first, 0, end));
+    selection.cursor.setPosition(std::clamp(selected->second, 0, end), QTextCursor::KeepAnchor);
+    QColor highlight = Theme::link();
+    highlight.setAlphaF(0.25);
+    selection.format.setBackground(highlight);
+    ctx.selections.append(selection);
+  }
   doc.documentLayout()->draw(&painter, ctx);
   painter.restore();
 }
+
+// The characters a paragraph can hold a place at: its text without the
+// closing paragraph mark.
+int lastOffset(const QTextDocument& doc) { return std::max(0, doc.characterCount() - 1); }
 
 }  // namespace
 
@@ -82,6 +101,7 @@ HTMLLayout::~HTMLLayout() = default;
 void HTMLLayout::setDocument(std::shared_ptr<const HTMLNode> root, const QColor& color) {
   root_ = std::move(root);
   color_ = color;
+  clearSelection();
   invalidate();
 }
 
@@ -376,8 +396,11 @@ qreal HTMLLayout::naturalWidth() {
 
 namespace {
 
+// The selected range of a paragraph, by its document.
+using SelectionOf = std::function<std::optional<std::pair<int, int>>(const QTextDocument*)>;
+
 void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
-                const QColor& color) {
+                const QColor& color, const SelectionOf& selectionOf) {
   using Item = HTMLLayout::Item;
   for (const Item& item : items) {
     const HTMLNode& node = *item.node;
@@ -388,7 +411,7 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
             Theme::border());
         break;
       case Item::Kind::text:
-        drawDocument(painter, *item.doc, item.docPos, color);
+        drawDocument(painter, *item.doc, item.docPos, color, selectionOf(item.doc.get()));
         break;
       case Item::Kind::chips:
         for (const Item::Chip& c : item.chips) {
@@ -407,7 +430,7 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
           painter.setBrush(*node.background);
           painter.drawPath(shape);
         }
-        paintItems(painter, item.children, color);
+        paintItems(painter, item.children, color, selectionOf);
         if (node.border && node.borderWidth > 0) {
           QPen pen(*node.border, node.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
           pen.setMiterLimit(10);
@@ -451,8 +474,96 @@ std::optional<QString> findAt(const std::vector<HTMLLayout::Item>& items, QPoint
 void HTMLLayout::paint(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  paintItems(painter, items_, color_);
+  const std::vector<const Item*> texts = hasSelection() ? paragraphs() : std::vector<const Item*>{};
+  const SelectionOf selectionOf = [&](const QTextDocument* doc) -> std::optional<std::pair<int, int>> {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i]->doc.get() == doc) return selectedRange(int(i));
+    }
+    return std::nullopt;
+  };
+  paintItems(painter, items_, color_, selectionOf);
   painter.restore();
+}
+
+// --- Selection ---------------------------------------------------------------------------
+
+namespace {
+
+void collectParagraphs(const std::vector<HTMLLayout::Item>& items, std::vector<const HTMLLayout::Item*>& out) {
+  for (const HTMLLayout::Item& item : items) {
+    if (item.kind == HTMLLayout::Item::Kind::text && item.doc) out.push_back(&item);
+    if (item.kind == HTMLLayout::Item::Kind::box) collectParagraphs(item.children, out);
+  }
+}
+
+}  // namespace
+
+std::vector<const HTMLLayout::Item*> HTMLLayout::paragraphs() const {
+  std::vector<const Item*> out;
+  collectParagraphs(items_, out);
+  return out;
+}
+
+std::optional<HTMLLayout::TextPos> HTMLLayout::textPosAt(QPointF point) const {
+  const std::vector<const Item*> texts = paragraphs();
+  if (texts.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Item& item = *texts[i];
+    // Above this paragraph (in a gap, or above all text): its start.
+    if (point.y() < item.frame.top()) return TextPos{int(i), 0};
+    if (point.y() < item.frame.bottom()) {
+      const int at = item.doc->documentLayout()->hitTest(point - item.docPos, Qt::FuzzyHit);
+      return TextPos{int(i), std::clamp(at, 0, lastOffset(*item.doc))};
+    }
+  }
+  return TextPos{int(texts.size()) - 1, lastOffset(*texts.back()->doc)};
+}
+
+void HTMLLayout::select(TextPos anchor, TextPos focus) {
+  anchor_ = anchor;
+  focus_ = focus;
+}
+
+void HTMLLayout::selectAll() {
+  const std::vector<const Item*> texts = paragraphs();
+  if (texts.empty()) return clearSelection();
+  select({0, 0}, {int(texts.size()) - 1, lastOffset(*texts.back()->doc)});
+}
+
+void HTMLLayout::clearSelection() {
+  anchor_.reset();
+  focus_.reset();
+}
+
+bool HTMLLayout::hasSelection() const { return anchor_ && focus_ && *anchor_ != *focus_; }
+
+std::optional<std::pair<int, int>> HTMLLayout::selectedRange(int paragraph) const {
+  if (!hasSelection()) return std::nullopt;
+  const TextPos from = std::min(*anchor_, *focus_);
+  const TextPos to = std::max(*anchor_, *focus_);
+  if (paragraph < from.paragraph || paragraph > to.paragraph) return std::nullopt;
+  const int start = paragraph == from.paragraph ? from.offset : 0;
+  const int end = paragraph == to.paragraph ? to.offset : std::numeric_limits<int>::max();
+  return std::pair{start, end};
+}
+
+QString HTMLLayout::selectedText() const {
+  if (!hasSelection()) return QString();
+  const std::vector<const Item*> texts = paragraphs();
+  QStringList parts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::optional<std::pair<int, int>> range = selectedRange(int(i));
+    if (!range) continue;
+    const QTextDocument& doc = *texts[i]->doc;
+    QTextCursor cursor(const_cast<QTextDocument*>(&doc));
+    cursor.setPosition(std::clamp(range->first, 0, lastOffset(doc)));
+    cursor.setPosition(std::clamp(range->second, 0, lastOffset(doc)), QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    parts.append(text);
+  }
+  return parts.join(QLatin1Char('\n'));
 }
 
 std::optional<QString> HTMLLayout::linkAt(QPointF point) const {

@@ -8,7 +8,9 @@
 #include <QRectF>
 
 #include <memory>
+#include <compare>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -44,6 +46,24 @@ class HTMLLayout {
 
   // The link under a point: a link of the text or the address of a chip.
   std::optional<QString> linkAt(QPointF point) const;
+
+  // A place in the text: a paragraph, counted in reading order (chips are no
+  // text), and a character in it.
+  struct TextPos {
+    int paragraph = 0;
+    int offset = 0;
+    auto operator<=>(const TextPos&) const = default;
+  };
+  // The place nearest to a point; none when the document has no text. Lays
+  // nothing out: call it after layout().
+  std::optional<TextPos> textPosAt(QPointF point) const;
+  // The text between the two places is selected, and painted so.
+  void select(TextPos anchor, TextPos focus);
+  void selectAll();
+  void clearSelection();
+  bool hasSelection() const;
+  // The selected characters, paragraphs on lines of their own.
+  QString selectedText() const;
   // The help text under a point: a chip's address.
   std::optional<QString> toolTipAt(QPointF point) const;
 
@@ -71,7 +91,14 @@ class HTMLLayout {
 
   std::shared_ptr<const HTMLNode> root_;
   QColor color_;
+  // The text paragraphs in reading order.
+  std::vector<const Item*> paragraphs() const;
+  // The selected range of one paragraph, if any of it is selected.
+  std::optional<std::pair<int, int>> selectedRange(int paragraph) const;
+
   std::vector<Item> items_;
+  std::optional<TextPos> anchor_;
+  std::optional<TextPos> focus_;
   bool built_ = false;
   qreal width_ = -1;
   qreal height_ = 0;

@@ -6,7 +6,6 @@
 #include "shell/ConnectionCard.h"
 #include "shell/NodesArea.h"
 #include "shell/NodesHeader.h"
-#include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
 #include "ui/IconCircleButton.h"
 
@@ -25,8 +24,9 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   title->setText(L::translate("连接"));
   header->addWidget(title, 0, Qt::AlignVCenter);
   header->addStretch(1);
+  // Without the support layer the bell has nowhere to go.
   bell_ = new IconCircleButton(QStringLiteral("bell"), L::translate("公告"), false, [this] {
-    m_.push(m_.features.noticesPage ? m_.features.noticesPage : PlaceholderPage::factory(L::key("公告")));
+    if (m_.features.noticesPage) m_.push(m_.features.noticesPage);
   }, this);
   support_ = new IconCircleButton(QStringLiteral("headphones"), L::translate("联系客服"), false,
                                   [this] { m_.openSupport(); }, this);

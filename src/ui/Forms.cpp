@@ -27,14 +27,7 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   return scroll;
 }
 
-QWidget* padded(QWidget* child, int top, int bottom) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, top, 0, bottom);
-  layout->setSpacing(0);
-  layout->addWidget(child);
-  return box;
-}
+QWidget* padded(QWidget* child, int top, int bottom) { return padded(child, QMargins(0, top, 0, bottom)); }
 
 void hiddenScrollBackground(QAbstractScrollArea* area) {
   area->setAutoFillBackground(false);
@@ -42,6 +35,15 @@ void hiddenScrollBackground(QAbstractScrollArea* area) {
   QPalette pal = area->viewport()->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   area->viewport()->setPalette(pal);
+}
+
+QWidget* padded(QWidget* child, const QMargins& space) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(space);
+  layout->setSpacing(0);
+  layout->addWidget(child);
+  return box;
 }
 
 }  // namespace Forms

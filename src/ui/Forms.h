@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QWidget;
 class QAbstractScrollArea;
 
@@ -9,9 +11,10 @@ namespace Forms {
 // below, inside a vertical scroll view when `scrolls`.
 QWidget* groupedForm(QWidget* rows, bool scrolls);
 
-// Holds a child with space above and below it, so that hiding the holder
-// takes the space along.
+// Holds a child with space above and below it (or around it), so that
+// hiding the holder takes the space along.
 QWidget* padded(QWidget* child, int top, int bottom);
+QWidget* padded(QWidget* child, const QMargins& space);
 
 // Lets the fill behind a scrolling text editor show through its viewport.
 void hiddenScrollBackground(QAbstractScrollArea* area);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
+#include <QPainterPath>
 
 HoverButton::HoverButton(std::function<void()> action, QWidget* parent) : QAbstractButton(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -29,6 +30,11 @@ void HoverButton::adoptChildren() {
 void HoverButton::paintEvent(QPaintEvent*) {
   if (!hover_) return;
   QPainter p(this);
+  if (shape_) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shape_(), Theme::accentSoft());
+    return;
+  }
   p.fillRect(rect(), Theme::accentSoft());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPainterPath>
 
 #include <functional>
 
@@ -16,6 +17,10 @@ class HoverButton : public QAbstractButton {
   explicit HoverButton(std::function<void()> action, QWidget* parent = nullptr);
 
   bool hovered() const { return hover_; }
+  // The area the hover fill covers, in the button's coordinates (the whole
+  // rectangle by default): a button at the top of a rounded card fills only
+  // what lies inside the card's corners.
+  void setHoverShape(std::function<QPainterPath()> shape) { shape_ = std::move(shape); }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override;
@@ -30,6 +35,7 @@ class HoverButton : public QAbstractButton {
 
  private:
   bool hover_ = false;
+  std::function<QPainterPath()> shape_;
 };
 
 // Any content as a plain full-width button that highlights while hovered.

@@ -116,6 +116,24 @@ Placement grid(const Grid& g, double width, int count, const HeightAt& heightAt)
   return out;
 }
 
+Placement topAlignedGrid(const Grid& g, double width, int count, const HeightAt& heightAt) {
+  Placement out;
+  const int columns = gridColumns(g, width);
+  const double cellWidth = (width - (columns - 1) * g.spacing) / columns;
+  double top = 0;
+  for (int first = 0; first < count; first += columns) {
+    double rowHeight = 0;
+    for (int i = first; i < count && i < first + columns; ++i) {
+      const double h = heightAt(i, cellWidth);
+      out.frames.append(QRectF((i - first) * (cellWidth + g.spacing), top, cellWidth, h));
+      rowHeight = std::max(rowHeight, h);
+    }
+    top += rowHeight + g.spacing;
+  }
+  out.size = QSizeF(width, count == 0 ? 0 : top - g.spacing);
+  return out;
+}
+
 bool showsWide(double measuredWidth, double wideMinWidth) {
   return measuredWidth == 0 || measuredWidth >= wideMinWidth;
 }

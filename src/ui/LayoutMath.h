@@ -68,6 +68,11 @@ GridCell gridCell(const Grid& g, double width, int count, const HeightAt& height
 // measured at the cell width.
 Placement grid(const Grid& g, double width, int count, const HeightAt& heightAt);
 
+// Equal cells filled row by row, each as tall as its own child and at the top
+// of its row; a row is as tall as its tallest cell. With maxColumns unbounded
+// this is an adaptive grid: as many columns of minItemWidth as fit.
+Placement topAlignedGrid(const Grid& g, double width, int count, const HeightAt& heightAt);
+
 // Whether the wide content shows: before the width is known (0), and from
 // `wideMinWidth` on.
 bool showsWide(double measuredWidth, double wideMinWidth);

@@ -50,8 +50,19 @@ void TextLabel::setLineSpacing(double extra) {
   update();
 }
 
+void TextLabel::setMaximumLines(int lines) {
+  maxLines_ = std::max(0, lines);
+  updateGeometry();
+  update();
+}
+
 QString TextLabel::shownText() const {
-  if (mode_ == Mode::wrap) return text_;
+  if (mode_ == Mode::wrap) {
+    if (maxLines_ == 0) return text_;
+    QStringList parts;
+    for (const auto& line : layoutLines(width()).lines) parts.append(line.first);
+    return parts.join(QString());
+  }
   return fontMetrics().elidedText(text_, elide_, width());
 }
 
@@ -80,8 +91,23 @@ TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
   const QFontMetricsF fm(font());
   double y = 0;
   bool first = true;
+  const QStringList paragraphs = text_.split(QLatin1Char('\n'));
+  const auto full = [&] { return maxLines_ > 0 && out.lines.size() >= maxLines_; };
+  // The last line allowed takes the rest of the text, cut with an ellipsis.
+  const auto endWith = [&](qsizetype paragraphIndex, qsizetype start) {
+    QStringList rest{paragraphs[paragraphIndex].mid(start)};
+    rest.append(paragraphs.mid(paragraphIndex + 1));
+    const QString tail = rest.join(QLatin1Char(' '));
+    const double room = std::max(1.0, width);
+    QString shown = fm.elidedText(tail, Qt::ElideRight, room);
+    // What is left over fits on the line (it was a line break that ended
+    // it): the ellipsis still says that something is cut.
+    if (shown == tail) shown = fm.elidedText(out.lines.last().first + QChar(0x2026), Qt::ElideRight, room);
+    out.lines.last().first = shown;
+  };
   // Each paragraph of the text is laid out on its own; an empty one still takes a line.
-  for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+  for (qsizetype index = 0; index < paragraphs.size() && !full(); ++index) {
+    const QString& paragraph = paragraphs[index];
     QTextLayout layout(paragraph, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -98,6 +124,12 @@ TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
       out.lines.append({part, QPointF(0, y)});
       placed.append({line, y});
       y += fm.height();
+      if (full()) {
+        const bool more = line.textStart() + line.textLength() < paragraph.size() ||
+                          index + 1 < paragraphs.size();
+        if (more) endWith(index, line.textStart());
+        break;
+      }
     }
     layout.endLayout();
     // Drawn from the layout that measured them: a line shaped again on its
@@ -112,6 +144,7 @@ TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
       first = false;
       out.lines.append({QString(), QPointF(0, y)});
       y += fm.height();
+      if (full() && index + 1 < paragraphs.size()) endWith(index, 0);
     }
   }
   out.height = y;

@@ -29,6 +29,9 @@ class TextLabel : public QWidget {
   void setAlignment(Qt::Alignment alignment);
   // Space added between wrapped lines.
   void setLineSpacing(double extra);
+  // In wrap mode, at most this many lines (0: no limit); the last one shown
+  // ends with an ellipsis when text is left over.
+  void setMaximumLines(int lines);
   // The text as painted at the current width (with its ellipsis).
   QString shownText() const;
 
@@ -56,4 +59,5 @@ class TextLabel : public QWidget {
   Qt::TextElideMode elide_ = Qt::ElideRight;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
   double lineSpacing_ = 0;
+  int maxLines_ = 0;
 };

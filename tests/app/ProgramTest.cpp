@@ -10,6 +10,11 @@
 #include "model/Defaults.h"
 #include "shell/DialogHost.h"
 #include "shell/HomeView.h"
+#include "shell/MainView.h"
+#include "support/NoticesPage.h"
+#include "support/SupportChat.h"
+#include "support/TicketsPage.h"
+#include "ui/IconCircleButton.h"
 #include "shell/RootView.h"
 #include "shop/StorePage.h"
 #include "ui/DialogParts.h"
@@ -22,6 +27,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -92,11 +98,6 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
   // Features whose layers are not built yet; each leaves this list as it lands.
   const QStringList notYetBuilt = {
-      "raiseSupportChat",
-      "openSupportChat",
-      "ticketListView",
-      "noticesPage",
-      "refreshUnreadOnce",
       "activityPage",
       "settingsPage",
   };
@@ -171,6 +172,43 @@ TEST_F(ProgramTest, ShopPagesAndThePendingOrderBannerAreWiredIn) {
   auto* store = root->findChild<StorePage*>();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->cards().size(), 1);
+}
+
+// Whether a library of the web engine is mapped into this process.
+bool webEngineMapped() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  return maps.readAll().toLower().contains("webengine");
+}
+
+TEST_F(ProgramTest, SupportWithoutAnAddressIsTheTicketListAndTheBellTheNotices) {
+  routes.json("GET /v1/notices", R"([{"id":1,"updated_at":5}])");
+  routes.json("GET /v1/tickets", "[]");
+  routes.json("GET /v1/tickets?cached=1", "null");
+  launch();
+  AppModel& m = program_->model();
+  MainView* main = qobject_cast<MainView*>(program_->delegate().rootView()->findChild<MainView*>());
+  ASSERT_NE(main, nullptr);
+  auto* home = qobject_cast<HomeView*>(main->content());
+  ASSERT_NE(home, nullptr);
+  settle();
+  // The home screen checked the notices once: the bell has its dot.
+  EXPECT_EQ(count(QStringLiteral("GET /v1/notices")), 1);
+  EXPECT_TRUE(home->bell()->dot());
+
+  home->support()->click();
+  settle();
+  ASSERT_EQ(m.stack().size(), 1);
+  EXPECT_NE(qobject_cast<TicketsPage*>(main->content()), nullptr);
+  m.back();
+  settle();
+  home = qobject_cast<HomeView*>(main->content());
+  ASSERT_NE(home, nullptr);
+  home->bell()->click();
+  settle();
+  EXPECT_NE(qobject_cast<NoticesPage*>(main->content()), nullptr);
+  EXPECT_EQ(SupportChat::current(), nullptr);
+  EXPECT_FALSE(webEngineMapped()) << "the web engine loads with the first chat, not before";
 }
 
 }  // namespace

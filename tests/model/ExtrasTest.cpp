@@ -53,9 +53,9 @@ TEST_F(ExtrasTest, SignInEndingDuringTheFirstPollLeavesNoPollBehind) {
 
 TEST_F(ExtrasTest, SupportAddressThatIsNoWebLinkGoesNowhereUnsafe) {
   QList<QUrl> opened;
-  QList<QUrl> chats;
+  QStringList chats;
   model->openExternally = [&](const QUrl& url) { opened.append(url); };
-  model->openSupportChat = [&](const QUrl& url) { chats.append(url); };
+  model->openSupportChat = [&](const QString& url) { chats.append(url); };
   routes.json("GET /v1/info", R"({"support_url":"mailto:help@example.com"})");
   run(model->start());
   model->openSupport();

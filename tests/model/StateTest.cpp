@@ -443,7 +443,7 @@ TEST_F(StateTest, SupportGoesToChatOrTickets) {
   int tickets = 0;
   int raised = 0;
   bool chatOpen = false;
-  QList<QUrl> chats;
+  QStringList chats;
   QList<QUrl> opened;
   model->ticketListView = [&] {
     ++tickets;
@@ -453,7 +453,7 @@ TEST_F(StateTest, SupportGoesToChatOrTickets) {
     if (chatOpen) ++raised;
     return chatOpen;
   };
-  model->openSupportChat = [&](const QUrl& url) { chats.append(url); };
+  model->openSupportChat = [&](const QString& url) { chats.append(url); };
   model->openExternally = [&](const QUrl& url) { opened.append(url); };
 
   model->openSupport();  // no address: the ticket list
@@ -462,7 +462,7 @@ TEST_F(StateTest, SupportGoesToChatOrTickets) {
   routes.json("GET /v1/info", R"({"support_url":"https://chat.example/s"})");
   run(model->start());
   model->openSupport();
-  EXPECT_EQ(chats, QList<QUrl>{QUrl(QStringLiteral("https://chat.example/s"))});
+  EXPECT_EQ(chats, QStringList{QStringLiteral("https://chat.example/s")});
   chatOpen = true;
   model->openSupport();
   EXPECT_EQ(raised, 1);

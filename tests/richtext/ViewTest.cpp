@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -117,6 +119,44 @@ TEST_F(RichTextViews, TextGrowsTallerWhenNarrower) {
   const QString html = QStringLiteral("<p>") + QString("word ").repeated(60) + "</p>";
   auto view = show(html);
   EXPECT_GT(view->heightForWidth(120), view->heightForWidth(600));
+}
+
+TEST_F(RichTextViews, ASelectableViewCopiesWhatTheDragCoversAndKeepsItsLinks) {
+  const QString html = QStringLiteral("<p>First <b>bold</b> line</p><div style=\"background:#eee;padding:8px\">"
+                                      "<p>In a box with <a href=\"https://example.com/x\">a link</a></p></div>");
+  auto view = show(html);
+  const auto drag = [&](QPointF from, QPointF to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &press);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &release);
+  };
+  const QPointF start(0, 1);
+  const QPointF end(view->width() - 1, view->height() - 1);
+  drag(start, end);
+  EXPECT_TRUE(view->selectedText().isEmpty()) << "not selectable unless asked";
+
+  view->setSelectable(true);
+  drag(start, end);
+  EXPECT_EQ(view->selectedText(), QStringLiteral("First bold line\nIn a box with a link"));
+  drag(end, start);  // backwards alike
+  EXPECT_EQ(view->selectedText(), QStringLiteral("First bold line\nIn a box with a link"));
+  drag(QPointF(0, 1), QPointF(0, 1));
+  EXPECT_TRUE(view->selectedText().isEmpty());
+
+  view->selectAll();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(view.get(), &copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("First bold line\nIn a box with a link"));
+
+  const std::optional<QPoint> link = pointOver(*view, QStringLiteral("https://example.com/x"));
+  ASSERT_TRUE(link);
+  click(*view, *link);
+  EXPECT_EQ(opened_, QStringList{QStringLiteral("https://example.com/x")});
 }
 
 TEST(RichTextLayout, LineSpacingComesFromTheLineHeightAboveNaturalOnly) {

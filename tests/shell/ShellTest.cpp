@@ -1342,8 +1342,16 @@ TEST_F(ShellBehaviour, BellDotFollowsTheUnreadCount) {
   model->objectWillChange();
   EXPECT_TRUE(home.bell()->dot());
   EXPECT_FALSE(home.support()->dot());
+  home.bell()->click();  // no notices page in this build: the bell goes nowhere
+  EXPECT_TRUE(model->stack().isEmpty());
+  int built = 0;
+  model->features.noticesPage = [&built]() -> QWidget* {
+    ++built;
+    return new QWidget;
+  };
   home.bell()->click();
   ASSERT_EQ(model->stack().size(), 1);
+  EXPECT_EQ(built, 0);  // the shell builds the page when it shows it
 }
 
 }  // namespace

@@ -101,11 +101,19 @@ TEST_F(SampleCoreTest, EveryAnswerDecodesAsTheClientReadsIt) {
   fetch<GuestConfig>("GET", "/v1/guest-config");
   fetch<std::optional<ShopOK>>("POST", "/v1/subscription/reset");
   call(client_->changePassword(SampleCore::kDemoPassword, QStringLiteral("new-password")));
-  EXPECT_EQ(fetch<std::optional<QList<Notice>>>("GET", "/v1/notices?cached=1")->size(), 3);
+  EXPECT_EQ(fetch<std::optional<QList<Notice>>>("GET", "/v1/notices?cached=1")->size(), 4);
+
+  // Three tickets to begin with: answered and closed, closed unanswered, open.
+  const auto seeded = fetch<std::optional<QList<Ticket>>>("GET", "/v1/tickets");
+  ASSERT_EQ(seeded->size(), 3);
+  EXPECT_FALSE(seeded->first().closed.value_or(false));
+  EXPECT_TRUE(seeded->first().replied.value_or(false));
+  EXPECT_TRUE(seeded->last().closed.value_or(false));
+  EXPECT_GE(call(client_->ticket(seeded->first().id)).messages->size(), 2);
 
   call(client_->createTicket(QStringLiteral("无法连接"), 1, QStringLiteral("日本节点连不上")));
   const auto tickets = fetch<std::optional<QList<Ticket>>>("GET", "/v1/tickets");
-  ASSERT_EQ(tickets->size(), 1);
+  ASSERT_EQ(tickets->size(), 4);  // the newest first
   call(client_->replyTicket(tickets->first().id, QStringLiteral("补充说明")));
   wait(SampleCore::kTicketReplyMs);
   EXPECT_EQ(call(client_->ticket(tickets->first().id)).messages->size(), 3);

@@ -140,6 +140,21 @@ TEST(UniformCardGridGeometry, NarrowerThanOneCardStillGivesOneFullWidthColumn) {
   EXPECT_EQ(p.frames[1].topLeft(), QPointF(0, 22));
 }
 
+TEST(TopAlignedGridGeometry, AsManyColumnsAsFitEachCellAtItsOwnHeight) {
+  const Grid adaptive{300, std::numeric_limits<int>::max(), 14};
+  // 700 holds two cells of 343; the rows are as tall as their tallest cell.
+  const Placement p = topAlignedGrid(adaptive, 700, 3, heights({100, 140, 60}));
+  ASSERT_EQ(p.frames.size(), 3);
+  EXPECT_EQ(p.frames[0], QRectF(0, 0, 343, 100));
+  EXPECT_EQ(p.frames[1], QRectF(357, 0, 343, 140));
+  EXPECT_EQ(p.frames[2], QRectF(0, 154, 343, 60));
+  EXPECT_EQ(p.size, QSizeF(700, 214));
+  // Narrower than one cell: one column over the whole width; wide: four.
+  EXPECT_EQ(topAlignedGrid(adaptive, 200, 2, heights({10, 10})).frames[1], QRectF(0, 24, 200, 10));
+  EXPECT_EQ(topAlignedGrid(adaptive, 1300, 4, heights({1, 1, 1, 1})).frames[3].top(), 0);
+  EXPECT_EQ(topAlignedGrid(adaptive, 700, 0, heights({})).size, QSizeF(700, 0));
+}
+
 TEST(WideOrNarrowChoice, WideBeforeMeasuringAndFromTheMinimumWidth) {
   EXPECT_TRUE(showsWide(0, 400));
   EXPECT_FALSE(showsWide(399, 400));

@@ -115,6 +115,7 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
   since_ = nowS;
   advancedAt_ = startedAt_;
   advanced_ = SampleData::initialAdvanced();
+  seedTickets(nowS);
   log(4, "核心已启动（示例数据）");
   log(4, "已加载 " + std::to_string(hasNodes_ ? SampleData::nodes().size() : 0) + " 个节点");
   if (!options_.clearedProxy.isEmpty()) {
@@ -906,6 +907,53 @@ SampleReply SampleCore::closeConnection(const Request& request) {
 
 SampleReply SampleCore::notices(const Request&) {
   return json(SampleData::notices());
+}
+
+// Tickets the demo account already has: one closed after an answer, one
+// closed without one, and one open with replies (so a new ticket waits until
+// it is closed). Subjects and messages carry markup, as the panel relays it.
+void SampleCore::seedTickets(qint64 nowS) {
+  const auto message = [](const char* text, bool mine, qint64 at) {
+    return Json{{"message", text}, {"is_me", mine}, {"created_at", at}};
+  };
+  const qint64 day = 86400;
+  SupportTicket answered;
+  answered.record = {{"id", 98},
+                     {"subject", "发票抬头怎么修改？"},
+                     {"level", 0},
+                     {"closed", true},
+                     {"replied", true},
+                     {"updated_at", nowS - 9 * day},
+                     {"preview", "已在账户页修改，谢谢"},
+                     {"messages", Json::array({message("请问发票抬头在哪里修改？", true, nowS - 10 * day),
+                                               message("您好，在网站的「账户 → 发票」里可以修改。", false,
+                                                       nowS - 10 * day + 7200),
+                                               message("已在账户页修改，谢谢", true, nowS - 9 * day)})}};
+  SupportTicket withdrawn;
+  withdrawn.record = {{"id", 99},
+                      {"subject", "<b>测试</b>工单"},
+                      {"level", 1},
+                      {"closed", true},
+                      {"updated_at", nowS - 6 * day},
+                      {"preview", "不小心提交的"},
+                      {"messages", Json::array({message("不小心提交的", true, nowS - 6 * day)})}};
+  SupportTicket open;
+  open.record = {
+      {"id", 100},
+      {"subject", "订阅更新后<b>日本节点</b>连不上<br/>（换过网络）&amp; 测速超时"},
+      {"level", 2},
+      {"closed", false},
+      {"replied", true},
+      {"updated_at", nowS - day},
+      {"preview", "您好，请先在设置里\r\n更新节点列表"},
+      {"messages",
+       Json::array({message("更新订阅以后日本的节点都连不上，日志里有 <error> timeout 字样。\n换过 Wi-Fi 和 4G 都一样。",
+                            true, nowS - 2 * day),
+                    message("您好，请先在设置里更新节点列表，再试一次延迟测试。\n如果仍然超时，请把日志导出发给我们。",
+                            false, nowS - day)})}};
+  tickets_.push_back(std::move(answered));
+  tickets_.push_back(std::move(withdrawn));
+  tickets_.push_back(std::move(open));
 }
 
 SampleReply SampleCore::tickets(const Request&) {

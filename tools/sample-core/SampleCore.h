@@ -26,6 +26,7 @@ struct SampleOptions {
   bool logo = true;
   bool nodes = true;  // false: the node list is empty until the first node update
   QString supportUrl;
+  bool supportPage = false;  // serve a sample support page on loopback as the support address
   QString brandColor;
   QString clearedProxy;
   bool trafficLog = true;  // false: the daily traffic log is empty
@@ -151,6 +152,7 @@ class SampleCore {
   // A traffic reset: a free early one (more than one reset cycle of validity
   // left) applies at once; a paid one becomes an order.
   SampleReply placeReset(qint64 planId);
+  void seedTickets(qint64 nowS);
   void signIn(const std::string& email);
   void stopTunnel();
   qint64 trafficTotal() const { return up_ + down_; }

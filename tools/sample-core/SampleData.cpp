@@ -76,8 +76,14 @@ const std::vector<SampleConnection>& connections() {
 
 Json notices() {
   return Json::array({
+      {{"id", 4},
+       {"title", "客户端 2.2 更新说明"},
+       {"lines", Json::array({"修复了睡眠唤醒后无法重连的问题。", "改进了节点测速。"})},
+       {"content", "本次更新：\n· 修复了睡眠唤醒后无法重连的问题\n· 改进了节点测速\n\n可在「关于」中检查更新。"},
+       {"created_at", 1766102400}},
       {{"id", 3},
        {"title", "春季优惠：全部套餐 8 折"},
+       {"lines", Json::array({"即日起至 <b>4 月 30 日</b>，购买任意套餐享 8 折优惠。", "结账时输入优惠码 SPRING20。"})},
        {"content",
         "<p>即日起至 <b>4 月 30 日</b>，购买任意套餐享 <span style=\"color:#e5484d\">8 折</span>"
         "优惠。</p><p>结账时输入优惠码 <b>SPRING20</b> 即可。详情见 "
@@ -86,6 +92,7 @@ Json notices() {
        {"updated_at", 1765929600}},
       {{"id", 2},
        {"title", "节点维护通知"},
+       {"lines", Json::array({"本周六 02:00–04:00 维护：美国 02、德国 01。"})},
        {"content",
         "<p>以下节点将于本周六 02:00–04:00 进行维护：</p><ul><li>美国 02</li>"
         "<li>德国 01</li></ul><p>维护期间请选择其他节点，给您带来不便敬请谅解。</p>"},

@@ -3,6 +3,7 @@
 
 #include "SampleCore.h"
 #include "SampleServer.h"
+#include "SupportPage.h"
 
 #include "core/CoreClient.h"
 #include "core/CoreError.h"
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption supportOption(QStringLiteral("support-url"),
                                          QStringLiteral("The provider's support address."),
                                          QStringLiteral("url"));
+  const QCommandLineOption supportPageOption(
+      QStringLiteral("support-page"),
+      QStringLiteral("Serve a sample support page on 127.0.0.1 and give its address as the support\n"
+                     "address, so that the live chat can be tried without a network."));
   const QCommandLineOption brandOption(QStringLiteral("brand-color"),
                                        QStringLiteral("The provider's brand colour, e.g. #2563EB."),
                                        QStringLiteral("colour"));
@@ -206,6 +211,7 @@ int main(int argc, char** argv) {
       QStringLiteral("Pad the plan name with markup and words to <length> characters."),
       QStringLiteral("length"));
   parser.addOptions({manyNodesOption, shuffleOption, longPlanOption});
+  parser.addOptions({supportPageOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -237,6 +243,18 @@ int main(int argc, char** argv) {
   }
   options.logo = !parser.isSet(noLogoOption);
   options.supportUrl = parser.value(supportOption);
+  options.supportPage = parser.isSet(supportPageOption);
+  std::unique_ptr<SupportPage> supportPage;
+  if (options.supportPage) {
+    try {
+      supportPage = std::make_unique<SupportPage>();
+    } catch (const std::exception& failure) {
+      err() << "yarvo-sample-core: " << failure.what() << Qt::endl;
+      return 1;
+    }
+    options.supportUrl = supportPage->url();
+    err() << "yarvo-sample-core: support page at " << options.supportUrl << Qt::endl;
+  }
   options.brandColor = parser.value(brandOption);
   options.clearedProxy = parser.value(clearedOption);
   options.trafficLog = !parser.isSet(noTrafficLogOption);

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace SceneWorldData {
 
@@ -64,7 +65,7 @@ class SceneWorld : public QObject {
       if (found == routes_.constEnd()) {
         return ScriptedReply::json(R"({"error":{"message":"not found","kind":"not_found"}})", 404);
       }
-      return ScriptedReply::json(*found);
+      return ScriptedReply::json(found->first, found->second);
     });
     clock_.setSettle(SceneWorldData::settle);
     AppModel::Environment environment;
@@ -80,9 +81,11 @@ class SceneWorld : public QObject {
     SceneWorldData::settle();
   }
 
-  void set(const char* request, const QByteArray& body) {
+  // The answer to "METHOD /path": the body with its status (an error
+  // object for a refusal).
+  void set(const char* request, const QByteArray& body, int status = 200) {
     std::lock_guard lock(mutex_);
-    routes_.insert(QString::fromUtf8(request), body);
+    routes_.insert(QString::fromUtf8(request), {body, status});
   }
 
   void coreUp() { QFile::link(core_.socketPath(), link_); }
@@ -114,7 +117,7 @@ class SceneWorld : public QObject {
   VirtualClock clock_;
   StandInCore core_;
   std::mutex mutex_;
-  QMap<QString, QByteArray> routes_;
+  QMap<QString, std::pair<QByteArray, int>> routes_;
   std::unique_ptr<AppModel> model_;
 };
 

@@ -1,0 +1,83 @@
+#include "support/NoticeCard.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "richtext/HTMLInlineText.h"
+#include "ui/Dividers.h"
+#include "ui/HoverButton.h"
+#include "ui/Paint.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kRadius = 16;
+
+class CardButton : public HoverButton {
+ public:
+  explicit CardButton(std::function<void()> action) : HoverButton(std::move(action)) {
+    setHoverShape([this] { return Paint::rounded(QRectF(rect()), kRadius); });
+  }
+  void adopt() { adoptChildren(); }
+};
+
+}  // namespace
+
+QString NoticeCard::date(const Notice& notice) {
+  if (notice.created_at.value_or(0) >= 1) return Format::date(*notice.created_at);
+  if (notice.updated_at.value_or(0) >= 1) return Format::date(*notice.updated_at);
+  return QString();
+}
+
+QString NoticeCard::excerptText(const Notice& notice) {
+  return notice.lines ? QStringList(*notice.lines).join(QLatin1Char(' ')) : QString();
+}
+
+NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void()> open, QWidget* parent)
+    : Card(kRadius, parent), notice_(notice) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* button = new CardButton(std::move(open));
+  button_ = button;
+  auto* column = new QVBoxLayout(button);
+  column->setContentsMargins(22, 20, 22, 14);
+  column->setSpacing(0);
+
+  title_ =
+      new HTMLInlineText(notice.title.value_or(QString()), 16, QFont::DemiBold, Theme::text, 1);
+  column->addWidget(title_);
+  column->addSpacing(10);
+  excerpt_ = new HTMLInlineText(excerptText(notice), 13, QFont::Normal, Theme::secondary, 2);
+  column->addWidget(excerpt_);
+  column->addWidget(new ShopDivider(16, 12));
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  date_ = new TextLabel(date(notice), 12, QFont::Normal, Theme::secondary);
+  row->addWidget(date_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  mark_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
+  row->addWidget(mark_, 0, Qt::AlignVCenter);
+  row->addSpacing(4);
+  chevron_ =
+      new SymbolView(QStringLiteral("chevron.right"), 10, Theme::secondary, Icon::Weight::Semibold);
+  row->addWidget(chevron_, 0, Qt::AlignVCenter);
+  column->addLayout(row);
+  button->adopt();
+
+  body()->addWidget(button);
+  setRead(read);
+}
+
+void NoticeCard::setRead(bool read) {
+  read_ = read;
+  const Paint::Color colour = read ? Paint::Color(Theme::secondary) : Paint::Color(Theme::danger);
+  mark_->setText(read ? L::translate(QStringLiteral("已读"))
+                      : L::translate(QStringLiteral("未读")));
+  mark_->setFont(Paint::font(12, read ? QFont::Normal : QFont::DemiBold));
+  mark_->setColor(colour);
+  chevron_->setColor(colour);
+}

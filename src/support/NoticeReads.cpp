@@ -1,0 +1,43 @@
+#include "support/NoticeReads.h"
+
+#include "model/Defaults.h"
+
+namespace NoticeReads {
+
+namespace {
+QString key() {
+  return QString::fromLatin1(Defaults::kNoticeReads);
+}
+}  // namespace
+
+QStringList marks(const Defaults& defaults) {
+  return defaults.stringList(key());
+}
+
+bool isRead(const QStringList& marks, const Notice& notice) {
+  return marks.contains(notice.readKey());
+}
+
+bool isRead(const Defaults& defaults, const Notice& notice) {
+  return isRead(marks(defaults), notice);
+}
+
+void markRead(Defaults& defaults, const Notice& notice) {
+  QStringList list = marks(defaults);
+  const QString mark = notice.readKey();
+  if (list.contains(mark)) return;
+  list.append(mark);
+  if (list.size() > kLimit) list.erase(list.begin(), list.end() - kLimit);
+  defaults.set(key(), list);
+}
+
+int unread(const Defaults& defaults, const QList<Notice>& notices) {
+  const QStringList list = marks(defaults);
+  int count = 0;
+  for (const Notice& notice : notices) {
+    if (!isRead(list, notice)) ++count;
+  }
+  return count;
+}
+
+}  // namespace NoticeReads

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/ActivityModels.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ActivityEmpty;
+class AppModel;
+class NoticeCard;
+class TextLabel;
+class ContentSlot;
+
+// The sub-page "公告": the provider's notices as cards, each with its read
+// mark, under a line that counts them and the unread ones. Opening a notice
+// marks it read and shows it in a dialog. The list lives in the page cache
+// under "notices" and counts as fresh for 300 s; the page has no timer.
+class NoticesPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit NoticesPage(AppModel& m, QWidget* parent = nullptr);
+
+  QCoro::Task<> load();
+  // Marks the notice read, updates the unread count and opens the dialog.
+  void open(const Notice& notice);
+
+  const std::optional<QList<Notice>>& notices() const { return notices_; }
+  const std::optional<QString>& error() const { return error_; }
+  int tick() const { return tick_; }
+
+  // The panel shown instead of the list (loading, failed, empty); null with notices.
+  ActivityEmpty* panel() const { return panel_; }
+  // The count line; null without notices.
+  TextLabel* countLine() const { return count_; }
+  QList<NoticeCard*> cards() const { return cards_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void showNotices(const QList<Notice>& notices);
+  void render();
+  void refreshMarks();
+  QWidget* listView(const QList<Notice>& notices);
+
+  AppModel& m_;
+  std::optional<QList<Notice>> notices_;
+  std::optional<QString> error_;
+  // Raised by every opened notice: the marks are looked up again.
+  int tick_ = 0;
+  bool loadedOnce_ = false;
+
+  ContentSlot* content_ = nullptr;
+  ActivityEmpty* panel_ = nullptr;
+  TextLabel* count_ = nullptr;
+  QList<NoticeCard*> cards_;
+};

@@ -1,0 +1,35 @@
+#include "support/SupportFeature.h"
+
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "support/ChatWebLoader.h"
+#include "support/NoticesPage.h"
+#include "support/SupportChat.h"
+#include "support/TicketsPage.h"
+#include "support/UnreadNotices.h"
+
+#include <QDebug>
+
+SupportFeature::EngineSource SupportFeature::pluginEngine() {
+  return [] {
+    // The web engine loads here, with the first chat, and not before.
+    const ChatWebLoader::Result& engine = ChatWebLoader::shared();
+    if (!engine.factory)
+      qWarning().noquote() << "live chat: no web view plug-in:" << engine.problem;
+    return engine.factory;
+  };
+}
+
+void SupportFeature::install(AppModel& m, std::function<QWidget*()> mainWindow,
+                             EngineSource engine) {
+  AppModel* model = &m;
+  m.ticketListView = [model]() -> QWidget* { return new TicketsPage(*model); };
+  m.features.noticesPage = [model]() -> QWidget* { return new NoticesPage(*model); };
+  m.features.refreshUnreadOnce = [model] {
+    Tasks::spawn(UnreadNotices::refreshUnreadOnce(*model));
+  };
+  m.raiseSupportChat = [] { return SupportChat::raiseCurrent(); };
+  m.openSupportChat = [model, mainWindow, engine](const QString& url) {
+    SupportChat::open(*model, url, engine ? engine() : nullptr, mainWindow);
+  };
+}

@@ -1,0 +1,78 @@
+#include "support/TicketBubble.h"
+
+#include "base/ActivityFormat.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "support/TicketText.h"
+#include "ui/SelectableParagraph.h"
+#include "ui/TextLabel.h"
+#include "ui/UnevenRoundedRectangleCompat.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMaxBubbleWidth = 400;
+}  // namespace
+
+// The bubble: its text on the uneven rounded shape, filled and outlined.
+class TicketBubble::Box : public QWidget {
+ public:
+  Box(bool mine, SelectableParagraph* text) : mine_(mine) {
+    setMaximumWidth(kMaxBubbleWidth);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 9, 12, 9);
+    layout->addWidget(text);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape =
+        UnevenRoundedRectangleCompat{mine_}.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.fillPath(shape, mine_ ? Theme::accentSoft() : Theme::surface());
+    p.setPen(QPen(Theme::border(), 1));
+    p.drawPath(shape);
+  }
+
+ private:
+  bool mine_;
+};
+
+QString TicketBubble::labelText(const TicketMessage& message) {
+  const QString who = TicketText::mine(message) ? L::translate(QStringLiteral("我"))
+                                                : L::translate(QStringLiteral("客服"));
+  return who + QStringLiteral(" · ") + ActivityFormat::shortDate(message.created_at);
+}
+
+TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)
+    : QWidget(parent), mine_(TicketText::mine(message)) {
+  const Qt::Alignment edge = mine_ ? Qt::AlignLeft : Qt::AlignRight;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+
+  label_ = new TextLabel(labelText(message), 11, QFont::Normal, Theme::secondary);
+  label_->setAlignment(edge | Qt::AlignVCenter);
+  auto* labelRow = new QHBoxLayout;
+  labelRow->setContentsMargins(2, 0, 2, 0);
+  labelRow->addWidget(label_);
+  column->addLayout(labelRow);
+
+  text_ = new SelectableParagraph(message.message.value_or(QString()), 13, Theme::text);
+  bubble_ = new Box(mine_, text_);
+  // The free side takes the rest of the row, so the bubble keeps to its edge
+  // and wraps at its own width.
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  if (!mine_) row->addStretch(1);
+  row->addWidget(bubble_);
+  if (mine_) row->addStretch(1);
+  column->addLayout(row);
+}

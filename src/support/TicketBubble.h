@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/ActivityModels.h"
+
+#include <QWidget>
+
+class SelectableParagraph;
+class TextLabel;
+
+// One message of a ticket conversation: the label "我" or "客服" with its time,
+// and the text exactly as received (selectable, no markup undone) in a bubble
+// at most 400 wide. The user's own messages sit at the left edge, the
+// support's at the right.
+class TicketBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TicketBubble(const TicketMessage& message, QWidget* parent = nullptr);
+
+  bool mine() const { return mine_; }
+  TextLabel* label() const { return label_; }
+  SelectableParagraph* text() const { return text_; }
+  QWidget* bubble() const { return bubble_; }
+
+  // "我 · 05/01 10:30", "客服 · " without a time.
+  static QString labelText(const TicketMessage& message);
+
+ private:
+  class Box;
+  bool mine_;
+  TextLabel* label_;
+  SelectableParagraph* text_;
+  QWidget* bubble_;
+};

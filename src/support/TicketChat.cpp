@@ -1,0 +1,392 @@
+#include "support/TicketChat.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "support/TicketBubble.h"
+#include "support/TicketText.h"
+#include "ui/DialogParts.h"
+#include "ui/Forms.h"
+#include "ui/Headers.h"
+#include "ui/Paint.h"
+#include "ui/StyledButton.h"
+#include "ui/TextEditorBox.h"
+#include "ui/TextLabel.h"
+#include "ui/ThinScrollBar.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kRefreshMs = 30'000;
+constexpr int kMessagesHeight = 340;
+constexpr int kEditorHeight = 76;
+
+// The recessed box behind the messages.
+class MessageWell : public QWidget {
+ public:
+  MessageWell() { setFixedHeight(kMessagesHeight); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    Paint::fill(p, rect(), 10, Theme::bg());
+  }
+};
+
+}  // namespace
+
+TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, QWidget* parent)
+    : QWidget(parent), m_(m), id_(id), onClosed_(std::move(onClosed)), dialogId_(openDialogId(m)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(0);
+  layout->addWidget(buildHeader());
+  layout->addWidget(buildMessages());
+  layout->addWidget(buildReply());
+
+  // Ctrl+Return (Command-Return on macOS) sends, while sending is possible.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (parts_.send->isEnabled()) Tasks::spawn(send());
+    });
+  }
+  connect(&m_, &AppModel::dialogChanged, this, &TicketChat::leftScreen);
+  render();
+}
+
+TicketChat::~TicketChat() = default;
+
+// --- Building ----------------------------------------------------------------------------
+
+QWidget* TicketChat::buildHeader() {
+  auto* header = new QWidget;
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(0, 0, 0, 14);
+  row->setSpacing(0);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(6);
+  parts_.title = new TextLabel(QString(), 17, QFont::DemiBold, Theme::text);
+  parts_.meta = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
+  texts->addWidget(parts_.title);
+  texts->addWidget(parts_.meta);
+  row->addLayout(texts, 1);
+  row->addSpacing(12);
+  parts_.close = HeaderButtons::close([this] { closeSelf(); });
+  row->addWidget(parts_.close, 0, Qt::AlignTop);
+  return header;
+}
+
+QWidget* TicketChat::buildMessages() {
+  auto* well = new MessageWell;
+  auto* wellLayout = new QVBoxLayout(well);
+  wellLayout->setContentsMargins(0, 0, 0, 0);
+  QScrollArea* area = ThinScrollBar::verticalArea(nullptr);
+  parts_.messages = area;
+  area->setWidgetResizable(true);
+
+  auto* content = new QWidget;
+  list_ = new QVBoxLayout(content);
+  list_->setContentsMargins(14, 12, 14, 4);
+  list_->setSpacing(12);
+  parts_.placeholder = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary);
+  parts_.placeholder->setMode(TextLabel::Mode::wrap);
+  list_->addWidget(parts_.placeholder);
+  parts_.closedNotice =
+      new TextLabel(L::translate(QStringLiteral("工单已关闭。如有新问题，请提交新的工单。")), 12,
+                    QFont::Normal, Theme::secondary);
+  parts_.closedNotice->setMode(TextLabel::Mode::wrap);
+  parts_.closedNotice->setAlignment(Qt::AlignHCenter);
+  list_->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
+  end_ = new QWidget;
+  end_->setFixedHeight(1);
+  list_->addWidget(end_);
+  list_->addStretch(1);
+  area->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turned it on
+  wellLayout->addWidget(area);
+
+  // A list that grows while it should show its end keeps following it, until
+  // the user scrolls it.
+  connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    if (followEnd_) parts_.messages->verticalScrollBar()->setValue(max);
+  });
+  connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { followEnd_ = false; });
+  return well;
+}
+
+QWidget* TicketChat::buildReply() {
+  auto* reply = new QWidget;
+  parts_.replyArea = reply;
+  auto* column = new QVBoxLayout(reply);
+  column->setContentsMargins(0, 14, 0, 0);
+  column->setSpacing(0);
+  parts_.editor = new TextEditorBox(QString(), QString());
+  parts_.editor->setFixedHeight(kEditorHeight);
+  connect(parts_.editor, &TextEditorBox::textChanged, this, [this](const QString& text) {
+    reply_ = text;
+    render();
+  });
+  column->addWidget(parts_.editor);
+  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
+  parts_.error->setMode(TextLabel::Mode::wrap);
+  column->addWidget(Forms::padded(parts_.error, 6, 0));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(0, 10, 0, 0);
+  buttons->setSpacing(0);
+  parts_.closeTicket =
+      new StyledButton(L::translate(QStringLiteral("关闭工单")), TextButtonStyle{Theme::link},
+                       [this] { Tasks::spawn(closeTicket()); });
+  parts_.send = new StyledButton(L::translate(QStringLiteral("发送")), LookDialogPrimary{},
+                                 [this] { Tasks::spawn(send()); });
+  buttons->addWidget(parts_.closeTicket, 0, Qt::AlignVCenter);
+  buttons->addStretch(1);
+  buttons->addWidget(parts_.send, 0, Qt::AlignVCenter);
+  column->addLayout(buttons);
+  return reply;
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------
+
+void TicketChat::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  Tasks::spawn(load());
+  QPointer<TicketChat> self(this);
+  timer_ = m_.clock().repeat(kRefreshMs, [self] {
+    if (self) Tasks::spawn(self->load());
+  });
+  scrollToEnd(false);
+}
+
+void TicketChat::leftScreen() {
+  if (ended_) return;
+  if (m_.dialog() && m_.dialog()->id == dialogId_) return;
+  ended_ = true;
+  timer_.reset();
+  if (onClosed_) onClosed_();
+}
+
+void TicketChat::closeSelf() {
+  closeOwnDialog(m_, dialogId_);
+}
+
+// --- State -------------------------------------------------------------------------------
+
+QString TicketChat::cacheKey() const {
+  return QStringLiteral("ticket.") + QString::number(id_);
+}
+
+bool TicketChat::waiting() const {
+  return !ticket_ || !TicketText::replied(*ticket_);
+}
+
+QString TicketChat::key(const std::optional<Ticket>& ticket) {
+  if (!ticket) return QString();
+  const QList<TicketMessage> messages = ticket->messages.value_or(QList<TicketMessage>{});
+  const qint64 last = messages.isEmpty() ? 0 : messages.last().created_at.value_or(0);
+  return QString::number(messages.size()) + QLatin1Char('|') + QString::number(last) +
+         QLatin1Char('|') +
+         (TicketText::closed(*ticket) ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString TicketChat::key() const {
+  return key(ticket_);
+}
+
+QString TicketChat::placeholder() const {
+  if (waiting()) return L::translate(QStringLiteral("请等待技术支持回复"));
+  return L::translate(QString::fromUtf8(
+      L::byPlatform(L::key("输入补充说明，⌘ + Enter 发送"), L::key("输入补充说明，Ctrl + Enter 发送"))));
+}
+
+void TicketChat::setReply(const QString& text) {
+  parts_.editor->setText(text);
+  reply_ = text;
+  render();
+}
+
+QList<TicketBubble*> TicketChat::bubbles() const {
+  return bubbles_;
+}
+
+// --- Actions -----------------------------------------------------------------------------
+
+QCoro::Task<> TicketChat::load() {
+  if (!ticket_) {
+    if (std::optional<Ticket> cached = m_.memo<Ticket>(cacheKey())) {
+      ticket_ = std::move(cached);
+      render();
+    }
+  }
+  QPointer<TicketChat> self(this);
+  QPointer<AppModel> model(&m_);
+  const quint64 generation = m_.signInGeneration();
+  const QUuid dialogId = dialogId_;
+  std::exception_ptr failure;
+  try {
+    Ticket answer = co_await m_.core.ticket(id_);
+    if (!self || !model || model->signInGeneration() != generation) co_return;
+    m_.setMemo(cacheKey(), answer);
+    ticket_ = std::move(answer);
+    error_.reset();
+    // A closed ticket gets no more answers: the refresh stops for good.
+    if (TicketText::closed(*ticket_)) timer_.reset();
+    render();
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!model || model->signInGeneration() != generation) co_return;
+  if (Tasks::isAuthError(failure)) {
+    closeOwnDialog(*model, dialogId);
+    model->showAuth();
+    co_return;
+  }
+  if (!self) co_return;
+  // With a ticket on screen the failure goes unseen; the next tick tries again.
+  if (!ticket_) {
+    error_ = Tasks::errorText(failure);
+    render();
+  }
+}
+
+QCoro::Task<> TicketChat::send() {
+  if (sending_ || !ticket_ || reply_.trimmed().isEmpty()) co_return;
+  sending_ = true;
+  render();
+  QPointer<TicketChat> self(this);
+  std::exception_ptr failure;
+  try {
+    // As typed: the trim above only tells whether there is anything to send.
+    co_await m_.core.replyTicket(id_, reply_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    error_ = Tasks::errorText(failure);
+    sending_ = false;
+    render();
+    co_return;
+  }
+  setReply(QString());
+  co_await load();
+  if (!self) co_return;
+  sending_ = false;
+  render();
+}
+
+QCoro::Task<> TicketChat::closeTicket() {
+  if (closing_) co_return;
+  closing_ = true;
+  render();
+  QPointer<TicketChat> self(this);
+  QPointer<AppModel> model(&m_);
+  std::exception_ptr failure;
+  try {
+    co_await m_.core.closeTicket(id_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && model) model->show(L::translate(QStringLiteral("工单已关闭")));
+  if (!self) co_return;
+  if (failure) {
+    error_ = Tasks::errorText(failure);
+    closing_ = false;
+    render();
+    co_return;
+  }
+  co_await load();
+  if (!self) co_return;
+  closing_ = false;
+  render();
+}
+
+// --- Drawing -----------------------------------------------------------------------------
+
+void TicketChat::render() {
+  parts_.title->setText(ticket_ ? TicketText::subject(ticket_->subject)
+                                : L::translate(QStringLiteral("工单详情")));
+  parts_.meta->setVisible(ticket_.has_value());
+  if (ticket_) {
+    parts_.meta->setText(TicketText::priority(ticket_->level) + QStringLiteral(" · ") +
+                         TicketText::status(*ticket_));
+  }
+  renderMessages();
+
+  const bool open = ticket_ && !TicketText::closed(*ticket_);
+  parts_.replyArea->setVisible(open);
+  parts_.editor->setPlaceholder(placeholder());
+  parts_.editor->setEnabled(!waiting() && !sending_);
+  parts_.error->parentWidget()->setVisible(error_.has_value());
+  parts_.error->setText(error_.value_or(QString()));
+  parts_.closeTicket->setEnabled(!closing_);
+  parts_.send->setEnabled(!waiting() && !sending_ && !reply_.trimmed().isEmpty());
+
+  const QString now = key();
+  if (now != shownKey_) {
+    const bool first = shownKey_.isEmpty();
+    shownKey_ = now;
+    if (!now.isEmpty()) scrollToEnd(!first);
+  }
+}
+
+void TicketChat::renderMessages() {
+  // Before the first answer: the loading text, or why the first load failed.
+  parts_.placeholder->setVisible(!ticket_);
+  parts_.placeholder->setText(error_ ? *error_ : L::translate(QStringLiteral("正在加载…")));
+  parts_.placeholder->setColor(error_ ? Paint::Color(Theme::danger)
+                                      : Paint::Color(Theme::secondary));
+  parts_.closedNotice->parentWidget()->setVisible(ticket_ && TicketText::closed(*ticket_));
+
+  const std::optional<QList<TicketMessage>> messages =
+      ticket_ ? std::optional(ticket_->messages.value_or(QList<TicketMessage>{})) : std::nullopt;
+  if (messages == shownMessages_) return;
+  shownMessages_ = messages;
+  for (TicketBubble* bubble : std::as_const(bubbles_)) {
+    list_->removeWidget(bubble);
+    bubble->hide();
+    bubble->deleteLater();
+  }
+  bubbles_.clear();
+  if (!messages) return;
+  int index = 1;  // after the placeholder
+  for (const TicketMessage& message : *messages) {
+    auto* bubble = new TicketBubble(message);
+    list_->insertWidget(index++, bubble);
+    bubbles_.append(bubble);
+  }
+}
+
+void TicketChat::scrollToEnd(bool animated) {
+  // Until the user scrolls, the list keeps to its end while the new messages
+  // are laid out and the range grows.
+  followEnd_ = true;
+  QTimer::singleShot(0, this, [this, animated] {
+    QScrollBar* bar = parts_.messages->verticalScrollBar();
+    if (!animated || !isVisible()) {
+      bar->setValue(bar->maximum());
+      return;
+    }
+    auto* slide = new QPropertyAnimation(bar, "value", this);
+    slide->setDuration(250);
+    slide->setEndValue(bar->maximum());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+  });
+}

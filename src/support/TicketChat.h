@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/ActivityModels.h"
+#include "model/Clock.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class IconCircleButton;
+class QScrollArea;
+class QVBoxLayout;
+class StyledButton;
+class TextEditorBox;
+class TextLabel;
+class TicketBubble;
+
+// The conversation of one ticket in a dialog: the messages as bubbles, and
+// while the ticket is open a reply editor with "关闭工单" and "发送". It shows
+// the cached copy at once, asks the core for the ticket, and asks again every
+// 30 s until the ticket is closed. Whenever it leaves the screen (its close
+// button, Esc, another dialog taking the slot, the end of the sign-in), it
+// runs onClosed once.
+class TicketChat : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Parts {
+    TextLabel* title = nullptr;
+    TextLabel* meta = nullptr;
+    IconCircleButton* close = nullptr;
+    QScrollArea* messages = nullptr;
+    // "正在加载…", or the failure of a first load.
+    TextLabel* placeholder = nullptr;
+    TextLabel* closedNotice = nullptr;
+    QWidget* replyArea = nullptr;
+    TextEditorBox* editor = nullptr;
+    TextLabel* error = nullptr;
+    StyledButton* closeTicket = nullptr;
+    StyledButton* send = nullptr;
+  };
+
+  TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, QWidget* parent = nullptr);
+  ~TicketChat() override;
+
+  QCoro::Task<> load();
+  QCoro::Task<> send();
+  QCoro::Task<> closeTicket();
+
+  // Changes whenever the list should scroll to its end: "" before a ticket
+  // is loaded, else "<messages>|<last created_at>|<closed>".
+  QString key() const;
+  static QString key(const std::optional<Ticket>& ticket);
+  // The text on the empty editor.
+  QString placeholder() const;
+
+  qint64 id() const { return id_; }
+  const std::optional<Ticket>& ticket() const { return ticket_; }
+  QString reply() const { return reply_; }
+  void setReply(const QString& text);
+  const std::optional<QString>& error() const { return error_; }
+  bool sending() const { return sending_; }
+  bool closing() const { return closing_; }
+  bool refreshing() const { return timer_ != nullptr; }
+  const Parts& parts() const { return parts_; }
+  QList<TicketBubble*> bubbles() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QString cacheKey() const;
+  bool waiting() const;
+  void closeSelf();
+  void leftScreen();
+  void render();
+  void renderMessages();
+  void scrollToEnd(bool animated);
+  QWidget* buildHeader();
+  QWidget* buildMessages();
+  QWidget* buildReply();
+
+  AppModel& m_;
+  qint64 id_;
+  std::function<void()> onClosed_;
+  QUuid dialogId_;
+  std::optional<Ticket> ticket_;
+  QString reply_;
+  std::optional<QString> error_;
+  bool sending_ = false;
+  bool closing_ = false;
+  std::unique_ptr<Clock::Repeater> timer_;
+  bool started_ = false;
+  bool ended_ = false;
+
+  Parts parts_;
+  QVBoxLayout* list_ = nullptr;
+  QWidget* end_ = nullptr;
+  QList<TicketBubble*> bubbles_;
+  std::optional<QList<TicketMessage>> shownMessages_;
+  QString shownKey_;
+  bool followEnd_ = false;
+};

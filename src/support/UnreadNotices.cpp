@@ -1,0 +1,35 @@
+#include "support/UnreadNotices.h"
+
+#include "model/AppModel.h"
+#include "support/NoticeReads.h"
+
+#include <QPointer>
+
+namespace UnreadNotices {
+
+void countUnread(AppModel& m, const QList<Notice>& notices) {
+  m.setMemo(QStringLiteral("unreadNotices"), NoticeReads::unread(m.defaults, notices));
+  m.objectWillChange();
+}
+
+QCoro::Task<> refreshUnreadOnce(AppModel& m) {
+  const QString checked = QStringLiteral("unreadChecked");
+  if (m.memo<bool>(checked).value_or(false)) co_return;
+  m.setMemo(checked, true);
+  QPointer<AppModel> model(&m);
+  const quint64 generation = m.signInGeneration();
+  std::optional<QList<Notice>> answer;
+  try {
+    answer = co_await m.core.send<std::optional<QList<Notice>>>(QStringLiteral("GET"),
+                                                                QStringLiteral("/v1/notices"));
+  } catch (...) {
+    // The bell simply shows no dot; the mark stays, so this sign-in asks no more.
+    co_return;
+  }
+  if (!model || model->signInGeneration() != generation) co_return;
+  const QList<Notice> notices = answer.value_or(QList<Notice>{});
+  model->setMemo(QStringLiteral("notices"), notices);
+  countUnread(*model, notices);
+}
+
+}  // namespace UnreadNotices

@@ -1,0 +1,159 @@
+#include "SupportFixture.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "richtext/HTMLBlockView.h"
+#include "richtext/HTMLInlineText.h"
+#include "support/ActivityEmpty.h"
+#include "support/NoticeCard.h"
+#include "support/NoticeDialog.h"
+#include "support/NoticeReads.h"
+#include "support/NoticesPage.h"
+#include "ui/HoverButton.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+
+namespace support_test {
+namespace {
+
+const QByteArray kThree =
+    R"([{"id":3,"title":"<b>春季</b>优惠","content":"<p>正文</p>","created_at":1765929600,"updated_at":1765929600},)"
+    R"({"id":2,"title":"维护","lines":["第一行","<i>第二行</i>"],"updated_at":1765670400},)"
+    R"({"id":1,"title":"欢迎","lines":["a","b"],"content":" \n "}])";
+
+class NoticesPageTest : public SupportTest {
+ protected:
+  NoticesPage& open() {
+    page_ = std::make_unique<NoticesPage>(*model);
+    page_->show();
+    settle();
+    return *page_;
+  }
+  void TearDown() override {
+    page_.reset();
+    SupportTest::TearDown();
+  }
+  std::unique_ptr<NoticesPage> page_;
+};
+
+TEST_F(NoticesPageTest, CountsTheUnreadAndMarksEachCard) {
+  routes.json("GET /v1/notices", kThree);
+  defaults().set(QString::fromLatin1(Defaults::kNoticeReads), QStringList{u("2:1765670400")});
+  NoticesPage& page = open();
+  ASSERT_NE(page.countLine(), nullptr);
+  EXPECT_EQ(page.countLine()->text(), u("3 条公告 · 2 条未读"));
+  const QList<NoticeCard*> cards = page.cards();
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_FALSE(cards[0]->read());
+  EXPECT_EQ(cards[0]->markLabel()->text(), u("未读"));
+  EXPECT_EQ(cards[0]->markLabel()->color(), Theme::danger());
+  EXPECT_TRUE(cards[1]->read());
+  EXPECT_EQ(cards[1]->markLabel()->color(), Theme::secondary());
+  EXPECT_EQ(cards[1]->dateLabel()->text(), Format::date(1765670400));
+  EXPECT_EQ(model->memo<int>(u("unreadNotices")), 2);
+}
+
+TEST_F(NoticesPageTest, OpeningMarksReadCountsAgainAndShowsTheDialog) {
+  routes.json("GET /v1/notices", kThree);
+  defaults().set(QString::fromLatin1(Defaults::kNoticeReads),
+                 QStringList{u("2:1765670400"), u("1:0")});
+  NoticesPage& page = open();
+  EXPECT_EQ(model->memo<int>(u("unreadNotices")), 1);
+  page.cards()[0]->button()->click();
+  EXPECT_EQ(page.tick(), 1);
+  EXPECT_TRUE(page.cards()[0]->read());
+  EXPECT_EQ(page.countLine()->text(), u("3 条公告 · 全部已读"));
+  EXPECT_EQ(model->memo<int>(u("unreadNotices")), 0);
+  EXPECT_TRUE(NoticeReads::marks(defaults()).contains(u("3:1765929600")));
+  ASSERT_TRUE(model->dialog().has_value());
+  EXPECT_EQ(model->dialogWidth(), 520);
+  NoticeDialog* dialog = buildDialog<NoticeDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->body()->html(), u("<p>正文</p>"));
+  EXPECT_TRUE(dialog->body()->selectable());
+
+  // A notice already read: nothing written, the marks looked at again.
+  const QStringList before = NoticeReads::marks(defaults());
+  page.open(page.cards()[1]->notice());
+  EXPECT_EQ(NoticeReads::marks(defaults()), before);
+  EXPECT_EQ(page.tick(), 2);
+}
+
+TEST_F(NoticesPageTest, TheDialogShowsTheLinesWhenThereIsNoContentAndClosesWithItsButton) {
+  routes.json("GET /v1/notices", kThree);
+  NoticesPage& page = open();
+  page.open(page.cards()[2]->notice());
+  NoticeDialog* dialog = buildDialog<NoticeDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->body()->html(), u("a\nb"));
+  EXPECT_EQ(dialog->dateLabel()->text(), QString());
+  dialog->doneButton()->click();
+  EXPECT_FALSE(model->dialog().has_value());
+}
+
+TEST_F(NoticesPageTest, AFreshListAsksNothingAndAStaleOneAsksAgain) {
+  routes.json("GET /v1/notices", kThree);
+  open();
+  EXPECT_EQ(count(u("GET /v1/notices?cached=1")), 1);
+  EXPECT_EQ(count(u("GET /v1/notices")), 1);
+  advance(299'000);
+  open();
+  EXPECT_EQ(count(u("GET /v1/notices")), 1);
+  EXPECT_EQ(page_->cards().size(), 3);
+  advance(1'000);
+  open();
+  EXPECT_EQ(count(u("GET /v1/notices")), 2);
+  EXPECT_EQ(count(u("GET /v1/notices?cached=1")), 1);
+}
+
+TEST_F(NoticesPageTest, EmptyLoadingAndFailedPanels) {
+  NoticesPage& page = open();
+  ASSERT_NE(page.panel(), nullptr);
+  EXPECT_EQ(page.panel()->titleLabel()->text(), u("暂无公告"));
+  EXPECT_EQ(page.panel()->actionButton(), nullptr);
+
+  model->forget({u("notices")});
+  routes.error(u("GET /v1/notices"), u("核心没有响应，请稍后再试"), QString(), 500);
+  NoticesPage& failed = open();
+  ASSERT_NE(failed.panel(), nullptr);
+  EXPECT_EQ(failed.panel()->titleLabel()->text(), u("公告加载失败"));
+  EXPECT_EQ(failed.panel()->textLabel()->text(), u("核心没有响应，请稍后再试"));
+  ASSERT_NE(failed.panel()->actionButton(), nullptr);
+
+  routes.json("GET /v1/notices", kThree);
+  failed.panel()->actionButton()->click();
+  settle();
+  EXPECT_EQ(failed.panel(), nullptr);
+  EXPECT_EQ(failed.cards().size(), 3);
+}
+
+TEST_F(NoticesPageTest, AFailedRefreshKeepsTheListAndAnExpiredSignInEndsIt) {
+  routes.json("GET /v1/notices", kThree);
+  open();
+  advance(300'000);
+  routes.error(u("GET /v1/notices"), u("核心没有响应，请稍后再试"), QString(), 500);
+  NoticesPage& page = open();
+  EXPECT_EQ(page.cards().size(), 3);
+  EXPECT_EQ(page.panel(), nullptr);
+
+  advance(300'000);
+  routes.error(u("GET /v1/notices"), u("登录已失效"), u("auth"), 401);
+  open();
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+}
+
+TEST_F(NoticesPageTest, TheExcerptUsesTheInlineRendererOnlyForMarkup) {
+  routes.json("GET /v1/notices", kThree);
+  NoticesPage& page = open();
+  QApplication::processEvents();
+  EXPECT_EQ(page.cards()[1]->excerpt()->shownText(), u("第一行 第二行"));
+  EXPECT_EQ(page.cards()[2]->excerpt()->shownText(), u("a b"));
+  EXPECT_EQ(page.cards()[0]->title()->shownText(), u("春季优惠"));
+}
+
+}  // namespace
+}  // namespace support_test

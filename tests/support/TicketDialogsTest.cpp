@@ -1,0 +1,391 @@
+#include "SupportFixture.h"
+
+#include "base/L.h"
+#include "support/NewTicketDialog.h"
+#include "support/TicketBubble.h"
+#include "support/TicketChat.h"
+#include "ui/FieldBox.h"
+#include "ui/IconCircleButton.h"
+#include "ui/Segmented.h"
+#include "ui/SelectableParagraph.h"
+#include "ui/StyledButton.h"
+#include "ui/TextEditorBox.h"
+#include "ui/TextLabel.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace support_test {
+namespace {
+
+ScriptedReply slow(const QByteArray& body, int ms = 300) {
+  ScriptedReply reply = ScriptedReply::json(body);
+  reply.delay = std::chrono::milliseconds(ms);
+  return reply;
+}
+
+// --- New ticket -----------------------------------------------------------------------
+
+class NewTicket : public SupportTest {
+ protected:
+  NewTicketDialog& open() {
+    model->showDialog([this] { return new NewTicketDialog(*model, [this] { ++done_; }); }, 480,
+                      false);
+    dialog_ = buildDialog<NewTicketDialog>();
+    return *dialog_;
+  }
+
+  NewTicketDialog* dialog_ = nullptr;
+  int done_ = 0;
+};
+
+TEST_F(NewTicket, OpensEmptyWithMediumPriority) {
+  NewTicketDialog& dialog = open();
+  EXPECT_EQ(dialog.parts().subject->text(), QString());
+  EXPECT_EQ(dialog.parts().message->text(), QString());
+  EXPECT_EQ(dialog.parts().level->selection(), u("1"));
+  EXPECT_FALSE(dialog.parts().error->parentWidget()->isVisibleTo(&dialog));
+}
+
+TEST_F(NewTicket, SendsWhatWasTypedUntrimmedAndClosesItselfOnSuccess) {
+  NewTicketDialog& dialog = open();
+  const QString subject = u("  无法连接 ") + QString::number(42) + u("\t");
+  const QString message = u("\n第一行\n  第二行  \n");
+  dialog.parts().subject->setText(subject);
+  dialog.parts().message->setText(message);
+  dialog.resize(480, dialog.sizeHint().height());
+  dialog.show();
+  QApplication::processEvents();
+  QMouseEvent press(
+      QEvent::MouseButtonRelease, dialog.parts().level->segmentRect(2).center(),
+      dialog.parts().level->mapToGlobal(dialog.parts().level->segmentRect(2).center()),
+      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dialog.parts().level, &press);
+  EXPECT_EQ(dialog.level(), 2);
+
+  dialog.parts().submit->click();
+  settle();
+  const QJsonObject body = lastBody(u("POST /v1/tickets/create"));
+  EXPECT_EQ(body.value(u("subject")).toString(), subject);
+  EXPECT_EQ(body.value(u("message")).toString(), message);
+  EXPECT_EQ(body.value(u("level")).toInteger(), 2);
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_EQ(model->toast(), u("工单已提交"));
+  EXPECT_EQ(done_, 1);
+}
+
+TEST_F(NewTicket, ARefusalStaysInTheErrorLineWithEverythingTyped) {
+  routes.error(u("POST /v1/tickets/create"), u("请填写主题和内容"), QString());
+  NewTicketDialog& dialog = open();
+  dialog.parts().submit->click();
+  settle();
+  EXPECT_EQ(lastBody(u("POST /v1/tickets/create")).value(u("level")).toInteger(), 1);
+  EXPECT_EQ(lastBody(u("POST /v1/tickets/create")).value(u("subject")).toString(), QString());
+  EXPECT_TRUE(model->dialog().has_value());
+  EXPECT_EQ(dialog.error(), u("请填写主题和内容"));
+  EXPECT_EQ(dialog.parts().error->text(), u("请填写主题和内容"));
+  EXPECT_TRUE(dialog.parts().submit->isEnabled());
+  EXPECT_EQ(done_, 0);
+
+  // Then a success: closed, confirmed, reloaded.
+  routes.json("POST /v1/tickets/create", "{}");
+  dialog.parts().subject->setText(u("主题"));
+  dialog.parts().submit->click();
+  settle();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_EQ(done_, 1);
+}
+
+TEST_F(NewTicket, ASecondPressWhileSendingDoesNothing) {
+  routes.set(u("POST /v1/tickets/create"), slow("{}"));
+  NewTicketDialog& dialog = open();
+  dialog.parts().submit->click();
+  EXPECT_TRUE(dialog.busy());
+  EXPECT_FALSE(dialog.parts().submit->isEnabled());
+  Tasks::spawn(dialog.submit());
+  settle();
+  EXPECT_EQ(count(u("POST /v1/tickets/create")), 1);
+}
+
+TEST_F(NewTicket, ExpiredSignInClosesTheFormWithoutAToast) {
+  routes.error(u("POST /v1/tickets/create"), u("登录已失效"), u("auth"), 401);
+  NewTicketDialog& dialog = open();
+  dialog.parts().submit->click();
+  settle();
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(NewTicket, ALateSuccessClosesOnlyItsOwnDialog) {
+  routes.set(u("POST /v1/tickets/create"), slow("{}"));
+  NewTicketDialog& dialog = open();
+  dialog.parts().submit->click();
+  const QUuid other = model->showDialog([] { return new QWidget; }, 420, false);
+  settle();
+  ASSERT_TRUE(model->dialog().has_value());
+  EXPECT_EQ(model->dialog()->id, other);
+  EXPECT_EQ(model->toast(), u("工单已提交"));
+  EXPECT_EQ(done_, 1);
+}
+
+TEST_F(NewTicket, CancelClosesAtOnce) {
+  NewTicketDialog& dialog = open();
+  dialog.parts().cancel->click();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_FALSE(model->dialogLocked());
+}
+
+// --- Conversation -------------------------------------------------------------------------
+
+const QByteArray kOpen =
+    R"({"id":7,"subject":" <b>断线</b> ","level":1,"replied":true,"messages":[)"
+    R"({"message":"<i>我的</i> 问题","is_me":true,"created_at":1700000000},)"
+    R"({"message":"客服的回答"}]})";
+
+class Conversation : public SupportTest {
+ protected:
+  TicketChat& open(qint64 id = 7) {
+    model->showDialog([this, id] { return new TicketChat(*model, id, [this] { ++closed_; }); }, 600,
+                      false);
+    chat_ = buildDialog<TicketChat>();
+    chat_->resize(600, 700);
+    chat_->show();
+    return *chat_;
+  }
+
+  TicketChat* chat_ = nullptr;
+  int closed_ = 0;
+};
+
+TEST_F(Conversation, LoadingThenTheTicketWithBubblesOnTheirSides) {
+  routes.set(u("POST /v1/tickets/get"), slow(kOpen));
+  TicketChat& chat = open();
+  EXPECT_EQ(chat.parts().title->text(), u("工单详情"));
+  EXPECT_FALSE(chat.parts().meta->isVisibleTo(&chat));
+  EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
+  EXPECT_EQ(chat.parts().placeholder->text(), u("正在加载…"));
+  EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
+  settle();
+
+  EXPECT_EQ(lastBody(u("POST /v1/tickets/get")).value(u("id")).toInteger(), 7);
+  EXPECT_EQ(chat.parts().title->text(), u("断线"));
+  EXPECT_EQ(chat.parts().meta->text(), u("中优先级 · 已回复"));
+  EXPECT_FALSE(chat.parts().placeholder->isVisibleTo(&chat));
+  const QList<TicketBubble*> bubbles = chat.bubbles();
+  ASSERT_EQ(bubbles.size(), 2);
+  EXPECT_TRUE(bubbles[0]->mine());
+  EXPECT_TRUE(bubbles[0]->label()->text().startsWith(u("我 · ")));
+  EXPECT_EQ(bubbles[0]->text()->text(), u("<i>我的</i> 问题"));  // markup as typed
+  EXPECT_FALSE(bubbles[1]->mine());                              // is_me absent: support's
+  EXPECT_EQ(bubbles[1]->label()->text(), u("客服 · "));
+  QApplication::processEvents();
+  EXPECT_LT(bubbles[0]->bubble()->geometry().center().x(),
+            bubbles[1]->bubble()->geometry().center().x());
+  EXPECT_LE(bubbles[0]->bubble()->width(), 400);
+  EXPECT_GT(bubbles[1]->bubble()->width(), 60);  // as wide as its text, not a sliver
+  EXPECT_TRUE(model->memo<Ticket>(u("ticket.7")).has_value());
+}
+
+TEST_F(Conversation, TheCachedCopyShowsAtOnceAndTheCoreIsStillAsked) {
+  Ticket cached;
+  cached.id = 7;
+  cached.subject = u("缓存");
+  cached.replied = true;
+  model->setMemo(u("ticket.7"), cached);
+  routes.set(u("POST /v1/tickets/get"), slow(kOpen));
+  TicketChat& chat = open();
+  QApplication::processEvents();
+  EXPECT_EQ(chat.parts().title->text(), u("缓存"));
+  EXPECT_TRUE(chat.parts().replyArea->isVisibleTo(&chat));
+  settle();
+  EXPECT_EQ(chat.parts().title->text(), u("断线"));
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), 1);
+}
+
+TEST_F(Conversation, WaitingForSupportLocksTheEditor) {
+  routes.json("POST /v1/tickets/get", R"({"id":7,"messages":[]})");
+  TicketChat& chat = open();
+  settle();
+  EXPECT_TRUE(chat.bubbles().isEmpty());
+  EXPECT_EQ(chat.key(), u("0|0|false"));
+  EXPECT_TRUE(chat.parts().replyArea->isVisibleTo(&chat));
+  EXPECT_FALSE(chat.parts().editor->isEnabled());
+  EXPECT_FALSE(chat.parts().send->isEnabled());
+  EXPECT_EQ(chat.placeholder(), u("请等待技术支持回复"));
+  EXPECT_EQ(chat.parts().editor->placeholder(), u("请等待技术支持回复"));
+}
+
+TEST_F(Conversation, SendsTheReplyAsTypedAndEmptiesTheEditor) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  TicketChat& chat = open();
+  settle();
+  EXPECT_EQ(chat.placeholder(), L::translate(u("输入补充说明，Ctrl + Enter 发送")));
+  chat.setReply(u(" \n  "));
+  EXPECT_FALSE(chat.parts().send->isEnabled());
+  const QString reply = u("  补充：") + QString::number(3) + u(" 次\n");
+  chat.setReply(reply);
+  ASSERT_TRUE(chat.parts().send->isEnabled());
+  chat.parts().send->click();
+  EXPECT_TRUE(chat.sending());
+  EXPECT_FALSE(chat.parts().send->isEnabled());
+  settle();
+  EXPECT_EQ(lastBody(u("POST /v1/tickets/reply")).value(u("message")).toString(), reply);
+  EXPECT_EQ(lastBody(u("POST /v1/tickets/reply")).value(u("id")).toInteger(), 7);
+  EXPECT_EQ(chat.reply(), QString());
+  EXPECT_EQ(chat.parts().editor->text(), QString());
+  EXPECT_FALSE(chat.sending());
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), 2);
+}
+
+TEST_F(Conversation, CtrlReturnSendsOnlyWhileSendingIsPossible) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  TicketChat& chat = open();
+  settle();
+  chat.activateWindow();
+  chat.parts().editor->editor()->setFocus();
+  ASSERT_TRUE(UiWait([&] { return QApplication::focusWidget() == chat.parts().editor->editor(); }));
+  const auto press = [&] {
+    QTest::keyClick(chat.parts().editor->editor(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+  };
+  press();
+  EXPECT_EQ(count(u("POST /v1/tickets/reply")), 0);
+  chat.setReply(u("好的"));
+  press();
+  EXPECT_EQ(count(u("POST /v1/tickets/reply")), 1);
+  EXPECT_FALSE(chat.parts().editor->text().contains(QLatin1Char('\n')));
+}
+
+TEST_F(Conversation, FailuresOfSendAndCloseStayInTheErrorLineWhateverTheirKind) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  routes.error(u("POST /v1/tickets/reply"), u("登录已失效"), u("auth"), 401);
+  TicketChat& chat = open();
+  settle();
+  chat.setReply(u("补充"));
+  Tasks::spawn(chat.send());
+  settle();
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+  EXPECT_EQ(chat.error(), u("登录已失效"));
+  EXPECT_TRUE(chat.parts().error->parentWidget()->isVisibleTo(&chat));
+  EXPECT_EQ(chat.reply(), u("补充"));
+  EXPECT_FALSE(chat.sending());
+
+  routes.error(u("POST /v1/tickets/close"), u("工单不存在"), QString(), 404);
+  Tasks::spawn(chat.closeTicket());
+  settle();
+  EXPECT_EQ(chat.error(), u("工单不存在"));
+  EXPECT_FALSE(chat.closing());
+
+  advance(30'000);  // a good load clears the line
+  EXPECT_FALSE(chat.error());
+}
+
+TEST_F(Conversation, ClosingTheTicketKeepsTheDialogAndStopsTheRefresh) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  TicketChat& chat = open();
+  settle();
+  EXPECT_TRUE(chat.refreshing());
+  QByteArray closed = kOpen;
+  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+  routes.json("POST /v1/tickets/get", closed);
+  chat.parts().closeTicket->click();
+  EXPECT_FALSE(chat.parts().closeTicket->isEnabled());
+  settle();
+  EXPECT_EQ(lastBody(u("POST /v1/tickets/close")).value(u("id")).toInteger(), 7);
+  EXPECT_EQ(model->toast(), u("工单已关闭"));
+  EXPECT_TRUE(model->dialog().has_value());
+  EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
+  EXPECT_TRUE(chat.parts().closedNotice->isVisibleTo(&chat));
+  EXPECT_FALSE(chat.refreshing());
+  const int asked = count(u("POST /v1/tickets/get"));
+  advance(90'000);
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), asked);
+}
+
+TEST_F(Conversation, RefreshesEvery30SecondsWhileOpen) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  open();
+  settle();
+  advance(30'000);
+  advance(30'000);
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), 3);
+}
+
+TEST_F(Conversation, AFailedFirstLoadSaysWhyInsteadOfLoadingForEver) {
+  routes.error(u("POST /v1/tickets/get"), u("核心没有响应，请稍后再试"), QString(), 500);
+  TicketChat& chat = open();
+  settle();
+  EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
+  EXPECT_EQ(chat.parts().placeholder->text(), u("核心没有响应，请稍后再试"));
+  routes.json("POST /v1/tickets/get", kOpen);
+  advance(30'000);
+  EXPECT_FALSE(chat.parts().placeholder->isVisibleTo(&chat));
+  EXPECT_FALSE(chat.error());
+
+  // Once a ticket shows, a failed refresh leaves no trace.
+  routes.error(u("POST /v1/tickets/get"), u("核心没有响应，请稍后再试"), QString(), 500);
+  advance(30'000);
+  EXPECT_FALSE(chat.error());
+  EXPECT_EQ(chat.bubbles().size(), 2);
+}
+
+TEST_F(Conversation, ExpiredSignInOnLoadClosesTheDialogAndSignsOut) {
+  routes.error(u("POST /v1/tickets/get"), u("登录已失效"), u("auth"), 401);
+  open();
+  settle();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+  EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(Conversation, EveryWayOfLeavingRunsOnClosedOnceAndStopsTheTimer) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  {
+    TicketChat& chat = open();
+    settle();
+    chat.parts().close->click();
+    EXPECT_FALSE(model->dialog().has_value());
+    EXPECT_FALSE(chat.refreshing());
+    EXPECT_EQ(closed_, 1);
+  }
+  {
+    TicketChat& chat = open();
+    settle();
+    model->showDialog([] { return new QWidget; }, 420, false);  // replaced
+    EXPECT_FALSE(chat.refreshing());
+    EXPECT_EQ(closed_, 2);
+    model->dismissDialog();
+    EXPECT_EQ(closed_, 2);
+  }
+  open();
+  settle();
+  model->dismissDialog();  // Esc
+  model->dismissDialog();
+  EXPECT_EQ(closed_, 3);
+  const int asked = count(u("POST /v1/tickets/get"));
+  advance(60'000);
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), asked);
+}
+
+TEST_F(Conversation, TheListFollowsItsNewestMessage) {
+  QByteArray many = R"({"id":7,"replied":true,"messages":[)";
+  for (int i = 0; i < 30; ++i) {
+    many += (i ? "," : "") + QByteArray(R"({"message":"第 )") + QByteArray::number(i) +
+            R"( 条消息","created_at":)" + QByteArray::number(1700000000 + i) + "}";
+  }
+  many += "]}";
+  routes.json("POST /v1/tickets/get", many);
+  TicketChat& chat = open();
+  settle();
+  QScrollBar* bar = chat.parts().messages->verticalScrollBar();
+  ASSERT_TRUE(UiWait([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+}
+
+}  // namespace
+}  // namespace support_test

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+
+#include <unistd.h>
+
+// The web engine's own code deletes some objects through a base of another
+// size, which the sanitizer reports although nothing is wrong in our code.
+extern "C" const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
+  // Chromium does not start as root with its sandbox: only this test program
+  // switches it off, never the client.
+  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The vendor's and a lookalike host both lead to this machine, whose
+  // certificate is made for the test.
+  qputenv(
+      "QTWEBENGINE_CHROMIUM_FLAGS",
+      "--host-resolver-rules=\"MAP chat.crisp.chat 127.0.0.1, MAP crisp.chat.evil.test 127.0.0.1\" "
+      "--ignore-certificate-errors");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,106 @@
+#include "UiTestSupport.h"
+
+#include "ui/HoverButton.h"
+#include "ui/SelectableParagraph.h"
+#include "ui/TextEditorBox.h"
+#include "ui/TextLabel.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString u(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+TEST(TextEditorBox, TypingReportsThePlainTextWithItsLineBreaksAndBlanks) {
+  TextEditorBox box(u("输入补充说明"), QString());
+  QStringList reported;
+  QObject::connect(&box, &TextEditorBox::textChanged,
+                   [&](const QString& text) { reported.append(text); });
+  box.editor()->insertPlainText(u("  第一行\n第二行  "));
+  ASSERT_FALSE(reported.isEmpty());
+  EXPECT_EQ(reported.last(), u("  第一行\n第二行  "));
+  EXPECT_EQ(box.text(), u("  第一行\n第二行  "));
+}
+
+TEST(TextEditorBox, PastedRichTextArrivesAsItsCharacters) {
+  TextEditorBox box{QString(), QString()};
+  auto* rich = new QMimeData;
+  rich->setHtml(u("<b>粗体</b><script>x()</script>"));
+  rich->setText(u("粗体"));
+  QApplication::clipboard()->setMimeData(rich);
+  box.editor()->paste();
+  EXPECT_EQ(box.text(), u("粗体"));
+}
+
+TEST(TextEditorBox, PlaceholderShowsOnTheEmptyEditorAndCanChange) {
+  TextEditorBox box(u("请等待技术支持回复"), QString());
+  EXPECT_EQ(box.editor()->placeholderText(), u("请等待技术支持回复"));
+  box.setPlaceholder(u("输入补充说明"));
+  EXPECT_EQ(box.placeholder(), u("输入补充说明"));
+  box.setText(u("x"));
+  EXPECT_EQ(box.text(), u("x"));
+}
+
+TEST(TextLabelLines, LongTextStopsAtTheLineLimitWithAnEllipsis) {
+  TextLabel label(u("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"), 15,
+                  QFont::DemiBold, [] { return QColor(Qt::black); });
+  label.setMode(TextLabel::Mode::wrap);
+  TextLabel twoLines(u("一\n二"), 15, QFont::DemiBold, [] { return QColor(Qt::black); });
+  twoLines.setMode(TextLabel::Mode::wrap);
+  const int two = twoLines.heightForWidth(400);
+  const int unlimited = label.heightForWidth(80);
+  label.setMaximumLines(2);
+  label.resize(80, label.heightForWidth(80));
+  EXPECT_GT(unlimited, two);
+  EXPECT_EQ(label.heightForWidth(80), two);
+  EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026)));
+
+  label.setText(u("短\n两行"));
+  label.resize(400, label.heightForWidth(400));
+  EXPECT_EQ(label.shownText(), u("短两行"));  // two lines fit: nothing cut
+  label.setText(u("一\n二\n三"));
+  EXPECT_EQ(label.heightForWidth(400), two);
+  label.resize(400, label.heightForWidth(400));
+  EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))) << label.shownText().toStdString();
+}
+
+TEST(SelectableParagraph, ShowsMarkupAsTypedAndCanBeSelectedAndCopied) {
+  SelectableParagraph text(u("<b>不是粗体</b> &amp;"), 13, [] { return QColor(Qt::black); });
+  EXPECT_EQ(text.text(), u("<b>不是粗体</b> &amp;"));
+  EXPECT_TRUE(text.isReadOnly());
+  EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByMouse);
+  text.selectAll();
+  text.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), u("<b>不是粗体</b> &amp;"));
+}
+
+TEST(SelectableParagraph, AWordLongerThanTheLineWrapsInsteadOfOverflowing) {
+  SelectableParagraph text(QString(200, QLatin1Char('x')), 13, [] { return QColor(Qt::black); });
+  const int wide = text.heightForWidth(4000);
+  EXPECT_GT(text.heightForWidth(200), 3 * wide);
+}
+
+TEST(HoverButton, HoverFillKeepsToItsShape) {
+  HoverButton button([] {});
+  button.resize(100, 40);
+  button.setHoverShape([] {
+    QPainterPath path;
+    path.addRect(QRectF(0, 0, 50, 40));
+    return path;
+  });
+  UiTest::enter(&button);
+  QImage picture(button.size(), QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  button.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_NE(picture.pixelColor(10, 20).alpha(), 0);
+  EXPECT_EQ(picture.pixelColor(90, 20).alpha(), 0);
+}
+
+}  // namespace
