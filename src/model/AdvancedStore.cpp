@@ -3,7 +3,33 @@
 #include "base/L.h"
 #include "model/AppModel.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+
+namespace {
+
+// The model's one line of document saves: each save waits for the one that
+// was asked for before it. A child of the model, so it lives as long as the
+// stores' model does, whichever page made the store.
+class SaveLine : public QObject {
+ public:
+  static SaveLine& of(AppModel& model) {
+    if (auto* line = model.findChild<SaveLine*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly)) return *line;
+    return *new SaveLine(&model);
+  }
+
+  // The end of the last save in line; a save that finds it finished (or none,
+  // which counts as finished) goes at once.
+  QFuture<void> last;
+
+ private:
+  static constexpr const char* kName = "advancedSaveLine";
+  explicit SaveLine(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
+};
+
+}  // namespace
 
 AdvancedStore::AdvancedStore(QObject* parent) : QObject(parent) {}
 
@@ -54,21 +80,34 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
 QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {
   QPointer<AdvancedStore> self(this);
   QPointer<AppModel> owner(&model);
-  saving_ = true;
+  ++saving_;
   if (state_) {
     AdvancedState shown = *state_;
     shown.settings = settings;
     setState(shown);
   }
+
+  // Take a place in line. The turn ends when this save ends, however it ends:
+  // a promise that goes away unfinished counts as finished for the next one.
+  SaveLine& line = SaveLine::of(model);
+  QFuture<void> before = line.last;
+  QPromise<void> turn;
+  turn.start();
+  line.last = turn.future();
+  co_await before;
+
+  std::exception_ptr failure;
   try {
-    co_await model.core.send<AdvancedOK>(QStringLiteral("POST"), QStringLiteral("/v1/advanced"),
-                                         CoreBody(settings));
+    if (!owner) throw CoreError::unreachable();
+    co_await owner->core.send<AdvancedOK>(QStringLiteral("POST"), QStringLiteral("/v1/advanced"),
+                                          CoreBody(settings));
   } catch (...) {
-    if (self) saving_ = false;
-    throw;
+    failure = std::current_exception();
   }
-  if (owner) co_await owner->reconnectIfConnected();
-  if (self) saving_ = false;
+  if (!failure && owner) co_await owner->reconnectIfConnected();
+  turn.finish();
+  if (self) --saving_;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QString AdvancedStore::targetText(const std::optional<QString>& target) {

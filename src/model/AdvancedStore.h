@@ -24,7 +24,8 @@ class AdvancedStore : public QObject {
   // The last rule listing read from the core.
   const std::optional<RulesInfo>& rules() const { return rules_; }  // rulesChanged
   bool loading() const { return loading_; }
-  bool saving() const { return saving_; }
+  // A save of this store is waiting for its turn or in flight.
+  bool saving() const { return saving_ > 0; }
 
   // Reads the document and, with withRules, the rule listing. Does nothing
   // while a load or save runs. Failures: kind "auth" ends the sign-in, others
@@ -34,6 +35,13 @@ class AdvancedStore : public QObject {
   // Writes the whole document (keys this client does not know go back as the
   // core sent them), shows it at once, and reconnects a connected tunnel so
   // the change takes effect. Throws the core's error; the shown edit stays.
+  //
+  // Saves reach the core one after another, in the order they were asked
+  // for, across every store of the model: two quick edits (a switch flipped
+  // twice, a rule moved twice) would otherwise race, and the older document
+  // could land last. A save waits for the one before it, reconnect included,
+  // so the tunnel also ends up with the newest document. A save goes on when
+  // its page (and store) goes away meanwhile.
   QCoro::Task<> save(AppModel& model, AdvancedSettings settings);
 
   // "直连", "拒绝访问" or "代理", translated.
@@ -51,5 +59,5 @@ class AdvancedStore : public QObject {
   std::optional<AdvancedState> state_;
   std::optional<RulesInfo> rules_;
   bool loading_ = false;
-  bool saving_ = false;
+  int saving_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -154,6 +155,129 @@ TEST_F(AdvancedStoreTest, StoreGoneDuringALoadIsLeftAlone) {
   delete doomed;
   settle();
   EXPECT_EQ(count("GET /v1/rules"), 0);
+}
+
+// The lan_port of each document the core received, in arrival order.
+QList<qint64> postedPorts(const QList<RecordedRequest>& requests) {
+  QList<qint64> ports;
+  for (const RecordedRequest& request : requests) {
+    if (request.method != QLatin1String("POST") || request.target != QLatin1String("/v1/advanced"))
+      continue;
+    ports.append(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("lan_port")).toInteger());
+  }
+  return ports;
+}
+
+TEST_F(AdvancedStoreTest, QuickSavesOfTwoPagesReachTheCoreOneAfterAnother) {
+  // Two pages, two stores: the settings page and the rules page of one model.
+  AdvancedStore other;
+  run(store.load(*model, false));
+  run(other.load(*model, false));
+  ScriptedReply slowSave = slow("null");
+  slowSave.delay = std::chrono::milliseconds(600);
+  routes.set("POST /v1/advanced", slowSave);
+  const qint64 older = 7000 + QRandomGenerator::global()->bounded(100);
+  const qint64 newer = older + 1;
+  Tasks::spawn(store.save(*model, edited(older)));
+  waitForRequest(QStringLiteral("POST /v1/advanced"));
+  routes.json("POST /v1/advanced", "null");
+  Tasks::spawn(other.save(*model, edited(newer)));
+  // Both pages show their own edit at once.
+  EXPECT_EQ(store.state()->settings.lan_port, older);
+  EXPECT_EQ(other.state()->settings.lan_port, newer);
+
+  // While the first document is still with the core, the second waits.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(count("POST /v1/advanced"), 1);
+  EXPECT_TRUE(other.saving());
+
+  settle();
+  EXPECT_EQ(postedPorts(recorded()), (QList<qint64>{older, newer}));
+  EXPECT_FALSE(store.saving());
+  EXPECT_FALSE(other.saving());
+}
+
+TEST_F(AdvancedStoreTest, FailedSaveDoesNotHoldUpTheNext) {
+  ScriptedReply failing = ScriptedReply::json(R"({"error":"写入失败"})", 500);
+  failing.delay = std::chrono::milliseconds(200);
+  routes.set("POST /v1/advanced", failing);
+  std::optional<TaskOutcome<std::monostate>> first;
+  auto firstSave = [](AdvancedStore& s, AppModel& m, std::optional<TaskOutcome<std::monostate>>& out)
+      -> QCoro::Task<> { out = co_await detail::capture(s.save(m, edited(1))); };
+  Tasks::spawn(firstSave(store, *model, first));
+  waitForRequest(QStringLiteral("POST /v1/advanced"));
+  routes.json("POST /v1/advanced", "null");
+  const auto second = awaitTask(store.save(*model, edited(2)));
+  settle();
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(first->error.has_value());
+  EXPECT_EQ(first->error->message, QStringLiteral("写入失败"));
+  EXPECT_TRUE(second.ok());
+  EXPECT_EQ(postedPorts(recorded()), (QList<qint64>{1, 2}));
+}
+
+TEST_F(AdvancedStoreTest, SaveOfAPageLeftWhileItWaitsStillReachesTheCore) {
+  ScriptedReply slowSave = slow("null");
+  slowSave.delay = std::chrono::milliseconds(300);
+  routes.set("POST /v1/advanced", slowSave);
+  Tasks::spawn(store.save(*model, edited(1)));
+  waitForRequest(QStringLiteral("POST /v1/advanced"));
+  routes.json("POST /v1/advanced", "null");
+  auto* left = new AdvancedStore();
+  Tasks::spawn(left->save(*model, edited(2)));
+  delete left;
+  settle();
+  EXPECT_EQ(postedPorts(recorded()), (QList<qint64>{1, 2}));
+}
+
+TEST_F(AdvancedStoreTest, LoadWaitsOutEveryQueuedSaveOfItsStore) {
+  run(store.load(*model, false));
+  ScriptedReply slowSave = slow("null");
+  slowSave.delay = std::chrono::milliseconds(300);
+  routes.set("POST /v1/advanced", slowSave);
+  Tasks::spawn(store.save(*model, edited(1)));
+  Tasks::spawn(store.save(*model, edited(2)));
+  waitForRequest(QStringLiteral("POST /v1/advanced"));
+  routes.json("POST /v1/advanced", "null");
+  const int before = count("GET /v1/advanced");
+  // The first save's answer is still out, the second waits behind it: a load
+  // now would put an older document over the edit on screen.
+  Tasks::spawn(store.load(*model, false));
+  settle();
+  EXPECT_EQ(count("GET /v1/advanced"), before);
+  EXPECT_EQ(store.state()->settings.lan_port, 2);
+  EXPECT_FALSE(store.saving());
+}
+
+TEST_F(AdvancedStoreTest, NothingOfTheDocumentIsLogged) {
+  // The document carries exit-proxy passwords; a failed save in the
+  // background must not write it, or any part of it, to the log.
+  const QString secret = QStringLiteral("pw-") + QString::number(QRandomGenerator::global()->generate());
+  AdvancedSettings settings;
+  ChainRule rule;
+  rule.id = QStringLiteral("r1");
+  rule.exit.auth = true;
+  rule.exit.username = QStringLiteral("user");
+  rule.exit.password = secret;
+  settings.chains = {rule};
+  static QStringList messages;
+  messages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { messages.append(text); });
+  routes.error("POST /v1/advanced", QStringLiteral("bad document ") + secret, QString(), 400);
+  Tasks::spawn(store.save(*model, settings));
+  settle();
+  routes.json("POST /v1/advanced", "null");
+  Tasks::spawn(store.save(*model, settings));
+  settle();
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(count("POST /v1/advanced"), 2);
+  for (const QString& message : messages) {
+    EXPECT_FALSE(message.contains(secret)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("password"))) << message.toStdString();
+  }
 }
 
 TEST(AdvancedTargetTest, TargetTexts) {
