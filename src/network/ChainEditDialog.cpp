@@ -1,0 +1,276 @@
+#include "network/ChainEditDialog.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AdvancedStore.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "network/ChainPage.h"
+#include "network/NodeRowsView.h"
+#include "network/NodeSub.h"
+#include "ui/DialogParts.h"
+#include "ui/FormSection.h"
+#include "ui/Forms.h"
+#include "ui/Paint.h"
+#include "ui/Segmented.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/WindowsSwitch.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The title row of a group of rows that folds open: a chevron that turns
+// down while open, and the title.
+class Disclosure : public QAbstractButton {
+ public:
+  explicit Disclosure(const QString& title) {
+    setText(title);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(36);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = Paint::iconSide(11);
+    const QRectF chevron(0, (height() - side) / 2, side, side);
+    p.save();
+    p.translate(chevron.center());
+    if (isChecked()) p.rotate(90);
+    p.translate(-chevron.center());
+    Paint::icon(p, chevron, QStringLiteral("chevron.right"), 11, Theme::secondary(), Icon::Weight::Semibold);
+    p.restore();
+    p.setFont(Paint::font(13));
+    p.setPen(Theme::text());
+    p.drawText(QRectF(side + 8, 0, width() - side - 8, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+};
+
+// The content height of the program's main window, when it has one.
+std::optional<int> mainWindowContentHeight() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* window = qobject_cast<QMainWindow*>(top);
+    if (!window) continue;
+    return window->centralWidget() ? window->centralWidget()->height() : window->height();
+  }
+  return std::nullopt;
+}
+
+// A field that writes every edit into its target.
+QLineEdit* boundField(QWidget* owner, const QString& placeholder, QString* target, bool secure = false) {
+  QLineEdit* edit = FormSection::textField(placeholder, *target, secure);
+  QObject::connect(edit, &QLineEdit::textEdited, owner, [target](const QString& text) { *target = text; });
+  return edit;
+}
+
+}  // namespace
+
+ChainEditDialog::ChainEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedState state,
+                                 std::optional<ChainRule> rule, QWidget* parent)
+    : QWidget(parent), m_(m), adv_(std::move(store)), id_(openDialogId(m)), draft_(state, rule) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(buildHeader());
+
+  auto* sections = new QWidget;
+  auto* stack = new QVBoxLayout(sections);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(18);
+  stack->addWidget(buildProxySection());
+  stack->addWidget(buildNodeSection());
+  parts_.form = Forms::groupedForm(sections, true);
+  parts_.form->setFixedHeight(formHeight(mainWindowContentHeight()));
+  column->addWidget(parts_.form);
+  column->addWidget(buildButtons());
+
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (parts_.save->isEnabled()) Tasks::spawn(save());
+    });
+  }
+  refresh();
+}
+
+void ChainEditDialog::open(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedState state,
+                           std::optional<ChainRule> rule) {
+  AppModel* model = &m;
+  m.showDialog([model, store, state, rule] { return new ChainEditDialog(*model, store, state, rule); }, 460,
+               false);
+}
+
+int ChainEditDialog::formHeight(std::optional<int> windowContentHeight) {
+  if (!windowContentHeight) return 440;
+  return std::clamp(*windowContentHeight - 170, 220, 440);
+}
+
+QWidget* ChainEditDialog::buildHeader() {
+  auto* header = new QWidget;
+  auto* stack = new QVBoxLayout(header);
+  stack->setContentsMargins(24, 22, 24, 0);
+  stack->setSpacing(4);
+  parts_.title = new TextLabel(draft_.isNew ? L::translate("添加出口规则") : L::translate("编辑出口规则"), 17,
+                               QFont::DemiBold, Theme::text);
+  stack->addWidget(parts_.title);
+  stack->addWidget(new TextLabel(L::translate("选中的节点通过同一个出口访问网络"), 12, QFont::Normal,
+                                 Theme::secondary));
+  return header;
+}
+
+QWidget* ChainEditDialog::buildProxySection() {
+  ExitProxy& exit = draft_.exit;
+  proxy_ = new FormSection(FormSection::headerText(L::translate("出口代理")));
+  parts_.name = boundField(this, L::translate("例如 家宽出口"), &exit.name);
+  proxy_->addRow(L::translate("名称（选填）"), parts_.name, true);
+  parts_.type = new Segmented({{QStringLiteral("socks5"), QStringLiteral("SOCKS5")},
+                               {QStringLiteral("http"), QStringLiteral("HTTP")}},
+                              exit.type, 80, [this](const QString& type) {
+                                draft_.exit.type = type;
+                                refresh();
+                              });
+  proxy_->addRow(L::translate("类型"), parts_.type);
+  parts_.host = boundField(this, QStringLiteral("1.2.3.4"), &exit.host);
+  proxy_->addRow(L::translate("地址"), parts_.host, true);
+  parts_.port = boundField(this, QStringLiteral("1080"), &exit.port);
+  proxy_->addRow(L::translate("端口"), parts_.port, true);
+  parts_.auth = new WindowsSwitch(exit.auth);
+  connect(parts_.auth, &QAbstractButton::toggled, this, [this](bool on) {
+    draft_.exit.auth = on;
+    refresh();
+  });
+  proxy_->addRow(L::translate("需要用户名和密码"), parts_.auth);
+  parts_.username = boundField(this, QString(), &exit.username);
+  parts_.usernameRow = proxy_->addRow(L::translate("用户名"), parts_.username, true);
+  parts_.password = boundField(this, QString(), &exit.password, true);
+  parts_.passwordRow = proxy_->addRow(L::translate("密码"), parts_.password, true);
+  parts_.tls = new WindowsSwitch(exit.tls);
+  connect(parts_.tls, &QAbstractButton::toggled, this, [this](bool on) { draft_.exit.tls = on; });
+  parts_.tlsRow = proxy_->addRow(L::translate("HTTPS 代理（TLS）"), parts_.tls);
+  return proxy_;
+}
+
+QWidget* ChainEditDialog::buildNodeSection() {
+  auto* header = new QWidget;
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(0, 0, 0, 0);
+  headerRow->setSpacing(8);
+  headerRow->addWidget(new TextLabel(L::translate("订阅节点"), 12, QFont::Normal, Theme::text));
+  parts_.figure = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
+  headerRow->addWidget(parts_.figure);
+  headerRow->addStretch(1);
+  parts_.selectAll = new StyledButton(QString(), LinkButtonStyle{Theme::link}, [this] {
+    draft_.toggleAll();
+    refresh();
+  });
+  headerRow->addWidget(parts_.selectAll);
+
+  auto* section = new FormSection(header);
+  AppModel* model = &m_;
+  parts_.freeRows = new NodeRowsView(m_, NodeRowsView::Look::pick, draft_.free,
+                                     [model](const QString& tag) { return nodeSub(*model, tag); });
+  connect(parts_.freeRows, &NodeRowsView::toggled, this, [this](const QString& tag) {
+    draft_.toggle(tag);
+    refresh();
+  });
+  if (!draft_.free.isEmpty()) section->addWidgetRow(parts_.freeRows);
+  if (!draft_.bound.isEmpty()) {
+    auto* toggle = new Disclosure(L::translate("已绑定其他规则") + QStringLiteral("  ") +
+                                  QString::number(draft_.bound.size()));
+    parts_.boundToggle = toggle;
+    connect(toggle, &QAbstractButton::toggled, this, [this](bool open) {
+      showBound_ = open;
+      refresh();
+    });
+    section->addWidgetRow(toggle);
+    const QHash<QString, ChainRule> owner = draft_.owner;
+    parts_.boundRows = new NodeRowsView(m_, NodeRowsView::Look::held, draft_.bound, [owner](const QString& tag) {
+      return L::format(QStringLiteral("已绑定：%s"), ChainPage::ruleName(owner.value(tag)));
+    });
+    section->addWidgetRow(parts_.boundRows);
+  }
+  auto* note = new TextLabel(L::translate("已绑定节点需先从原规则移除，停用规则不会解除绑定。连接顺序：设备 → 订阅节点 → 出口代理 → 网站。"),
+                             11, QFont::Normal, Theme::secondary);
+  note->setMode(TextLabel::Mode::wrap);
+  section->footer()->addWidget(note);
+  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
+  parts_.error->setMode(TextLabel::Mode::wrap);
+  section->footer()->addWidget(parts_.error);
+  return section;
+}
+
+QWidget* ChainEditDialog::buildButtons() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(24, 16, 24, 20);
+  row->setSpacing(10);
+  row->addStretch(1);
+  parts_.cancel = new StyledButton(L::translate("取消"), LookDialogSecondary{}, [this] { cancel(); });
+  parts_.save = new StyledButton(L::translate("保存设置"), LookDialogPrimary{}, [this] { Tasks::spawn(save()); });
+  row->addWidget(parts_.cancel);
+  row->addWidget(parts_.save);
+  return box;
+}
+
+void ChainEditDialog::refresh() {
+  const ExitProxy& exit = draft_.exit;
+  parts_.type->setSelection(exit.type);
+  proxy_->setRowVisible(parts_.usernameRow, exit.auth);
+  proxy_->setRowVisible(parts_.passwordRow, exit.auth);
+  proxy_->setRowVisible(parts_.tlsRow, exit.type == QLatin1String("http"));
+  parts_.figure->setText(draft_.figure());
+  parts_.selectAll->setText(draft_.allPicked() ? L::translate("取消全选") : L::translate("全选可用"));
+  parts_.freeRows->setPicked(draft_.picked);
+  if (parts_.boundRows) parts_.boundRows->setVisible(showBound_);
+  parts_.error->setVisible(error_.has_value());
+  parts_.error->setText(error_.value_or(QString()));
+  parts_.save->setEnabled(!working_);
+}
+
+void ChainEditDialog::cancel() { closeOwnDialog(m_, id_); }
+
+QCoro::Task<> ChainEditDialog::save() {
+  // The newest document the page shows, so that edits made behind the dialog
+  // since it opened are kept.
+  const AdvancedSettings base = adv_->state() ? adv_->state()->settings : draft_.state.settings;
+  std::variant<QString, AdvancedSettings> made = draft_.document(base);
+  if (const QString* failed = std::get_if<QString>(&made)) {
+    error_ = *failed;
+    refresh();
+    co_return;
+  }
+  working_ = true;
+  refresh();
+
+  QPointer<ChainEditDialog> self(this);
+  QPointer<AppModel> model(&m_);
+  const std::shared_ptr<AdvancedStore> store = adv_;
+  const QUuid id = id_;
+  std::exception_ptr failure;
+  try {
+    co_await store->save(m_, std::get<AdvancedSettings>(std::move(made)));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && model) model->closeDialog(id);
+  if (!self) co_return;
+  // Every kind alike: the dialog shows it and the sign-in stays.
+  if (failure) error_ = Tasks::errorText(failure);
+  working_ = false;
+  refresh();
+}

@@ -1,0 +1,280 @@
+#include "network/ChainPage.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AdvancedStore.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "network/BoundNodesDialog.h"
+#include "network/ChainEditDialog.h"
+#include "network/ChainRuleRow.h"
+#include "ui/Card.h"
+#include "ui/ClosureMenuItem.h"
+#include "ui/Dividers.h"
+#include "ui/EmptyCard.h"
+#include "ui/Headers.h"
+#include "ui/PageScaffold.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/WindowsSwitch.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+QString ChainPage::ruleName(const ChainRule& rule) {
+  if (!rule.exit.name.isEmpty()) return rule.exit.name;
+  return rule.exit.host + QLatin1Char(':') + rule.exit.port;
+}
+
+QString ChainPage::exitType(const ChainRule& rule) {
+  const QString kind = rule.exit.type == QLatin1String("http") ? QStringLiteral("HTTP") : QStringLiteral("SOCKS5");
+  return kind + QLatin1Char(' ') + L::translate("出口");
+}
+
+QString ChainPage::nodePreview(const ChainRule& rule) {
+  QStringList names;
+  for (qsizetype i = 0; i < std::min<qsizetype>(3, rule.entries.size()); ++i)
+    names.append(Format::displayName(rule.entries[i]));
+  QString preview = names.join(QStringLiteral("、"));
+  if (rule.entries.size() >= 4) preview += QStringLiteral("…");
+  return preview;
+}
+
+QString ChainPage::detailLine(const ChainRule& rule) {
+  return exitType(rule) + QStringLiteral(" · ") + L::format(QStringLiteral("全部 %d 个节点"), rule.entries.size()) +
+         QStringLiteral(" · ") + nodePreview(rule);
+}
+
+ChainPage::ChainPage(AppModel& m, QWidget* parent)
+    : QWidget(parent), m_(m), adv_(std::make_shared<AdvancedStore>()) {
+  setObjectName(QStringLiteral("ChainPage"));
+  auto* header = new LookSubHeader(m_, L::translate("链式代理"), L::translate("为选定节点指定出口代理"), true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new PageScaffold(std::nullopt, header, buildContent()));
+  connect(adv_.get(), &AdvancedStore::changed, this, &ChainPage::refresh);
+  refresh();
+}
+
+ChainPage::~ChainPage() = default;
+
+QWidget* ChainPage::buildMasterCard() {
+  auto* inner = new QWidget;
+  auto* row = new QHBoxLayout(inner);
+  row->setContentsMargins(18, 14, 18, 14);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(new TextLabel(L::translate("启用链式代理"), 14, QFont::DemiBold, Theme::text));
+  texts->addWidget(new TextLabel(L::translate("只作用于已绑定的订阅节点"), 12, QFont::Normal, Theme::secondary));
+  row->addLayout(texts, 1);
+  master_ = new WindowsSwitch(false);
+  connect(master_, &QAbstractButton::toggled, this, [this](bool on) {
+    Tasks::spawn(setMaster(on));
+    // The switch shows the document, which the save has already taken, or
+    // which stays as it was when the dialog opens instead.
+    refresh();
+  });
+  row->addWidget(master_, 0, Qt::AlignVCenter);
+  return Card::wrap(inner, 16);
+}
+
+QWidget* ChainPage::buildContent() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  spinner_ = new QWidget;
+  auto* spinnerBox = new QHBoxLayout(spinner_);
+  spinnerBox->setContentsMargins(40, 40, 40, 40);
+  spinnerBox->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+  column->addWidget(spinner_);
+
+  loaded_ = new QWidget;
+  auto* stack = new QVBoxLayout(loaded_);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(buildMasterCard());
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(2, 22, 0, 10);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  rulesTitle_ = new TextLabel(QString(), 13, QFont::DemiBold, Theme::secondary);
+  texts->addWidget(rulesTitle_);
+  texts->addWidget(new TextLabel(L::translate("每个节点仅绑定一条规则"), 12, QFont::Normal, Theme::secondary));
+  header->addLayout(texts, 1);
+  ButtonLook addLook = PrimaryButtonStyle{false};
+  addLook.minHeight = 36;
+  add_ = new StyledButton(L::translate("添加出口规则"), addLook, [this] { edit(std::nullopt); });
+  add_->setFixedHeight(36);
+  header->addWidget(add_, 0, Qt::AlignVCenter);
+  stack->addLayout(header);
+  rulesBox_ = new QVBoxLayout;
+  rulesBox_->setSpacing(0);
+  stack->addLayout(rulesBox_);
+  auto* footnote = new TextLabel(L::translate("停用规则后仍保留节点绑定。更换出口时，可直接编辑原规则。链式代理只改变走代理的流量的出口，规则 / 全局分流照常生效。"),
+                                 12, QFont::Normal, Theme::secondary);
+  footnote->setMode(TextLabel::Mode::wrap);
+  auto* footBox = new QWidget;
+  auto* footLayout = new QVBoxLayout(footBox);
+  footLayout->setContentsMargins(2, 12, 0, 0);
+  footLayout->addWidget(footnote);
+  stack->addWidget(footBox);
+  column->addWidget(loaded_);
+  return content;
+}
+
+bool ChainPage::showsContent() const { return !loaded_->isHidden(); }
+
+QString ChainPage::rulesTitle() const { return rulesTitle_->text(); }
+
+void ChainPage::refresh() {
+  const std::optional<AdvancedState>& state = adv_->state();
+  spinner_->setVisible(!state);
+  loaded_->setVisible(state.has_value());
+  if (!state) return;
+  const AdvancedSettings& settings = state->settings;
+  {
+    const QSignalBlocker quiet(master_);
+    master_->setChecked(settings.chain_enabled);
+  }
+  rulesTitle_->setText(L::translate("出口规则") + QStringLiteral("  ") + QString::number(settings.chains.size()));
+  add_->setVisible(!settings.chains.isEmpty());
+  QList<QString> ids;
+  for (const ChainRule& rule : settings.chains) ids.append(rule.id);
+  if (!built_ || ids != shownIds_) {
+    rebuildRows(settings.chains);
+    return;
+  }
+  for (qsizetype i = 0; i < rows_.size(); ++i) rows_[i]->set(settings.chains[i], settings.chain_enabled);
+}
+
+void ChainPage::rebuildRows(const QList<ChainRule>& chains) {
+  built_ = true;
+  shownIds_.clear();
+  for (const ChainRule& rule : chains) shownIds_.append(rule.id);
+  for (QWidget* old : {empty_, card_}) {
+    if (!old) continue;
+    old->hide();
+    old->deleteLater();
+  }
+  empty_ = nullptr;
+  card_ = nullptr;
+  rows_.clear();
+  if (chains.isEmpty()) {
+    empty_ = new LookEmpty(QStringLiteral("link"), L::translate("还没有出口规则"),
+                           L::translate("先配置出口，再选择使用它的节点。"), L::translate("添加出口规则"),
+                           [this] { edit(std::nullopt); });
+    rulesBox_->addWidget(empty_);
+    return;
+  }
+  const bool master = adv_->state()->settings.chain_enabled;
+  ChainRuleRow::Actions actions;
+  actions.edit = [this](const ChainRule& rule) { edit(rule); };
+  actions.setEnabled = [this](const ChainRule& rule, bool on) {
+    Tasks::spawn(setEnabled(rule, on));
+    refresh();
+  };
+  actions.menu = [this](const ChainRule& rule) {
+    QMenu* menu = rowMenu(rule);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(QCursor::pos());
+  };
+  auto* stack = new QWidget;
+  auto* column = new QVBoxLayout(stack);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (qsizetype i = 0; i < chains.size(); ++i) {
+    if (i > 0) column->addWidget(new CardDivider);
+    auto* row = new ChainRuleRow(chains[i], master, actions);
+    rows_.append(row);
+    column->addWidget(row);
+  }
+  card_ = Card::wrap(stack, 16);
+  rulesBox_->addWidget(card_);
+}
+
+QMenu* ChainPage::rowMenu(const ChainRule& rule) {
+  auto* menu = new QMenu(this);
+  menu->addAction(new ClosureMenuItem(L::translate("编辑"), [this, rule] { edit(rule); }, menu));
+  menu->addAction(new ClosureMenuItem(L::translate("查看绑定节点"), [this, rule] { showNodes(rule); }, menu));
+  const bool on = rule.enabled;
+  menu->addAction(new ClosureMenuItem(on ? L::translate("停用") : L::translate("启用"), [this, rule, on] {
+    Tasks::spawn(setEnabled(rule, !on));
+  }, menu));
+  menu->addSeparator();
+  menu->addAction(new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu));
+  return menu;
+}
+
+void ChainPage::edit(const std::optional<ChainRule>& rule) {
+  if (!adv_->state()) return;
+  ChainEditDialog::open(m_, adv_, *adv_->state(), rule);
+}
+
+void ChainPage::showNodes(const ChainRule& rule) { BoundNodesDialog::open(m_, rule); }
+
+QCoro::Task<> ChainPage::setMaster(bool on) {
+  if (!adv_->state()) co_return;
+  const AdvancedSettings& current = adv_->state()->settings;
+  if (on && current.chains.isEmpty()) {
+    // Nothing to turn on yet: a new rule turns the switch on when it is saved.
+    edit(std::nullopt);
+    co_return;
+  }
+  AdvancedSettings document = current;
+  document.chain_enabled = on;
+  co_await save(std::move(document));
+}
+
+QCoro::Task<> ChainPage::setEnabled(ChainRule rule, bool on) {
+  if (!adv_->state()) co_return;
+  AdvancedSettings document = adv_->state()->settings;
+  auto it = std::find_if(document.chains.begin(), document.chains.end(),
+                         [&rule](const ChainRule& c) { return c.id == rule.id; });
+  if (it == document.chains.end()) co_return;
+  it->enabled = on;
+  co_await save(std::move(document));
+}
+
+QCoro::Task<> ChainPage::remove(ChainRule rule) {
+  if (!adv_->state()) co_return;
+  AdvancedSettings document = adv_->state()->settings;
+  document.chains.removeIf([&rule](const ChainRule& c) { return c.id == rule.id; });
+  if (document.chains.isEmpty()) document.chain_enabled = false;
+  QPointer<AppModel> model(&m_);
+  const bool saved = co_await save(std::move(document));
+  // Only a deletion the core took is reported as done.
+  if (saved && model) model->show(L::translate("已删除规则"));
+}
+
+QCoro::Task<bool> ChainPage::save(AdvancedSettings document) {
+  QPointer<AppModel> model(&m_);
+  const std::shared_ptr<AdvancedStore> store = adv_;
+  std::exception_ptr failure;
+  try {
+    co_await store->save(m_, std::move(document));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return true;
+  // Whatever the kind: a save reports its failure, it does not end the sign-in.
+  if (model) model->show(Tasks::errorText(failure));
+  co_return false;
+}
+
+void ChainPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Tasks::spawn(adv_->load(m_, false));
+}
+
+void ChainPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::bg());
+}

@@ -1,0 +1,160 @@
+#include "network/NodeRowsView.h"
+
+#include "base/Format.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "shell/ShellWidgets.h"
+#include "ui/Paint.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDivider = 1;
+
+struct Metrics {
+  int padX, padY;
+  QSizeF flag;
+  double namePt, subPt;
+  QFont::Weight nameWeight;
+  int lineGap;
+};
+
+Metrics metricsOf(NodeRowsView::Look look) {
+  if (look == NodeRowsView::Look::numbered) return {16, 10, {22, 16}, 14, 12, QFont::Normal, 2};
+  return {0, 6, {20, 14}, 13, 11, QFont::Medium, 1};
+}
+
+}  // namespace
+
+NodeRowsView::NodeRowsView(AppModel& m, Look look, QList<QString> tags, SubText sub, QWidget* parent)
+    : QWidget(parent), m_(m), look_(look), tags_(std::move(tags)), sub_(std::move(sub)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(contentHeight());
+  setMouseTracking(look_ == Look::pick);
+  if (look_ == Look::pick) setCursor(Qt::PointingHandCursor);
+}
+
+void NodeRowsView::setPicked(const QSet<QString>& picked) {
+  if (picked == picked_) return;
+  picked_ = picked;
+  update();
+}
+
+int NodeRowsView::rowHeight() const {
+  const Metrics k = metricsOf(look_);
+  const int lines = QFontMetrics(Paint::font(k.namePt, k.nameWeight)).height() + k.lineGap +
+                    QFontMetrics(Paint::font(k.subPt)).height();
+  return 2 * k.padY + std::max(lines, int(k.flag.height()));
+}
+
+int NodeRowsView::contentHeight() const {
+  const int n = int(tags_.size());
+  return n * rowHeight() + std::max(0, n - 1) * kDivider;
+}
+
+QRect NodeRowsView::rowRect(int row) const {
+  return QRect(0, row * (rowHeight() + kDivider), width(), rowHeight());
+}
+
+std::optional<int> NodeRowsView::rowAt(const QPoint& point) const {
+  if (point.y() < 0 || point.x() < 0 || point.x() >= width()) return std::nullopt;
+  const int stride = rowHeight() + kDivider;
+  const int row = point.y() / stride;
+  if (row >= tags_.size() || point.y() - row * stride >= rowHeight()) return std::nullopt;
+  return row;
+}
+
+const NodeRowsView::Known& NodeRowsView::known(int row) const {
+  auto it = known_.constFind(row);
+  if (it != known_.constEnd()) return *it;
+  const QString& tag = tags_.at(row);
+  const std::optional<NodeMeta> node = m_.nodeMeta(tag);
+  return *known_.insert(row, Known{sub_ ? sub_(tag) : QString(), node ? node->region : std::nullopt});
+}
+
+QString NodeRowsView::subOf(int row) const { return known(row).sub; }
+
+QSize NodeRowsView::sizeHint() const { return {360, contentHeight()}; }
+
+QSize NodeRowsView::minimumSizeHint() const { return {0, contentHeight()}; }
+
+void NodeRowsView::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const int stride = rowHeight() + kDivider;
+  const int first = std::max(0, event->rect().top() / stride);
+  const int last = std::min(int(tags_.size()) - 1, event->rect().bottom() / stride);
+  for (int row = first; row <= last; ++row) {
+    if (row > 0) p.fillRect(QRect(0, row * stride - kDivider, width(), kDivider), Theme::border());
+    paintRow(p, row, rowRect(row));
+  }
+}
+
+void NodeRowsView::paintRow(QPainter& p, int row, const QRect& box) {
+  const Metrics k = metricsOf(look_);
+  const QString& tag = tags_.at(row);
+  p.save();
+  if (look_ == Look::pick && hover_ == row) p.fillRect(box, Theme::accentSoft());
+  if (look_ == Look::held) p.setOpacity(0.55);
+  double x = box.left() + k.padX;
+  const QRectF inner = QRectF(box).adjusted(k.padX, k.padY, -k.padX, -k.padY);
+  if (look_ == Look::pick) {
+    QStyleOptionButton check;
+    const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    check.rect = QRect(int(x), int(inner.center().y() - side / 2.0), side, side);
+    check.state = QStyle::State_Enabled | (picked_.contains(tag) ? QStyle::State_On : QStyle::State_Off);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &p, this);
+    x += side + 10;
+  } else if (look_ == Look::numbered) {
+    p.setFont(Paint::font(12));
+    p.setPen(Theme::secondary());
+    p.drawText(QRectF(x, inner.top(), 22, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::number(row + 1));
+    x += 22 + 12;
+  }
+  const QRectF flag(x, inner.center().y() - k.flag.height() / 2, k.flag.width(), k.flag.height());
+  FlagTile::paintFlag(p, flag, known(row).region);
+  x = flag.right() + (look_ == Look::numbered ? 12 : 10);
+
+  const QFont nameFont = Paint::font(k.namePt, k.nameWeight);
+  const QFont subFont = Paint::font(k.subPt);
+  const int nameHeight = QFontMetrics(nameFont).height();
+  const int subHeight = QFontMetrics(subFont).height();
+  const double top = inner.center().y() - (nameHeight + k.lineGap + subHeight) / 2.0;
+  const double textWidth = std::max(0.0, inner.right() - x);
+  p.setFont(nameFont);
+  p.setPen(Theme::text());
+  p.drawText(QRectF(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(nameFont).elidedText(Format::displayName(tag), Qt::ElideRight, int(textWidth)));
+  p.setFont(subFont);
+  p.setPen(Theme::secondary());
+  p.drawText(QRectF(x, top + nameHeight + k.lineGap, textWidth, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(subFont).elidedText(subOf(row), Qt::ElideRight, int(textWidth)));
+  p.restore();
+}
+
+void NodeRowsView::mouseMoveEvent(QMouseEvent* event) {
+  const std::optional<int> row = rowAt(event->position().toPoint());
+  if (row == hover_) return;
+  if (hover_) update(rowRect(*hover_));
+  hover_ = row;
+  if (hover_) update(rowRect(*hover_));
+}
+
+void NodeRowsView::leaveEvent(QEvent* event) {
+  if (hover_) update(rowRect(*hover_));
+  hover_.reset();
+  QWidget::leaveEvent(event);
+}
+
+void NodeRowsView::mouseReleaseEvent(QMouseEvent* event) {
+  if (look_ != Look::pick || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  if (const std::optional<int> row = rowAt(event->position().toPoint())) emit toggled(tags_.at(*row));
+}

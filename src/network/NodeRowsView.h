@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class QPainter;
+
+// A list of node rows drawn by one widget (a node list can hold thousands of
+// tags; only the rows in sight are painted): each row a flag, the node's
+// display name and a second line. Three looks: rows with a check box that a
+// click anywhere on the row toggles, dimmed rows without one (tags another
+// rule holds), and numbered rows (the nodes bound to a rule).
+class NodeRowsView : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Look { pick, held, numbered };
+
+  // The second line of a tag, asked for only when its row is first drawn.
+  using SubText = std::function<QString(const QString& tag)>;
+
+  NodeRowsView(AppModel& m, Look look, QList<QString> tags, SubText sub, QWidget* parent = nullptr);
+
+  const QList<QString>& tags() const { return tags_; }
+  void setPicked(const QSet<QString>& picked);
+  bool isPicked(const QString& tag) const { return picked_.contains(tag); }
+
+  // Geometry of a row, for clicks.
+  int rowHeight() const;
+  QRect rowRect(int row) const;
+  std::optional<int> rowAt(const QPoint& point) const;
+  // The second line of a row, as drawn.
+  QString subOf(int row) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  // A click on a pick row.
+  void toggled(const QString& tag);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void paintRow(QPainter& p, int row, const QRect& box);
+  int contentHeight() const;
+
+  AppModel& m_;
+  const Look look_;
+  const QList<QString> tags_;
+  SubText sub_;
+  // What a row shows of the model, looked up when the row is first drawn.
+  struct Known {
+    QString sub;
+    std::optional<QString> region;
+  };
+  const Known& known(int row) const;
+  mutable QHash<int, Known> known_;
+  QSet<QString> picked_;
+  std::optional<int> hover_;
+};

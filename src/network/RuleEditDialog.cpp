@@ -1,0 +1,219 @@
+#include "network/RuleEditDialog.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AdvancedStore.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "network/RuleId.h"
+#include "ui/DialogParts.h"
+#include "ui/FormSection.h"
+#include "ui/Forms.h"
+#include "ui/LookPickerRow.h"
+#include "ui/Segmented.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFormHeight = 150;
+constexpr int kFormHeightWithError = 176;
+
+// Translated labels for the controls, keeping the stored values.
+QList<QPair<QString, QString>> shown(const RuleEditDialog::Options& options) {
+  QList<QPair<QString, QString>> out;
+  for (const auto& [value, label] : options) out.append({value, L::translate(label)});
+  return out;
+}
+
+}  // namespace
+
+const RuleEditDialog::Options& RuleEditDialog::types() {
+  static const Options options = {
+      {QStringLiteral("DOMAIN-SUFFIX"), QString::fromUtf8(L::key("域名后缀（含子域名）"))},
+      {QStringLiteral("DOMAIN"), QString::fromUtf8(L::key("完整域名"))},
+      {QStringLiteral("IP-CIDR"), QString::fromUtf8(L::key("IP / 网段"))},
+  };
+  return options;
+}
+
+const RuleEditDialog::Options& RuleEditDialog::targets() {
+  static const Options options = {
+      {QStringLiteral("direct"), QString::fromUtf8(L::key("直连"))},
+      {QStringLiteral("proxy"), QString::fromUtf8(L::key("代理"))},
+      {QStringLiteral("block"), QString::fromUtf8(L::key("拒绝访问"))},
+  };
+  return options;
+}
+
+QString RuleEditDialog::example(const QString& type) {
+  if (type == QLatin1String("DOMAIN")) return QStringLiteral("www.example.com");
+  if (type == QLatin1String("IP-CIDR")) return QStringLiteral("192.168.1.0/24");
+  return QStringLiteral("example.com");
+}
+
+std::optional<QList<CustomRule>> RuleEditDialog::edited(QList<CustomRule> rules, const CustomRule& rule,
+                                                        bool remove) {
+  if (remove) {
+    rules.removeIf([&rule](const CustomRule& r) { return r.id == rule.id; });
+    return rules;
+  }
+  // Only blanks and tabs go: a line break typed at either end stays.
+  CustomRule kept = rule;
+  kept.value = Format::trimBlanks(rule.value);
+  if (kept.value.isEmpty()) return std::nullopt;
+  for (CustomRule& existing : rules) {
+    if (existing.id == kept.id) {
+      existing = kept;
+      return rules;
+    }
+  }
+  rules.append(kept);
+  return rules;
+}
+
+RuleEditDialog::RuleEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedSettings settings,
+                               std::optional<CustomRule> rule, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      adv_(std::move(store)),
+      settings_(std::move(settings)),
+      isNew_(!rule),
+      id_(openDialogId(m)) {
+  rule_ = rule.value_or(CustomRule{freshRuleId(), QStringLiteral("DOMAIN-SUFFIX"), QString(),
+                                   QStringLiteral("direct")});
+  build();
+  refresh();
+}
+
+void RuleEditDialog::open(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedSettings settings,
+                          std::optional<CustomRule> rule) {
+  AppModel* model = &m;
+  m.showDialog(
+      [model, store, settings, rule] { return new RuleEditDialog(*model, store, settings, rule); }, 480,
+      false);
+}
+
+void RuleEditDialog::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  parts_.title = new TextLabel(isNew_ ? L::translate("添加规则") : L::translate("编辑规则"), 17,
+                               QFont::DemiBold, Theme::text);
+  auto* title = new QHBoxLayout;
+  title->setContentsMargins(24, 22, 24, 0);
+  title->addWidget(parts_.title);
+  column->addLayout(title);
+  column->addWidget(buildForm());
+  column->addWidget(buildButtons());
+
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (parts_.save->isEnabled()) Tasks::spawn(save(false));
+    });
+  }
+}
+
+QWidget* RuleEditDialog::buildForm() {
+  auto* section = new FormSection;
+  parts_.type = new MenuPicker(shown(types()), rule_.type, [this](const QString& type) {
+    rule_.type = type;
+    refresh();
+  });
+  section->addRow(L::translate("匹配方式"), parts_.type);
+  parts_.value = FormSection::textField(example(rule_.type), rule_.value);
+  connect(parts_.value, &QLineEdit::textEdited, this, [this](const QString& text) { rule_.value = text; });
+  section->addRow(L::translate("内容"), parts_.value, true);
+  parts_.target = new Segmented(shown(targets()), rule_.target, 78, [this](const QString& target) {
+    rule_.target = target;
+    refresh();
+  });
+  section->addRow(L::translate("动作"), parts_.target);
+  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
+  section->footer()->addWidget(parts_.error);
+  parts_.form = Forms::groupedForm(section, false);
+  return parts_.form;
+}
+
+QWidget* RuleEditDialog::buildButtons() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(24, 0, 24, 20);
+  row->setSpacing(10);
+  if (!isNew_) {
+    ButtonLook destructive = LookDialogSecondary{};
+    destructive.label = Theme::danger;
+    parts_.remove = new StyledButton(L::translate("删除规则"), destructive, [this] { Tasks::spawn(save(true)); });
+    row->addWidget(parts_.remove);
+  }
+  row->addStretch(1);
+  parts_.cancel = new StyledButton(L::translate("取消"), LookDialogSecondary{}, [this] { cancel(); });
+  parts_.save = new StyledButton(L::translate("保存"), LookDialogPrimary{}, [this] { Tasks::spawn(save(false)); });
+  row->addWidget(parts_.cancel);
+  row->addWidget(parts_.save);
+  return box;
+}
+
+void RuleEditDialog::refresh() {
+  parts_.type->setSelection(rule_.type);
+  parts_.value->setPlaceholderText(example(rule_.type));
+  parts_.target->setSelection(rule_.target);
+  parts_.error->setVisible(error_.has_value());
+  parts_.error->setText(error_.value_or(QString()));
+  parts_.form->setFixedHeight(error_ ? kFormHeightWithError : kFormHeight);
+  parts_.save->setEnabled(!working_);
+}
+
+void RuleEditDialog::cancel() { closeOwnDialog(m_, id_); }
+
+QCoro::Task<> RuleEditDialog::save(bool remove) {
+  // The document as it was when the dialog opened; the store is not read again.
+  const std::optional<QList<CustomRule>> rules = edited(settings_.custom_rules, rule_, remove);
+  if (!rules) {
+    error_ = L::translate("规则内容不能为空");
+    refresh();
+    co_return;
+  }
+  working_ = true;
+  refresh();
+  AdvancedSettings document = settings_;
+  document.custom_rules = *rules;
+
+  // The dialog may be dismissed while the save runs: the save goes on, and a
+  // late success closes this dialog only.
+  QPointer<RuleEditDialog> self(this);
+  QPointer<AppModel> model(&m_);
+  const std::shared_ptr<AdvancedStore> store = adv_;
+  const QUuid id = id_;
+  std::exception_ptr failure;
+  try {
+    co_await store->save(m_, std::move(document));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    if (model) {
+      model->closeDialog(id);
+      co_await store->load(*model, true);
+    }
+    if (self) {
+      working_ = false;
+      refresh();
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  // Every kind alike: the dialog shows it and the sign-in stays.
+  error_ = Tasks::errorText(failure);
+  working_ = false;
+  refresh();
+}

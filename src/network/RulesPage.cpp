@@ -1,0 +1,275 @@
+#include "network/RulesPage.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AdvancedStore.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "network/RuleEditDialog.h"
+#include "ui/Card.h"
+#include "ui/ClosureMenuItem.h"
+#include "ui/Dividers.h"
+#include "ui/EmptyCard.h"
+#include "ui/Headers.h"
+#include "ui/HoverButton.h"
+#include "ui/PageScaffold.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A child with space around it.
+QWidget* padded(QWidget* child, int left, int top, int bottom) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(left, top, 0, bottom);
+  layout->setSpacing(0);
+  layout->addWidget(child);
+  return box;
+}
+
+TextLabel* heading() { return new TextLabel(QString(), 13, QFont::DemiBold, Theme::secondary); }
+
+QString counted(const QString& title, qsizetype count) {
+  return title + QStringLiteral("  ") + QString::number(count);
+}
+
+}  // namespace
+
+RulesPage::RulesPage(AppModel& m, QWidget* parent)
+    : QWidget(parent), m_(m), adv_(std::make_shared<AdvancedStore>()) {
+  setObjectName(QStringLiteral("RulesPage"));
+  auto* header = new LookSubHeader(m_, L::translate("路由规则"),
+                                   L::translate("自定义规则优先匹配，仅在规则模式下生效"), true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new PageScaffold(std::nullopt, header, buildContent()));
+  connect(adv_.get(), &AdvancedStore::changed, this, &RulesPage::refresh);
+  refresh();
+}
+
+RulesPage::~RulesPage() = default;
+
+QWidget* RulesPage::buildContent() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  spinner_ = new QWidget;
+  auto* spinnerBox = new QHBoxLayout(spinner_);
+  spinnerBox->setContentsMargins(40, 40, 40, 40);
+  spinnerBox->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+  column->addWidget(spinner_);
+
+  loaded_ = new QWidget;
+  auto* stack = new QVBoxLayout(loaded_);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  auto* customHeader = new QHBoxLayout;
+  customHeader->setContentsMargins(0, 0, 0, 10);
+  customTitle_ = heading();
+  customHeader->addWidget(customTitle_, 0, Qt::AlignVCenter);
+  customHeader->addStretch(1);
+  ButtonLook addLook = PrimaryButtonStyle{false};
+  addLook.minHeight = 36;
+  add_ = new StyledButton(L::translate("添加规则"), addLook, [this] { edit(std::nullopt); });
+  add_->setFixedHeight(36);
+  customHeader->addWidget(add_, 0, Qt::AlignVCenter);
+  stack->addLayout(customHeader);
+  customBox_ = new QVBoxLayout;
+  customBox_->setSpacing(0);
+  stack->addLayout(customBox_);
+  defaultTitle_ = heading();
+  stack->addWidget(padded(defaultTitle_, 2, 22, 10));
+  defaults_ = new DefaultRulesCard;
+  stack->addWidget(defaults_);
+  auto* footnote =
+      new TextLabel(L::translate("默认规则只读，未命中自定义规则时按顺序匹配。"), 12, QFont::Normal,
+                    Theme::secondary);
+  footnote->setMode(TextLabel::Mode::wrap);
+  stack->addWidget(padded(footnote, 2, 10, 0));
+  column->addWidget(loaded_);
+  return content;
+}
+
+DefaultRulesCard::Row RulesPage::defaultRow(const RuleLine& line, int index) {
+  DefaultRulesCard::Row row;
+  row.fields.index = index;
+  if (line.type == QStringLiteral("MATCH")) {
+    row.fields.value = L::translate("其他流量");
+    row.fields.type = QStringLiteral("MATCH");
+  } else {
+    row.fields.value = line.value.value_or(QString());
+    row.fields.type = line.type.value_or(QString());
+  }
+  if (line.supported == false) {
+    row.fields.target = L::translate("不支持，已跳过");
+    row.dimmed = true;
+  } else {
+    row.fields.target = AdvancedStore::targetText(line.target);
+  }
+  return row;
+}
+
+QString RulesPage::defaultTitle(const RulesInfo& rules) {
+  const QString title = rules.builtin == true ? L::translate("默认规则（国内直连）") : L::translate("默认规则");
+  return counted(title, rules.default_ ? rules.default_->size() : 0);
+}
+
+bool RulesPage::showsContent() const { return !loaded_->isHidden(); }
+
+QString RulesPage::customTitle() const { return customTitle_->text(); }
+
+QString RulesPage::defaultHeading() const { return defaultTitle_->text(); }
+
+void RulesPage::refresh() {
+  // The listing is read after the document: until both are in, the spinner stays.
+  const bool ready = adv_->state() && adv_->rules();
+  spinner_->setVisible(!ready);
+  loaded_->setVisible(ready);
+  if (!ready) return;
+  const QList<CustomRule>& rules = adv_->state()->settings.custom_rules;
+  customTitle_->setText(counted(L::translate("自定义规则"), rules.size()));
+  if (shownRules_ != rules) rebuildCustomRows(rules);
+
+  const RulesInfo& listing = *adv_->rules();
+  defaultTitle_->setText(defaultTitle(listing));
+  const QList<RuleLine> lines = listing.default_.value_or(QList<RuleLine>());
+  QList<DefaultRulesCard::Row> shown;
+  const int count = int(std::min<qsizetype>(lines.size(), kMaxDefaultRows));
+  shown.reserve(count);
+  for (int i = 0; i < count; ++i) shown.append(defaultRow(lines[i], i + 1));
+  defaults_->setRows(std::move(shown), lines.size() > kMaxDefaultRows);
+}
+
+void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
+  shownRules_ = rules;
+  for (QWidget* old : {empty_, card_}) {
+    if (!old) continue;
+    old->hide();
+    old->deleteLater();
+  }
+  empty_ = nullptr;
+  card_ = nullptr;
+  rows_.clear();
+  if (rules.isEmpty()) {
+    empty_ = new LookEmpty(QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
+                           L::translate("例如让某个网站直连，或屏蔽广告域名。"));
+    customBox_->addWidget(empty_);
+    return;
+  }
+  auto* stack = new QWidget;
+  auto* column = new QVBoxLayout(stack);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (qsizetype i = 0; i < rules.size(); ++i) {
+    const CustomRule& rule = rules[i];
+    if (i > 0) column->addWidget(new CardDivider);
+    auto* line = new RuleLineView({int(i) + 1, rule.value, rule.type, AdvancedStore::targetText(rule.target), true});
+    auto* inset = new QWidget;
+    auto* insetBox = new QHBoxLayout(inset);
+    insetBox->setContentsMargins(16, 12, 16, 12);
+    insetBox->addWidget(line);
+    auto* row = new LookHoverButton([this, rule] { edit(rule); }, inset);
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int position = int(i);
+    connect(row, &QWidget::customContextMenuRequested, this, [this, position] {
+      QMenu* menu = rowMenu(position);
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(QCursor::pos());
+    });
+    rows_.append(row);
+    column->addWidget(row);
+  }
+  card_ = Card::wrap(stack, 16);
+  customBox_->addWidget(card_);
+}
+
+QMenu* RulesPage::rowMenu(int position) {
+  auto* menu = new QMenu(this);
+  if (!shownRules_ || position < 0 || position >= shownRules_->size()) return menu;
+  const CustomRule rule = shownRules_->at(position);
+  const bool first = position == 0;
+  const bool last = position == shownRules_->size() - 1;
+  menu->addAction(new ClosureMenuItem(L::translate("编辑"), [this, rule] { edit(rule); }, menu));
+  auto* up = new ClosureMenuItem(L::translate("上移"), [this, rule] { Tasks::spawn(move(rule, -1)); }, menu);
+  up->setEnabled(!first);
+  menu->addAction(up);
+  auto* down = new ClosureMenuItem(L::translate("下移"), [this, rule] { Tasks::spawn(move(rule, 1)); }, menu);
+  down->setEnabled(!last);
+  menu->addAction(down);
+  menu->addSeparator();
+  menu->addAction(new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu));
+  return menu;
+}
+
+void RulesPage::edit(const std::optional<CustomRule>& rule) {
+  if (!adv_->state()) return;
+  RuleEditDialog::open(m_, adv_, adv_->state()->settings, rule);
+}
+
+QCoro::Task<> RulesPage::move(CustomRule rule, int offset) {
+  if (!adv_->state()) co_return;
+  AdvancedSettings document = adv_->state()->settings;
+  QList<CustomRule>& rules = document.custom_rules;
+  qsizetype found = -1;
+  for (qsizetype i = 0; i < rules.size(); ++i) {
+    if (rules[i].id == rule.id) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) co_return;
+  const qsizetype target = found + offset;
+  if (target < 0 || target >= rules.size()) co_return;
+  rules.swapItemsAt(found, target);
+  co_await apply(std::move(document), std::nullopt);
+}
+
+QCoro::Task<> RulesPage::remove(CustomRule rule) {
+  if (!adv_->state()) co_return;
+  AdvancedSettings document = adv_->state()->settings;
+  document.custom_rules.removeIf([&rule](const CustomRule& r) { return r.id == rule.id; });
+  co_await apply(std::move(document), L::translate("已删除规则"));
+}
+
+QCoro::Task<> RulesPage::apply(AdvancedSettings document, std::optional<QString> toast) {
+  QPointer<RulesPage> self(this);
+  QPointer<AppModel> model(&m_);
+  const std::shared_ptr<AdvancedStore> store = adv_;
+  std::exception_ptr failure;
+  try {
+    co_await store->save(m_, std::move(document));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!model) co_return;
+  if (failure) {
+    // Whatever the kind: a save reports its failure, it does not end the sign-in.
+    model->show(Tasks::errorText(failure));
+    co_return;
+  }
+  // A page left meanwhile reads nothing back.
+  if (!self) co_return;
+  co_await store->load(*model, true);
+  if (!self || !model) co_return;
+  if (toast) model->show(*toast);
+}
+
+void RulesPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Tasks::spawn(adv_->load(m_, true));
+}
+
+void RulesPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::bg());
+}

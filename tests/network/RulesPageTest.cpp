@@ -1,0 +1,349 @@
+#include "NetworkFixture.h"
+
+#include "model/AdvancedStore.h"
+#include "network/RuleEditDialog.h"
+#include "network/RulesPage.h"
+#include "ui/Segmented.h"
+#include "ui/StyledButton.h"
+#include "ui/LookPickerRow.h"
+#include "ui/TextLabel.h"
+
+#include <QLineEdit>
+
+namespace network_test {
+namespace {
+
+// A listing of n default lines, the last one the catch-all.
+QByteArray listing(int n, bool builtin) {
+  QJsonArray lines;
+  for (int i = 0; i < n; ++i) {
+    lines.append(QJsonObject{{"type", i == n - 1 ? "MATCH" : "DOMAIN-SUFFIX"},
+                             {"value", QStringLiteral("site%1.example").arg(i)},
+                             {"target", "direct"}});
+  }
+  return QJsonDocument(QJsonObject{{"default", lines}, {"builtin", builtin}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray document(const QStringList& values) {
+  QJsonArray rules;
+  for (const QString& value : values) {
+    rules.append(QJsonObject{{"id", QStringLiteral("id-") + value}, {"type", "DOMAIN"}, {"value", value},
+                             {"target", "proxy"}});
+  }
+  return QJsonDocument(QJsonObject{{"settings", QJsonObject{{"custom_rules", rules}}}, {"nodes", QJsonArray()}})
+      .toJson(QJsonDocument::Compact);
+}
+
+QStringList sentValues(const QJsonObject& body) {
+  QStringList values;
+  for (const QJsonValue& rule : body.value("custom_rules").toArray()) values.append(rule["value"].toString());
+  return values;
+}
+
+struct DefaultCase {
+  const char* name;
+  const char* line;
+  const char* value;
+  const char* type;
+  const char* target;
+  bool dimmed;
+};
+
+class RulesPageTest : public NetworkTest {};
+
+TEST_F(RulesPageTest, DefaultLinesShowTheirTexts) {
+  const DefaultCase cases[] = {
+      {"catch-all", R"({"type":"MATCH","value":"x","target":"proxy"})", "其他流量", "MATCH", "代理", false},
+      {"no type", R"({"value":"lan","target":"direct"})", "lan", "", "直连", false},
+      {"nothing", R"({})", "", "", "代理", false},
+      {"blocked", R"({"type":"GEOIP","value":"ads","target":"block","supported":true})", "ads", "GEOIP",
+       "拒绝访问", false},
+      {"skipped", R"({"type":"PROCESS-NAME","value":"Thunder","target":"direct","supported":false})", "Thunder",
+       "PROCESS-NAME", "不支持，已跳过", true},
+  };
+  for (const DefaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QJsonObject object = QJsonDocument::fromJson(c.line).object();
+    RuleLine line;
+    if (object.contains("type")) line.type = object["type"].toString();
+    if (object.contains("value")) line.value = object["value"].toString();
+    if (object.contains("target")) line.target = object["target"].toString();
+    if (object.contains("supported")) line.supported = object["supported"].toBool();
+    const DefaultRulesCard::Row row = RulesPage::defaultRow(line, 7);
+    EXPECT_EQ(row.fields.index, 7);
+    EXPECT_EQ(row.fields.value, u(c.value));
+    EXPECT_EQ(row.fields.type, u(c.type));
+    EXPECT_EQ(row.fields.target, u(c.target));
+    EXPECT_EQ(row.dimmed, c.dimmed);
+    EXPECT_FALSE(row.fields.chevron);
+  }
+}
+
+TEST_F(RulesPageTest, DefaultListShowsThreeHundredRowsAndCountsThemAll) {
+  const struct {
+    int lines;
+    bool builtin;
+    const char* heading;
+    int shown;
+    bool note;
+  } cases[] = {
+      {300, false, "默认规则  300", 300, false},
+      {301, true, "默认规则（国内直连）  301", 300, true},
+      {0, false, "默认规则  0", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    routes.json("GET /v1/rules", listing(c.lines, c.builtin));
+    auto page = showPage<RulesPage>();
+    ASSERT_TRUE(page->showsContent());
+    EXPECT_EQ(page->defaultHeading(), u(c.heading));
+    EXPECT_EQ(page->defaultCard()->rows().size(), c.shown);
+    EXPECT_EQ(page->defaultCard()->cut(), c.note);
+    if (c.shown > 0) EXPECT_EQ(page->defaultCard()->rows().last().fields.index, c.shown);
+  }
+}
+
+TEST_F(RulesPageTest, SpinnerStaysUntilTheListingArrives) {
+  signIn();
+  routes.error("GET /v1/rules", u("规则读取失败"), QString(), 500);
+  auto page = showPage<RulesPage>();
+  EXPECT_TRUE(page->store()->state().has_value());
+  EXPECT_FALSE(page->showsContent());
+  EXPECT_EQ(model->toast(), u("规则读取失败"));
+}
+
+TEST_F(RulesPageTest, WithoutCustomRulesTheEmptyPanelStandsAndAddStillWorks) {
+  auto page = showPage<RulesPage>();
+  ASSERT_TRUE(page->showsContent());
+  EXPECT_EQ(page->customTitle(), u("自定义规则  0"));
+  EXPECT_NE(page->emptyPanel(), nullptr);
+  EXPECT_TRUE(page->customRows().isEmpty());
+  page->addButton()->click();
+  ASSERT_TRUE(model->dialog().has_value());
+  EXPECT_EQ(model->dialogWidth(), 480);
+  EXPECT_FALSE(model->dialogLocked());
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isNew());
+}
+
+TEST_F(RulesPageTest, RowMenusOfferOnlyTheMovesThatExist) {
+  const struct {
+    QStringList values;
+    int row;
+    bool up;
+    bool down;
+  } cases[] = {
+      {{"a.example", "b.example", "c.example"}, 0, false, true},
+      {{"a.example", "b.example", "c.example"}, 1, true, true},
+      {{"a.example", "b.example", "c.example"}, 2, true, false},
+      {{"a.example"}, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    routes.json("GET /v1/advanced", document(c.values));
+    auto page = showPage<RulesPage>();
+    ASSERT_EQ(page->customRows().size(), c.values.size());
+    std::unique_ptr<QMenu> menu(page->rowMenu(c.row));
+    EXPECT_TRUE(entry(menu.get(), u("编辑"))->isEnabled());
+    EXPECT_EQ(entry(menu.get(), u("上移"))->isEnabled(), c.up);
+    EXPECT_EQ(entry(menu.get(), u("下移"))->isEnabled(), c.down);
+    EXPECT_TRUE(entry(menu.get(), u("删除"))->isEnabled());
+  }
+}
+
+TEST_F(RulesPageTest, MovingDownSendsTheNewOrderAndRenumbersWithoutAToast) {
+  signIn();
+  routes.json("GET /v1/advanced", document({"a.example", "b.example", "c.example"}));
+  auto page = showPage<RulesPage>();
+  std::unique_ptr<QMenu> menu(page->rowMenu(0));
+  entry(menu.get(), u("下移"))->trigger();
+  // Shown at once, before the core has answered.
+  auto* first = page->customRows().first()->findChild<RuleLineView*>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->fields().value, u("b.example"));
+  EXPECT_EQ(first->fields().index, 1);
+  settle();
+  EXPECT_EQ(sentValues(lastBody("POST /v1/advanced")), (QStringList{"b.example", "a.example", "c.example"}));
+  EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(RulesPageTest, MovesOfMissingRulesOrPastTheEndsSendNothing) {
+  routes.json("GET /v1/advanced", document({"a.example", "b.example"}));
+  auto page = showPage<RulesPage>();
+  const CustomRule first = page->store()->state()->settings.custom_rules.first();
+  CustomRule gone = first;
+  gone.id = QStringLiteral("gone");
+  run(page->move(first, -1));
+  run(page->move(page->store()->state()->settings.custom_rules.last(), 1));
+  run(page->move(gone, 1));
+  run(page->remove(gone));
+  EXPECT_EQ(count("POST /v1/advanced"), 1);  // only the deletion saves: nothing was removed
+  EXPECT_EQ(sentValues(lastBody("POST /v1/advanced")), (QStringList{"a.example", "b.example"}));
+}
+
+TEST_F(RulesPageTest, DeletionIsToastedAfterTheListIsReadBack) {
+  signIn();
+  routes.json("GET /v1/advanced", document({"a.example", "b.example"}));
+  auto page = showPage<RulesPage>();
+  const int listingsBefore = count("GET /v1/rules");
+  int listingsWhenToasted = -1;
+  QObject::connect(model.get(), &AppModel::toastChanged, page.get(), [&] {
+    if (model->toast()) listingsWhenToasted = count("GET /v1/rules") - listingsBefore;
+  });
+  std::unique_ptr<QMenu> menu(page->rowMenu(0));
+  entry(menu.get(), u("删除"))->trigger();
+  settle();
+  EXPECT_EQ(sentValues(lastBody("POST /v1/advanced")), (QStringList{"b.example"}));
+  EXPECT_EQ(model->toast(), u("已删除规则"));
+  EXPECT_EQ(listingsWhenToasted, 1);
+}
+
+TEST_F(RulesPageTest, FailedSaveIsToastedKeepsTheEditAndReadsNothingBack) {
+  signIn();
+  routes.json("GET /v1/advanced", document({"a.example", "b.example"}));
+  auto page = showPage<RulesPage>();
+  routes.error("POST /v1/advanced", u("登录已过期"), QStringLiteral("auth"), 401);
+  const int reads = count("GET /v1/advanced");
+  std::unique_ptr<QMenu> menu(page->rowMenu(0));
+  entry(menu.get(), u("删除"))->trigger();
+  settle();
+  EXPECT_EQ(model->toast(), u("登录已过期"));
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);  // a save does not end the sign-in
+  EXPECT_EQ(count("GET /v1/advanced"), reads);
+  EXPECT_EQ(page->customRows().size(), 1);
+}
+
+// --- The rule dialog -----------------------------------------------------------------
+
+TEST(RuleEditRules, SavedListFollowsTheRuleAndItsContent) {
+  const QList<CustomRule> rules = {{"1", "DOMAIN", "a.example", "direct"},
+                                   {"2", "DOMAIN", "b.example", "block"},
+                                   {"1", "DOMAIN", "dup.example", "proxy"}};
+  const struct {
+    const char* name;
+    CustomRule rule;
+    bool remove;
+    std::optional<QStringList> values;
+  } cases[] = {
+      {"blank content", {"9", "DOMAIN", " \t ", "direct"}, false, std::nullopt},
+      {"empty content", {"9", "DOMAIN", "", "direct"}, false, std::nullopt},
+      {"new rule goes last, trimmed", {"9", "DOMAIN", "\t c.example ", "direct"}, false,
+       QStringList{"a.example", "b.example", "dup.example", "c.example"}},
+      {"line break stays", {"9", "DOMAIN", " c.example\n", "direct"}, false,
+       QStringList{"a.example", "b.example", "dup.example", "c.example\n"}},
+      {"edit keeps its place", {"2", "DOMAIN", "z.example", "direct"}, false,
+       QStringList{"a.example", "z.example", "dup.example"}},
+      {"delete removes every rule of the id", {"1", "DOMAIN", "", "direct"}, true, QStringList{"b.example"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto saved = RuleEditDialog::edited(rules, c.rule, c.remove);
+    ASSERT_EQ(saved.has_value(), c.values.has_value());
+    if (!saved) continue;
+    QStringList values;
+    for (const CustomRule& r : *saved) values.append(r.value);
+    EXPECT_EQ(values, *c.values);
+  }
+}
+
+TEST_F(RulesPageTest, NewRuleDialogStartsWithTheDefaultsAndFollowsTheType) {
+  auto page = showPage<RulesPage>();
+  page->addButton()->click();
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  const RuleEditDialog::Parts& parts = dialog->parts();
+  EXPECT_EQ(parts.title->text(), u("添加规则"));
+  EXPECT_EQ(parts.type->shownTitle(), u("域名后缀（含子域名）"));
+  EXPECT_EQ(parts.target->selection(), QStringLiteral("direct"));
+  EXPECT_EQ(parts.value->text(), QString());
+  EXPECT_EQ(parts.value->placeholderText(), QStringLiteral("example.com"));
+  EXPECT_EQ(parts.remove, nullptr);
+  EXPECT_EQ(dialog->rule().id.size(), 32);
+  EXPECT_EQ(dialog->rule().id, dialog->rule().id.toLower());
+  EXPECT_FALSE(dialog->rule().id.contains('-'));
+
+  std::unique_ptr<QMenu> types(parts.type->buildMenu());
+  entry(types.get(), u("完整域名"))->trigger();
+  EXPECT_EQ(parts.value->placeholderText(), QStringLiteral("www.example.com"));
+  entry(types.get(), u("IP / 网段"))->trigger();
+  EXPECT_EQ(parts.value->placeholderText(), QStringLiteral("192.168.1.0/24"));
+  EXPECT_EQ(dialog->rule().type, QStringLiteral("IP-CIDR"));
+}
+
+TEST_F(RulesPageTest, BlankContentIsRefusedInTheDialog) {
+  auto page = showPage<RulesPage>();
+  page->addButton()->click();
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  const int formHeight = dialog->parts().form->height();
+  dialog->parts().value->setText(QStringLiteral("  \t"));
+  emit dialog->parts().value->textEdited(QStringLiteral("  \t"));
+  run(dialog->save(false));
+  EXPECT_EQ(dialog->error(), u("规则内容不能为空"));
+  EXPECT_EQ(count("POST /v1/advanced"), 0);
+  EXPECT_FALSE(dialog->working());
+  EXPECT_GT(dialog->parts().form->maximumHeight(), formHeight);
+}
+
+TEST_F(RulesPageTest, SavedRuleClosesOnlyItsDialogAndTheListIsReadBack) {
+  signIn();
+  routes.json("GET /v1/advanced", document({"a.example"}));
+  auto page = showPage<RulesPage>();
+  page->addButton()->click();
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  const QString typed = QStringLiteral("new-") + QString::number(QDateTime::currentMSecsSinceEpoch()) + ".example";
+  dialog->parts().value->setText(typed);
+  emit dialog->parts().value->textEdited(typed);
+  ScriptedReply slow = ScriptedReply::json("null");
+  slow.delay = std::chrono::milliseconds(200);
+  routes.set("POST /v1/advanced", slow);
+  const int listings = count("GET /v1/rules");
+  // The core keeps what it is sent; the page reads it back.
+  routes.json("GET /v1/advanced", document({"a.example", typed}));
+  Tasks::spawn(dialog->save(false));
+  EXPECT_TRUE(dialog->working());
+  EXPECT_FALSE(dialog->parts().save->isEnabled());
+  // The user closes the dialog and opens another before the answer.
+  dialog->cancel();
+  EXPECT_FALSE(model->dialog().has_value());
+  model->showDialog([] { return new QWidget; }, 420, false);
+  const QUuid other = model->dialog()->id;
+  settle();
+  EXPECT_EQ(model->dialog()->id, other);
+  EXPECT_EQ(sentValues(lastBody("POST /v1/advanced")), (QStringList{"a.example", typed}));
+  EXPECT_EQ(count("GET /v1/rules"), listings + 1);
+  EXPECT_EQ(page->customRows().size(), 2);
+  EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(RulesPageTest, FailedSaveStaysInTheDialogWithTheInput) {
+  signIn();
+  routes.json("GET /v1/advanced", document({"a.example"}));
+  auto page = showPage<RulesPage>();
+  page->edit(page->store()->state()->settings.custom_rules.first());
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->parts().title->text(), u("编辑规则"));
+  ASSERT_NE(dialog->parts().remove, nullptr);
+  routes.error("POST /v1/advanced", u("规则无效"), QStringLiteral("auth"), 400);
+  run(dialog->save(false));
+  EXPECT_EQ(dialog->error(), u("规则无效"));
+  EXPECT_FALSE(dialog->working());
+  EXPECT_TRUE(dialog->parts().save->isEnabled());
+  EXPECT_TRUE(model->dialog().has_value());
+  EXPECT_EQ(dialog->parts().value->text(), QStringLiteral("a.example"));
+  EXPECT_EQ(model->phase(), AppModel::Phase::main);
+  EXPECT_FALSE(model->toast().has_value());
+
+  routes.json("POST /v1/advanced", "null");
+  dialog->parts().remove->click();
+  settle();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_TRUE(sentValues(lastBody("POST /v1/advanced")).isEmpty());
+  EXPECT_FALSE(model->toast().has_value());
+}
+
+}  // namespace
+}  // namespace network_test
