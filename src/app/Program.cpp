@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "account/AccountFeature.h"
+#include "network/NetworkFeature.h"
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
 #include "shell/UpdateDialog.h"
@@ -34,4 +35,5 @@ void Program::install() {
   ShopFeature::install(m);
   WalletFeature::install(m);
   SupportFeature::install(m, [delegate]() -> QWidget* { return delegate ? delegate->window() : nullptr; });
+  NetworkFeature::install(m);
 }

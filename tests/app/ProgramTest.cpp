@@ -97,10 +97,7 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
   // Features whose layers are not built yet; each leaves this list as it lands.
-  const QStringList notYetBuilt = {
-      "activityPage",
-      "settingsPage",
-  };
+  const QStringList notYetBuilt = {};
   QStringList missing = program_->model().unfilledHooks();
   for (const QString& name : notYetBuilt) missing.removeAll(name);
   EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();

@@ -1,0 +1,145 @@
+#include "network/LanShareRow.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "ui/LookSwitchRow.h"
+#include "ui/Paint.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/WindowsSwitch.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The recessed box under the switch.
+class Box : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // The address follows the theme; a palette that is already right is not set again.
+    for (QLabel* label : findChildren<QLabel*>()) {
+      QPalette pal = label->palette();
+      pal.setColor(QPalette::WindowText, Theme::text());
+      if (pal != label->palette()) label->setPalette(pal);
+    }
+    QPainter p(this);
+    Paint::fill(p, rect(), 8, Theme::bg());
+  }
+};
+
+// The small boxed port field.
+class PortBox : public QWidget {
+ public:
+  explicit PortBox(QLineEdit* edit) : edit_(edit) {
+    setFixedSize(80, 32);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->addWidget(edit);
+    setFocusProxy(edit);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPalette pal = edit_->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Theme::text());
+    if (pal != edit_->palette()) edit_->setPalette(pal);
+    QPainter p(this);
+    Paint::fill(p, rect(), 9, Theme::surface());
+    Paint::stroke(p, rect(), 9, Theme::border());
+  }
+
+ private:
+  QLineEdit* edit_;
+};
+
+}  // namespace
+
+LanShareRow::LanShareRow(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  switch_ = new LookSwitchRow(QStringLiteral("globe"), L::translate("局域网共享"), QString(), false, false,
+                              [this](bool on) {
+                                if (actions_.flip) actions_.flip(on);
+                              });
+  column->addWidget(switch_);
+  boxHolder_ = new QWidget;
+  auto* inset = new QHBoxLayout(boxHolder_);
+  inset->setContentsMargins(60, 0, 16, 14);
+  box_ = buildBox();
+  inset->addWidget(box_);
+  column->addWidget(boxHolder_);
+  present(std::nullopt, QString());
+}
+
+QWidget* LanShareRow::buildBox() {
+  auto* box = new Box;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(0);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(3);
+  texts->addWidget(new TextLabel(L::translate("代理地址（HTTP / SOCKS5）"), 12, QFont::Normal, Theme::secondary));
+  auto* line = new QHBoxLayout;
+  line->setSpacing(8);
+  address_ = new QLabel;
+  address_->setTextFormat(Qt::PlainText);
+  address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  address_->setFont(Paint::font(14, QFont::DemiBold));
+  line->addWidget(address_);
+  copy_ = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link}, [this] {
+    if (actions_.copy) actions_.copy();
+  });
+  line->addWidget(copy_);
+  line->addStretch(1);
+  texts->addLayout(line);
+  row->addLayout(texts, 1);
+  row->addSpacing(18);
+  row->addWidget(new TextLabel(L::translate("端口"), 12, QFont::Normal, Theme::secondary), 0, Qt::AlignVCenter);
+  row->addSpacing(8);
+  port_ = new QLineEdit;
+  port_->setFrame(false);
+  port_->setFont(Paint::font(13));
+  port_->setAttribute(Qt::WA_MacShowFocusRect, false);
+  port_->installEventFilter(this);
+  connect(port_, &QLineEdit::returnPressed, this, [this] {
+    if (actions_.submit) actions_.submit();
+  });
+  connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (actions_.edit) actions_.edit(text);
+  });
+  row->addWidget(new PortBox(port_), 0, Qt::AlignVCenter);
+  return box;
+}
+
+QString LanShareRow::addressText(const std::optional<QString>& lanAddress, qint64 port) {
+  return lanAddress.value_or(QStringLiteral("—")) + QLatin1Char(':') + QString::number(port);
+}
+
+void LanShareRow::present(const std::optional<AdvancedSettings>& saved, const QString& address) {
+  const bool sharing = saved && saved->lan_share;
+  switch_->setOn(sharing);
+  switch_->setSwitchEnabled(saved.has_value());
+  switch_->subLabel()->setText(sharing ? L::translate("同一网络的设备在代理设置里填下面的地址")
+                                       : L::translate("让同一网络的手机、电脑通过本机上网"));
+  boxHolder_->setVisible(sharing);
+  address_->setText(address);
+}
+
+void LanShareRow::setPortText(const QString& text) {
+  if (port_->text() != text) port_->setText(text);
+}
+
+bool LanShareRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == port_ && event->type() == QEvent::FocusOut && actions_.leave) actions_.leave();
+  return QWidget::eventFilter(watched, event);
+}
