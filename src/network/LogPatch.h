@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ControlModels.h"
+
+#include <QList>
+#include <QString>
+
+// How the log on screen becomes the newest log: lines dropped at the front
+// (the core's log is a window that moves on), then one run of lines replaced
+// by another. The log mostly grows at its end and sheds its oldest lines, so a
+// refresh changes a few lines, not thousands. Made off the main thread: it
+// also carries the texts of the lines it inserts.
+struct LogPatch {
+  enum class Level { error, warning, info };
+
+  struct Entry {
+    QString id;
+    QString text;
+    Level level = Level::info;
+  };
+
+  int dropFront = 0;
+  int from = 0;  // position of the replaced run, counted after the drop
+  int removeCount = 0;
+  QList<Entry> inserted;
+  QList<QString> ids;  // every line's identity afterwards
+
+  bool changesNothing() const { return dropFront == 0 && removeCount == 0 && inserted.isEmpty(); }
+
+  // The patch from the lines shown (their identities) to the next lines.
+  static LogPatch between(const QList<QString>& shown, const QList<LogLine>& next);
+
+  // "HH:mm:ss [内核·错误] text", its words translated.
+  static QString lineText(const LogLine& line);
+  static Level levelOf(qint64 level);
+};

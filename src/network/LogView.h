@@ -1,0 +1,42 @@
+#pragma once
+
+#include "network/LogPatch.h"
+
+#include <QList>
+#include <QPlainTextEdit>
+#include <QString>
+
+// The log box's text: one block per log line in the colour of its level,
+// selectable and copyable, wrapped to the box's width, laid out only as far
+// as it is seen. Refreshes change the blocks in place (see LogPatch), so a
+// selection and the part of the log in view stay; when the number of lines
+// changes the view goes to the newest line.
+class LogView : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit LogView(QWidget* parent = nullptr);
+
+  // The identities of the lines shown, in order.
+  const QList<QString>& ids() const { return ids_; }
+  // Grows at every change, so a patch made against older lines is not applied.
+  quint64 version() const { return version_; }
+  void apply(const LogPatch& patch);
+
+  // The text and colour of a shown line.
+  QString lineText(int line) const;
+  QColor lineColor(int line) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  static QColor colorOf(LogPatch::Level level);
+  void recolor();
+  void followTheme();
+
+  QList<QString> ids_;
+  QList<LogPatch::Level> levels_;
+  quint64 version_ = 0;
+  bool dark_ = false;
+};

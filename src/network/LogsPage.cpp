@@ -1,0 +1,185 @@
+#include "network/LogsPage.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "network/LogView.h"
+#include "network/OffMain.h"
+#include "ui/Headers.h"
+#include "ui/Paint.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+#include "ui/WindowsSwitch.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rounded box around the log's text.
+class LogBox : public QWidget {
+ public:
+  explicit LogBox(QWidget* content) {
+    auto* inset = new QVBoxLayout(this);
+    inset->setContentsMargins(14, 12, 6, 12);
+    inset->addWidget(content);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    Paint::fill(p, rect(), 12, Theme::surface());
+    Paint::stroke(p, rect(), 12, Theme::border());
+  }
+};
+
+}  // namespace
+
+LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setObjectName(QStringLiteral("LogsPage"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 16, 24, 20);
+  column->setSpacing(0);
+  column->addWidget(new SubPageHeader(m_, L::translate("异常日志")));
+
+  auto* switchRow = new QHBoxLayout;
+  switchRow->setContentsMargins(2, 0, 0, 12);
+  switchRow->setSpacing(8);
+  switchRow->addWidget(new TextLabel(L::translate("默认只记录错误和警告，不会记录浏览记录。"), 12, QFont::Normal,
+                                     Theme::secondary));
+  switchRow->addStretch(1);
+  switchRow->addWidget(new TextLabel(L::translate("详细日志"), 12, QFont::Normal, Theme::secondary));
+  switch_ = new WindowsSwitch(false);
+  switch_->setToolTip(L::translate("排查问题时打开：记录更详细的内核信息").toHtmlEscaped());
+  connect(switch_, &QAbstractButton::toggled, this, [this](bool on) { Tasks::spawn(setVerbose(on)); });
+  switchRow->addWidget(switch_);
+  column->addLayout(switchRow);
+
+  view_ = new LogView;
+  view_->setPlaceholderText(L::translate("暂无异常。"));
+  column->addWidget(new LogBox(view_), 1);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(0, 14, 0, 0);
+  bottom->setSpacing(10);
+  copiedLabel_ = new TextLabel(QString(), 12, QFont::Normal, Theme::good);
+  bottom->addWidget(copiedLabel_, 1);
+  ButtonLook clearLook = LookDialogSecondary{};
+  clearLook.minWidth = 72;
+  clear_ = new StyledButton(L::translate("清空"), clearLook, [this] { Tasks::spawn(clear()); });
+  bottom->addWidget(clear_);
+  ButtonLook copyLook = LookDialogPrimary{};
+  copyLook.minWidth = 130;
+  copy_ = new StyledButton(L::translate("复制错误信息"), copyLook, [this] { Tasks::spawn(copy()); });
+  bottom->addWidget(copy_);
+  column->addLayout(bottom);
+}
+
+LogsPage::~LogsPage() = default;
+
+void LogsPage::refresh() {
+  const QSignalBlocker quiet(switch_);
+  switch_->setChecked(verbose_);
+  copiedLabel_->setText(copied_);
+}
+
+QCoro::Task<> LogsPage::load() {
+  QPointer<LogsPage> self(this);
+  LogList answer;
+  try {
+    answer = co_await m_.core.send<LogList>(QStringLiteral("GET"), QStringLiteral("/v1/logs"));
+  } catch (...) {
+    // The page keeps what it shows; the next refresh tries again.
+    co_return;
+  }
+  if (!self) co_return;
+  verbose_ = answer.verbose == true;
+  refresh();
+  co_await present(answer.lines.value_or(QList<LogLine>()));
+}
+
+QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
+  QPointer<LogsPage> self(this);
+  lines_ = lines;
+  // Comparing thousands of lines with the shown ones and building the new
+  // lines' texts happens off the main thread; the view then changes a few
+  // blocks. An answer that arrives while another is being applied is
+  // compared again against what the view shows by then.
+  const QList<QString> shown = view_->ids();
+  const quint64 version = view_->version();
+  LogPatch patch = co_await offMain([shown, lines] { return LogPatch::between(shown, lines); });
+  if (!self) co_return;
+  if (view_->version() != version) patch = LogPatch::between(view_->ids(), lines);
+  view_->apply(patch);
+}
+
+QCoro::Task<> LogsPage::tick() {
+  // One refresh of the timer at a time: a core that does not answer must not
+  // collect a request every 1.5 s.
+  if (ticking_) co_return;
+  ticking_ = true;
+  QPointer<LogsPage> self(this);
+  co_await load();
+  if (self) ticking_ = false;
+}
+
+QCoro::Task<> LogsPage::setVerbose(bool on) {
+  verbose_ = on;
+  refresh();
+  QPointer<LogsPage> self(this);
+  try {
+    co_await m_.core.setVerbose(on);
+  } catch (...) {
+    // The load below shows what the core holds.
+  }
+  if (!self) co_return;
+  co_await load();
+}
+
+QCoro::Task<> LogsPage::clear() {
+  QPointer<LogsPage> self(this);
+  try {
+    co_await m_.core.send<std::optional<Ignored>>(QStringLiteral("POST"), QStringLiteral("/v1/logs/clear"));
+  } catch (...) {
+    // The load below shows what the core holds.
+  }
+  if (!self) co_return;
+  co_await load();
+}
+
+QCoro::Task<> LogsPage::copy() {
+  QPointer<LogsPage> self(this);
+  QString text;
+  try {
+    text = co_await m_.core.exportLogs();
+  } catch (...) {
+    // An error answer is no log: nothing is copied and nothing confirmed.
+    co_return;
+  }
+  if (!self) co_return;
+  QGuiApplication::clipboard()->clear();
+  QGuiApplication::clipboard()->setText(text);
+  copied_ = L::translate("已复制，可以粘贴给客服");
+  refresh();
+}
+
+void LogsPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Tasks::spawn(load());
+  timer_ = m_.clock().repeat(kRefreshMs, [this] { Tasks::spawn(tick()); });
+}
+
+void LogsPage::hideEvent(QHideEvent* event) {
+  timer_.reset();
+  QWidget::hideEvent(event);
+}
+
+void LogsPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::bg());
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ControlModels.h"
+#include "model/Clock.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class AppModel;
+class LogView;
+class StyledButton;
+class TextLabel;
+class WindowsSwitch;
+
+// The sub-page "异常日志": the core's log, read again every 1.5 s while the
+// page is on screen, with the switch for detailed logging, a button that
+// empties the log and one that copies the exported log for support. Every
+// failure is silent: the next refresh shows the core's state.
+class LogsPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kRefreshMs = 1500;
+
+  explicit LogsPage(AppModel& m, QWidget* parent = nullptr);
+  ~LogsPage() override;
+
+  const QList<LogLine>& lines() const { return lines_; }
+  bool verbose() const { return verbose_; }
+  QString copied() const { return copied_; }
+  LogView* view() const { return view_; }
+  WindowsSwitch* verboseSwitch() const { return switch_; }
+  StyledButton* clearButton() const { return clear_; }
+  StyledButton* copyButton() const { return copy_; }
+  bool refreshing() const { return timer_ != nullptr; }
+
+  QCoro::Task<> load();
+  QCoro::Task<> setVerbose(bool on);
+  QCoro::Task<> clear();
+  QCoro::Task<> copy();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QCoro::Task<> tick();
+  QCoro::Task<> present(QList<LogLine> lines);
+  void refresh();
+
+  AppModel& m_;
+  QList<LogLine> lines_;
+  bool verbose_ = false;
+  QString copied_;
+  std::unique_ptr<Clock::Repeater> timer_;
+  bool ticking_ = false;
+  LogView* view_;
+  WindowsSwitch* switch_;
+  TextLabel* copiedLabel_;
+  StyledButton* clear_;
+  StyledButton* copy_;
+};
