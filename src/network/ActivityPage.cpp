@@ -1,0 +1,279 @@
+#include "network/ActivityPage.h"
+
+#include "base/Format.h"
+#include "base/L.h"
+#include "base/Theme.h"
+#include "model/AppModel.h"
+#include "model/Tasks.h"
+#include "network/ConnListModel.h"
+#include "network/ConnListView.h"
+#include "network/ConnRow.h"
+#include "network/OffMain.h"
+#include "ui/ActivityEmpty.h"
+#include "ui/ClosureMenuItem.h"
+#include "ui/FieldBox.h"
+#include "ui/Headers.h"
+#include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rows a list of connections gives: the live ones, and of those the ones
+// the search finds, with the patch from the rows shown.
+struct Rows {
+  QList<ConnItem> live;
+  ConnListModel::Patch patch;
+};
+
+QList<ConnItem> liveOnly(const QList<ConnItem>& answer) {
+  QList<ConnItem> live;
+  live.reserve(answer.size());
+  for (const ConnItem& item : answer) {
+    if (item.live == true) live.append(item);
+  }
+  return live;
+}
+
+}  // namespace
+
+ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setObjectName(QStringLiteral("ActivityPage"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(0);
+  column->addWidget(new LookPageHeader(m_, L::translate("连接活动"), true));
+
+  auto* tools = new QHBoxLayout;
+  tools->setContentsMargins(0, 0, 0, 14);
+  tools->setSpacing(0);
+  searchField_ = new BoxField(L::translate("搜索域名、IP、应用或节点"), QString(), false);
+  connect(searchField_, &FieldBox::textChanged, this, &ActivityPage::setSearch);
+  tools->addWidget(searchField_, 1);
+  tools->addSpacing(14);
+  count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
+  tools->addWidget(count_, 0, Qt::AlignVCenter);
+  tools->addSpacing(14);
+  ButtonLook closeLook = GhostButtonStyle{false};
+  closeLook.minHeight = 36;
+  closeAll_ = new StyledButton(L::translate("关闭全部连接"), closeLook, [this] { Tasks::spawn(closeAll()); });
+  closeAll_->setFixedHeight(36);
+  tools->addWidget(closeAll_, 0, Qt::AlignVCenter);
+  column->addLayout(tools);
+
+  auto* content = new QWidget;
+  stack_ = new QStackedLayout(content);
+  model_ = new ConnListModel(this);
+  view_ = new ConnListView;
+  view_->setConnModel(model_);
+  AppModel* model = &m_;
+  view_->setClock([model] { return double(model->now()) / 1000.0; });
+  connect(view_, &ConnListView::closeRequested, this, [this](int row) {
+    Tasks::spawn(close(model_->item(row).id));
+  });
+  connect(view_, &ConnListView::menuRequested, this, [this](int row, const QPoint& at) {
+    QMenu* menu = rowMenu(row);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+  });
+  stack_->addWidget(view_);
+  emptyHost_ = new QWidget;
+  auto* emptyBox = new QVBoxLayout(emptyHost_);
+  emptyBox->setContentsMargins(0, 0, 0, 0);
+  emptyBox->addStretch(1);
+  stack_->addWidget(emptyHost_);
+  column->addWidget(content, 1);
+
+  auto* footnote = new TextLabel(L::translate("关闭后代理保持开启，应用可能自动重新建立连接。"), 12, QFont::Normal,
+                                 Theme::secondary);
+  auto* foot = new QHBoxLayout;
+  foot->setContentsMargins(2, 12, 0, 0);
+  foot->addWidget(footnote);
+  column->addLayout(foot);
+
+  // The empty states follow the tunnel at once; the list waits for the next load.
+  connect(&m_, &AppModel::statusChanged, this, &ActivityPage::refresh);
+  refresh();
+}
+
+ActivityPage::~ActivityPage() = default;
+
+QList<ConnItem> ActivityPage::shown(const QList<ConnItem>& items, const QString& search) {
+  const QString query = Format::trimBlanks(search).toLower();
+  if (query.isEmpty()) return items;
+  QList<ConnItem> found;
+  for (const ConnItem& item : items) {
+    const QString text = item.host.value_or(QString()) + QLatin1Char(' ') + item.process.value_or(QString()) +
+                         QLatin1Char(' ') + item.route.value_or(QString());
+    if (text.toLower().contains(query)) found.append(item);
+  }
+  return found;
+}
+
+QString ActivityPage::countText() const { return count_->text(); }
+
+void ActivityPage::setSearch(const QString& text) {
+  if (text == search_) return;
+  search_ = text;
+  if (searchField_->text() != text) searchField_->setText(text);
+  Tasks::spawn(showRows());
+}
+
+void ActivityPage::showEmpty(const QString& title, const QString& text, bool action) {
+  const QString key = title + QLatin1Char('\n') + text;
+  if (key != emptyKey_ || !empty_) {
+    emptyKey_ = key;
+    if (empty_) {
+      empty_->hide();
+      empty_->deleteLater();
+    }
+    AppModel* model = &m_;
+    empty_ = action ? new ActivityEmpty(QStringLiteral("waveform.path.ecg"), title, text, L::translate("返回首页"),
+                                        [model] { model->navigate(Page::connect); })
+                    : new ActivityEmpty(QStringLiteral("waveform.path.ecg"), title, text);
+    static_cast<QVBoxLayout*>(emptyHost_->layout())->insertWidget(0, empty_);
+  }
+  stack_->setCurrentWidget(emptyHost_);
+}
+
+void ActivityPage::refresh() {
+  count_->setText(L::format(QStringLiteral("连接中 %d"), items_.size()));
+  const bool connected = m_.connected();
+  closeAll_->setEnabled(connected && !items_.isEmpty());
+  if (!connected) {
+    showEmpty(L::translate("尚未连接"), L::translate("连接后可在这里查看实时连接。"), true);
+  } else if (model_->rowCount() == 0 && !Format::trimBlanks(search_).isEmpty()) {
+    showEmpty(L::translate("没有匹配的连接"), L::translate("换个关键词试试。"), false);
+  } else if (model_->rowCount() == 0) {
+    showEmpty(L::translate("暂无连接"), L::translate("打开网页或应用后，连接会显示在这里。"), false);
+  } else {
+    stack_->setCurrentWidget(view_);
+  }
+}
+
+QCoro::Task<> ActivityPage::load() {
+  if (!m_.connected()) {
+    co_await present({});
+    co_return;
+  }
+  QPointer<ActivityPage> self(this);
+  std::optional<QList<ConnItem>> answer;
+  try {
+    answer = co_await m_.core.send<std::optional<QList<ConnItem>>>(QStringLiteral("GET"),
+                                                                    QStringLiteral("/v1/connections"));
+  } catch (...) {
+    // The list stays as it is; the next refresh tries again.
+    co_return;
+  }
+  if (!self) co_return;
+  co_await present(answer.value_or(QList<ConnItem>()));
+}
+
+QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {
+  // Picking the live entries, searching them and comparing them with the
+  // rows shown run off the main thread; the view then changes a few rows.
+  QPointer<ActivityPage> self(this);
+  const QList<ConnItem> base = model_->items();
+  const quint64 version = model_->version();
+  const QString search = search_;
+  Rows rows = co_await offMain([answer = std::move(answer), base, search] {
+    Rows made;
+    made.live = liveOnly(answer);
+    made.patch = ConnListModel::Patch::between(base, shown(made.live, search));
+    return made;
+  });
+  if (!self) co_return;
+  items_ = std::move(rows.live);
+  // Another answer or a search changed the rows meanwhile: compare again with what is shown.
+  if (model_->version() != version || search_ != search)
+    rows.patch = ConnListModel::Patch::between(model_->items(), shown(items_, search_));
+  model_->apply(rows.patch);
+  refresh();
+}
+
+QCoro::Task<> ActivityPage::showRows() {
+  QPointer<ActivityPage> self(this);
+  const QList<ConnItem> base = model_->items();
+  const quint64 version = model_->version();
+  const QList<ConnItem> items = items_;
+  const QString search = search_;
+  ConnListModel::Patch patch = co_await offMain(
+      [base, items, search] { return ConnListModel::Patch::between(base, shown(items, search)); });
+  if (!self) co_return;
+  if (model_->version() != version || search_ != search || items_ != items)
+    patch = ConnListModel::Patch::between(model_->items(), shown(items_, search_));
+  model_->apply(patch);
+  refresh();
+}
+
+QCoro::Task<> ActivityPage::tick() {
+  // One refresh of the timer at a time: a core that does not answer must not
+  // collect a request every 2 s.
+  if (ticking_) co_return;
+  ticking_ = true;
+  QPointer<ActivityPage> self(this);
+  co_await load();
+  if (self) ticking_ = false;
+}
+
+QCoro::Task<> ActivityPage::close(QString id) {
+  // The empty id would close every connection: a row without one closes nothing.
+  if (id.isEmpty()) co_return;
+  QPointer<ActivityPage> self(this);
+  try {
+    co_await m_.core.closeConnection(id);
+  } catch (...) {
+    // The load below shows whether the connection is gone.
+  }
+  if (!self) co_return;
+  co_await load();
+}
+
+QCoro::Task<> ActivityPage::closeAll() {
+  QPointer<ActivityPage> self(this);
+  try {
+    co_await m_.core.closeConnection(QString());
+  } catch (...) {
+    // The load below shows what is left.
+  }
+  if (!self) co_return;
+  co_await load();
+}
+
+QMenu* ActivityPage::rowMenu(int row) {
+  auto* menu = new QMenu(this);
+  if (row < 0 || row >= model_->rowCount()) return menu;
+  const ConnItem item = model_->item(row);
+  auto* closeItem = new ClosureMenuItem(L::translate("关闭连接"), [this, id = item.id] { Tasks::spawn(close(id)); }, menu);
+  closeItem->setEnabled(ConnRow::closable(item));
+  menu->addAction(closeItem);
+  menu->addAction(new ClosureMenuItem(L::translate("复制域名"), [host = item.host.value_or(QString())] {
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(host);
+  }, menu));
+  return menu;
+}
+
+void ActivityPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Tasks::spawn(load());
+  timer_ = m_.clock().repeat(kRefreshMs, [this] { Tasks::spawn(tick()); });
+}
+
+void ActivityPage::hideEvent(QHideEvent* event) {
+  timer_.reset();
+  QWidget::hideEvent(event);
+}
+
+void ActivityPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::bg());
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/ActivityModels.h"
+#include "model/Clock.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ActivityEmpty;
+class AppModel;
+class BoxField;
+class ConnListModel;
+class ConnListView;
+class QMenu;
+class QStackedLayout;
+class StyledButton;
+class TextLabel;
+
+// The top-level page "连接活动": the connections the tunnel carries now, read
+// again every 2 s while the page is on screen, with a search, the count, and
+// closing one connection or all. Every failure is silent: the next refresh
+// shows the core's state. The list is a model and a view that change rows in
+// place, so ten thousand connections refresh smoothly and the selection and
+// the part of the list in view stay.
+class ActivityPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kRefreshMs = 2000;
+
+  explicit ActivityPage(AppModel& m, QWidget* parent = nullptr);
+  ~ActivityPage() override;
+
+  // The entries of items whose host, process and route hold the query
+  // (spaces and tabs trimmed, any letter case); all of them for a blank one.
+  static QList<ConnItem> shown(const QList<ConnItem>& items, const QString& search);
+
+  const QList<ConnItem>& items() const { return items_; }
+  QString search() const { return search_; }
+  void setSearch(const QString& text);
+
+  QCoro::Task<> load();
+  // Closes one connection; an entry without an id has nothing to close.
+  QCoro::Task<> close(QString id);
+  QCoro::Task<> closeAll();
+  // A fresh menu of a row (the caller owns it).
+  QMenu* rowMenu(int row);
+
+  // What the page shows now, for its tests and benchmarks.
+  ConnListModel* listModel() const { return model_; }
+  ConnListView* listView() const { return view_; }
+  ActivityEmpty* emptyPanel() const { return empty_; }
+  QString countText() const;
+  StyledButton* closeAllButton() const { return closeAll_; }
+  BoxField* searchField() const { return searchField_; }
+  bool refreshing() const { return timer_ != nullptr; }
+  // Replaces the live list as a load does, and waits until the view shows it.
+  QCoro::Task<> present(QList<ConnItem> live);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QCoro::Task<> tick();
+  QCoro::Task<> showRows();
+  void refresh();
+  void showEmpty(const QString& title, const QString& text, bool action);
+
+  AppModel& m_;
+  QList<ConnItem> items_;
+  QString search_;
+  std::unique_ptr<Clock::Repeater> timer_;
+  bool ticking_ = false;
+  BoxField* searchField_;
+  TextLabel* count_;
+  StyledButton* closeAll_;
+  QStackedLayout* stack_;
+  ConnListModel* model_;
+  ConnListView* view_;
+  QWidget* emptyHost_;
+  ActivityEmpty* empty_ = nullptr;
+  QString emptyKey_;
+};
