@@ -22,11 +22,7 @@ RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
   // Toasts float above the dialog, which raises itself when it opens.
   connect(&m_, &AppModel::dialogChanged, this, [this] { toast_->raise(); });
-  // A new language reaches every fixed text by building the content again.
-  connect(AppEvents::instance(), &AppEvents::languageChanged, this, [this] {
-    shownKind_.reset();
-    refresh();
-  });
+  connect(AppEvents::instance(), &AppEvents::languageChanged, this, &RootView::retranslate);
   refresh();
 }
 
@@ -68,6 +64,17 @@ void RootView::refresh() {
   next->show();
   dialogs_->raise();
   toast_->raise();
+}
+
+void RootView::retranslate() {
+  // The sign-in screen translates its own texts in place, so what was typed
+  // stays. Any other content is built again in the new language: the same
+  // page and sub-page, as the model holds them. The dialog host is not part
+  // of it, so an open dialog stays open; the old content goes away with its
+  // timers and drops the answers of its tasks still in flight.
+  if (shownKind_ == AppModel::Phase::auth && m_.features.authView) return;
+  shownKind_.reset();
+  refresh();
 }
 
 void RootView::resizeEvent(QResizeEvent* event) {

@@ -30,6 +30,7 @@ class RootView : public QWidget {
 
  private:
   void refresh();
+  void retranslate();
 
   AppModel& m_;
   QPointer<QWidget> content_;
