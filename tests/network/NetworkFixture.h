@@ -24,6 +24,11 @@ inline QString u(const char* text) { return QString::fromUtf8(text); }
 class NetworkTest : public ModelTest {
  protected:
   NetworkTest() {
+    // The standard defaults (the appearance) and the autostart entry go to
+    // this test's folder.
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (folder_.path() + QStringLiteral("/config")).toUtf8());
     defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
     L::apply(QStringLiteral("zh"));
     routes.json("GET /v1/nodes",
@@ -35,7 +40,24 @@ class NetworkTest : public ModelTest {
     routes.json("POST /v1/advanced", "null");
   }
 
+  ~NetworkTest() override {
+    L::apply(QStringLiteral("zh"));
+    Defaults::setStandardPathForTesting(QString());
+    if (savedConfigHome_.isEmpty()) {
+      qunsetenv("XDG_CONFIG_HOME");
+    } else {
+      qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+    }
+  }
+
   void signIn() { startSignedIn(); }
+
+  // Connects the tunnel as far as the model knows: the status says running.
+  void connectTunnel() {
+    routes.json("GET /v1/status", R"({"state":"running"})");
+    advance(1000);
+    ASSERT_TRUE(model->connected());
+  }
 
   // Shows a page as the window would, and lets its first loads finish.
   template <class Page>
@@ -81,6 +103,8 @@ class NetworkTest : public ModelTest {
     }
     return found.last();
   }
+
+  QByteArray savedConfigHome_;
 
   // The entry of a menu with that text (translated as shown).
   static QAction* entry(QMenu* menu, const QString& text) {
