@@ -1,16 +1,19 @@
 #pragma once
 
+#include "core/CoreClient.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoroTask>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <type_traits>
 
-// Runs work that needs no widget (comparing a long list with the one on
-// screen, building its texts) on the shared pool, and resumes the caller on
-// its own thread with the result. `work` owns everything it reads.
+// Runs the work that follows a core answer and needs no widget (comparing a
+// long list with the one on screen, building its texts) on the core link's
+// pool, where the answer was decoded, and resumes the caller on its own
+// thread with the result. Whatever waits for the core's work to come to rest
+// waits for this too. `work` owns everything it reads.
 template <class Work>
 QCoro::Task<std::invoke_result_t<Work>> offMain(Work work) {
-  co_return co_await QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
+  co_return co_await QtConcurrent::run(&CoreClient::pool(), std::move(work));
 }

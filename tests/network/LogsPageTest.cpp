@@ -1,0 +1,243 @@
+#include "NetworkFixture.h"
+
+#include "base/Format.h"
+#include "base/Theme.h"
+#include "network/LogPatch.h"
+#include "network/LogView.h"
+#include "network/LogsPage.h"
+#include "ui/StyledButton.h"
+#include "ui/WindowsSwitch.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+
+namespace network_test {
+namespace {
+
+LogLine line(qint64 at, const QString& text, qint64 level = 4, std::optional<QString> source = std::nullopt) {
+  LogLine made;
+  made.at = at;
+  made.text = text;
+  made.level = level;
+  made.source = std::move(source);
+  return made;
+}
+
+QList<LogLine> lines(int from, int to) {
+  QList<LogLine> made;
+  for (int i = from; i < to; ++i) made.append(line(1'700'000'000'000 + i, QStringLiteral("line %1").arg(i), 2 + i % 3));
+  return made;
+}
+
+QList<QString> idsOf(const QList<LogLine>& list) {
+  QList<QString> ids;
+  for (const LogLine& l : list) ids.append(l.id());
+  return ids;
+}
+
+QByteArray logJson(const QList<LogLine>& list, std::optional<bool> verbose) {
+  QJsonArray array;
+  for (const LogLine& l : list) {
+    QJsonObject object{{"level", l.level}, {"text", l.text}, {"at", l.at}};
+    if (l.source) object["source"] = *l.source;
+    array.append(object);
+  }
+  QJsonObject root{{"lines", array}};
+  if (verbose) root["verbose"] = *verbose;
+  return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// --- Texts and patches ------------------------------------------------------------------
+
+TEST(LogLineText, NamesSourceAndLevel) {
+  const qint64 at = 1'700'000'000'000;
+  const struct {
+    qint64 level;
+    std::optional<QString> source;
+    const char* words;
+  } cases[] = {
+      {-1, std::nullopt, "[内核·错误]"}, {0, QStringLiteral("core"), "[内核·错误]"},
+      {2, QStringLiteral("app"), "[应用·错误]"}, {3, std::nullopt, "[内核·警告]"},
+      {4, QStringLiteral("App"), "[内核·信息]"}, {9, QStringLiteral("app"), "[应用·信息]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogPatch::lineText(line(at, QStringLiteral("<b>x</b>"), c.level, c.source)),
+              Format::time(at) + " " + u(c.words) + " <b>x</b>")
+        << c.level;
+  }
+}
+
+TEST(LogPatchTest, ChangesOnlyTheLinesThatMoved) {
+  const QList<LogLine> ten = lines(0, 10);
+  const struct {
+    const char* name;
+    QList<LogLine> shown;
+    QList<LogLine> next;
+    int drop, from, removed, inserted;
+  } cases[] = {
+      {"same", ten, ten, 0, 10, 0, 0},
+      {"grown", ten, lines(0, 12), 0, 10, 0, 2},
+      {"window moved on", ten, lines(3, 13), 3, 7, 0, 3},
+      {"window moved on without new lines", ten, lines(3, 10), 3, 7, 0, 0},
+      {"cleared", ten, {}, 0, 0, 10, 0},
+      {"first load", {}, ten, 0, 0, 0, 10},
+      {"middle replaced", ten, lines(0, 4) + lines(20, 22) + lines(6, 10), 0, 4, 2, 2},
+      {"all new", ten, lines(50, 55), 0, 0, 10, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LogPatch patch = LogPatch::between(idsOf(c.shown), c.next);
+    EXPECT_EQ(patch.dropFront, c.drop);
+    EXPECT_EQ(patch.from, c.from);
+    EXPECT_EQ(patch.removeCount, c.removed);
+    EXPECT_EQ(patch.inserted.size(), c.inserted);
+    EXPECT_EQ(patch.ids, idsOf(c.next));
+
+    // Applied to a view, the patch gives exactly the next lines.
+    LogView view;
+    view.apply(LogPatch::between({}, c.shown));
+    view.apply(patch);
+    ASSERT_EQ(view.ids(), idsOf(c.next));
+    for (int i = 0; i < c.next.size(); ++i) EXPECT_EQ(view.lineText(i), LogPatch::lineText(c.next[i])) << i;
+  }
+}
+
+TEST(LogViewTest, LinesTakeTheirLevelsColourAndTheViewFollowsNewLines) {
+  LogView view;
+  view.resize(400, 120);
+  view.show();
+  view.apply(LogPatch::between({}, lines(0, 60)));
+  EXPECT_EQ(view.lineColor(0), Theme::danger());   // level 2
+  EXPECT_EQ(view.lineColor(1), Theme::warning());  // level 3
+  EXPECT_EQ(view.lineColor(2), Theme::text());     // level 4
+  QScrollBar* bar = view.verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // The user reads older lines; a refresh with as many lines does not move the view.
+  bar->setValue(5);
+  const QList<LogLine> moved = lines(1, 61);
+  view.apply(LogPatch::between(view.ids(), moved));
+  EXPECT_LE(bar->value(), 5);
+  EXPECT_GE(bar->value(), 3);
+  // More lines: the newest comes into view.
+  view.apply(LogPatch::between(view.ids(), lines(1, 63)));
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// --- The page ----------------------------------------------------------------------------
+
+class LogsPageTest : public NetworkTest {
+ protected:
+  LogsPageTest() {
+    routes.json("GET /v1/logs", logJson(lines(0, 3), true));
+    routes.json("POST /v1/logs/verbose", "null");
+    routes.json("POST /v1/logs/clear", "null");
+    routes.set("GET /v1/logs/export", ScriptedReply::bytes("HTTP/1.1 200 OK\r\n\r\nfull log\xff"));
+  }
+};
+
+TEST_F(LogsPageTest, ShowsTheLogAndReadsItAgainWhileShown) {
+  auto page = showPage<LogsPage>();
+  ASSERT_EQ(page->lines().size(), 3);
+  EXPECT_TRUE(page->verbose());
+  EXPECT_TRUE(page->verboseSwitch()->isChecked());
+  EXPECT_EQ(page->view()->ids(), idsOf(lines(0, 3)));
+  const int reads = count("GET /v1/logs");
+  advance(LogsPage::kRefreshMs);
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(count("GET /v1/logs"), reads + 2);
+  page->hide();
+  advance(3 * LogsPage::kRefreshMs);
+  EXPECT_EQ(count("GET /v1/logs"), reads + 2);
+  EXPECT_FALSE(page->refreshing());
+}
+
+TEST_F(LogsPageTest, EmptyAnswersShowThePlaceholderAndTurnTheSwitchOff) {
+  routes.json("GET /v1/logs", "{}");
+  auto page = showPage<LogsPage>();
+  EXPECT_TRUE(page->lines().isEmpty());
+  EXPECT_FALSE(page->verbose());
+  EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
+  EXPECT_TRUE(page->view()->document()->isEmpty());
+}
+
+TEST_F(LogsPageTest, FailedReadsKeepWhatIsShown) {
+  auto page = showPage<LogsPage>();
+  routes.json("GET /v1/logs", R"({"lines":[{"level":2,"text":"no time"}]})");
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(page->lines().size(), 3);
+  coreDown();
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(page->lines().size(), 3);
+}
+
+TEST_F(LogsPageTest, VerboseSwitchShowsTheChoiceUntilTheCoreSaysOtherwise) {
+  routes.json("GET /v1/logs", logJson(lines(0, 3), false));
+  auto page = showPage<LogsPage>();
+  coreDown();
+  page->verboseSwitch()->click();
+  settle();
+  EXPECT_TRUE(page->verbose());
+  EXPECT_TRUE(page->verboseSwitch()->isChecked());
+  coreUp();
+  const int before = mark();
+  advance(LogsPage::kRefreshMs);
+  EXPECT_FALSE(page->verbose());
+  EXPECT_FALSE(page->verboseSwitch()->isChecked());
+  page->verboseSwitch()->click();
+  settle();
+  const QStringList sent = since(before);
+  ASSERT_GE(sent.size(), 3);
+  EXPECT_EQ(sent[sent.size() - 2], QStringLiteral("POST /v1/logs/verbose"));
+  EXPECT_EQ(sent.last(), QStringLiteral("GET /v1/logs"));
+  EXPECT_TRUE(lastBody("POST /v1/logs/verbose")["on"].toBool());
+}
+
+TEST_F(LogsPageTest, ClearEmptiesTheCoresLogAndReadsItBack) {
+  auto page = showPage<LogsPage>();
+  routes.json("GET /v1/logs", logJson({}, true));
+  const int before = mark();
+  page->clearButton()->click();
+  settle();
+  EXPECT_EQ(since(before), (QStringList{"POST /v1/logs/clear", "GET /v1/logs"}));
+  EXPECT_TRUE(page->lines().isEmpty());
+  EXPECT_TRUE(page->view()->ids().isEmpty());
+}
+
+TEST_F(LogsPageTest, CopyPutsTheExportOnTheClipboardOnlyWhenItIsTheLog) {
+  auto page = showPage<LogsPage>();
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  routes.error("GET /v1/logs/export", u("导出失败"), QString(), 500);
+  page->copyButton()->click();
+  settle();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_EQ(page->copied(), QString());
+
+  routes.set("GET /v1/logs/export", ScriptedReply::bytes("HTTP/1.1 200 OK\r\n\r\nfull log\xff"));
+  page->copyButton()->click();
+  settle();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("full log") + QChar(0xFFFD));
+  EXPECT_EQ(page->copied(), u("已复制，可以粘贴给客服"));
+  page->copyButton()->click();
+  settle();
+  EXPECT_EQ(page->copied(), u("已复制，可以粘贴给客服"));
+}
+
+TEST_F(LogsPageTest, OneTimedReadAtATimeWhenTheCoreIsSlow) {
+  auto page = showPage<LogsPage>();
+  ScriptedReply stalled = ScriptedReply::json(logJson(lines(0, 3), true));
+  stalled.delay = std::chrono::milliseconds(400);
+  routes.set("GET /v1/logs", stalled);
+  const int reads = count("GET /v1/logs");
+  // Three ticks while the first read waits for its answer: one request.
+  clock.setSettle([] { QCoreApplication::processEvents(); });
+  clock.advance(LogsPage::kRefreshMs);
+  clock.advance(LogsPage::kRefreshMs);
+  clock.advance(LogsPage::kRefreshMs);
+  clock.setSettle(settle);
+  settle();
+  EXPECT_EQ(count("GET /v1/logs"), reads + 1);
+}
+
+}  // namespace
+}  // namespace network_test
