@@ -1,0 +1,295 @@
+#include "NetworkFixture.h"
+
+#include "base/ActivityFormat.h"
+#include "network/ActivityPage.h"
+#include "network/ConnListModel.h"
+#include "network/ConnListView.h"
+#include "network/ConnRow.h"
+#include "ui/ActivityEmpty.h"
+#include "ui/FieldBox.h"
+#include "ui/StyledButton.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+
+namespace network_test {
+namespace {
+
+ConnItem conn(const QString& id, const QString& host = {}, qint64 down = 0) {
+  ConnItem item;
+  item.id = id;
+  item.host = host.isEmpty() ? std::optional<QString>() : std::optional<QString>(host);
+  item.down = down;
+  item.live = true;
+  return item;
+}
+
+QList<ConnItem> conns(int from, int to, qint64 down = 0) {
+  QList<ConnItem> made;
+  for (int i = from; i < to; ++i) made.append(conn(QStringLiteral("c%1").arg(i), QStringLiteral("h%1.example").arg(i), down));
+  return made;
+}
+
+QStringList idsOf(const QList<ConnItem>& items) {
+  QStringList ids;
+  for (const ConnItem& item : items) ids.append(item.id);
+  return ids;
+}
+
+QByteArray connJson(const QList<ConnItem>& items) {
+  QJsonArray array;
+  for (const ConnItem& item : items) {
+    QJsonObject object{{"id", item.id}};
+    if (item.host) object["host"] = *item.host;
+    if (item.process) object["process"] = *item.process;
+    if (item.route) object["route"] = *item.route;
+    if (item.down) object["down"] = *item.down;
+    if (item.live) object["live"] = *item.live;
+    array.append(object);
+  }
+  return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// --- Texts and search -------------------------------------------------------------------
+
+TEST(ConnRowText, MetaRouteAndTraffic) {
+  const double now = 1'700'000'000;
+  const struct {
+    const char* name;
+    std::optional<QString> process, protocol, network;
+    std::optional<qint64> created;
+    const char* meta;
+  } cases[] = {
+      {"everything", "Safari", "tls", "tcp", qint64(now * 1000 - 65'000), "Safari · HTTPS · 01:05"},
+      {"TLS in any case", std::nullopt, "Tls", std::nullopt, std::nullopt, "HTTPS"},
+      {"network when no protocol", "curl", "", "udp", std::nullopt, "curl · UDP"},
+      {"hours", std::nullopt, "http", std::nullopt, qint64(now * 1000 - 3'661'000), "HTTP · 1:01:01"},
+      {"future start", std::nullopt, std::nullopt, std::nullopt, qint64(now * 1000 + 50'000), "00:00"},
+      {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+      {"start below 1", std::nullopt, std::nullopt, std::nullopt, qint64(0), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnItem item = conn("x");
+    item.process = c.process;
+    item.protocol = c.protocol;
+    item.network = c.network;
+    item.created_at = c.created;
+    EXPECT_EQ(ConnRow::meta(item, now), u(c.meta));
+  }
+  ConnItem item = conn("x");
+  item.down.reset();
+  EXPECT_EQ(ConnRow::traffic(item), u("↓ 0 B   ↑ 0 B"));
+  item.down = 1536;
+  item.up = 10;
+  EXPECT_EQ(ConnRow::traffic(item), u("↓ ") + ActivityFormat::bytes(1536) + u("   ↑ 10 B"));
+  EXPECT_EQ(ConnRow::route(item), u("直连"));
+  item.route = u("直连");
+  EXPECT_EQ(ConnRow::route(item), u("直连"));
+  item.route = QStringLiteral("🇯🇵 Tokyo 01");
+  EXPECT_EQ(ConnRow::route(item), QStringLiteral("🇯🇵 Tokyo 01"));
+  EXPECT_FALSE(ConnRow::closable(conn(QString())));
+}
+
+TEST(ActivitySearch, MatchesHostProcessAndRouteInAnyCase) {
+  ConnItem a = conn("a", "API.Example.com");
+  a.process = QStringLiteral("Safari");
+  a.route = QStringLiteral("Tokyo");
+  ConnItem b = conn("b", "cdn.test");
+  b.process = QStringLiteral("curl");
+  const QList<ConnItem> items{a, b};
+  const struct {
+    const char* search;
+    QStringList ids;
+  } cases[] = {
+      {"", {"a", "b"}},       {" \t ", {"a", "b"}}, {"example", {"a"}}, {"SAFARI", {"a"}},
+      {"  cdn ", {"b"}},      {"ri to", {"a"}},     {"curl ", {"b"}},   {"nothing", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(idsOf(ActivityPage::shown(items, u(c.search))), c.ids) << '"' << c.search << '"';
+  }
+}
+
+// --- Rows changed in place ----------------------------------------------------------------
+
+TEST(ConnListModelTest, RefreshesKeepRowsSelectionAndOrder) {
+  const struct {
+    const char* name;
+    QList<ConnItem> shown;
+    QList<ConnItem> next;
+    int removals, insertions, changed;
+    bool reordered, reset;
+  } cases[] = {
+      {"same", conns(0, 5), conns(0, 5), 0, 0, 0, false, false},
+      {"counters moved", conns(0, 5), conns(0, 5, 100), 0, 0, 1, false, false},
+      {"ended and new", conns(0, 5), conns(2, 7), 1, 1, 0, false, false},
+      {"inserted inside", conns(0, 4), conns(0, 2) + conns(10, 12) + conns(2, 4), 0, 1, 0, false, false},
+      {"reordered", conns(0, 3), QList<ConnItem>{conns(2, 3)[0], conns(0, 2)[0], conns(0, 2)[1]}, 0, 0, 0, true,
+       false},
+      {"twice the same id", conns(0, 3), conns(0, 2) + conns(1, 2), 0, 0, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnListModel model;
+    model.apply(ConnListModel::Patch::between({}, c.shown));
+    QItemSelectionModel selection(&model);
+    const QString held = c.shown[1].id;
+    selection.select(model.index(1), QItemSelectionModel::Select);
+    const ConnListModel::Patch patch = ConnListModel::Patch::between(model.items(), c.next);
+    EXPECT_EQ(patch.removals.size(), c.removals);
+    EXPECT_EQ(patch.insertions.size(), c.insertions);
+    EXPECT_EQ(patch.changed.size(), c.changed);
+    EXPECT_EQ(patch.reordered, c.reordered);
+    EXPECT_EQ(patch.reset, c.reset);
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    model.apply(patch);
+    EXPECT_EQ(idsOf(model.items()), idsOf(c.next));
+    EXPECT_EQ(resets, c.reset ? 1 : 0);
+    if (c.reset || !idsOf(c.next).contains(held)) continue;
+    // The selection stays on its connection wherever its row went.
+    const QModelIndexList selected = selection.selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(model.item(selected.first().row()).id, held);
+  }
+}
+
+// --- The page ----------------------------------------------------------------------------
+
+class ActivityPageTest : public NetworkTest {
+ protected:
+  ActivityPageTest() {
+    routes.json("GET /v1/connections", "null");
+    routes.json("POST /v1/connections/close", "null");
+  }
+
+  std::unique_ptr<ActivityPage> connectedPage() {
+    signIn();
+    connectTunnel();
+    return showPage<ActivityPage>();
+  }
+};
+
+TEST_F(ActivityPageTest, NotConnectedAsksForNothingAndLeadsHome) {
+  signIn();
+  model->navigate(Page::activity);
+  auto page = showPage<ActivityPage>();
+  ASSERT_NE(page->emptyPanel(), nullptr);
+  EXPECT_EQ(page->emptyPanel()->title(), u("尚未连接"));
+  EXPECT_EQ(page->emptyPanel()->text(), u("连接后可在这里查看实时连接。"));
+  EXPECT_FALSE(page->closeAllButton()->isEnabled());
+  advance(3 * ActivityPage::kRefreshMs);
+  EXPECT_EQ(count("GET /v1/connections"), 0);
+  ASSERT_NE(page->emptyPanel()->actionButton(), nullptr);
+  page->emptyPanel()->actionButton()->click();
+  EXPECT_EQ(model->page(), Page::connect);
+}
+
+TEST_F(ActivityPageTest, OnlyLiveConnectionsShowAndCount) {
+  QList<ConnItem> answer = conns(0, 4);
+  answer[1].live = false;
+  answer[2].live.reset();
+  routes.json("GET /v1/connections", connJson(answer));
+  auto page = connectedPage();
+  EXPECT_EQ(idsOf(page->items()), (QStringList{"c0", "c3"}));
+  EXPECT_EQ(page->countText(), u("连接中 2"));
+  EXPECT_EQ(page->listModel()->rowCount(), 2);
+  EXPECT_TRUE(page->closeAllButton()->isEnabled());
+}
+
+TEST_F(ActivityPageTest, EmptyStatesTellNothingFromNoMatch) {
+  auto page = connectedPage();
+  EXPECT_EQ(page->emptyPanel()->title(), u("暂无连接"));
+  EXPECT_EQ(page->countText(), u("连接中 0"));
+  EXPECT_FALSE(page->closeAllButton()->isEnabled());
+  EXPECT_EQ(page->emptyPanel()->actionButton(), nullptr);
+
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  advance(ActivityPage::kRefreshMs);
+  page->searchField()->setText(QStringLiteral("zzz"));
+  settle();
+  EXPECT_EQ(page->emptyPanel()->title(), u("没有匹配的连接"));
+  EXPECT_EQ(page->countText(), u("连接中 3"));  // the count is of every connection
+  page->searchField()->setText(QStringLiteral("   "));
+  settle();
+  EXPECT_EQ(page->listModel()->rowCount(), 3);
+}
+
+TEST_F(ActivityPageTest, ClosingOneOrAllAsksTheCoreAndReadsAgain) {
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  auto page = connectedPage();
+  const int before = mark();
+  const QString id = QStringLiteral("c") + QString::number(1);
+  emit page->listView()->closeRequested(1);
+  settle();
+  EXPECT_EQ(since(before), (QStringList{"POST /v1/connections/close", "GET /v1/connections"}));
+  EXPECT_EQ(lastBody("POST /v1/connections/close")["id"].toString(), id);
+
+  page->closeAllButton()->click();
+  settle();
+  const QJsonObject all = lastBody("POST /v1/connections/close");
+  ASSERT_TRUE(all.contains("id"));
+  EXPECT_EQ(all["id"].toString(), QString());
+}
+
+TEST_F(ActivityPageTest, AConnectionWithoutAnIdClosesNothing) {
+  // The empty id asks the core to close every connection: such a row must not.
+  routes.json("GET /v1/connections", connJson({conn(QString(), "anon.example"), conn("c1", "b.example")}));
+  auto page = connectedPage();
+  ASSERT_EQ(page->listModel()->rowCount(), 2);
+  std::unique_ptr<QMenu> menu(page->rowMenu(0));
+  QAction* closeItem = entry(menu.get(), u("关闭连接"));
+  EXPECT_FALSE(closeItem->isEnabled());
+  closeItem->trigger();
+  run(page->close(QString()));
+  settle();
+  EXPECT_EQ(count("POST /v1/connections/close"), 0);
+  EXPECT_FALSE(ConnRow::closable(page->listModel()->item(0)));
+  EXPECT_TRUE(ConnRow::closable(page->listModel()->item(1)));
+}
+
+TEST_F(ActivityPageTest, CopyingTheHostPutsItOnTheClipboard) {
+  routes.json("GET /v1/connections", connJson({conn("c0", "a.example"), conn("c1")}));
+  auto page = connectedPage();
+  std::unique_ptr<QMenu> first(page->rowMenu(0));
+  entry(first.get(), u("复制域名"))->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a.example"));
+  std::unique_ptr<QMenu> second(page->rowMenu(1));
+  entry(second.get(), u("复制域名"))->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+TEST_F(ActivityPageTest, RefreshesKeepTheRowsInViewAndTheSelection) {
+  routes.json("GET /v1/connections", connJson(conns(0, 200)));
+  auto page = connectedPage();
+  ConnListView* view = page->listView();
+  view->resize(600, 300);
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setValue(50 * view->rowHeight());
+  const QModelIndex top = view->indexAt(QPoint(10, 5));
+  const QString topId = page->listModel()->item(top.row()).id;
+  view->selectionModel()->select(page->listModel()->index(60), QItemSelectionModel::ClearAndSelect);
+  // Connections come in at the top, one ends further down.
+  routes.json("GET /v1/connections", connJson(conns(900, 905) + conns(0, 100) + conns(101, 200)));
+  advance(ActivityPage::kRefreshMs);
+  EXPECT_EQ(page->listModel()->item(view->indexAt(QPoint(10, 5)).row()).id, topId);
+  const QModelIndexList selected = view->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(page->listModel()->item(selected.first().row()).id, QStringLiteral("c60"));
+}
+
+TEST_F(ActivityPageTest, LeavingAndComingBackStartsOverWithOneTimer) {
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  auto page = connectedPage();
+  page.reset();
+  auto again = showPage<ActivityPage>();
+  EXPECT_EQ(again->listModel()->rowCount(), 3);
+  const int reads = count("GET /v1/connections");
+  advance(ActivityPage::kRefreshMs);
+  EXPECT_EQ(count("GET /v1/connections"), reads + 1);
+}
+
+}  // namespace
+}  // namespace network_test
