@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/Program.h"
+#include "harness/CoreIdle.h"
+#include "harness/CoreRoutes.h"
+#include "harness/StandInCore.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The program as main() builds it, on the stand-in core and a virtual clock.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
+    defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    core_.setHandler([this](const RecordedRequest& request) { return routes.answer(request); });
+    routes.json("GET /v1/hello", R"({"logged_in":true,"app_name":"Yarvo"})");
+    routes.json("GET /v1/info", "{}");
+    routes.set("GET /v1/logo", ScriptedReply::json("", 404));
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"selected":"","mode":"rule"})");
+    routes.json("GET /v1/account?cached=1", "null");
+    routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
+    routes.json("POST /v1/latency", "null");
+    routes.json("GET /v1/update?refresh=1", R"({"available":false})");
+    routes.json("GET /v1/update", R"({"available":false})");
+    routes.json("GET /v1/conflicts", "{}");
+    routes.json("POST /v1/connect", R"({"state":"running"})");
+    clock.setSettle(settle);
+
+    Program::Options options;
+    options.environment.clock = &clock;
+    options.environment.defaults = defaults_.get();
+    options.environment.socketPaths = QStringList{core_.socketPath()};
+    options.tenant = QStringLiteral("test");
+    options.delegate.trayAvailable = false;
+    options.delegate.exit = [] {};
+    program_ = std::make_unique<Program>(options);
+  }
+
+  ~ProgramTest() override {
+    program_.reset();
+    settle();
+    Defaults::setStandardPathForTesting(QString());
+  }
+
+  void launch() {
+    program_->delegate().applicationDidFinishLaunching();
+    settle();
+    ASSERT_EQ(program_->model().phase(), AppModel::Phase::main);
+  }
+
+  int count(const QString& request) const {
+    int n = 0;
+    for (const RecordedRequest& r : core_.requests()) {
+      if (r.method + QLatin1Char(' ') + r.target == request) ++n;
+    }
+    return n;
+  }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<Defaults> defaults_;
+  VirtualClock clock;
+  Routes routes;
+  StandInCore core_;
+  std::unique_ptr<Program> program_;
+};
