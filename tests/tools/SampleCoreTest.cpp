@@ -413,3 +413,49 @@ TEST_F(SampleCoreTest, QuitAsksTheProgramToEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The roads of the network pages: long default rules, exit chains of every
+// kind, a growing log and thousands of live connections.
+TEST_F(SampleCoreTest, NetworkPagesHaveTheirRoads) {
+  SampleOptions options;
+  options.connections = 10000;
+  start(options);
+  const RulesInfo rules = fetch<RulesInfo>("GET", "/v1/rules");
+  ASSERT_TRUE(rules.default_.has_value());
+  EXPECT_GT(rules.default_->size(), 300);
+  EXPECT_EQ(rules.default_->last().type, QStringLiteral("MATCH"));
+  EXPECT_TRUE(std::any_of(rules.default_->cbegin(), rules.default_->cend(),
+                          [](const RuleLine& line) { return line.supported == false; }));
+
+  const AdvancedState state = fetch<AdvancedState>("GET", "/v1/advanced");
+  EXPECT_TRUE(state.settings.chain_enabled);
+  const QList<ChainRule>& chains = state.settings.chains;
+  const auto has = [&chains](auto test) { return std::any_of(chains.cbegin(), chains.cend(), test); };
+  EXPECT_TRUE(has([](const ChainRule& c) { return c.exit.type == "socks5" && !c.exit.auth; }));
+  EXPECT_TRUE(has([](const ChainRule& c) { return c.exit.type == "socks5" && c.exit.auth; }));
+  EXPECT_TRUE(has([](const ChainRule& c) { return c.exit.type == "http" && !c.exit.tls; }));
+  EXPECT_TRUE(has([](const ChainRule& c) { return c.exit.type == "http" && c.exit.tls; }));
+  EXPECT_TRUE(has([](const ChainRule& c) { return !c.enabled; }));
+  for (const ChainRule& chain : chains) {
+    for (const QString& tag : chain.entries) EXPECT_TRUE(state.nodes.contains(tag)) << tag.toStdString();
+  }
+
+  call(client_->connect(QString(), QStringLiteral("rule")));
+  const auto before = fetch<LogList>("GET", "/v1/logs").lines->size();
+  wait(10'000);
+  const auto live = fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections");
+  ASSERT_TRUE(live.has_value());
+  EXPECT_EQ(live->size(), 10000);
+  EXPECT_GT(fetch<LogList>("GET", "/v1/logs").lines->size(), before);
+
+  call(client_->closeConnection(live->first().id));
+  EXPECT_EQ(fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections")->size(), 9999);
+  call(client_->closeConnection(QString()));
+  EXPECT_TRUE(fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections")->isEmpty());
+  wait(2000);
+  EXPECT_FALSE(fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections")->isEmpty());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "SampleCore.h"
 
 #include "SampleData.h"
+#include "SampleNetwork.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,7 +17,7 @@ using Json = nlohmann::json;
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 constexpr qint64 kDay = 24 * 3600;
 constexpr qint64 kUpdateSize = 48234496;  // 46 MiB
-constexpr std::size_t kMaxLogLines = 300;
+constexpr std::size_t kMinLogLines = 2000;
 constexpr const char* kCurrentVersion = "2.1.0";
 constexpr qint64 kCurrentCode = 210;
 constexpr const char* kNewVersion = "2.2.0";
@@ -116,6 +117,14 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
   advancedAt_ = startedAt_;
   advanced_ = SampleData::initialAdvanced();
   seedTickets(nowS);
+  advanced_["chains"] = SampleNetwork::chains();
+  advanced_["chain_enabled"] = true;
+  maxLogLines_ = std::max<std::size_t>(kMinLogLines, static_cast<std::size_t>(std::max(0, options_.logLines)));
+  for (int i = 0; i < options_.logLines; ++i) {
+    const auto [level, text] = SampleNetwork::activityLine(i);
+    logLines_.push_back({{"level", level}, {"text", text}, {"source", "core"},
+                         {"at", startedAt_ - (options_.logLines - i) * 1000}});
+  }
   log(4, "核心已启动（示例数据）");
   log(4, "已加载 " + std::to_string(hasNodes_ ? SampleData::nodes().size() : 0) + " 个节点");
   if (!options_.clearedProxy.isEmpty()) {
@@ -312,6 +321,13 @@ void SampleCore::advance() {
     }
   }
 
+  // The running tunnel writes a line now and then; information only while
+  // detailed logging is on.
+  while (running() && t - connectedAt_ >= (activityLines_ + 1) * SampleNetwork::kActivityEveryMs) {
+    const auto [level, text] = SampleNetwork::activityLine(activityLines_++);
+    if (level <= 3 || verbose_) log(level, text);
+  }
+
   if (running() && t > advancedAt_) {
     // Smoothly varying rates, so the client's rate display moves.
     const double seconds = static_cast<double>(t) / 1000.0;
@@ -350,7 +366,7 @@ void SampleCore::advance() {
 
 void SampleCore::log(int level, const std::string& text, const std::string& source) {
   logLines_.push_back({{"level", level}, {"text", text}, {"source", source}, {"at", now()}});
-  if (logLines_.size() > kMaxLogLines) logLines_.erase(logLines_.begin());
+  if (logLines_.size() > maxLogLines_) logLines_.erase(logLines_.begin());
 }
 
 std::optional<SampleReply> SampleCore::needSignIn() const {
@@ -622,6 +638,8 @@ SampleReply SampleCore::connect(const Request& request) {
     since_ = nowSeconds();
     connectedAt_ = now();
     closedConnections_.clear();
+    closedThrough_ = -1;
+    activityLines_ = 0;
   }
   autoNow_ = node.empty() ? autoPick().value_or(SampleData::nodes().front().tag) : std::string();
   lastError_.clear();
@@ -720,7 +738,7 @@ SampleReply SampleCore::lanCheck(const Request& request) {
   const int port = it == request.query.end() ? 0 : QString::fromStdString(it->second).toInt(&ok);
   if (!ok || port < 1 || port > 65535) return json({{"ok", false}, {"error", "端口无效"}});
   if (port < 1024) return json({{"ok", false}, {"error", "端口需在 1024–65535 之间"}});
-  if (port == 7897) {
+  if (port == SampleNetwork::kTakenPort) {
     return json({{"ok", false}, {"error", "端口 7897 已被其他程序占用，请换一个端口"}});
   }
   return json({{"ok", true}});
@@ -873,6 +891,10 @@ SampleReply SampleCore::connections(const Request&) {
   if (!running()) return json(list);
   const qint64 elapsed = std::max<qint64>(0, now() - connectedAt_);
   const std::string route = selected_.empty() ? autoNow_ : selected_;
+  if (options_.connections > 0) {
+    return json(SampleNetwork::manyConnections(options_.connections, now(), connectedAt_, route,
+                                               closedConnections_, closedThrough_));
+  }
   qint64 offset = 0;
   for (const auto& connection : SampleData::connections()) {
     offset += 700;
@@ -895,7 +917,9 @@ SampleReply SampleCore::connections(const Request&) {
 
 SampleReply SampleCore::closeConnection(const Request& request) {
   const std::string id = text(request.body, "id");
-  if (id.empty()) {
+  if (id.empty() && options_.connections > 0) {
+    closedThrough_ = SampleNetwork::newestConnection(options_.connections, now(), connectedAt_);
+  } else if (id.empty()) {
     for (const auto& connection : SampleData::connections()) {
       closedConnections_.insert(connection.id);
     }
@@ -1079,7 +1103,7 @@ SampleReply SampleCore::rules(const Request&) {
       if (complete) custom.push_back(rule);
     }
   }
-  return json({{"custom", custom}, {"default", SampleData::defaultRules()}, {"builtin", true}});
+  return json({{"custom", custom}, {"default", SampleNetwork::defaultRules()}, {"builtin", true}});
 }
 
 // --- Shop and orders -------------------------------------------------------------------------

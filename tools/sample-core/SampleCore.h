@@ -38,6 +38,8 @@ struct SampleOptions {
   int generatedNodes = 0;     // nodes added after the sample ones (first core of the process)
   bool shuffleNodes = false;  // the node list comes in a new order on every answer
   int planNameLength = 0;     // the plan name padded with markup to this many characters
+  int connections = 0;  // > 0: that many generated live connections while connected
+  int logLines = 0;     // lines the log holds at start (it keeps at least 2,000)
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
@@ -260,9 +262,12 @@ class SampleCore {
   qint64 connectedAt_ = 0;  // ms
   std::set<std::string> closedConnections_;
 
-  // Logs.
+  // Logs; the running tunnel adds a line every few seconds.
   std::vector<Json> logLines_;
+  std::size_t maxLogLines_ = 0;
   bool verbose_ = false;
+  qint64 activityLines_ = 0;
+  qint64 closedThrough_ = -1;  // generated connections up to this number were closed
 
   // Advanced settings document, stored as sent.
   Json advanced_;

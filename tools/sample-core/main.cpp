@@ -102,6 +102,8 @@ QString description() {
              "traffic used; with more than one reset cycle of validity left it is free\n"
              "and applied at once. The shop's lists answer ?cached=1 with the last live\n"
              "answer, none at first. Tickets get a reply after %5 s.\n"
+             "The default rules run past 300 lines; exit chains of every kind are set up;\n"
+             "LAN port 7897 is taken by another program.\n"
              "POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
       .arg(QLatin1String(SampleCore::kDemoEmail), QLatin1String(SampleCore::kDemoPassword),
            QLatin1String(SampleCore::kEmailCode))
@@ -212,6 +214,17 @@ int main(int argc, char** argv) {
       QStringLiteral("length"));
   parser.addOptions({manyNodesOption, shuffleOption, longPlanOption});
   parser.addOptions({supportPageOption});
+  const QCommandLineOption connectionsOption(
+      QStringLiteral("connections"),
+      QStringLiteral("While connected, report <n> live connections that keep coming and going "
+                     "(default: six sample connections)."),
+      QStringLiteral("n"));
+  const QCommandLineOption logLinesOption(
+      QStringLiteral("log-lines"),
+      QStringLiteral("Start with <n> lines in the log (it keeps at least 2000; the running "
+                     "tunnel adds a line every 3 s)."),
+      QStringLiteral("n"));
+  parser.addOptions({connectionsOption, logLinesOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -285,6 +298,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.shuffleNodes = parser.isSet(shuffleOption);
+  for (const auto& [option, target] : {std::pair{&connectionsOption, &options.connections},
+                                       std::pair{&logLinesOption, &options.logLines}}) {
+    if (!parser.isSet(*option)) continue;
+    bool ok = false;
+    *target = parser.value(*option).toInt(&ok);
+    if (!ok || *target < 0 || *target > 1'000'000) {
+      err() << "yarvo-sample-core: --" << option->names().first() << " takes a number from 0 to 1000000"
+            << Qt::endl;
+      return 2;
+    }
+  }
 
   const QString path = parser.isSet(socketOption) ? parser.value(socketOption) : clientPaths.last();
   if (!clearPath(path)) return 1;
