@@ -174,7 +174,7 @@ QCoro::Task<> ActivityPage::load() {
     co_return;
   }
   if (!self) co_return;
-  co_await present(answer.value_or(QList<ConnItem>()));
+  co_await present(std::move(answer).value_or(QList<ConnItem>()));
 }
 
 QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {

@@ -1,5 +1,7 @@
 #include "network/ConnListModel.h"
 
+#include "network/OffMain.h"
+
 #include <QHash>
 
 namespace {
@@ -66,35 +68,46 @@ ConnListModel::Patch ConnListModel::Patch::between(const QList<ConnItem>& shown,
   return patch;
 }
 
+void ConnListModel::pointAt(const QList<ConnItem>& items) {
+  // Read through a const list: a shared list must not be copied to be pointed at.
+  rows_.resize(items.size());
+  for (qsizetype i = 0; i < items.size(); ++i) rows_[i] = &items.at(i);
+}
+
 void ConnListModel::apply(const Patch& patch) {
   if (patch.changesNothing()) return;
   ++version_;
+  // The rows shown until now stay alive while the steps refer to them, and
+  // are freed off the main thread afterwards.
+  QList<ConnItem> previous = std::move(items_);
+  items_ = patch.next;
   if (patch.reset) {
     beginResetModel();
-    items_ = patch.next;
+    pointAt(items_);
     endResetModel();
+    releaseOffMain(std::move(previous));
     return;
   }
   for (const Range& range : patch.removals) {
     beginRemoveRows(QModelIndex(), range.first, range.second);
-    items_.remove(range.first, range.second - range.first + 1);
+    rows_.remove(range.first, range.second - range.first + 1);
     endRemoveRows();
   }
   if (patch.reordered) {
     // The kept rows take the order they have in the next list; selections and
     // other held rows move with their connection.
     QHash<QString, int> order;
-    int position = 0;
-    for (const ConnItem& item : patch.next) order.insert(item.id, position++);
+    order.reserve(items_.size());
+    for (int i = 0; i < items_.size(); ++i) order.insert(items_.at(i).id, i);
     emit layoutAboutToBeChanged();
     const QModelIndexList held = persistentIndexList();
     QList<QString> heldIds;
-    for (const QModelIndex& index : held) heldIds.append(items_.at(index.row()).id);
-    std::stable_sort(items_.begin(), items_.end(), [&order](const ConnItem& a, const ConnItem& b) {
-      return order.value(a.id) < order.value(b.id);
+    for (const QModelIndex& index : held) heldIds.append(rows_.at(index.row())->id);
+    std::stable_sort(rows_.begin(), rows_.end(), [&order](const ConnItem* a, const ConnItem* b) {
+      return order.value(a->id) < order.value(b->id);
     });
     QHash<QString, int> row;
-    for (int i = 0; i < items_.size(); ++i) row.insert(items_[i].id, i);
+    for (int i = 0; i < rows_.size(); ++i) row.insert(rows_[i]->id, i);
     QModelIndexList moved;
     for (const QString& id : heldIds) moved.append(index(row.value(id)));
     changePersistentIndexList(held, moved);
@@ -102,19 +115,20 @@ void ConnListModel::apply(const Patch& patch) {
   }
   for (const Range& range : patch.insertions) {
     beginInsertRows(QModelIndex(), range.first, range.second);
-    items_.insert(range.first, range.second - range.first + 1, ConnItem{});
-    for (int i = range.first; i <= range.second; ++i) items_[i] = patch.next[i];
+    rows_.insert(range.first, range.second - range.first + 1, nullptr);
+    for (int i = range.first; i <= range.second; ++i) rows_[i] = &items_.at(i);
     endInsertRows();
   }
-  // Every row now holds its connection; the changed ones take their new values.
-  items_ = patch.next;
+  // Every row now stands where the next list has it.
+  pointAt(items_);
   for (const Range& range : patch.changed) emit dataChanged(index(range.first), index(range.second));
+  releaseOffMain(std::move(previous));
 }
 
-int ConnListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
+int ConnListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant ConnListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= items_.size()) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return items_[index.row()].host.value_or(QString());
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return rows_[index.row()]->host.value_or(QString());
   return {};
 }

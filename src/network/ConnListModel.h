@@ -41,7 +41,7 @@ class ConnListModel : public QAbstractListModel {
   explicit ConnListModel(QObject* parent = nullptr);
 
   const QList<ConnItem>& items() const { return items_; }
-  const ConnItem& item(int row) const { return items_.at(row); }
+  const ConnItem& item(int row) const { return *rows_.at(row); }
   // Grows at every change, so a patch made against older rows is not applied.
   quint64 version() const { return version_; }
   void apply(const Patch& patch);
@@ -50,6 +50,12 @@ class ConnListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
+  void pointAt(const QList<ConnItem>& items);
+
   QList<ConnItem> items_;
+  // The rows as the model's users see them. While a patch is applied row by
+  // row they point into the old and the next list; moving pointers keeps each
+  // step small where moving whole records through ten thousand rows would not.
+  QList<const ConnItem*> rows_;
   quint64 version_ = 0;
 };

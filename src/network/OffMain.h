@@ -17,3 +17,11 @@ template <class Work>
 QCoro::Task<std::invoke_result_t<Work>> offMain(Work work) {
   co_return co_await QtConcurrent::run(&CoreClient::pool(), std::move(work));
 }
+
+// Lets go of a large value (a list of thousands of records) on the core
+// link's pool, so that freeing it costs the main thread nothing.
+template <class Value>
+void releaseOffMain(Value&& value) {
+  QThreadPool* pool = &CoreClient::pool();
+  pool->start([kept = std::forward<Value>(value)]() mutable { Value gone = std::move(kept); });
+}

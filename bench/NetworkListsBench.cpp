@@ -1,0 +1,167 @@
+// Main-thread cost of one refresh of the two long lists of the network pages,
+// as the pages do it: the core's answer read over the socket and decoded on
+// the core link's workers, compared with the rows shown off the main thread,
+// then applied to the view and the visible rows painted. What is measured is
+// the main thread's CPU time only (the budget of a frame is 16 ms).
+//   - the live connections, 10,000 of them: every counter moves, 25 end and
+//     25 begin between two refreshes;
+//   - the log at 10,000 lines: the core's window moves on by 5 lines.
+// The first load of each list (everything new) is measured too.
+// Run by hand, in a Release build.
+#include "BenchMain.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
+#include "model/AppModel.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "network/ActivityPage.h"
+#include "network/ConnListModel.h"
+#include "network/ConnListView.h"
+#include "network/LogView.h"
+#include "network/LogsPage.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kConnections = 10000;
+constexpr int kChurn = 25;
+constexpr int kLogLines = 10000;
+constexpr int kLogStep = 5;
+
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The connections of refresh `round`: ids shift by kChurn a round, counters grow.
+QByteArray connections(int round) {
+  QByteArray json = "[";
+  const qint64 start = 1'700'000'000'000;
+  for (int i = 0; i < kConnections; ++i) {
+    const int id = round * kChurn + i;
+    if (i) json += ',';
+    json += R"({"id":"conn-)" + QByteArray::number(id) + R"(","host":"host-)" + QByteArray::number(id) +
+            R"(.example.com","network":"tcp","protocol":"tls","process":"Browser","route":"Tokyo 01",)" +
+            R"("up":)" + QByteArray::number(qint64(id) * 31 + round * 1000) + R"(,"down":)" +
+            QByteArray::number(qint64(id) * 977 + round * 50000) + R"(,"created_at":)" +
+            QByteArray::number(start + id * 10) + R"(,"live":true})";
+  }
+  return json + "]";
+}
+
+// The log window of refresh `round`.
+QByteArray logLines(int round) {
+  QByteArray json = R"({"verbose":false,"lines":[)";
+  const qint64 start = 1'700'000'000'000;
+  for (int i = 0; i < kLogLines; ++i) {
+    const int n = round * kLogStep + i;
+    if (i) json += ',';
+    json += R"({"level":)" + QByteArray::number(2 + n % 3) + R"(,"source":"core","at":)" +
+            QByteArray::number(start + n * 250) + R"(,"text":"dial tcp 203.0.113.)" + QByteArray::number(n % 250) +
+            R"(:443: connection to the upstream node timed out after 5 s, attempt )" + QByteArray::number(n) +
+            "\"}";
+  }
+  return json + "]}";
+}
+
+// A model on a stand-in core that answers with the answers of the current round.
+struct World {
+  World() : core(StandInCore::Options{QString(), false}) {
+    core.setHandler([this](const RecordedRequest& request) {
+      const int r = round.load();
+      if (request.target == QLatin1String("/v1/connections")) return ScriptedReply::json(connections(r));
+      if (request.target == QLatin1String("/v1/logs")) return ScriptedReply::json(logLines(r));
+      return ScriptedReply::json("null");
+    });
+    AppModel::Environment environment;
+    environment.clock = &clock;
+    environment.defaults = &defaults;
+    environment.socketPaths = QStringList{core.socketPath()};
+    model = std::make_unique<AppModel>(QStringLiteral("bench"), environment);
+    CoreStatus running;
+    running.state = QStringLiteral("running");
+    model->setStatus(running);
+  }
+
+  QTemporaryDir folder;
+  Defaults defaults{folder.path() + QStringLiteral("/d.ini")};
+  VirtualClock clock;  // no page timer fires while measuring
+  StandInCore core;
+  std::atomic<int> round{0};
+  std::unique_ptr<AppModel> model;
+};
+
+template <class Page>
+std::unique_ptr<Page> shownPage(AppModel& model) {
+  auto page = std::make_unique<Page>(model);
+  page->resize(900, 700);
+  page->show();
+  return page;
+}
+
+void ConnectionsRefresh10000(benchmark::State& state) {
+  World world;
+  auto page = shownPage<ActivityPage>(*world.model);
+  awaitTask(page->load());
+  for (auto _ : state) {
+    world.round.fetch_add(1);
+    const double before = threadSeconds();
+    awaitTask(page->load());
+    page->listView()->viewport()->repaint();
+    state.SetIterationTime(threadSeconds() - before);
+  }
+  state.counters["rows"] = page->listModel()->rowCount();
+}
+BENCHMARK(ConnectionsRefresh10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void ConnectionsFirstLoad10000(benchmark::State& state) {
+  World world;
+  for (auto _ : state) {
+    auto page = shownPage<ActivityPage>(*world.model);
+    const double before = threadSeconds();
+    awaitTask(page->load());
+    page->listView()->viewport()->repaint();
+    state.SetIterationTime(threadSeconds() - before);
+  }
+}
+BENCHMARK(ConnectionsFirstLoad10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void LogRefresh10000Lines(benchmark::State& state) {
+  World world;
+  auto page = shownPage<LogsPage>(*world.model);
+  awaitTask(page->load());
+  for (auto _ : state) {
+    world.round.fetch_add(1);
+    const double before = threadSeconds();
+    awaitTask(page->load());
+    page->view()->viewport()->repaint();
+    state.SetIterationTime(threadSeconds() - before);
+  }
+  state.counters["lines"] = double(page->view()->ids().size());
+}
+BENCHMARK(LogRefresh10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void LogFirstLoad10000Lines(benchmark::State& state) {
+  World world;
+  for (auto _ : state) {
+    auto page = shownPage<LogsPage>(*world.model);
+    const double before = threadSeconds();
+    awaitTask(page->load());
+    page->view()->viewport()->repaint();
+    state.SetIterationTime(threadSeconds() - before);
+  }
+}
+BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return runBenchmarks<QApplication>(argc, argv); }
