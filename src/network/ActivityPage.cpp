@@ -181,17 +181,18 @@ QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {
   // Picking the live entries, searching them and comparing them with the
   // rows shown run off the main thread; the view then changes a few rows.
   QPointer<ActivityPage> self(this);
-  const QList<ConnItem> base = model_->items();
   const quint64 version = model_->version();
   const QString search = search_;
-  Rows rows = co_await offMain([answer = std::move(answer), base, search] {
+  // The lists go into the work, which frees them where it runs.
+  Rows rows = co_await offMain([answer = std::move(answer), base = model_->items(), search] {
     Rows made;
     made.live = liveOnly(answer);
     made.patch = ConnListModel::Patch::between(base, shown(made.live, search));
     return made;
   });
   if (!self) co_return;
-  items_ = std::move(rows.live);
+  releaseOffMain(std::exchange(items_, std::move(rows.live)));
+  ++itemsVersion_;
   // Another answer or a search changed the rows meanwhile: compare again with what is shown.
   if (model_->version() != version || search_ != search)
     rows.patch = ConnListModel::Patch::between(model_->items(), shown(items_, search_));
@@ -201,14 +202,14 @@ QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {
 
 QCoro::Task<> ActivityPage::showRows() {
   QPointer<ActivityPage> self(this);
-  const QList<ConnItem> base = model_->items();
   const quint64 version = model_->version();
-  const QList<ConnItem> items = items_;
+  const quint64 itemsVersion = itemsVersion_;
   const QString search = search_;
-  ConnListModel::Patch patch = co_await offMain(
-      [base, items, search] { return ConnListModel::Patch::between(base, shown(items, search)); });
+  ConnListModel::Patch patch = co_await offMain([base = model_->items(), items = items_, search] {
+    return ConnListModel::Patch::between(base, shown(items, search));
+  });
   if (!self) co_return;
-  if (model_->version() != version || search_ != search || items_ != items)
+  if (model_->version() != version || search_ != search || itemsVersion_ != itemsVersion)
     patch = ConnListModel::Patch::between(model_->items(), shown(items_, search_));
   model_->apply(patch);
   refresh();

@@ -74,6 +74,7 @@ class ActivityPage : public QWidget {
 
   AppModel& m_;
   QList<ConnItem> items_;
+  quint64 itemsVersion_ = 0;  // grows with every new list of items
   QString search_;
   std::unique_ptr<Clock::Repeater> timer_;
   bool ticking_ = false;

@@ -122,6 +122,15 @@ void ConnListView::updateGeometries() {
   QAbstractItemView::updateGeometries();
 }
 
+void ConnListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&) {
+  // Only the changed rows in sight are drawn again; the base class would
+  // measure every row of the range, ten thousand of them after a refresh.
+  if (!topLeft.isValid() || !bottomRight.isValid()) return viewport()->update();
+  const int top = std::max(rowTop(topLeft.row()) - verticalOffset(), 0);
+  const int bottom = std::min(rowTop(bottomRight.row() + 1) - verticalOffset(), viewport()->height());
+  if (bottom > top) viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
 void ConnListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   // Rows that come in above the top row in sight push the scroll position
   // down by as much, so the rows in sight stay put.

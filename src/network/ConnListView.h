@@ -54,6 +54,8 @@ class ConnListView : public QAbstractItemView {
   bool viewportEvent(QEvent* event) override;
 
  protected slots:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 

@@ -1,6 +1,7 @@
 #include "network/LogView.h"
 
 #include "base/Theme.h"
+#include "network/OffMain.h"
 #include "ui/Forms.h"
 #include "ui/Paint.h"
 #include "ui/ThinScrollBar.h"
@@ -46,6 +47,24 @@ QColor LogView::colorOf(LogPatch::Level level) {
   return Theme::text();
 }
 
+// The positions of a block's text, reached without laying the block out
+// (moving a cursor by lines or to a block's end would).
+int LogView::blockEnd(int block) const {
+  const QTextBlock found = document()->findBlockByNumber(block);
+  return found.position() + found.length() - 1;
+}
+
+void LogView::insertLines(QTextCursor& cursor, const QList<LogPatch::Entry>& entries, bool separatorFirst,
+                          bool separatorLast) {
+  QTextCharFormat format;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    if (i > 0 || separatorFirst) cursor.insertBlock();
+    format.setForeground(colorOf(entries[i].level));
+    cursor.insertText(entries[i].text, format);
+  }
+  if (separatorLast && !entries.isEmpty()) cursor.insertBlock();
+}
+
 void LogView::apply(const LogPatch& patch) {
   if (patch.changesNothing()) return;
   ++version_;
@@ -53,70 +72,53 @@ void LogView::apply(const LogPatch& patch) {
   QScrollBar* bar = verticalScrollBar();
   int lineShift = 0;
 
+  // Each of the two changes is its own edit: the text layout drops the laid
+  // out lines of the range an edit touches, and one edit from the first line
+  // to the last would make it lay out every line in sight again.
   QTextCursor cursor(document());
-  cursor.beginEditBlock();
   if (patch.dropFront > 0) {
     // The lines that go above the view: the view moves up by as many lines.
     const QTextBlock firstKept = document()->findBlockByNumber(patch.dropFront);
     lineShift = firstKept.isValid() ? firstKept.firstLineNumber() : 0;
-    cursor.movePosition(QTextCursor::Start);
-    if (firstKept.isValid()) {
-      cursor.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
-    } else {
-      cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    }
+    cursor.setPosition(0);
+    cursor.setPosition(firstKept.isValid() ? firstKept.position() : document()->characterCount() - 1,
+                       QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    ids_.remove(0, patch.dropFront);
     levels_.remove(0, patch.dropFront);
   }
 
   // Replace the run [from, from + removeCount) of blocks by the inserted lines.
-  const int count = int(ids_.size());
+  cursor.beginEditBlock();
+  const int count = int(ids_.size()) - patch.dropFront;
   const int from = patch.from;
   const int removed = patch.removeCount;
-  QStringList texts;
-  texts.reserve(patch.inserted.size());
-  for (const LogPatch::Entry& entry : patch.inserted) texts.append(entry.text);
-  const QString joined = texts.join(QChar::ParagraphSeparator);
-  const QString separator(QChar::ParagraphSeparator);
-  const bool reachesEnd = from + removed >= count;
-  if (!reachesEnd) {
+  if (from + removed < count) {
     // Lines follow the run: it ends at the start of the next kept block.
     cursor.setPosition(document()->findBlockByNumber(from).position());
     cursor.setPosition(document()->findBlockByNumber(from + removed).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    if (!joined.isEmpty()) cursor.insertText(joined + separator);
+    insertLines(cursor, patch.inserted, false, true);
   } else if (from > 0) {
     // The run is the end of the log: it takes the separator before it along.
-    cursor.setPosition(document()->findBlockByNumber(from - 1).position());
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.setPosition(blockEnd(from - 1));
+    cursor.setPosition(document()->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    if (!joined.isEmpty()) cursor.insertText(separator + joined);
+    insertLines(cursor, patch.inserted, true, false);
   } else {
-    cursor.select(QTextCursor::Document);
+    cursor.setPosition(0);
+    cursor.setPosition(document()->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    if (!joined.isEmpty()) cursor.insertText(joined);
+    insertLines(cursor, patch.inserted, false, false);
   }
   cursor.endEditBlock();
 
-  ids_ = patch.ids;
-  levels_.remove(patch.from, patch.removeCount);
+  releaseOffMain(std::exchange(ids_, patch.ids));
+  levels_.remove(from, removed);
   QList<LogPatch::Level> added;
   added.reserve(patch.inserted.size());
   for (const LogPatch::Entry& entry : patch.inserted) added.append(entry.level);
-  levels_.insert(patch.from, added.size(), LogPatch::Level::info);
-  for (qsizetype i = 0; i < added.size(); ++i) levels_[patch.from + i] = added[i];
-
-  // Colour the new blocks; the others keep theirs.
-  QTextCharFormat format;
-  for (qsizetype i = 0; i < added.size(); ++i) {
-    const QTextBlock block = document()->findBlockByNumber(int(patch.from + i));
-    QTextCursor line(block);
-    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    format.setForeground(colorOf(added[i]));
-    line.setCharFormat(format);
-  }
+  levels_.insert(from, added.size(), LogPatch::Level::info);
+  for (qsizetype i = 0; i < added.size(); ++i) levels_[from + i] = added[i];
 
   if (ids_.size() != before) {
     bar->setValue(bar->maximum());
@@ -138,10 +140,10 @@ void LogView::recolor() {
   QTextCharFormat format;
   QTextBlock block = document()->begin();
   for (qsizetype i = 0; i < levels_.size() && block.isValid(); ++i, block = block.next()) {
-    QTextCursor line(block);
-    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     format.setForeground(colorOf(levels_[i]));
-    line.setCharFormat(format);
+    cursor.setCharFormat(format);
   }
   cursor.endEditBlock();
 }

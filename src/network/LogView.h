@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 
 // The log box's text: one block per log line in the colour of its level,
 // selectable and copyable, wrapped to the box's width, laid out only as far
@@ -32,6 +33,9 @@ class LogView : public QPlainTextEdit {
 
  private:
   static QColor colorOf(LogPatch::Level level);
+  int blockEnd(int block) const;
+  static void insertLines(QTextCursor& cursor, const QList<LogPatch::Entry>& entries, bool separatorFirst,
+                          bool separatorLast);
   void recolor();
   void followTheme();
 

@@ -100,21 +100,23 @@ QCoro::Task<> LogsPage::load() {
   if (!self) co_return;
   verbose_ = answer.verbose == true;
   refresh();
-  co_await present(answer.lines.value_or(QList<LogLine>()));
+  co_await present(std::move(answer.lines).value_or(QList<LogLine>()));
 }
 
 QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
   QPointer<LogsPage> self(this);
-  lines_ = lines;
+  // The lines shown before are freed off the main thread, as thousands of them can be.
+  releaseOffMain(std::exchange(lines_, lines));
   // Comparing thousands of lines with the shown ones and building the new
   // lines' texts happens off the main thread; the view then changes a few
   // blocks. An answer that arrives while another is being applied is
   // compared again against what the view shows by then.
-  const QList<QString> shown = view_->ids();
   const quint64 version = view_->version();
-  LogPatch patch = co_await offMain([shown, lines] { return LogPatch::between(shown, lines); });
+  LogPatch patch = co_await offMain([shown = view_->ids(), lines = std::move(lines)] {
+    return LogPatch::between(shown, lines);
+  });
   if (!self) co_return;
-  if (view_->version() != version) patch = LogPatch::between(view_->ids(), lines);
+  if (view_->version() != version) patch = LogPatch::between(view_->ids(), lines_);
   view_->apply(patch);
 }
 
