@@ -70,6 +70,8 @@ void LogView::apply(const LogPatch& patch) {
   ++version_;
   const qsizetype before = ids_.size();
   QScrollBar* bar = verticalScrollBar();
+  // A view that shows the newest line keeps showing it; one scrolled back keeps its lines.
+  const bool atEnd = bar->value() >= bar->maximum();
   int lineShift = 0;
 
   // Each of the two changes is its own edit: the text layout drops the laid
@@ -120,7 +122,7 @@ void LogView::apply(const LogPatch& patch) {
   levels_.insert(from, added.size(), LogPatch::Level::info);
   for (qsizetype i = 0; i < added.size(); ++i) levels_[from + i] = added[i];
 
-  if (ids_.size() != before) {
+  if (ids_.size() != before || atEnd) {
     bar->setValue(bar->maximum());
   } else if (lineShift > 0) {
     bar->setValue(std::max(0, bar->value() - lineShift));
