@@ -104,7 +104,10 @@ ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m
   refresh();
 }
 
-ActivityPage::~ActivityPage() = default;
+ActivityPage::~ActivityPage() {
+  // The model's signals must not reach the page while its children go.
+  disconnect(&m_, nullptr, this, nullptr);
+}
 
 QList<ConnItem> ActivityPage::shown(const QList<ConnItem>& items, const QString& search) {
   const QString query = Format::trimBlanks(search).toLower();

@@ -207,6 +207,7 @@ QWidget* ChainEditDialog::buildNodeSection() {
   auto* note = new TextLabel(L::translate("已绑定节点需先从原规则移除，停用规则不会解除绑定。连接顺序：设备 → 订阅节点 → 出口代理 → 网站。"),
                              11, QFont::Normal, Theme::secondary);
   note->setMode(TextLabel::Mode::wrap);
+  section->footer()->addSpacing(6);
   section->footer()->addWidget(note);
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
   parts_.error->setMode(TextLabel::Mode::wrap);

@@ -139,7 +139,11 @@ QWidget* RuleEditDialog::buildForm() {
   });
   section->addRow(L::translate("动作"), parts_.target);
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
-  section->footer()->addWidget(parts_.error);
+  parts_.errorBox = new QWidget;
+  auto* errorInset = new QVBoxLayout(parts_.errorBox);
+  errorInset->setContentsMargins(0, 6, 0, 0);
+  errorInset->addWidget(parts_.error);
+  section->footer()->addWidget(parts_.errorBox);
   parts_.form = Forms::groupedForm(section, false);
   return parts_.form;
 }
@@ -167,7 +171,7 @@ void RuleEditDialog::refresh() {
   parts_.type->setSelection(rule_.type);
   parts_.value->setPlaceholderText(example(rule_.type));
   parts_.target->setSelection(rule_.target);
-  parts_.error->setVisible(error_.has_value());
+  parts_.errorBox->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   parts_.form->setFixedHeight(error_ ? kFormHeightWithError : kFormHeight);
   parts_.save->setEnabled(!working_);

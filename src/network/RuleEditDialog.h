@@ -48,6 +48,7 @@ class RuleEditDialog : public QWidget {
     QLineEdit* value = nullptr;
     Segmented* target = nullptr;
     TextLabel* error = nullptr;
+    QWidget* errorBox = nullptr;  // the error line and the space above it
     QWidget* form = nullptr;
     StyledButton* remove = nullptr;  // absent for a new rule
     StyledButton* cancel = nullptr;

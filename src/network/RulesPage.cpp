@@ -35,6 +35,18 @@ QWidget* padded(QWidget* child, int left, int top, int bottom) {
   return box;
 }
 
+// One custom rule: the row's content across the card, highlighted under the
+// pointer; a click edits the rule.
+class CustomRuleRow : public HoverButton {
+ public:
+  CustomRuleRow(RuleLineView* line, std::function<void()> edit) : HoverButton(std::move(edit)) {
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(16, 12, 16, 12);
+    box->addWidget(line, 1);
+    adoptChildren();
+  }
+};
+
 TextLabel* heading() { return new TextLabel(QString(), 13, QFont::DemiBold, Theme::secondary); }
 
 QString counted(const QString& title, qsizetype count) {
@@ -174,11 +186,7 @@ void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
     const CustomRule& rule = rules[i];
     if (i > 0) column->addWidget(new CardDivider);
     auto* line = new RuleLineView({int(i) + 1, rule.value, rule.type, AdvancedStore::targetText(rule.target), true});
-    auto* inset = new QWidget;
-    auto* insetBox = new QHBoxLayout(inset);
-    insetBox->setContentsMargins(16, 12, 16, 12);
-    insetBox->addWidget(line);
-    auto* row = new LookHoverButton([this, rule] { edit(rule); }, inset);
+    auto* row = new CustomRuleRow(line, [this, rule] { edit(rule); });
     row->setContextMenuPolicy(Qt::CustomContextMenu);
     const int position = int(i);
     connect(row, &QWidget::customContextMenuRequested, this, [this, position] {

@@ -84,7 +84,12 @@ SettingsPage::SettingsPage(AppModel& m, QWidget* parent)
   refresh();
 }
 
-SettingsPage::~SettingsPage() = default;
+SettingsPage::~SettingsPage() {
+  // Nothing may reach the page while its children go: the model's signals
+  // and the LAN row's focus-out (its field loses the focus as it is deleted).
+  disconnect(&m_, nullptr, this, nullptr);
+  delete parts_.lan;
+}
 
 QString SettingsPage::loginItemSub() {
 #ifdef Q_OS_MACOS

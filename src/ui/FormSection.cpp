@@ -57,7 +57,7 @@ FormSection::FormSection(QWidget* header, QWidget* parent) : QWidget(parent) {
   rows_->setSpacing(0);
   column->addWidget(body_);
   footer_ = new QVBoxLayout;
-  footer_->setContentsMargins(4, 6, 4, 0);
+  footer_->setContentsMargins(4, 0, 4, 0);
   footer_->setSpacing(6);
   column->addLayout(footer_);
 }
@@ -97,7 +97,7 @@ QWidget* FormSection::addRow(const QString& label, QWidget* control, bool stretc
   auto* row = new QWidget;
   row->setMinimumHeight(kRowHeight);
   auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(kRowInset, 4, kRowInset, 4);
+  line->setContentsMargins(kRowInset, 1, kRowInset, 1);
   line->setSpacing(12);
   line->addWidget(new TextLabel(label, 13, QFont::Normal, Theme::text));
   if (stretch) {

@@ -25,7 +25,8 @@ class FormSection : public QWidget {
   QWidget* addWidgetRow(QWidget* content);
   void setRowVisible(QWidget* row, bool visible);
 
-  // Widgets under the card, 6 apart (notes, the error line).
+  // Widgets under the card, 6 apart (notes, the error line); each brings the
+  // space above it that it needs.
   QVBoxLayout* footer() const { return footer_; }
 
   // The plain header: 12-point secondary text.

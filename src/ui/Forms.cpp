@@ -24,6 +24,8 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   hiddenScrollBackground(scroll);
   ThinScrollBar::install(scroll);
   scroll->setWidget(inset);
+  // A scroll area fills the widget it is given; the form lies on its dialog's surface.
+  inset->setAutoFillBackground(false);
   return scroll;
 }
 
