@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -274,4 +275,12 @@ QCoro::Task<> ChainEditDialog::save() {
   if (failure) error_ = Tasks::errorText(failure);
   working_ = false;
   refresh();
+}
+
+void ChainEditDialog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // Typing goes to the first field, once whatever presents the dialog is done.
+  QTimer::singleShot(0, parts_.name, [field = parts_.name] { field->setFocus(); });
 }

@@ -51,6 +51,8 @@ class PortBox : public QWidget {
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, Theme::text());
+    pal.setColor(QPalette::Highlight, Theme::accentSoft());
+    pal.setColor(QPalette::HighlightedText, Theme::text());
     if (pal != edit_->palette()) edit_->setPalette(pal);
     QPainter p(this);
     Paint::fill(p, rect(), 9, Theme::surface());

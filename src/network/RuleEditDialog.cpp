@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -220,4 +221,12 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   error_ = Tasks::errorText(failure);
   working_ = false;
   refresh();
+}
+
+void RuleEditDialog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // Typing goes to the first field, once whatever presents the dialog is done.
+  QTimer::singleShot(0, parts_.value, [field = parts_.value] { field->setFocus(); });
 }

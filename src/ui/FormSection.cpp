@@ -21,6 +21,8 @@ void followTheme(QLineEdit* edit) {
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, Theme::text());
   pal.setColor(QPalette::PlaceholderText, Theme::faint());
+  pal.setColor(QPalette::Highlight, Theme::accentSoft());
+  pal.setColor(QPalette::HighlightedText, Theme::text());
   if (pal != edit->palette()) edit->setPalette(pal);
 }
 

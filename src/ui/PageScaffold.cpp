@@ -71,7 +71,6 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
   auto* inner = new QWidget;
-  inner->setAutoFillBackground(false);
   auto* stack = new QVBoxLayout(inner);
   stack->setContentsMargins(kSide, kContentTop, kSide, kContentBottom);
   stack->setSpacing(0);
@@ -81,6 +80,9 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
   stack->addWidget(columnHolder);
   stack->addStretch(1);
   scroll_->setWidget(inner);
+  // A scroll area fills the widget it is given with the platform's window
+  // colour; the page's own background shows through instead, in either appearance.
+  inner->setAutoFillBackground(false);
   outer->addWidget(scroll_, 1);
 
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });

@@ -8,6 +8,7 @@
 #include "ui/LookPickerRow.h"
 #include "ui/TextLabel.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace network_test {
@@ -269,6 +270,12 @@ TEST_F(RulesPageTest, NewRuleDialogStartsWithTheDefaultsAndFollowsTheType) {
   entry(types.get(), u("IP / 网段"))->trigger();
   EXPECT_EQ(parts.value->placeholderText(), QStringLiteral("192.168.1.0/24"));
   EXPECT_EQ(dialog->rule().type, QStringLiteral("IP-CIDR"));
+
+  // Typing goes to the content field once the dialog is up.
+  dialog->show();
+  QApplication::setActiveWindow(dialog.get());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), parts.value);
 }
 
 TEST_F(RulesPageTest, BlankContentIsRefusedInTheDialog) {
