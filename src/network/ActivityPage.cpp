@@ -8,6 +8,7 @@
 #include "network/ConnListModel.h"
 #include "network/ConnListView.h"
 #include "network/ConnRow.h"
+#include "network/LiveRefresh.h"
 #include "network/OffMain.h"
 #include "ui/ActivityEmpty.h"
 #include "ui/ClosureMenuItem.h"
@@ -101,8 +102,11 @@ ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m
 
   // The empty states follow the tunnel at once; the list waits for the next load.
   connect(&m_, &AppModel::statusChanged, this, &ActivityPage::refresh);
+  refresh_ = new LiveRefresh(m_.clock(), kRefreshMs, [this] { return load(); }, this);
   refresh();
 }
+
+bool ActivityPage::refreshing() const { return refresh_->running(); }
 
 ActivityPage::~ActivityPage() {
   // The model's signals must not reach the page while its children go.
@@ -218,16 +222,6 @@ QCoro::Task<> ActivityPage::showRows() {
   refresh();
 }
 
-QCoro::Task<> ActivityPage::tick() {
-  // One refresh of the timer at a time: a core that does not answer must not
-  // collect a request every 2 s.
-  if (ticking_) co_return;
-  ticking_ = true;
-  QPointer<ActivityPage> self(this);
-  co_await load();
-  if (self) ticking_ = false;
-}
-
 QCoro::Task<> ActivityPage::close(QString id) {
   // The empty id would close every connection: a row without one closes nothing.
   if (id.isEmpty()) co_return;
@@ -264,17 +258,6 @@ QMenu* ActivityPage::rowMenu(int row) {
     QGuiApplication::clipboard()->setText(host);
   }, menu));
   return menu;
-}
-
-void ActivityPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  Tasks::spawn(load());
-  timer_ = m_.clock().repeat(kRefreshMs, [this] { Tasks::spawn(tick()); });
-}
-
-void ActivityPage::hideEvent(QHideEvent* event) {
-  timer_.reset();
-  QWidget::hideEvent(event);
 }
 
 void ActivityPage::paintEvent(QPaintEvent*) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/ActivityModels.h"
-#include "model/Clock.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,6 +11,7 @@
 
 class ActivityEmpty;
 class AppModel;
+class LiveRefresh;
 class BoxField;
 class ConnListModel;
 class ConnListView;
@@ -57,17 +57,14 @@ class ActivityPage : public QWidget {
   QString countText() const;
   StyledButton* closeAllButton() const { return closeAll_; }
   BoxField* searchField() const { return searchField_; }
-  bool refreshing() const { return timer_ != nullptr; }
+  bool refreshing() const;
   // Replaces the live list as a load does, and waits until the view shows it.
   QCoro::Task<> present(QList<ConnItem> live);
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QCoro::Task<> tick();
   QCoro::Task<> showRows();
   void refresh();
   void showEmpty(const QString& title, const QString& text, bool action);
@@ -76,8 +73,7 @@ class ActivityPage : public QWidget {
   QList<ConnItem> items_;
   quint64 itemsVersion_ = 0;  // grows with every new list of items
   QString search_;
-  std::unique_ptr<Clock::Repeater> timer_;
-  bool ticking_ = false;
+  LiveRefresh* refresh_;
   BoxField* searchField_;
   TextLabel* count_;
   StyledButton* closeAll_;

@@ -8,11 +8,10 @@
 #include "network/NodeSub.h"
 #include "ui/DialogParts.h"
 #include "ui/Forms.h"
-#include "ui/Paint.h"
+#include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
 
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,29 +19,21 @@ namespace {
 
 constexpr int kMaxListHeight = 420;
 
-// The list's frame: a rounded outline around a scroll view that is as tall as
-// its rows, up to a limit.
-class ListFrame : public QScrollArea {
- public:
-  explicit ListFrame(QWidget* rows) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ThinScrollBar::install(this);
-    Forms::hiddenScrollBackground(this);
-    setViewportMargins(1, 1, 1, 1);
-    setWidget(rows);
-    setFixedHeight(std::min(rows->sizeHint().height() + 2, kMaxListHeight));
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QScrollArea::paintEvent(event);
-    QPainter p(this);
-    Paint::stroke(p, rect(), 12, Theme::border());
-  }
-};
+// The list in a scroll view as tall as its rows, up to a limit.
+QScrollArea* scroller(QWidget* rows) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ThinScrollBar::install(scroll);
+  Forms::hiddenScrollBackground(scroll);
+  scroll->setWidget(rows);
+  // The rows lie on the dialog's surface, not on the window colour a scroll area fills with.
+  rows->setAutoFillBackground(false);
+  scroll->setFixedHeight(std::min(rows->sizeHint().height(), kMaxListHeight - 2));
+  return scroll;
+}
 
 }  // namespace
 
@@ -63,8 +54,12 @@ BoundNodesDialog::BoundNodesDialog(AppModel& m, const ChainRule& rule, QWidget* 
   AppModel* model = &m;
   rows_ = new NodeRowsView(m, NodeRowsView::Look::numbered, rule.entries,
                            [model](const QString& tag) { return nodeSub(*model, tag); });
-  scroll_ = new ListFrame(rows_);
-  column->addWidget(scroll_);
+  scroll_ = scroller(rows_);
+  auto* frame = new RoundedPanel(12, {}, Theme::border);
+  auto* inset = new QVBoxLayout(frame);
+  inset->setContentsMargins(1, 1, 1, 1);
+  inset->addWidget(scroll_);
+  column->addWidget(frame);
 }
 
 void BoundNodesDialog::open(AppModel& m, const ChainRule& rule) {

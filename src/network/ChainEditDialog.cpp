@@ -23,7 +23,6 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -107,6 +106,7 @@ ChainEditDialog::ChainEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> sto
     });
   }
   refresh();
+  Forms::focusWhenShown(this, parts_.name);
 }
 
 void ChainEditDialog::open(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedState state,
@@ -275,12 +275,4 @@ QCoro::Task<> ChainEditDialog::save() {
   if (failure) error_ = Tasks::errorText(failure);
   working_ = false;
   refresh();
-}
-
-void ChainEditDialog::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  // Typing goes to the first field, once whatever presents the dialog is done.
-  QTimer::singleShot(0, parts_.name, [field = parts_.name] { field->setFocus(); });
 }

@@ -74,9 +74,6 @@ class ChainEditDialog : public QWidget {
   QCoro::Task<> save();
   void cancel();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   QWidget* buildHeader();
   QWidget* buildProxySection();
@@ -91,7 +88,6 @@ class ChainEditDialog : public QWidget {
   bool showBound_ = false;
   std::optional<QString> error_;
   bool working_ = false;
-  bool shown_ = false;
   Parts parts_;
   FormSection* proxy_ = nullptr;
 };

@@ -15,7 +15,8 @@
 #include "ui/EmptyCard.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"
-#include "ui/ProgressSpinner.h"
+#include "ui/RowsCard.h"
+#include "ui/LoadingPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/WindowsSwitch.h"
@@ -85,21 +86,8 @@ QWidget* ChainPage::buildMasterCard() {
 }
 
 QWidget* ChainPage::buildContent() {
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  spinner_ = new QWidget;
-  auto* spinnerBox = new QHBoxLayout(spinner_);
-  spinnerBox->setContentsMargins(40, 40, 40, 40);
-  spinnerBox->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-  column->addWidget(spinner_);
-
-  loaded_ = new QWidget;
-  auto* stack = new QVBoxLayout(loaded_);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
-  stack->addWidget(buildMasterCard());
+  panel_ = new LoadingPanel;
+  QVBoxLayout* stack = panel_->column();  stack->addWidget(buildMasterCard());
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(2, 22, 0, 10);
@@ -126,18 +114,16 @@ QWidget* ChainPage::buildContent() {
   footLayout->setContentsMargins(2, 12, 0, 0);
   footLayout->addWidget(footnote);
   stack->addWidget(footBox);
-  column->addWidget(loaded_);
-  return content;
+  return panel_;
 }
 
-bool ChainPage::showsContent() const { return !loaded_->isHidden(); }
+bool ChainPage::showsContent() const { return panel_->ready(); }
 
 QString ChainPage::rulesTitle() const { return rulesTitle_->text(); }
 
 void ChainPage::refresh() {
   const std::optional<AdvancedState>& state = adv_->state();
-  spinner_->setVisible(!state);
-  loaded_->setVisible(state.has_value());
+  panel_->setReady(state.has_value());
   if (!state) return;
   const AdvancedSettings& settings = state->settings;
   {
@@ -186,17 +172,13 @@ void ChainPage::rebuildRows(const QList<ChainRule>& chains) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(QCursor::pos());
   };
-  auto* stack = new QWidget;
-  auto* column = new QVBoxLayout(stack);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* card = new RowsCard;
   for (qsizetype i = 0; i < chains.size(); ++i) {
-    if (i > 0) column->addWidget(new CardDivider);
     auto* row = new ChainRuleRow(chains[i], master, actions);
     rows_.append(row);
-    column->addWidget(row);
+    card->add(row);
   }
-  card_ = Card::wrap(stack, 16);
+  card_ = card;
   rulesBox_->addWidget(card_);
 }
 

@@ -10,6 +10,7 @@
 
 class AdvancedStore;
 class AppModel;
+class LoadingPanel;
 class ChainRuleRow;
 class QMenu;
 class QVBoxLayout;
@@ -71,8 +72,7 @@ class ChainPage : public QWidget {
 
   AppModel& m_;
   std::shared_ptr<AdvancedStore> adv_;
-  QWidget* spinner_ = nullptr;
-  QWidget* loaded_ = nullptr;
+  LoadingPanel* panel_ = nullptr;
   WindowsSwitch* master_ = nullptr;
   TextLabel* rulesTitle_ = nullptr;
   StyledButton* add_ = nullptr;

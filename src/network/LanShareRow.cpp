@@ -3,67 +3,17 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "ui/LookSwitchRow.h"
+#include "ui/RoundedPanel.h"
 #include "ui/Paint.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemedLineEdit.h"
 #include "ui/WindowsSwitch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-// The recessed box under the switch.
-class Box : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    // The address follows the theme; a palette that is already right is not set again.
-    for (QLabel* label : findChildren<QLabel*>()) {
-      QPalette pal = label->palette();
-      pal.setColor(QPalette::WindowText, Theme::text());
-      if (pal != label->palette()) label->setPalette(pal);
-    }
-    QPainter p(this);
-    Paint::fill(p, rect(), 8, Theme::bg());
-  }
-};
-
-// The small boxed port field.
-class PortBox : public QWidget {
- public:
-  explicit PortBox(QLineEdit* edit) : edit_(edit) {
-    setFixedSize(80, 32);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->addWidget(edit);
-    setFocusProxy(edit);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPalette pal = edit_->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, Theme::text());
-    pal.setColor(QPalette::Highlight, Theme::accentSoft());
-    pal.setColor(QPalette::HighlightedText, Theme::text());
-    if (pal != edit_->palette()) edit_->setPalette(pal);
-    QPainter p(this);
-    Paint::fill(p, rect(), 9, Theme::surface());
-    Paint::stroke(p, rect(), 9, Theme::border());
-  }
-
- private:
-  QLineEdit* edit_;
-};
-
-}  // namespace
 
 LanShareRow::LanShareRow(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
   auto* column = new QVBoxLayout(this);
@@ -84,7 +34,7 @@ LanShareRow::LanShareRow(Actions actions, QWidget* parent) : QWidget(parent), ac
 }
 
 QWidget* LanShareRow::buildBox() {
-  auto* box = new Box;
+  auto* box = new RoundedPanel(8, Theme::bg);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 10, 12, 10);
   row->setSpacing(0);
@@ -93,9 +43,7 @@ QWidget* LanShareRow::buildBox() {
   texts->addWidget(new TextLabel(L::translate("代理地址（HTTP / SOCKS5）"), 12, QFont::Normal, Theme::secondary));
   auto* line = new QHBoxLayout;
   line->setSpacing(8);
-  address_ = new QLabel;
-  address_->setTextFormat(Qt::PlainText);
-  address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  address_ = new SelectableText;
   address_->setFont(Paint::font(14, QFont::DemiBold));
   line->addWidget(address_);
   copy_ = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link}, [this] {
@@ -108,10 +56,7 @@ QWidget* LanShareRow::buildBox() {
   row->addSpacing(18);
   row->addWidget(new TextLabel(L::translate("端口"), 12, QFont::Normal, Theme::secondary), 0, Qt::AlignVCenter);
   row->addSpacing(8);
-  port_ = new QLineEdit;
-  port_->setFrame(false);
-  port_->setFont(Paint::font(13));
-  port_->setAttribute(Qt::WA_MacShowFocusRect, false);
+  port_ = new ThemedLineEdit;
   port_->installEventFilter(this);
   connect(port_, &QLineEdit::returnPressed, this, [this] {
     if (actions_.submit) actions_.submit();
@@ -119,7 +64,13 @@ QWidget* LanShareRow::buildBox() {
   connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (actions_.edit) actions_.edit(text);
   });
-  row->addWidget(new PortBox(port_), 0, Qt::AlignVCenter);
+  auto* portBox = new RoundedPanel(9, Theme::surface, Theme::border);
+  portBox->setFixedSize(80, 32);
+  auto* portInset = new QHBoxLayout(portBox);
+  portInset->setContentsMargins(10, 0, 10, 0);
+  portInset->addWidget(port_);
+  portBox->setFocusProxy(port_);
+  row->addWidget(portBox, 0, Qt::AlignVCenter);
   return box;
 }
 

@@ -5,9 +5,10 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "network/LogView.h"
+#include "network/LiveRefresh.h"
 #include "network/OffMain.h"
 #include "ui/Headers.h"
-#include "ui/Paint.h"
+#include "ui/RoundedPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/WindowsSwitch.h"
@@ -19,26 +20,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-// The rounded box around the log's text.
-class LogBox : public QWidget {
- public:
-  explicit LogBox(QWidget* content) {
-    auto* inset = new QVBoxLayout(this);
-    inset->setContentsMargins(14, 12, 6, 12);
-    inset->addWidget(content);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Paint::fill(p, rect(), 12, Theme::surface());
-    Paint::stroke(p, rect(), 12, Theme::border());
-  }
-};
-
-}  // namespace
 
 LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("LogsPage"));
@@ -62,7 +43,11 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   view_ = new LogView;
   view_->setPlaceholderText(L::translate("暂无异常。"));
-  column->addWidget(new LogBox(view_), 1);
+  auto* box = new RoundedPanel(12, Theme::surface, Theme::border);
+  auto* inset = new QVBoxLayout(box);
+  inset->setContentsMargins(14, 12, 6, 12);
+  inset->addWidget(view_);
+  column->addWidget(box, 1);
 
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(0, 14, 0, 0);
@@ -78,7 +63,10 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   copy_ = new StyledButton(L::translate("复制错误信息"), copyLook, [this] { Tasks::spawn(copy()); });
   bottom->addWidget(copy_);
   column->addLayout(bottom);
+  refresh_ = new LiveRefresh(m_.clock(), kRefreshMs, [this] { return load(); }, this);
 }
+
+bool LogsPage::refreshing() const { return refresh_->running(); }
 
 LogsPage::~LogsPage() = default;
 
@@ -120,16 +108,6 @@ QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
   view_->apply(patch);
 }
 
-QCoro::Task<> LogsPage::tick() {
-  // One refresh of the timer at a time: a core that does not answer must not
-  // collect a request every 1.5 s.
-  if (ticking_) co_return;
-  ticking_ = true;
-  QPointer<LogsPage> self(this);
-  co_await load();
-  if (self) ticking_ = false;
-}
-
 QCoro::Task<> LogsPage::setVerbose(bool on) {
   verbose_ = on;
   refresh();
@@ -168,17 +146,6 @@ QCoro::Task<> LogsPage::copy() {
   QGuiApplication::clipboard()->setText(text);
   copied_ = L::translate("已复制，可以粘贴给客服");
   refresh();
-}
-
-void LogsPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  Tasks::spawn(load());
-  timer_ = m_.clock().repeat(kRefreshMs, [this] { Tasks::spawn(tick()); });
-}
-
-void LogsPage::hideEvent(QHideEvent* event) {
-  timer_.reset();
-  QWidget::hideEvent(event);
 }
 
 void LogsPage::paintEvent(QPaintEvent*) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/ControlModels.h"
-#include "model/Clock.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,6 +10,7 @@
 #include <memory>
 
 class AppModel;
+class LiveRefresh;
 class LogView;
 class StyledButton;
 class TextLabel;
@@ -36,7 +36,7 @@ class LogsPage : public QWidget {
   WindowsSwitch* verboseSwitch() const { return switch_; }
   StyledButton* clearButton() const { return clear_; }
   StyledButton* copyButton() const { return copy_; }
-  bool refreshing() const { return timer_ != nullptr; }
+  bool refreshing() const;
 
   QCoro::Task<> load();
   QCoro::Task<> setVerbose(bool on);
@@ -44,12 +44,9 @@ class LogsPage : public QWidget {
   QCoro::Task<> copy();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QCoro::Task<> tick();
   QCoro::Task<> present(QList<LogLine> lines);
   void refresh();
 
@@ -57,8 +54,7 @@ class LogsPage : public QWidget {
   QList<LogLine> lines_;
   bool verbose_ = false;
   QString copied_;
-  std::unique_ptr<Clock::Repeater> timer_;
-  bool ticking_ = false;
+  LiveRefresh* refresh_;
   LogView* view_;
   WindowsSwitch* switch_;
   TextLabel* copiedLabel_;

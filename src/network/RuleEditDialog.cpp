@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -92,6 +91,7 @@ RuleEditDialog::RuleEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> store
                                    QStringLiteral("direct")});
   build();
   refresh();
+  Forms::focusWhenShown(this, parts_.value);
 }
 
 void RuleEditDialog::open(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedSettings settings,
@@ -221,12 +221,4 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   error_ = Tasks::errorText(failure);
   working_ = false;
   refresh();
-}
-
-void RuleEditDialog::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  // Typing goes to the first field, once whatever presents the dialog is done.
-  QTimer::singleShot(0, parts_.value, [field = parts_.value] { field->setFocus(); });
 }

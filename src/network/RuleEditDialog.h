@@ -71,9 +71,6 @@ class RuleEditDialog : public QWidget {
   QCoro::Task<> save(bool remove);
   void cancel();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void build();
   QWidget* buildForm();
@@ -88,6 +85,5 @@ class RuleEditDialog : public QWidget {
   CustomRule rule_;
   std::optional<QString> error_;
   bool working_ = false;
-  bool shown_ = false;
   Parts parts_;
 };

@@ -13,7 +13,8 @@
 #include "ui/Headers.h"
 #include "ui/HoverButton.h"
 #include "ui/PageScaffold.h"
-#include "ui/ProgressSpinner.h"
+#include "ui/RowsCard.h"
+#include "ui/LoadingPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
@@ -70,21 +71,8 @@ RulesPage::RulesPage(AppModel& m, QWidget* parent)
 RulesPage::~RulesPage() = default;
 
 QWidget* RulesPage::buildContent() {
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  spinner_ = new QWidget;
-  auto* spinnerBox = new QHBoxLayout(spinner_);
-  spinnerBox->setContentsMargins(40, 40, 40, 40);
-  spinnerBox->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-  column->addWidget(spinner_);
-
-  loaded_ = new QWidget;
-  auto* stack = new QVBoxLayout(loaded_);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
+  panel_ = new LoadingPanel;
+  QVBoxLayout* stack = panel_->column();
   auto* customHeader = new QHBoxLayout;
   customHeader->setContentsMargins(0, 0, 0, 10);
   customTitle_ = heading();
@@ -108,8 +96,7 @@ QWidget* RulesPage::buildContent() {
                     Theme::secondary);
   footnote->setMode(TextLabel::Mode::wrap);
   stack->addWidget(padded(footnote, 2, 10, 0));
-  column->addWidget(loaded_);
-  return content;
+  return panel_;
 }
 
 DefaultRulesCard::Row RulesPage::defaultRow(const RuleLine& line, int index) {
@@ -136,7 +123,7 @@ QString RulesPage::defaultTitle(const RulesInfo& rules) {
   return counted(title, rules.default_ ? rules.default_->size() : 0);
 }
 
-bool RulesPage::showsContent() const { return !loaded_->isHidden(); }
+bool RulesPage::showsContent() const { return panel_->ready(); }
 
 QString RulesPage::customTitle() const { return customTitle_->text(); }
 
@@ -145,8 +132,7 @@ QString RulesPage::defaultHeading() const { return defaultTitle_->text(); }
 void RulesPage::refresh() {
   // The listing is read after the document: until both are in, the spinner stays.
   const bool ready = adv_->state() && adv_->rules();
-  spinner_->setVisible(!ready);
-  loaded_->setVisible(ready);
+  panel_->setReady(ready);
   if (!ready) return;
   const QList<CustomRule>& rules = adv_->state()->settings.custom_rules;
   customTitle_->setText(counted(L::translate("自定义规则"), rules.size()));
@@ -178,13 +164,9 @@ void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
     customBox_->addWidget(empty_);
     return;
   }
-  auto* stack = new QWidget;
-  auto* column = new QVBoxLayout(stack);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* card = new RowsCard;
   for (qsizetype i = 0; i < rules.size(); ++i) {
     const CustomRule& rule = rules[i];
-    if (i > 0) column->addWidget(new CardDivider);
     auto* line = new RuleLineView({int(i) + 1, rule.value, rule.type, AdvancedStore::targetText(rule.target), true});
     auto* row = new CustomRuleRow(line, [this, rule] { edit(rule); });
     row->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -195,9 +177,9 @@ void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
       menu->popup(QCursor::pos());
     });
     rows_.append(row);
-    column->addWidget(row);
+    card->add(row);
   }
-  card_ = Card::wrap(stack, 16);
+  card_ = card;
   customBox_->addWidget(card_);
 }
 

@@ -13,6 +13,7 @@
 
 class AdvancedStore;
 class AppModel;
+class LoadingPanel;
 class QMenu;
 class QVBoxLayout;
 class StyledButton;
@@ -68,8 +69,7 @@ class RulesPage : public QWidget {
 
   AppModel& m_;
   std::shared_ptr<AdvancedStore> adv_;
-  QWidget* spinner_ = nullptr;
-  QWidget* loaded_ = nullptr;
+  LoadingPanel* panel_ = nullptr;
   TextLabel* customTitle_ = nullptr;
   StyledButton* add_ = nullptr;
   QVBoxLayout* customBox_ = nullptr;

@@ -15,13 +15,13 @@
 #include "network/PortText.h"
 #include "network/RulesPage.h"
 #include "shell/AboutDialog.h"
-#include "ui/Card.h"
 #include "ui/Dividers.h"
 #include "ui/Headers.h"
 #include "ui/LookPickerRow.h"
 #include "ui/LookRow.h"
 #include "ui/LookSwitchRow.h"
 #include "ui/PageScaffold.h"
+#include "ui/RowsCard.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
 
@@ -36,30 +36,6 @@ namespace {
 constexpr double kMaxWidth = 680;
 const QString kDefaultPort = QStringLiteral("7890");
 
-// A card of rows with a hairline between neighbours.
-class RowCard {
- public:
-  RowCard() : column_(new QWidget), layout_(new QVBoxLayout(column_)) {
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
-  }
-  // Adds a row; the divider above it (none for the first) is returned.
-  CardDivider* add(QWidget* row) {
-    CardDivider* divider = nullptr;
-    if (layout_->count() > 0) {
-      divider = new CardDivider;
-      layout_->addWidget(divider);
-    }
-    layout_->addWidget(row);
-    return divider;
-  }
-  Card* card() { return Card::wrap(column_, 16); }
-
- private:
-  QWidget* column_;
-  QVBoxLayout* layout_;
-};
-
 QString themeSetting() {
   return Defaults::standard().string(QString::fromLatin1(Defaults::kTheme)).value_or(QStringLiteral("system"));
 }
@@ -72,9 +48,10 @@ SettingsPage::SettingsPage(AppModel& m, QWidget* parent)
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(18);
-  column->addWidget(buildLeft());
-  column->addWidget(buildRight());
+  column->setSpacing(0);
+  addLeft(column);
+  column->addSpacing(18);
+  addRight(column);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new PageScaffold(kMaxWidth, new LookPageHeader(m_, L::translate("软件设置"), true), content));
@@ -99,25 +76,21 @@ QString SettingsPage::loginItemSub() {
 #endif
 }
 
-QWidget* SettingsPage::buildLeft() {
-  auto* half = new QWidget;
-  auto* column = new QVBoxLayout(half);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+void SettingsPage::addLeft(QVBoxLayout* column) {
   column->addWidget(new SectionHeading(L::translate("连接与启动")));
-  RowCard card;
+  auto* card = new RowsCard;
   parts_.autoConnect = new LookSwitchRow(QStringLiteral("bolt"), L::translate("自动连接"),
                                          L::translate("打开后连接上次使用的节点"), false, true,
                                          [this](bool on) { setAutoConnect(on); });
-  card.add(parts_.autoConnect);
+  card->add(parts_.autoConnect);
   parts_.loginItem = new LookSwitchRow(QStringLiteral("power"), L::translate("开机启动"), loginItemSub(), loginItem_,
                                        true, [this](bool on) { setLoginItem(on); });
-  card.add(parts_.loginItem);
+  card->add(parts_.loginItem);
   parts_.keep = new LookSwitchRow(
       QStringLiteral("lock.shield"), L::translate("始终保持连接"),
       L::translate("退出软件、重启电脑、断网或切换网络后自动恢复连接，点「断开」才会断开"), false, true,
       [this](bool on) { Tasks::spawn(setKeep(on)); });
-  parts_.keepDivider = card.add(parts_.keep);
+  parts_.keepDivider = card->add(parts_.keep);
   LanShareRow::Actions lan;
   lan.flip = [this](bool on) { Tasks::spawn(saveLan(on)); };
   lan.copy = [this] { copyLanAddress(); };
@@ -128,55 +101,49 @@ QWidget* SettingsPage::buildLeft() {
   };
   lan.edit = [this](const QString& text) { lanPort_ = text; };
   parts_.lan = new LanShareRow(lan);
-  card.add(parts_.lan);
-  column->addWidget(card.card());
-  return half;
+  card->add(parts_.lan);
+  column->addWidget(card);
 }
 
-QWidget* SettingsPage::buildRight() {
-  auto* half = new QWidget;
-  auto* column = new QVBoxLayout(half);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+void SettingsPage::addRight(QVBoxLayout* column) {
   column->addWidget(new SectionHeading(L::translate("外观与语言")));
-  RowCard looks;
+  auto* looks = new RowsCard;
   parts_.appearance = new LookPickerRow(QStringLiteral("sun.max"), L::translate("外观"), themeSetting(),
                                         {{QStringLiteral("system"), L::translate("跟随系统")},
                                          {QStringLiteral("light"), L::translate("浅色")},
                                          {QStringLiteral("dark"), L::translate("深色")}},
                                         [this](const QString& theme) { setAppearance(theme); });
-  looks.add(parts_.appearance);
+  looks->add(parts_.appearance);
   MenuPicker::Options languages;
   for (const L::Choice& choice : L::choices())
     languages.append({choice.value, choice.title.value_or(L::translate("跟随系统"))});
   parts_.language = new LookPickerRow(QStringLiteral("globe"), L::translate("语言"), QString(), languages,
                                       [this](const QString& code) { setLanguage(code); });
-  looks.add(parts_.language);
-  column->addWidget(looks.card());
+  looks->add(parts_.language);
+  column->addWidget(looks);
 
   column->addSpacing(18);
   column->addWidget(new SectionHeading(L::translate("网络与代理")));
   AppModel* model = &m_;
-  RowCard network;
+  auto* network = new RowsCard;
   parts_.rules = new LookRow(QStringLiteral("square.grid.2x2"), L::translate("路由规则"), rulesSub(), false,
                              [model] { model->push([model] { return new RulesPage(*model); }); });
-  network.add(parts_.rules);
+  network->add(parts_.rules);
   parts_.chain = new LookRow(QStringLiteral("link"), L::translate("链式代理"), chainSub(), false,
                              [model] { model->push([model] { return new ChainPage(*model); }); });
-  network.add(parts_.chain);
-  column->addWidget(network.card());
+  network->add(parts_.chain);
+  column->addWidget(network);
 
   column->addSpacing(18);
-  RowCard more;
+  auto* more = new RowsCard;
   parts_.logs = new LookRow(QStringLiteral("doc.text"), L::translate("异常日志"), L::translate("连接出问题时复制给客服"),
                             false, [model] { model->push([model] { return new LogsPage(*model); }); });
-  more.add(parts_.logs);
+  more->add(parts_.logs);
   parts_.about = new LookRow(QStringLiteral("info.circle"), L::format(QStringLiteral("关于 %s"), m_.appName()),
                              L::translate("版本、官网与服务条款"), false,
                              [model] { model->showDialog(AboutDialog::factory(*model), 420, false); });
-  more.add(parts_.about);
-  column->addWidget(more.card());
-  return half;
+  more->add(parts_.about);
+  column->addWidget(more);
 }
 
 QString SettingsPage::rulesSub() const {

@@ -16,6 +16,7 @@ class LanShareRow;
 class LookPickerRow;
 class LookRow;
 class LookSwitchRow;
+class QVBoxLayout;
 
 // The top-level page "软件设置": connecting at sign-in, launch at login, the
 // core's keep-connected mode, LAN sharing, appearance and language, and the
@@ -70,8 +71,9 @@ class SettingsPage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QWidget* buildLeft();
-  QWidget* buildRight();
+  // The two halves of the page, one under the other: each headings over cards.
+  void addLeft(QVBoxLayout* column);
+  void addRight(QVBoxLayout* column);
   void refresh();
   void setLanPort(const QString& text);
   QString lanAddressText() const;

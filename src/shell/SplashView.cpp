@@ -4,12 +4,12 @@
 #include "model/AppModel.h"
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/TextLabel.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QPainter>
-#include <QTimerEvent>
 
 namespace {
 
@@ -55,30 +55,6 @@ class SplashLogo : public QWidget {
   QImage icon_;
 };
 
-// A small indeterminate circular progress indicator.
-class Spinner : public QWidget {
- public:
-  Spinner(const int* angle, QWidget* parent) : QWidget(parent), angle_(angle) { setFixedSize(16, 16); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(8, 8);
-    p.rotate(*angle_);
-    for (int i = 0; i < 8; ++i) {
-      QColor c = Theme::secondary();
-      c.setAlphaF(float(0.15 + 0.85 * i / 7.0));
-      p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(0, -3.5), QPointF(0, -6.5));
-      p.rotate(45);
-    }
-  }
-
- private:
-  const int* angle_;
-};
-
 }  // namespace
 
 SplashView::SplashView(AppModel& m, QString note, std::optional<QString> detail,
@@ -99,7 +75,7 @@ SplashView::SplashView(AppModel& m, QString note, std::optional<QString> detail,
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   row->addStretch(1);
-  spinner_ = new Spinner(&angle_, this);
+  spinner_ = new ProgressSpinner(this);
   row->addWidget(spinner_, 0, Qt::AlignVCenter);
   noteLine_ = new TextLine(13, QFont::Normal, Theme::secondary, this);
   row->addWidget(noteLine_, 0, Qt::AlignVCenter);
@@ -142,23 +118,6 @@ void SplashView::refresh() {
 
 bool SplashView::detailShown() const { return detail_ && !detail_->isEmpty(); }
 bool SplashView::hintShown() const { return hint_.has_value(); }
-
-void SplashView::showEvent(QShowEvent* event) {
-  if (spinTimer_ == 0) spinTimer_ = startTimer(80);
-  QWidget::showEvent(event);
-}
-
-void SplashView::hideEvent(QHideEvent* event) {
-  if (spinTimer_ != 0) killTimer(spinTimer_);
-  spinTimer_ = 0;
-  QWidget::hideEvent(event);
-}
-
-void SplashView::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != spinTimer_) return QWidget::timerEvent(event);
-  angle_ = (angle_ + 45) % 360;
-  spinner_->update();
-}
 
 void SplashView::paintEvent(QPaintEvent*) {
   QPainter p(this);

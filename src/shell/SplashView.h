@@ -26,9 +26,6 @@ class SplashView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void timerEvent(QTimerEvent*) override;
-  void showEvent(QShowEvent*) override;
-  void hideEvent(QHideEvent*) override;
 
  private:
   void refresh();
@@ -43,6 +40,4 @@ class SplashView : public QWidget {
   TextLine* noteLine_;
   TextLabel* detailLine_;
   TextLabel* hintLine_;
-  int spinTimer_ = 0;
-  int angle_ = 0;
 };

@@ -2,12 +2,12 @@
 
 #include "base/Theme.h"
 #include "ui/Dividers.h"
-#include "ui/Paint.h"
+#include "ui/RoundedPanel.h"
+#include "ui/ThemedLineEdit.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,33 +15,7 @@ constexpr int kRowHeight = 40;
 constexpr int kRowInset = 12;
 constexpr double kRadius = 10;
 
-// The fields' colours follow the theme; a palette that is already right is not set again.
-void followTheme(QLineEdit* edit) {
-  QPalette pal = edit->palette();
-  pal.setColor(QPalette::Base, Qt::transparent);
-  pal.setColor(QPalette::Text, Theme::text());
-  pal.setColor(QPalette::PlaceholderText, Theme::faint());
-  pal.setColor(QPalette::Highlight, Theme::accentSoft());
-  pal.setColor(QPalette::HighlightedText, Theme::text());
-  if (pal != edit->palette()) edit->setPalette(pal);
-}
-
 }  // namespace
-
-// The card of the rows: the recessed fill of a form on the dialog surface.
-class FormSection::Body : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) followTheme(edit);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Paint::fill(p, rect(), kRadius, Theme::bg());
-    Paint::stroke(p, rect(), kRadius, Theme::border());
-  }
-};
 
 FormSection::FormSection(QWidget* header, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
@@ -53,7 +27,8 @@ FormSection::FormSection(QWidget* header, QWidget* parent) : QWidget(parent) {
     headerBox->addWidget(header);
     column->addLayout(headerBox);
   }
-  body_ = new Body;
+  // The recessed fill of a form on the dialog surface.
+  body_ = new RoundedPanel(kRadius, Theme::bg, Theme::border);
   rows_ = new QVBoxLayout(body_);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(0);
@@ -69,14 +44,10 @@ QWidget* FormSection::headerText(const QString& text) {
 }
 
 QLineEdit* FormSection::textField(const QString& placeholder, const QString& text, bool secure) {
-  auto* edit = new QLineEdit(text);
+  auto* edit = new ThemedLineEdit(text);
   edit->setPlaceholderText(placeholder);
-  edit->setFrame(false);
   edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  edit->setFont(Paint::font(13));
-  edit->setAttribute(Qt::WA_MacShowFocusRect, false);
   if (secure) edit->setEchoMode(QLineEdit::Password);
-  followTheme(edit);
   edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return edit;
 }

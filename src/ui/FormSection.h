@@ -36,11 +36,10 @@ class FormSection : public QWidget {
   static QLineEdit* textField(const QString& placeholder, const QString& text, bool secure = false);
 
  private:
-  class Body;
   void placeDividers();
   QWidget* add(QWidget* row);
 
-  Body* body_;
+  QWidget* body_;
   QVBoxLayout* rows_;
   QVBoxLayout* footer_;
   QList<QWidget*> rowList_;

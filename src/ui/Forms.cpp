@@ -3,9 +3,33 @@
 #include "ui/ThinScrollBar.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
+#include <QTimer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+
+// Watches a form until it is first shown, then hands the focus to its field.
+class FirstFocus : public QObject {
+ public:
+  FirstFocus(QWidget* form, QWidget* field) : QObject(form), field_(field) { form->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      QTimer::singleShot(0, field_, [field = field_] { field->setFocus(); });
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* field_;
+};
+
+}  // namespace
 
 namespace Forms {
 
@@ -47,5 +71,7 @@ QWidget* padded(QWidget* child, const QMargins& space) {
   layout->addWidget(child);
   return box;
 }
+
+void focusWhenShown(QWidget* form, QWidget* field) { new FirstFocus(form, field); }
 
 }  // namespace Forms

@@ -23,7 +23,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 using SceneSupport::sized;
 using World = SceneWorld;
@@ -130,84 +132,75 @@ QWidget* openDialog(std::unique_ptr<World> w, QWidget* opener) {
   return surface;
 }
 
+// A rules or chain page over a world, its store loaded as the page loads it.
+template <class Page>
+Page* storePage(World& w) {
+  AppModel* m = &w.model();
+  auto* built = new Page(*m);
+  w.run(built->store()->load(*m, std::is_same_v<Page, RulesPage>));
+  return built;
+}
+
+// The dialog a page opens, as the scene, with the page and world behind it.
+template <class Page, class Dialog>
+QWidget* dialogOf(std::unique_ptr<World> w, const std::function<void(Page&)>& open,
+                  const std::function<void(Dialog&)>& prepare = {}) {
+  Page* opener = storePage<Page>(*w);
+  open(*opener);
+  QWidget* scene = openDialog(std::move(w), opener);
+  if (auto* dialog = scene->findChild<Dialog*>(); dialog && prepare) prepare(*dialog);
+  return scene;
+}
+
 SceneRegistration settings{QStringLiteral("network-settings"), [] {
   return page<SettingsPage>(world(), [](SettingsPage& p) { return p.load(); });
 }};
 
 SceneRegistration rules{QStringLiteral("network-rules"), [] {
   auto w = world();
-  AppModel* m = &w->model();
-  auto* built = new RulesPage(*m);
-  w->run(built->store()->load(*m, true));
-  return hold(built, std::move(w));
+  return hold(storePage<RulesPage>(*w), std::move(w));
 }};
 
 SceneRegistration rulesEmpty{QStringLiteral("network-rules-empty"), [] {
   auto w = world(true);
-  AppModel* m = &w->model();
-  auto* built = new RulesPage(*m);
-  w->run(built->store()->load(*m, true));
-  return hold(built, std::move(w));
+  return hold(storePage<RulesPage>(*w), std::move(w));
 }};
 
 SceneRegistration ruleDialog{QStringLiteral("network-rule-dialog"), [] {
-  auto w = world();
-  AppModel* m = &w->model();
-  auto* rulesPage = new RulesPage(*m);
-  w->run(rulesPage->store()->load(*m, true));
-  rulesPage->edit(rulesPage->store()->state()->settings.custom_rules.at(1));
-  return openDialog(std::move(w), rulesPage);
+  return dialogOf<RulesPage, RuleEditDialog>(
+      world(), [](RulesPage& p) { p.edit(p.store()->state()->settings.custom_rules.at(1)); });
 }};
 
 SceneRegistration ruleDialogError{QStringLiteral("network-rule-dialog-error"), [] {
-  auto w = world();
-  AppModel* m = &w->model();
-  auto* rulesPage = new RulesPage(*m);
-  w->run(rulesPage->store()->load(*m, true));
-  rulesPage->edit(std::nullopt);
-  QWidget* scene = openDialog(std::move(w), rulesPage);
-  if (auto* dialog = scene->findChild<RuleEditDialog*>()) Tasks::spawn(dialog->save(false));
-  return scene;
+  return dialogOf<RulesPage, RuleEditDialog>(
+      world(), [](RulesPage& p) { p.edit(std::nullopt); },
+      [](RuleEditDialog& dialog) { Tasks::spawn(dialog.save(false)); });
 }};
 
 SceneRegistration chain{QStringLiteral("network-chain"), [] {
   auto w = world();
-  AppModel* m = &w->model();
-  auto* built = new ChainPage(*m);
-  w->run(built->store()->load(*m, false));
-  return hold(built, std::move(w));
+  return hold(storePage<ChainPage>(*w), std::move(w));
 }};
 
 SceneRegistration chainEmpty{QStringLiteral("network-chain-empty"), [] {
   auto w = world(true);
-  AppModel* m = &w->model();
-  auto* built = new ChainPage(*m);
-  w->run(built->store()->load(*m, false));
-  return hold(built, std::move(w));
+  return hold(storePage<ChainPage>(*w), std::move(w));
 }};
 
 SceneRegistration chainDialog{QStringLiteral("network-chain-dialog"), [] {
-  auto w = world();
-  AppModel* m = &w->model();
-  auto* chainPage = new ChainPage(*m);
-  w->run(chainPage->store()->load(*m, false));
-  chainPage->edit(std::nullopt);
-  QWidget* scene = openDialog(std::move(w), chainPage);
-  if (auto* dialog = scene->findChild<ChainEditDialog*>()) {
-    if (dialog->parts().boundToggle) dialog->parts().boundToggle->click();
-    dialog->parts().auth->click();
-    Tasks::spawn(dialog->save());
-  }
-  return scene;
+  // A new rule with credentials, the nodes of other rules shown and a check failed.
+  return dialogOf<ChainPage, ChainEditDialog>(
+      world(), [](ChainPage& p) { p.edit(std::nullopt); },
+      [](ChainEditDialog& dialog) {
+        if (dialog.parts().boundToggle) dialog.parts().boundToggle->click();
+        dialog.parts().auth->click();
+        Tasks::spawn(dialog.save());
+      });
 }};
 
 SceneRegistration boundNodes{QStringLiteral("network-bound-nodes-dialog"), [] {
-  auto w = world();
-  AppModel* m = &w->model();
-  auto* chainPage = new ChainPage(*m);
-  w->run(chainPage->store()->load(*m, false));
-  chainPage->showNodes(chainPage->store()->state()->settings.chains.first());
-  return openDialog(std::move(w), chainPage);
+  return dialogOf<ChainPage, BoundNodesDialog>(
+      world(), [](ChainPage& p) { p.showNodes(p.store()->state()->settings.chains.first()); });
 }};
 
 SceneRegistration logs{QStringLiteral("network-logs"), [] {

@@ -1,0 +1,30 @@
+#include "network/LiveRefresh.h"
+
+#include "model/Tasks.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+LiveRefresh::LiveRefresh(Clock& clock, qint64 intervalMs, Load load, QWidget* page)
+    : QObject(page), clock_(clock), intervalMs_(intervalMs), load_(std::move(load)) {
+  page->installEventFilter(this);
+}
+
+bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    Tasks::spawn(load_());
+    timer_ = clock_.repeat(intervalMs_, [this] { Tasks::spawn(tick()); });
+  } else if (event->type() == QEvent::Hide) {
+    timer_.reset();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<> LiveRefresh::tick() {
+  if (ticking_) co_return;
+  ticking_ = true;
+  QPointer<LiveRefresh> self(this);
+  co_await load_();
+  if (self) ticking_ = false;
+}

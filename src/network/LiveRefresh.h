@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/Clock.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// Keeps a page's live list current while the page is on screen: one read as
+// it comes into view, then one every interval on the model's clock, none
+// while it is hidden (the window closed to the tray, a sub-page over it). A
+// tick is skipped while the previous timed read is still out, so that a core
+// that does not answer does not collect a request every interval. A child of
+// the page: it stops with it.
+class LiveRefresh : public QObject {
+  Q_OBJECT
+
+ public:
+  using Load = std::function<QCoro::Task<>()>;
+
+  LiveRefresh(Clock& clock, qint64 intervalMs, Load load, QWidget* page);
+
+  bool running() const { return timer_ != nullptr; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QCoro::Task<> tick();
+
+  Clock& clock_;
+  const qint64 intervalMs_;
+  Load load_;
+  std::unique_ptr<Clock::Repeater> timer_;
+  bool ticking_ = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/Card.h"
+
+class CardDivider;
+
+// A card of rows one under the other, with the hairline between neighbours
+// (the settings cards, lists of rules).
+class RowsCard : public Card {
+  Q_OBJECT
+
+ public:
+  explicit RowsCard(QWidget* parent = nullptr);
+
+  // Adds a row; returns the hairline above it (none above the first), so
+  // that a row that comes and goes can take its hairline along.
+  CardDivider* add(QWidget* row);
+};
