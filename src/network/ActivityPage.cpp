@@ -225,26 +225,10 @@ QCoro::Task<> ActivityPage::showRows() {
 QCoro::Task<> ActivityPage::close(QString id) {
   // The empty id would close every connection: a row without one closes nothing.
   if (id.isEmpty()) co_return;
-  QPointer<ActivityPage> self(this);
-  try {
-    co_await m_.core.closeConnection(id);
-  } catch (...) {
-    // The load below shows whether the connection is gone.
-  }
-  if (!self) co_return;
-  co_await load();
+  co_await refresh_->afterAction(m_.core.closeConnection(id));
 }
 
-QCoro::Task<> ActivityPage::closeAll() {
-  QPointer<ActivityPage> self(this);
-  try {
-    co_await m_.core.closeConnection(QString());
-  } catch (...) {
-    // The load below shows what is left.
-  }
-  if (!self) co_return;
-  co_await load();
-}
+QCoro::Task<> ActivityPage::closeAll() { co_await refresh_->afterAction(m_.core.closeConnection(QString())); }
 
 QMenu* ActivityPage::rowMenu(int row) {
   auto* menu = new QMenu(this);

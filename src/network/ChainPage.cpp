@@ -56,9 +56,7 @@ ChainPage::ChainPage(AppModel& m, QWidget* parent)
     : QWidget(parent), m_(m), adv_(std::make_shared<AdvancedStore>()) {
   setObjectName(QStringLiteral("ChainPage"));
   auto* header = new LookSubHeader(m_, L::translate("链式代理"), L::translate("为选定节点指定出口代理"), true);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, buildContent()));
+  PageScaffold::fill(this, std::nullopt, header, buildContent());
   connect(adv_.get(), &AdvancedStore::changed, this, &ChainPage::refresh);
   refresh();
 }

@@ -28,3 +28,14 @@ QCoro::Task<> LiveRefresh::tick() {
   co_await load_();
   if (self) ticking_ = false;
 }
+
+QCoro::Task<> LiveRefresh::afterAction(QCoro::Task<> action) {
+  QPointer<LiveRefresh> self(this);
+  try {
+    co_await std::move(action);
+  } catch (...) {
+    // The read below shows what the core holds.
+  }
+  if (!self) co_return;
+  co_await load_();
+}

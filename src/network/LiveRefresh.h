@@ -26,6 +26,11 @@ class LiveRefresh : public QObject {
 
   bool running() const { return timer_ != nullptr; }
 
+  // Runs a user's action on the core, then reads the list again, whatever
+  // became of the action: the list shows what the core holds, and a failure
+  // shows no message of its own.
+  QCoro::Task<> afterAction(QCoro::Task<> action);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -109,27 +109,15 @@ QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
 }
 
 QCoro::Task<> LogsPage::setVerbose(bool on) {
+  // The switch shows the choice at once; the read after it shows the core's.
   verbose_ = on;
   refresh();
-  QPointer<LogsPage> self(this);
-  try {
-    co_await m_.core.setVerbose(on);
-  } catch (...) {
-    // The load below shows what the core holds.
-  }
-  if (!self) co_return;
-  co_await load();
+  co_await refresh_->afterAction(m_.core.setVerbose(on));
 }
 
 QCoro::Task<> LogsPage::clear() {
-  QPointer<LogsPage> self(this);
-  try {
-    co_await m_.core.send<std::optional<Ignored>>(QStringLiteral("POST"), QStringLiteral("/v1/logs/clear"));
-  } catch (...) {
-    // The load below shows what the core holds.
-  }
-  if (!self) co_return;
-  co_await load();
+  co_await refresh_->afterAction(Tasks::discardResult(
+      m_.core.send<std::optional<Ignored>>(QStringLiteral("POST"), QStringLiteral("/v1/logs/clear"))));
 }
 
 QCoro::Task<> LogsPage::copy() {

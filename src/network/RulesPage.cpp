@@ -61,9 +61,7 @@ RulesPage::RulesPage(AppModel& m, QWidget* parent)
   setObjectName(QStringLiteral("RulesPage"));
   auto* header = new LookSubHeader(m_, L::translate("路由规则"),
                                    L::translate("自定义规则优先匹配，仅在规则模式下生效"), true);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, buildContent()));
+  PageScaffold::fill(this, std::nullopt, header, buildContent());
   connect(adv_.get(), &AdvancedStore::changed, this, &RulesPage::refresh);
   refresh();
 }

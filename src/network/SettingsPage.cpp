@@ -52,9 +52,7 @@ SettingsPage::SettingsPage(AppModel& m, QWidget* parent)
   addLeft(column);
   column->addSpacing(18);
   addRight(column);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(kMaxWidth, new LookPageHeader(m_, L::translate("软件设置"), true), content));
+  PageScaffold::fill(this, kMaxWidth, new LookPageHeader(m_, L::translate("软件设置"), true), content);
 
   connect(adv_.get(), &AdvancedStore::changed, this, &SettingsPage::refresh);
   connect(&m_, &AppModel::changed, this, &SettingsPage::refresh);

@@ -89,6 +89,15 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
   connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followScroll(); });
 }
 
+PageScaffold* PageScaffold::fill(QWidget* page, std::optional<double> maxWidth, QWidget* header,
+                                 QWidget* content) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* scaffold = new PageScaffold(maxWidth, header, content);
+  layout->addWidget(scaffold);
+  return scaffold;
+}
+
 double PageScaffold::contentTop() const { return kContentTop - scroll_->verticalScrollBar()->value(); }
 
 void PageScaffold::followScroll() {

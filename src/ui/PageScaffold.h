@@ -16,6 +16,9 @@ class PageScaffold : public QWidget {
  public:
   PageScaffold(std::optional<double> maxWidth, QWidget* header, QWidget* content, QWidget* parent = nullptr);
 
+  // Makes a scaffold the whole of `page`.
+  static PageScaffold* fill(QWidget* page, std::optional<double> maxWidth, QWidget* header, QWidget* content);
+
   QWidget* header() const { return header_; }
   QWidget* content() const { return content_; }
   QScrollArea* scrollArea() const { return scroll_; }
