@@ -11,9 +11,11 @@
 #include "network/LiveRefresh.h"
 #include "network/OffMain.h"
 #include "ui/ActivityEmpty.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/FieldBox.h"
 #include "ui/Headers.h"
+#include "ui/Replace.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
@@ -80,16 +82,16 @@ ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m
   connect(view_, &ConnListView::closeRequested, this, [this](int row) {
     Tasks::spawn(close(model_->item(row).id));
   });
-  connect(view_, &ConnListView::menuRequested, this, [this](int row, const QPoint& at) {
-    QMenu* menu = rowMenu(row);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(at);
-  });
+  connect(view_, &ConnListView::menuRequested, this,
+          [this](int row) { ChoiceMenu::popUp(rowMenu(row), nullptr); });
   stack_->addWidget(view_);
+  // The empty panel stands at the top of the list's place.
   emptyHost_ = new QWidget;
-  auto* emptyBox = new QVBoxLayout(emptyHost_);
-  emptyBox->setContentsMargins(0, 0, 0, 0);
-  emptyBox->addStretch(1);
+  auto* emptyColumn = new QVBoxLayout(emptyHost_);
+  emptyColumn->setContentsMargins(0, 0, 0, 0);
+  emptyBox_ = new QVBoxLayout;
+  emptyColumn->addLayout(emptyBox_);
+  emptyColumn->addStretch(1);
   stack_->addWidget(emptyHost_);
   column->addWidget(content, 1);
 
@@ -138,15 +140,12 @@ void ActivityPage::showEmpty(const QString& title, const QString& text, bool act
   const QString key = title + QLatin1Char('\n') + text;
   if (key != emptyKey_ || !empty_) {
     emptyKey_ = key;
-    if (empty_) {
-      empty_->hide();
-      empty_->deleteLater();
-    }
     AppModel* model = &m_;
+    QWidget* shown = empty_;
     empty_ = action ? new ActivityEmpty(QStringLiteral("waveform.path.ecg"), title, text, L::translate("返回首页"),
                                         [model] { model->navigate(Page::connect); })
                     : new ActivityEmpty(QStringLiteral("waveform.path.ecg"), title, text);
-    static_cast<QVBoxLayout*>(emptyHost_->layout())->insertWidget(0, empty_);
+    replaceShown(emptyBox_, shown, empty_);
   }
   stack_->setCurrentWidget(emptyHost_);
 }

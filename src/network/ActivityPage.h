@@ -17,6 +17,7 @@ class ConnListModel;
 class ConnListView;
 class QMenu;
 class QStackedLayout;
+class QVBoxLayout;
 class StyledButton;
 class TextLabel;
 
@@ -81,6 +82,7 @@ class ActivityPage : public QWidget {
   ConnListModel* model_;
   ConnListView* view_;
   QWidget* emptyHost_;
+  QVBoxLayout* emptyBox_;
   ActivityEmpty* empty_ = nullptr;
   QString emptyKey_;
 };

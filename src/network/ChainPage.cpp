@@ -10,18 +10,19 @@
 #include "network/ChainEditDialog.h"
 #include "network/ChainRuleRow.h"
 #include "ui/Card.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"
+#include "ui/Replace.h"
 #include "ui/RowsCard.h"
 #include "ui/LoadingPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/WindowsSwitch.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -143,19 +144,12 @@ void ChainPage::rebuildRows(const QList<ChainRule>& chains) {
   built_ = true;
   shownIds_.clear();
   for (const ChainRule& rule : chains) shownIds_.append(rule.id);
-  for (QWidget* old : {empty_, card_}) {
-    if (!old) continue;
-    old->hide();
-    old->deleteLater();
-  }
-  empty_ = nullptr;
-  card_ = nullptr;
   rows_.clear();
   if (chains.isEmpty()) {
-    empty_ = new LookEmpty(QStringLiteral("link"), L::translate("还没有出口规则"),
-                           L::translate("先配置出口，再选择使用它的节点。"), L::translate("添加出口规则"),
-                           [this] { edit(std::nullopt); });
-    rulesBox_->addWidget(empty_);
+    replaceShown(rulesBox_, shown_,
+                 new LookEmpty(QStringLiteral("link"), L::translate("还没有出口规则"),
+                               L::translate("先配置出口，再选择使用它的节点。"), L::translate("添加出口规则"),
+                               [this] { edit(std::nullopt); }));
     return;
   }
   const bool master = adv_->state()->settings.chain_enabled;
@@ -165,19 +159,14 @@ void ChainPage::rebuildRows(const QList<ChainRule>& chains) {
     Tasks::spawn(setEnabled(rule, on));
     refresh();
   };
-  actions.menu = [this](const ChainRule& rule) {
-    QMenu* menu = rowMenu(rule);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(QCursor::pos());
-  };
+  actions.menu = [this](const ChainRule& rule) { ChoiceMenu::popUp(rowMenu(rule), nullptr); };
   auto* card = new RowsCard;
   for (qsizetype i = 0; i < chains.size(); ++i) {
     auto* row = new ChainRuleRow(chains[i], master, actions);
     rows_.append(row);
     card->add(row);
   }
-  card_ = card;
-  rulesBox_->addWidget(card_);
+  replaceShown(rulesBox_, shown_, card);
 }
 
 QMenu* ChainPage::rowMenu(const ChainRule& rule) {

@@ -57,7 +57,8 @@ class ChainPage : public QWidget {
   WindowsSwitch* masterSwitch() const { return master_; }
   QString rulesTitle() const;
   StyledButton* addButton() const { return add_; }
-  QWidget* emptyPanel() const { return empty_; }
+  // The empty panel, when there is nothing to list.
+  QWidget* emptyPanel() const { return rows_.isEmpty() ? shown_ : nullptr; }
   QList<ChainRuleRow*> rows() const { return rows_; }
 
  protected:
@@ -77,8 +78,7 @@ class ChainPage : public QWidget {
   TextLabel* rulesTitle_ = nullptr;
   StyledButton* add_ = nullptr;
   QVBoxLayout* rulesBox_ = nullptr;
-  QWidget* empty_ = nullptr;
-  QWidget* card_ = nullptr;
+  QWidget* shown_ = nullptr;  // the empty panel or the card of rows
   QList<ChainRuleRow*> rows_;
   QList<QString> shownIds_;
   bool built_ = false;

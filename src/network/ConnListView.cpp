@@ -237,5 +237,5 @@ void ConnListView::contextMenuEvent(QContextMenuEvent* event) {
   const std::optional<int> row = rowAtY(event->pos().y());
   if (!row) return;
   selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::ClearAndSelect);
-  emit menuRequested(*row, event->globalPos());
+  emit menuRequested(*row);
 }

@@ -35,7 +35,7 @@ class ConnListView : public QAbstractItemView {
 
  signals:
   void closeRequested(int row);
-  void menuRequested(int row, const QPoint& globalPos);
+  void menuRequested(int row);
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -7,18 +7,19 @@
 #include "model/Tasks.h"
 #include "network/RuleEditDialog.h"
 #include "ui/Card.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
 #include "ui/Headers.h"
 #include "ui/HoverButton.h"
 #include "ui/PageScaffold.h"
+#include "ui/Replace.h"
 #include "ui/RowsCard.h"
 #include "ui/LoadingPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -148,18 +149,11 @@ void RulesPage::refresh() {
 
 void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
   shownRules_ = rules;
-  for (QWidget* old : {empty_, card_}) {
-    if (!old) continue;
-    old->hide();
-    old->deleteLater();
-  }
-  empty_ = nullptr;
-  card_ = nullptr;
   rows_.clear();
   if (rules.isEmpty()) {
-    empty_ = new LookEmpty(QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
-                           L::translate("例如让某个网站直连，或屏蔽广告域名。"));
-    customBox_->addWidget(empty_);
+    replaceShown(customBox_, shown_,
+                 new LookEmpty(QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
+                               L::translate("例如让某个网站直连，或屏蔽广告域名。")));
     return;
   }
   auto* card = new RowsCard;
@@ -169,16 +163,12 @@ void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
     auto* row = new CustomRuleRow(line, [this, rule] { edit(rule); });
     row->setContextMenuPolicy(Qt::CustomContextMenu);
     const int position = int(i);
-    connect(row, &QWidget::customContextMenuRequested, this, [this, position] {
-      QMenu* menu = rowMenu(position);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(QCursor::pos());
-    });
+    connect(row, &QWidget::customContextMenuRequested, this,
+            [this, position] { ChoiceMenu::popUp(rowMenu(position), nullptr); });
     rows_.append(row);
     card->add(row);
   }
-  card_ = card;
-  customBox_->addWidget(card_);
+  replaceShown(customBox_, shown_, card);
 }
 
 QMenu* RulesPage::rowMenu(int position) {

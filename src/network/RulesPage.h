@@ -54,7 +54,8 @@ class RulesPage : public QWidget {
   QString customTitle() const;
   QString defaultHeading() const;
   StyledButton* addButton() const { return add_; }
-  QWidget* emptyPanel() const { return empty_; }
+  // The empty panel, when there is nothing to list.
+  QWidget* emptyPanel() const { return rows_.isEmpty() ? shown_ : nullptr; }
   QList<QWidget*> customRows() const { return rows_; }
   DefaultRulesCard* defaultCard() const { return defaults_; }
 
@@ -73,8 +74,7 @@ class RulesPage : public QWidget {
   TextLabel* customTitle_ = nullptr;
   StyledButton* add_ = nullptr;
   QVBoxLayout* customBox_ = nullptr;
-  QWidget* empty_ = nullptr;
-  QWidget* card_ = nullptr;
+  QWidget* shown_ = nullptr;  // the empty panel or the card of rows
   QList<QWidget*> rows_;
   std::optional<QList<CustomRule>> shownRules_;
   TextLabel* defaultTitle_ = nullptr;
