@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -35,12 +34,6 @@ constexpr int kConnections = 10000;
 constexpr int kChurn = 25;
 constexpr int kLogLines = 10000;
 constexpr int kLogStep = 5;
-
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The connections of refresh `round`: ids shift by kChurn a round, counters grow.
 QByteArray connections(int round) {
@@ -114,10 +107,10 @@ void ConnectionsRefresh10000(benchmark::State& state) {
   awaitTask(page->load());
   for (auto _ : state) {
     world.round.fetch_add(1);
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     awaitTask(page->load());
     page->listView()->viewport()->repaint();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["rows"] = page->listModel()->rowCount();
 }
@@ -127,10 +120,10 @@ void ConnectionsFirstLoad10000(benchmark::State& state) {
   World world;
   for (auto _ : state) {
     auto page = shownPage<ActivityPage>(*world.model);
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     awaitTask(page->load());
     page->listView()->viewport()->repaint();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 BENCHMARK(ConnectionsFirstLoad10000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -141,10 +134,10 @@ void LogRefresh10000Lines(benchmark::State& state) {
   awaitTask(page->load());
   for (auto _ : state) {
     world.round.fetch_add(1);
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     awaitTask(page->load());
     page->view()->viewport()->repaint();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["lines"] = double(page->view()->ids().size());
 }
@@ -154,10 +147,10 @@ void LogFirstLoad10000Lines(benchmark::State& state) {
   World world;
   for (auto _ : state) {
     auto page = shownPage<LogsPage>(*world.model);
-    const double before = threadSeconds();
+    const double before = mainThreadSeconds();
     awaitTask(page->load());
     page->view()->viewport()->repaint();
-    state.SetIterationTime(threadSeconds() - before);
+    state.SetIterationTime(mainThreadSeconds() - before);
   }
 }
 BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,7 +7,6 @@
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "ui/DialogParts.h"
-#include "ui/Forms.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
@@ -21,13 +20,8 @@ constexpr int kMaxListHeight = 420;
 
 // The list in a scroll view as tall as its rows, up to a limit.
 QScrollArea* scroller(QWidget* rows) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
+  QScrollArea* scroll = ThinScrollBar::verticalArea(nullptr);
   scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ThinScrollBar::install(scroll);
-  Forms::hiddenScrollBackground(scroll);
   scroll->setWidget(rows);
   // The rows lie on the dialog's surface, not on the window colour a scroll area fills with.
   rows->setAutoFillBackground(false);

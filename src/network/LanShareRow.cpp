@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "ui/LookSwitchRow.h"
 #include "ui/RoundedPanel.h"
+#include "ui/SelectableText.h"
 #include "ui/Paint.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
@@ -43,8 +44,7 @@ QWidget* LanShareRow::buildBox() {
   texts->addWidget(new TextLabel(L::translate("代理地址（HTTP / SOCKS5）"), 12, QFont::Normal, Theme::secondary));
   auto* line = new QHBoxLayout;
   line->setSpacing(8);
-  address_ = new SelectableText;
-  address_->setFont(Paint::font(14, QFont::DemiBold));
+  address_ = new SelectableText(QString(), 14, QFont::DemiBold, Theme::text);
   line->addWidget(address_);
   copy_ = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link}, [this] {
     if (actions_.copy) actions_.copy();

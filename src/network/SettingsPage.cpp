@@ -67,11 +67,8 @@ SettingsPage::~SettingsPage() {
 }
 
 QString SettingsPage::loginItemSub() {
-#ifdef Q_OS_MACOS
-  return L::translate("登录 Mac 后在菜单栏中启动并自动连接");
-#else
-  return L::translate("登录后在系统托盘中启动并自动连接");
-#endif
+  return L::translate(QString::fromUtf8(
+      L::byPlatform(L::key("登录 Mac 后在菜单栏中启动并自动连接"), L::key("登录后在系统托盘中启动并自动连接"))));
 }
 
 void SettingsPage::addLeft(QVBoxLayout* column) {

@@ -28,15 +28,3 @@ void ThemedLineEdit::paintEvent(QPaintEvent* event) {
                 {QPalette::HighlightedText, Theme::text()}});
   QLineEdit::paintEvent(event);
 }
-
-SelectableText::SelectableText(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  setTextInteractionFlags(Qt::TextSelectableByMouse);
-}
-
-void SelectableText::paintEvent(QPaintEvent* event) {
-  follow(this, {{QPalette::WindowText, Theme::text()},
-                {QPalette::Highlight, Theme::accentSoft()},
-                {QPalette::HighlightedText, Theme::text()}});
-  QLabel::paintEvent(event);
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QLineEdit>
 
 // A frameless one-line field for a box drawn behind it: transparent, its
@@ -11,18 +10,6 @@ class ThemedLineEdit : public QLineEdit {
 
  public:
   explicit ThemedLineEdit(const QString& text = QString(), QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
-// Plain text that can be selected and copied with the mouse, in the theme's
-// text colour (an address, a number to copy by hand).
-class SelectableText : public QLabel {
-  Q_OBJECT
-
- public:
-  explicit SelectableText(QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
