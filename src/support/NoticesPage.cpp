@@ -4,7 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "support/ActivityEmpty.h"
+#include "ui/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
 #include "support/NoticeReads.h"

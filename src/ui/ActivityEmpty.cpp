@@ -9,11 +9,14 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kBadge = 46;
+constexpr double kGlyph = 18;
+}  // namespace
 
-// The icon on its 46-point circle.
-class IconDisc : public QWidget {
+// The icon on its filled circle.
+class ActivityEmpty::Badge : public QWidget {
  public:
-  explicit IconDisc(const QString& icon) : icon_(icon) { setFixedSize(46, 46); }
+  explicit Badge(QString icon) : icon_(std::move(icon)) { setFixedSize(kBadge, kBadge); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -22,24 +25,22 @@ class IconDisc : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::iconBg());
     p.drawEllipse(rect());
-    Paint::icon(p, rect(), icon_, 18, Theme::iconInk());
+    Paint::icon(p, rect(), icon_, kGlyph, Theme::iconInk());
   }
 
  private:
   QString icon_;
 };
 
-}  // namespace
-
 ActivityEmpty::ActivityEmpty(const QString& icon, const QString& title, const QString& text,
                              std::optional<QString> action, std::function<void()> onAction,
                              QWidget* parent)
-    : Card(16, parent) {
+    : Card(16, parent), icon_(icon) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   QVBoxLayout* stack = body();
   stack->setContentsMargins(24, 48, 24, 48);
   stack->setSpacing(10);
-  stack->addWidget(new IconDisc(icon), 0, Qt::AlignHCenter);
+  stack->addWidget(new Badge(icon), 0, Qt::AlignHCenter);
   title_ = new TextLabel(title, 15, QFont::DemiBold, Theme::text);
   title_->setAlignment(Qt::AlignCenter);
   stack->addWidget(title_);
@@ -47,13 +48,9 @@ ActivityEmpty::ActivityEmpty(const QString& icon, const QString& title, const QS
   text_->setMode(TextLabel::Mode::wrap);
   text_->setAlignment(Qt::AlignHCenter);
   stack->addWidget(text_);
-  if (action) {
-    stack->addSpacing(4);
-    button_ = new StyledButton(*action, GhostButtonStyle{true}, std::move(onAction));
-    stack->addWidget(button_, 0, Qt::AlignHCenter);
-  }
+  if (!action) return;
+  std::function<void()> run = onAction ? std::move(onAction) : [] {};
+  stack->addSpacing(4);
+  button_ = new StyledButton(*action, GhostButtonStyle{true}, std::move(run));
+  stack->addWidget(button_, 0, Qt::AlignHCenter);
 }
-
-QString ActivityEmpty::title() const { return title_->text(); }
-
-QString ActivityEmpty::text() const { return text_->text(); }

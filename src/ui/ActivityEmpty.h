@@ -8,10 +8,10 @@
 class StyledButton;
 class TextLabel;
 
-// The placeholder panel of the lists that can be empty (notices, live
-// connections): an icon in a soft circle, a title, a short centred text and,
-// when the caller gives a label, a compact outlined button. Texts are shown
-// exactly as passed: the caller translates them.
+// The placeholder panel of lists that have nothing to show (notices, live
+// connections; loading, empty, failed): an icon in a circle, a title, a
+// centred text and, only when the caller gives an action label, a compact
+// outlined button. The texts are shown as passed: the caller translates them.
 class ActivityEmpty : public Card {
   Q_OBJECT
 
@@ -20,12 +20,15 @@ class ActivityEmpty : public Card {
                 std::optional<QString> action = std::nullopt, std::function<void()> onAction = {},
                 QWidget* parent = nullptr);
 
-  QString title() const;
-  QString text() const;
-  // Absent without an action label.
+  QString icon() const { return icon_; }
+  TextLabel* titleLabel() const { return title_; }
+  TextLabel* textLabel() const { return text_; }
+  // Null without an action label.
   StyledButton* actionButton() const { return button_; }
 
  private:
+  class Badge;
+  QString icon_;
   TextLabel* title_;
   TextLabel* text_;
   StyledButton* button_ = nullptr;

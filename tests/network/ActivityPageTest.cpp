@@ -8,6 +8,7 @@
 #include "ui/ActivityEmpty.h"
 #include "ui/FieldBox.h"
 #include "ui/StyledButton.h"
+#include "ui/TextLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -177,8 +178,8 @@ TEST_F(ActivityPageTest, NotConnectedAsksForNothingAndLeadsHome) {
   model->navigate(Page::activity);
   auto page = showPage<ActivityPage>();
   ASSERT_NE(page->emptyPanel(), nullptr);
-  EXPECT_EQ(page->emptyPanel()->title(), u("尚未连接"));
-  EXPECT_EQ(page->emptyPanel()->text(), u("连接后可在这里查看实时连接。"));
+  EXPECT_EQ(page->emptyPanel()->titleLabel()->text(), u("尚未连接"));
+  EXPECT_EQ(page->emptyPanel()->textLabel()->text(), u("连接后可在这里查看实时连接。"));
   EXPECT_FALSE(page->closeAllButton()->isEnabled());
   advance(3 * ActivityPage::kRefreshMs);
   EXPECT_EQ(count("GET /v1/connections"), 0);
@@ -201,7 +202,7 @@ TEST_F(ActivityPageTest, OnlyLiveConnectionsShowAndCount) {
 
 TEST_F(ActivityPageTest, EmptyStatesTellNothingFromNoMatch) {
   auto page = connectedPage();
-  EXPECT_EQ(page->emptyPanel()->title(), u("暂无连接"));
+  EXPECT_EQ(page->emptyPanel()->titleLabel()->text(), u("暂无连接"));
   EXPECT_EQ(page->countText(), u("连接中 0"));
   EXPECT_FALSE(page->closeAllButton()->isEnabled());
   EXPECT_EQ(page->emptyPanel()->actionButton(), nullptr);
@@ -210,7 +211,7 @@ TEST_F(ActivityPageTest, EmptyStatesTellNothingFromNoMatch) {
   advance(ActivityPage::kRefreshMs);
   page->searchField()->setText(QStringLiteral("zzz"));
   settle();
-  EXPECT_EQ(page->emptyPanel()->title(), u("没有匹配的连接"));
+  EXPECT_EQ(page->emptyPanel()->titleLabel()->text(), u("没有匹配的连接"));
   EXPECT_EQ(page->countText(), u("连接中 3"));  // the count is of every connection
   page->searchField()->setText(QStringLiteral("   "));
   settle();

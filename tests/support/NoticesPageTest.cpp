@@ -5,7 +5,7 @@
 #include "base/Theme.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
-#include "support/ActivityEmpty.h"
+#include "ui/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
 #include "support/NoticeReads.h"
