@@ -18,6 +18,7 @@
 #include "ui/Replace.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/TextParts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -65,10 +66,8 @@ ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m
   count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   tools->addWidget(count_, 0, Qt::AlignVCenter);
   tools->addSpacing(14);
-  ButtonLook closeLook = GhostButtonStyle{false};
-  closeLook.minHeight = 36;
-  closeAll_ = new StyledButton(L::translate("关闭全部连接"), closeLook, [this] { Tasks::spawn(closeAll()); });
-  closeAll_->setFixedHeight(36);
+  closeAll_ = StyledButton::framed(L::translate("关闭全部连接"), GhostButtonStyle{false}, 36,
+                                   [this] { Tasks::spawn(closeAll()); });
   tools->addWidget(closeAll_, 0, Qt::AlignVCenter);
   column->addLayout(tools);
 
@@ -95,12 +94,7 @@ ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m
   stack_->addWidget(emptyHost_);
   column->addWidget(content, 1);
 
-  auto* footnote = new TextLabel(L::translate("关闭后代理保持开启，应用可能自动重新建立连接。"), 12, QFont::Normal,
-                                 Theme::secondary);
-  auto* foot = new QHBoxLayout;
-  foot->setContentsMargins(2, 12, 0, 0);
-  foot->addWidget(footnote);
-  column->addLayout(foot);
+  column->addWidget(new PageFootnote(L::translate("关闭后代理保持开启，应用可能自动重新建立连接。"), 12));
 
   // The empty states follow the tunnel at once; the list waits for the next load.
   connect(&m_, &AppModel::statusChanged, this, &ActivityPage::refresh);

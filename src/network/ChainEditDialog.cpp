@@ -8,6 +8,7 @@
 #include "network/ChainPage.h"
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
+#include "ui/DefaultButton.h"
 #include "ui/DialogParts.h"
 #include "ui/FormSection.h"
 #include "ui/Forms.h"
@@ -23,7 +24,6 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -98,13 +98,7 @@ ChainEditDialog::ChainEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> sto
   column->addWidget(parts_.form);
   column->addWidget(buildButtons());
 
-  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (parts_.save->isEnabled()) Tasks::spawn(save());
-    });
-  }
+  DefaultButton::bind(this, parts_.save);
   refresh();
   Forms::focusWhenShown(this, parts_.name);
 }

@@ -21,6 +21,7 @@
 #include "ui/LoadingPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/TextParts.h"
 #include "ui/WindowsSwitch.h"
 
 #include <QHBoxLayout>
@@ -96,23 +97,16 @@ QWidget* ChainPage::buildContent() {
   texts->addWidget(rulesTitle_);
   texts->addWidget(new TextLabel(L::translate("每个节点仅绑定一条规则"), 12, QFont::Normal, Theme::secondary));
   header->addLayout(texts, 1);
-  ButtonLook addLook = PrimaryButtonStyle{false};
-  addLook.minHeight = 36;
-  add_ = new StyledButton(L::translate("添加出口规则"), addLook, [this] { edit(std::nullopt); });
-  add_->setFixedHeight(36);
+  add_ = StyledButton::framed(L::translate("添加出口规则"), PrimaryButtonStyle{false}, 36,
+                              [this] { edit(std::nullopt); });
   header->addWidget(add_, 0, Qt::AlignVCenter);
   stack->addLayout(header);
   rulesBox_ = new QVBoxLayout;
   rulesBox_->setSpacing(0);
   stack->addLayout(rulesBox_);
-  auto* footnote = new TextLabel(L::translate("停用规则后仍保留节点绑定。更换出口时，可直接编辑原规则。链式代理只改变走代理的流量的出口，规则 / 全局分流照常生效。"),
-                                 12, QFont::Normal, Theme::secondary);
-  footnote->setMode(TextLabel::Mode::wrap);
-  auto* footBox = new QWidget;
-  auto* footLayout = new QVBoxLayout(footBox);
-  footLayout->setContentsMargins(2, 12, 0, 0);
-  footLayout->addWidget(footnote);
-  stack->addWidget(footBox);
+  stack->addWidget(new PageFootnote(
+      L::translate("停用规则后仍保留节点绑定。更换出口时，可直接编辑原规则。链式代理只改变走代理的流量的出口，规则 / 全局分流照常生效。"),
+      12));
   return panel_;
 }
 

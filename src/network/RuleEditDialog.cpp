@@ -7,6 +7,7 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "network/RuleId.h"
+#include "ui/DefaultButton.h"
 #include "ui/DialogParts.h"
 #include "ui/FormSection.h"
 #include "ui/Forms.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,14 +114,7 @@ void RuleEditDialog::build() {
   column->addLayout(title);
   column->addWidget(buildForm());
   column->addWidget(buildButtons());
-
-  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (parts_.save->isEnabled()) Tasks::spawn(save(false));
-    });
-  }
+  DefaultButton::bind(this, parts_.save);
 }
 
 QWidget* RuleEditDialog::buildForm() {

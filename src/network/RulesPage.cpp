@@ -11,6 +11,7 @@
 #include "ui/ClosureMenuItem.h"
 #include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
+#include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/HoverButton.h"
 #include "ui/PageScaffold.h"
@@ -19,6 +20,7 @@
 #include "ui/LoadingPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/TextParts.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -26,16 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A child with space around it.
-QWidget* padded(QWidget* child, int left, int top, int bottom) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(left, top, 0, bottom);
-  layout->setSpacing(0);
-  layout->addWidget(child);
-  return box;
-}
 
 // One custom rule: the row's content across the card, highlighted under the
 // pointer; a click edits the rule.
@@ -77,24 +69,17 @@ QWidget* RulesPage::buildContent() {
   customTitle_ = heading();
   customHeader->addWidget(customTitle_, 0, Qt::AlignVCenter);
   customHeader->addStretch(1);
-  ButtonLook addLook = PrimaryButtonStyle{false};
-  addLook.minHeight = 36;
-  add_ = new StyledButton(L::translate("添加规则"), addLook, [this] { edit(std::nullopt); });
-  add_->setFixedHeight(36);
+  add_ = StyledButton::framed(L::translate("添加规则"), PrimaryButtonStyle{false}, 36, [this] { edit(std::nullopt); });
   customHeader->addWidget(add_, 0, Qt::AlignVCenter);
   stack->addLayout(customHeader);
   customBox_ = new QVBoxLayout;
   customBox_->setSpacing(0);
   stack->addLayout(customBox_);
   defaultTitle_ = heading();
-  stack->addWidget(padded(defaultTitle_, 2, 22, 10));
+  stack->addWidget(Forms::padded(defaultTitle_, QMargins(2, 22, 0, 10)));
   defaults_ = new DefaultRulesCard;
   stack->addWidget(defaults_);
-  auto* footnote =
-      new TextLabel(L::translate("默认规则只读，未命中自定义规则时按顺序匹配。"), 12, QFont::Normal,
-                    Theme::secondary);
-  footnote->setMode(TextLabel::Mode::wrap);
-  stack->addWidget(padded(footnote, 2, 10, 0));
+  stack->addWidget(new PageFootnote(L::translate("默认规则只读，未命中自定义规则时按顺序匹配。"), 10));
   return panel_;
 }
 

@@ -3,10 +3,15 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QShortcut>
+#include <QWidget>
 
 namespace DefaultButton {
 
 void bind(QWidget* owner, QAbstractButton* button) {
+  // A click on a part that takes no focus (a segmented choice, a label)
+  // leaves the focus in the owner rather than on the window behind it, so
+  // the keys still reach the default.
+  if (owner->focusPolicy() == Qt::NoFocus) owner->setFocusPolicy(Qt::ClickFocus);
   QPointer<QAbstractButton> target(button);
   for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(QKeySequence(key), owner);

@@ -18,6 +18,13 @@ StyledButton::StyledButton(const QString& text, ButtonLook look, std::function<v
   if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
 
+StyledButton* StyledButton::framed(const QString& text, ButtonLook look, int height, std::function<void()> action) {
+  look.minHeight = height;
+  auto* button = new StyledButton(text, std::move(look), std::move(action));
+  button->setFixedHeight(height);
+  return button;
+}
+
 void StyledButton::setLook(ButtonLook look) {
   look_ = std::move(look);
   setSizePolicy(look_.full ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);

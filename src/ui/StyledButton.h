@@ -16,6 +16,10 @@ class StyledButton : public QAbstractButton {
   StyledButton(const QString& text, ButtonLook look, QWidget* parent = nullptr);
   StyledButton(const QString& text, ButtonLook look, std::function<void()> action, QWidget* parent = nullptr);
 
+  // A button of `look` framed `height` high, as the tool rows of pages set
+  // their buttons beside a field.
+  static StyledButton* framed(const QString& text, ButtonLook look, int height, std::function<void()> action);
+
   void setLook(ButtonLook look);
   const ButtonLook& look() const { return look_; }
   // An icon of the icon set before the text: at `pt` (0: the label's size)

@@ -15,6 +15,7 @@ class TextBlock : public QWidget {
 
  protected:
   TextBlock(TextLabel* label, int left, int bottom, QWidget* parent);
+  TextBlock(TextLabel* label, const QMargins& space, QWidget* parent);
 
  private:
   TextLabel* label_;
@@ -44,6 +45,15 @@ class ShopDialogBody : public TextBlock {
 
  public:
   ShopDialogBody(const QString& text, double bottom, QWidget* parent = nullptr);
+};
+
+// The note under a page's list: 12-point secondary, wrapping, 2 of inset
+// before it and `top` above.
+class PageFootnote : public TextBlock {
+  Q_OBJECT
+
+ public:
+  PageFootnote(const QString& text, int top, QWidget* parent = nullptr);
 };
 
 // The label above a dialog field: 13-point secondary, 8 below.

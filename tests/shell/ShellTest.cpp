@@ -541,11 +541,16 @@ class FormDialog : public QWidget {
     column->addWidget(new IconCircleButton(QStringLiteral("xmark"), QStringLiteral("关闭"), false, [] {}, this));
     field = new QLineEdit(this);
     column->addWidget(field);
+    // A part that takes no focus, as a segmented choice or a label.
+    plain = new QWidget(this);
+    plain->setFixedSize(120, 30);
+    column->addWidget(plain);
     button = new StyledButton(QStringLiteral("保存"), LookDialogPrimary{}, [this] { ++presses; }, this);
     column->addWidget(button);
     DefaultButton::bind(this, button);
   }
   QLineEdit* field;
+  QWidget* plain;
   StyledButton* button;
   int presses = 0;
 };
@@ -586,6 +591,16 @@ TEST_F(DialogFocus, ReturnPressesTheUpdateDialogsPrimaryButtonWithoutAClick) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
   settle();
   EXPECT_EQ(count(QStringLiteral("POST /v1/update/download")), 1);
+}
+
+TEST_F(DialogFocus, ReturnStillPressesTheDefaultAfterAClickOnAPartWithoutFocus) {
+  FormDialog* dialog = nullptr;
+  model->showDialog([&dialog] { return dialog = new FormDialog; }, 420, false);
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog->plain, Qt::LeftButton);
+  ASSERT_TRUE(focusInDialog());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog->presses, 1);
 }
 
 TEST_F(DialogFocus, TheFirstFieldTakesTheFocusAndAReplacingDialogTakesItOver) {
