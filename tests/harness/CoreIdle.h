@@ -4,9 +4,28 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 
 #include <functional>
+
+// Counts the answers of finished work (QFuture call-outs) the main thread
+// takes in while it is installed: each one may resume a waiting coroutine.
+class FutureAnswerCounter : public QObject {
+ public:
+  FutureAnswerCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~FutureAnswerCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int taken() const { return taken_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FutureCallOut) ++taken_;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int taken_ = 0;
+};
 
 // Lets every core exchange under way finish and every continuation it resumes
 // run, so the model is at rest. Waits on real work only; a model's own time
@@ -16,15 +35,22 @@
 inline bool waitForCoreIdle(int limitMs, const std::function<int()>& heldOpen = {}) {
   QElapsedTimer waited;
   waited.start();
+  FutureAnswerCounter answers;
   int quietRounds = 0;
   while (quietRounds < 3) {
+    const int takenBefore = answers.taken();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (CoreClient::pool().activeThreadCount() <= (heldOpen ? heldOpen() : 0)) {
+    const bool workersIdle = CoreClient::pool().activeThreadCount() <= (heldOpen ? heldOpen() : 0);
+    // A round can take long (a window painting), long enough for an exchange
+    // to begin and end within it: no worker is busy then, yet its answer waits
+    // in the queue. Taking in the waiting answers, and nothing else, shows it.
+    if (workersIdle) QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+    if (workersIdle && answers.taken() == takenBefore) {
       ++quietRounds;
     } else {
       quietRounds = 0;
-      QThread::usleep(200);
+      if (!workersIdle) QThread::usleep(200);
     }
     if (waited.elapsed() > limitMs) return false;
   }
