@@ -131,6 +131,14 @@ void VirtualClock::advance(qint64 ms) {
   now_ = target;
 }
 
+void VirtualClock::sleepThrough(qint64 ms) {
+  now_ += std::max<qint64>(ms, 0);
+  for (Entry& entry : entries_) {
+    if (entry.interval > 0 && entry.due < now_) entry.due = now_;
+  }
+  advance(0);
+}
+
 int VirtualClock::sleepers() const {
   return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
                                         [](const Entry& e) { return e.interval == 0; }));

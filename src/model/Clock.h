@@ -52,6 +52,9 @@ class VirtualClock : public Clock {
   QCoro::Task<> sleep(qint64 ms) override;
 
   void advance(qint64 ms);
+  // Moves time on as a machine that was asleep does: every sleeper due by then
+  // wakes, and a repeating timer fires once for all the ticks it missed.
+  void sleepThrough(qint64 ms);
   void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
   int sleepers() const;

@@ -349,6 +349,24 @@ TEST(VirtualClockTest, RepeaterMayStopItselfWhileFiring) {
   EXPECT_EQ(clock.repeaters(), 0);
 }
 
+TEST(VirtualClockTest, AfterASleepEachRepeaterFiresOnceAndDueSleepersWake) {
+  VirtualClock clock(0);
+  QList<qint64> fired;
+  QList<qint64> woke;
+  auto repeater = clock.repeat(400, [&] { fired.append(clock.nowMs()); });
+  Tasks::spawn(sleeper(clock, 5000, woke));
+  Tasks::spawn(sleeper(clock, 20000, woke));
+  clock.sleepThrough(10000);
+  EXPECT_EQ(fired, QList<qint64>{10000});
+  EXPECT_EQ(woke, QList<qint64>{10000});
+  EXPECT_EQ(clock.nowMs(), 10000);
+  // The repeater keeps its interval from the wake-up on.
+  clock.advance(400);
+  EXPECT_EQ(fired, (QList<qint64>{10000, 10400}));
+  clock.advance(10000);
+  EXPECT_EQ(woke, (QList<qint64>{10000, 20000}));
+}
+
 TEST(VirtualClockTest, DestructionWakesPendingSleepers) {
   QList<qint64> woke;
   {

@@ -48,8 +48,10 @@ TEST_F(TrafficTest, AStoredCopyIsShownAsItIsAndRefreshAsksForTheLiveLog) {
   EXPECT_EQ(page->parts().rows.size(), 3);
   EXPECT_EQ(model->toast(), u("流量明细已刷新"));
 
-  // Later visits show the cached table without asking, whatever its age.
-  advance(3'600'000);
+  // Later visits show the cached table without asking, whatever its age:
+  // an hour passes (the machine asleep, so the poll does not run 3600 times).
+  clock.sleepThrough(3'600'000);
+  settle();
   page = openPage();
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(count(QStringLiteral("GET /v1/traffic-log?cached=1")), 1);
