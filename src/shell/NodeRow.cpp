@@ -6,6 +6,7 @@
 #include "model/Tasks.h"
 #include "shell/ShellWidgets.h"
 #include "ui/Paint.h"
+#include "ui/ToolTip.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -23,13 +24,13 @@ NodeRow::NodeRow(AppModel& m, Data data, QWidget* parent)
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::NoFocus);
-  setToolTip(data_.title.toHtmlEscaped());
+  setToolTip(ToolTip::plain(data_.title));
   connect(this, &QAbstractButton::clicked, this, &NodeRow::tapped);
 }
 
 void NodeRow::setData(Data data) {
   if (data == data_) return;
-  if (data.title != data_.title) setToolTip(data.title.toHtmlEscaped());
+  if (data.title != data_.title) setToolTip(ToolTip::plain(data.title));
   data_ = std::move(data);
   update();
 }

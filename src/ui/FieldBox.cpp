@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "ui/Paint.h"
+#include "ui/ToolTip.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ class LookTextField::Eye : public QAbstractButton {
     // The help text is the field's own: it follows the language each time it is drawn.
     const QString help = field_->revealHelp();
     if (help != accessibleName()) {
-      setToolTip(help.toHtmlEscaped());
+      setToolTip(ToolTip::plain(help));
       setAccessibleName(help);
     }
     QPainter p(this);
@@ -100,7 +101,7 @@ void LookTextField::setRevealed(bool reveal) {
   // Only the echo mode changes: the same edit keeps the typed text.
   lineEdit()->setEchoMode(reveal_ ? QLineEdit::Normal : QLineEdit::Password);
   const QString help = revealHelp();
-  eye_->setToolTip(help.toHtmlEscaped());
+  eye_->setToolTip(ToolTip::plain(help));
   eye_->setAccessibleName(help);
   eye_->update();
 }

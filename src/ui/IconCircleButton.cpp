@@ -2,6 +2,7 @@
 
 #include "base/Theme.h"
 #include "ui/Paint.h"
+#include "ui/ToolTip.h"
 
 #include <QPainter>
 
@@ -26,7 +27,7 @@ void IconCircleButton::setDot(bool dot) {
 
 void IconCircleButton::setHelp(const QString& help) {
   help_ = help;
-  setToolTip(help.toHtmlEscaped());
+  setToolTip(ToolTip::plain(help));
   setAccessibleName(help);
 }
 

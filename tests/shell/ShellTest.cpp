@@ -26,6 +26,7 @@
 #include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/UiTestSupport.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -820,6 +821,14 @@ TEST_F(ShellBehaviour, RatesAndLatenciesKeepTheirWidthAsDigitsChange) {
     }
   }
   QApplication::setFont(before);
+}
+
+TEST_F(ShellBehaviour, NodeRowTooltipReadsAsTheNodeName) {
+  NodeRow row(*model, NodeRow::Data{.tag = QStringLiteral("a"), .title = QStringLiteral("A & B")});
+  EXPECT_EQ(UiTest::shownToolTip(row.toolTip()), QStringLiteral("A & B"));
+  const QString hostile = QStringLiteral("<b>HK</b> & <img src=\"x.png\"> ") + QString::number(getpid());
+  row.setData(NodeRow::Data{.tag = QStringLiteral("a"), .title = hostile});
+  EXPECT_EQ(UiTest::shownToolTip(row.toolTip()), hostile);
 }
 
 TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {

@@ -161,9 +161,11 @@ TEST(IconCircleButton, ClicksInsideTheCircleRunTheAction) {
   EXPECT_EQ(b.toolTip(), QStringLiteral("关闭"));
 }
 
-TEST(IconCircleButton, HelpTextIsEscapedForTheTooltip) {
-  IconCircleButton b(QStringLiteral("xmark"), QStringLiteral("<b>x</b>"), false, {});
-  EXPECT_EQ(b.toolTip(), QStringLiteral("&lt;b&gt;x&lt;/b&gt;"));
+TEST(IconCircleButton, TheTooltipReadsAsTheHelpText) {
+  for (const QString& help : {QStringLiteral("<b>x</b>"), QStringLiteral("Terms & privacy")}) {
+    IconCircleButton b(QStringLiteral("xmark"), help, false, {});
+    EXPECT_EQ(UiTest::shownToolTip(b.toolTip()), help);
+  }
 }
 
 class SegmentedTaps : public ::testing::Test {

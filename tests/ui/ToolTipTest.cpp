@@ -1,3 +1,4 @@
+#include "UiTestSupport.h"
 #include "ui/ToolTip.h"
 
 #include <QTextDocument>
@@ -5,17 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// What a tooltip shows: rich text when it looks like markup, else the text.
-QString shown(const QString& tip) {
-  QTextDocument doc;
-  if (Qt::mightBeRichText(tip)) {
-    doc.setHtml(tip);
-  } else {
-    doc.setPlainText(tip);
-  }
-  return doc.toPlainText();
-}
 
 TEST(ToolTip, ShowsATextFromTheCoreCharacterForCharacter) {
   const char* const texts[] = {
@@ -28,7 +18,7 @@ TEST(ToolTip, ShowsATextFromTheCoreCharacterForCharacter) {
   };
   for (const char* text : texts) {
     const QString original = QString::fromUtf8(text);
-    EXPECT_EQ(shown(ToolTip::plain(original)), original) << text;
+    EXPECT_EQ(UiTest::shownToolTip(ToolTip::plain(original)), original) << text;
   }
   // Texts that read as plain stay exactly as they are.
   EXPECT_EQ(ToolTip::plain(QStringLiteral("A & B")), QStringLiteral("A & B"));

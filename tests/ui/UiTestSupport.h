@@ -2,6 +2,8 @@
 
 #include "model/AppModel.h"
 
+#include <QTextDocument>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
@@ -12,6 +14,18 @@
 #include <memory>
 
 namespace UiTest {
+
+// What a tooltip reads on screen: Qt renders it as rich text when it looks
+// like markup, else as it is.
+inline QString shownToolTip(const QString& tip) {
+  QTextDocument doc;
+  if (Qt::mightBeRichText(tip)) {
+    doc.setHtml(tip);
+  } else {
+    doc.setPlainText(tip);
+  }
+  return doc.toPlainText();
+}
 
 // A model that reaches no core: nothing in these tests starts it.
 inline std::unique_ptr<AppModel> model() {
