@@ -189,7 +189,10 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   statusRow->addStretch(1);
   // The left half's width is fixed by the card, not by the word: a long word
   // (in some languages) shrinks on its one line rather than growing the card.
-  state_ = new FittedText(30, QFont::DemiBold, Theme::text, 1, 0.7, this);
+  // In the narrowest window the English words ("Not connected",
+  // "Connecting…") need about half the size: shrunk they still read, cut they
+  // do not.
+  state_ = new FittedText(30, QFont::DemiBold, Theme::text, 1, 0.5, this);
   state_->setMinimumHeight(int(std::ceil(QFontMetricsF(Paint::font(30, QFont::DemiBold)).height())));
   auto* nodeRow = new QHBoxLayout;
   nodeRow->setSpacing(7);

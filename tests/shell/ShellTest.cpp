@@ -780,6 +780,26 @@ TEST_F(ShellBehaviour, ConnectionCardHalvesShareTheWidthWhateverTheTexts) {
   L::apply(QStringLiteral("zh"));
 }
 
+TEST_F(ShellBehaviour, EveryStateWordFitsTheNarrowestWindowInEnglish) {
+  L::apply(QStringLiteral("en"));
+  signIn();
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  settle();
+  const QList<ConnectionCard*> cards = root.findChildren<ConnectionCard*>();
+  ASSERT_EQ(cards.size(), 1);
+  FittedText* word = cards[0]->stateWord();
+  for (const bool busy : {false, true}) {
+    for (const bool connected : {false, true}) {
+      word->setText(ConnectionCard::stateText(busy, connected));
+      EXPECT_FALSE(word->shown().cut) << word->text().toStdString();
+      EXPECT_EQ(word->shown().lines, QStringList{word->text()});
+    }
+  }
+  L::apply(QStringLiteral("zh"));
+}
+
 // An installed font whose digits differ in width, the case tabular digits are for.
 std::optional<QString> proportionalDigitsFamily() {
   for (const QString& family : QFontDatabase::families()) {
