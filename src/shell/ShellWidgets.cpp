@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/Segmented.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -252,9 +253,8 @@ void ModePicker::paintEvent(QPaintEvent*) {
     const QRectF seg(3 + i * segmentWidth_, 3, segmentWidth_, 32);
     const bool selected = options_[i].key == selection_;
     if (selected) Paint::fill(p, seg, 7, Theme::surface());
-    p.setFont(Paint::font(13, selected ? QFont::DemiBold : QFont::Medium));
     p.setPen(selected ? Theme::link() : Theme::secondary());
-    p.drawText(seg, Qt::AlignCenter, options_[i].label);
+    Segmented::drawLabel(p, seg, options_[i].label, selected);
   }
 }
 

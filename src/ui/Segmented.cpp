@@ -12,6 +12,13 @@ namespace {
 constexpr double kInset = 3;
 constexpr double kSegmentHeight = 32;
 constexpr double kHeight = kSegmentHeight + 2 * kInset;
+constexpr double kLabelPt = 13;
+constexpr double kLabelPadding = 4;  // each side, so a label never touches the raised segment's edge
+constexpr double kLabelMinScale = 0.75;
+
+QFont::Weight labelWeight(bool selected) {
+  return selected ? QFont::DemiBold : QFont::Medium;
+}
 }  // namespace
 
 Segmented::Segmented(Options options, const QString& selection, std::optional<double> segmentWidth,
@@ -43,6 +50,18 @@ QRectF Segmented::segmentRect(int index) const {
   return QRectF(kInset + index * w, kInset, w, kSegmentHeight);
 }
 
+TextFit::Result Segmented::fitLabel(const QString& label, double segmentWidth, bool selected) {
+  return TextFit::fit(label, segmentWidth - 2 * kLabelPadding, kLabelPt, labelWeight(selected), 1,
+                      kLabelMinScale);
+}
+
+void Segmented::drawLabel(QPainter& p, const QRectF& segment, const QString& label, bool selected) {
+  const TextFit::Result fit = fitLabel(label, segment.width(), selected);
+  if (fit.lines.isEmpty()) return;
+  p.setFont(Paint::font(fit.pt, labelWeight(selected)));
+  p.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, fit.lines.first());
+}
+
 QSize Segmented::sizeHint() const {
   if (segmentWidth_) return QSize(int(std::ceil(*segmentWidth_ * options_.size() + 2 * kInset)), int(kHeight));
   const QFontMetrics fm(Paint::font(13, QFont::DemiBold));
@@ -66,10 +85,8 @@ void Segmented::paintEvent(QPaintEvent*) {
     const QRectF r = segmentRect(i);
     const bool on = options_[i].first == selection_;
     if (on) Paint::fill(p, r, 7, Theme::surface());
-    p.setFont(Paint::font(13, on ? QFont::DemiBold : QFont::Medium));
     p.setPen(on ? Theme::link() : Theme::secondary());
-    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(options_[i].second, Qt::ElideRight, int(r.width())));
+    drawLabel(p, r, options_[i].second, on);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TextFit.h"
+
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -25,6 +27,11 @@ class Segmented : public QWidget {
   const Options& options() const { return options_; }
   // The rectangle of segment i, for clicks in tests.
   QRectF segmentRect(int index) const;
+
+  // A label as it is drawn in a segment of the given width: a longer
+  // translation shrinks a little before it is cut.
+  static TextFit::Result fitLabel(const QString& label, double segmentWidth, bool selected);
+  static void drawLabel(QPainter& p, const QRectF& segment, const QString& label, bool selected);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "base/L.h"
 #include "base/Theme.h"
 #include "ui/IconCircleButton.h"
 #include "ui/Paint.h"
@@ -192,6 +193,27 @@ TEST_F(SegmentedTaps, SelectionMatchingNoKeyReportsEveryTap) {
   UiTest::click(&s, s.segmentRect(0).center());
   UiTest::click(&s, s.segmentRect(1).center());
   EXPECT_EQ(reported, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+// The connection card's mode segments are 74 wide in every language; the
+// longest label (Japanese "グローバル") shrinks a little rather than spill.
+TEST(SegmentedLabels, ModeLabelsFitTheirSegmentInEveryLanguage) {
+  for (const char* language : {"zh", "en", "ja"}) {
+    L::apply(QString::fromLatin1(language));
+    for (const char* key : {"规则", "全局"}) {
+      const QString label = L::translate(QString::fromUtf8(key));
+      for (const bool selected : {false, true}) {
+        const TextFit::Result fit = Segmented::fitLabel(label, 74, selected);
+        EXPECT_FALSE(fit.cut) << language << " " << label.toStdString();
+        EXPECT_EQ(fit.lines, QStringList{label}) << language;
+        EXPECT_LE(QFontMetricsF(Paint::font(fit.pt, selected ? QFont::DemiBold : QFont::Medium))
+                      .horizontalAdvance(label),
+                  74 - 8)
+            << language << " " << label.toStdString();
+      }
+    }
+  }
+  L::apply(QStringLiteral("zh"));
 }
 
 }  // namespace
