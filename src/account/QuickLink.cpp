@@ -17,6 +17,10 @@ QuickLink::QuickLink(const QString& icon, const QString& title, std::function<vo
   stack->addWidget(new SymbolView(icon, 17, Theme::secondary), 0, Qt::AlignHCenter);
   title_ = new TextLabel(title, 13, QFont::DemiBold, Theme::text);
   title_->setAlignment(Qt::AlignCenter);
+  // A longer title (English "Invitation rewards") takes a second line in the
+  // narrow tiles rather than losing its end.
+  title_->setMode(TextLabel::Mode::wrap);
+  title_->setMaximumLines(2);
   stack->addWidget(title_);
   sub_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   sub_->setAlignment(Qt::AlignCenter);
@@ -33,3 +37,7 @@ void QuickLink::setSub(const QString& sub, bool highlight) {
 QString QuickLink::title() const { return title_->text(); }
 
 QString QuickLink::sub() const { return sub_->text(); }
+
+QString QuickLink::shownTitle() const { return title_->shownText(); }
+
+QString QuickLink::shownSub() const { return sub_->shownText(); }

@@ -17,6 +17,9 @@ class QuickLink : public HoverButton {
   void setSub(const QString& sub, bool highlight);
   QString title() const;
   QString sub() const;
+  // The title and the line as painted at the tile's width.
+  QString shownTitle() const;
+  QString shownSub() const;
   bool highlighted() const { return highlight_; }
 
  private:

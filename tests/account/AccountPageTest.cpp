@@ -3,6 +3,7 @@
 #include "account/AccountFeature.h"
 #include "account/AccountPage.h"
 #include "account/QuickLink.h"
+#include "base/L.h"
 #include "account/RefreshAccountButton.h"
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
@@ -121,6 +122,29 @@ TEST_F(AccountPageTest, PlanCardOfEveryState) {
     EXPECT_EQ(p.reason->isHidden() ? QString() : p.reason->text(), c.reason) << c.name;
     EXPECT_DOUBLE_EQ(p.meter->ratio(), c.ratio) << c.name;
   }
+}
+
+// The quick links share a narrow column in the two-column layout: no
+// language loses the end of a tile's title or line there.
+TEST_F(AccountPageTest, QuickLinksReadInFullInTheNarrowestTiles) {
+  const auto withoutBreaks = [](QString text) { return text.remove(u' '); };
+  for (const char* language : {"zh", "en", "ja"}) {
+    L::apply(QString::fromLatin1(language));
+    for (const bool unpaid : {false, true}) {
+      if (unpaid) pending = Order{};
+      else pending.reset();
+      auto built = openPage();
+      built->resize(660, 900);
+      built->show();
+      settle();
+      const AccountPage::Parts& parts = built->parts();
+      for (QuickLink* tile : {parts.orders, parts.balance, parts.invite, parts.tickets}) {
+        EXPECT_EQ(withoutBreaks(tile->shownTitle()), withoutBreaks(tile->title())) << language;
+        EXPECT_EQ(tile->shownSub(), tile->sub()) << language;
+      }
+    }
+  }
+  L::apply(QStringLiteral("zh"));
 }
 
 TEST_F(AccountPageTest, MainButtonBuysWithoutPlanAndRenewsOtherwise) {
