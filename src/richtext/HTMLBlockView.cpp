@@ -4,7 +4,6 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "richtext/HTMLDocCache.h"
-#include "ui/ToolTip.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -203,7 +202,7 @@ bool HTMLBlockView::event(QEvent* event) {
     layout_.layout(width());
     const std::optional<QString> tip = layout_.toolTipAt(help->pos());
     if (tip && !tip->isEmpty())
-      QToolTip::showText(help->globalPos(), ToolTip::plain(*tip), this);
+      QToolTip::showText(help->globalPos(), tip->toHtmlEscaped(), this);
     else
       QToolTip::hideText();
     return true;
