@@ -253,9 +253,11 @@ QWidget* TrafficPage::usageCard(const QList<DayTraffic>& days) {
   heading->addWidget(line(L::translate("每日流量明细"), 15, QFont::DemiBold, Theme::text), 1, Qt::AlignVCenter);
   heading->addWidget(refreshButton(false), 0, Qt::AlignVCenter);
   stack->addLayout(heading);
-  stack->addWidget(row({L::translate("日期"), L::translate("上传 (GB)"), L::translate("下载 (GB)"),
-                        L::translate("用量 (GB)")},
-                       true));
+  QWidget* headerRow = row({L::translate("日期"), L::translate("上传 (GB)"), L::translate("下载 (GB)"),
+                           L::translate("用量 (GB)")},
+                          true);
+  parts_.headers = headerRow->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly);
+  stack->addWidget(headerRow);
   for (qsizetype i = 0; i < days.size() && i < TrafficTable::kShownDays; ++i) {
     const QStringList cells = TrafficTable::cells(days[i]);
     parts_.rows.append(cells);
@@ -278,6 +280,13 @@ QWidget* TrafficPage::row(const QStringList& cells, bool header) {
                                header ? Paint::Color(Theme::secondary) : Paint::Color(Theme::text));
     cell->setAlignment((i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     cell->setMinimumHeight(header ? 36 : 40);
+    if (header) {
+      // A narrow column in the two-column layout cannot hold a longer header
+      // ("Download (GB)") on one line: it takes a second, which the row's
+      // height has room for.
+      cell->setMode(TextLabel::Mode::wrap);
+      cell->setMaximumLines(2);
+    }
     layout->addWidget(cell);
   }
   return box;

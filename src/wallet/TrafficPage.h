@@ -43,6 +43,7 @@ class TrafficPage : public QWidget {
     QWidget* planCard = nullptr;
     QWidget* description = nullptr;
     QList<QStringList> rows;  // the shown day rows' cells
+    QList<TextLabel*> headers;  // the table's column headers
   };
   const Parts& parts() const { return parts_; }
 

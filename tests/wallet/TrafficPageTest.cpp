@@ -1,5 +1,7 @@
 #include "WalletFixture.h"
 
+#include "base/L.h"
+
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "wallet/TrafficPage.h"
@@ -55,6 +57,27 @@ TEST_F(TrafficTest, AStoredCopyIsShownAsItIsAndRefreshAsksForTheLiveLog) {
   page = openPage();
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(count(QStringLiteral("GET /v1/traffic-log?cached=1")), 1);
+}
+
+// In the two-column layout the table has half the page: its headers read in
+// full in every language, on a second line where they must.
+TEST_F(TrafficTest, ColumnHeadersReadInFullBesideThePlanCard) {
+  routes.json("GET /v1/traffic-log?cached=1", days(3, today()));
+  const auto withoutBreaks = [](QString text) { return text.remove(u' '); };
+  for (const char* language : {"zh", "en", "ja"}) {
+    L::apply(QString::fromLatin1(language));
+    model->forget({QStringLiteral("traffic")});
+    auto page = openPage();
+    page->resize(720, 900);
+    page->show();
+    settle();
+    ASSERT_EQ(page->parts().headers.size(), 4) << language;
+    for (TextLabel* header : page->parts().headers) {
+      EXPECT_EQ(withoutBreaks(header->shownText()), withoutBreaks(header->text())) << language;
+      EXPECT_GE(header->height(), header->heightForWidth(header->width())) << language;
+    }
+  }
+  L::apply(QStringLiteral("zh"));
 }
 
 TEST_F(TrafficTest, FortyDaysShowThirtyOneRowsAndTheMonthCountsThemAll) {
