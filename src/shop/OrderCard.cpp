@@ -47,6 +47,9 @@ class UpperArea : public HoverButton {
     // Inside the card's outline, which the card draws under its children.
     const QRectF card = QRectF(parentWidget()->rect()).adjusted(1, 1, -1, -1).translated(-pos());
     p.setClipPath(Paint::rounded(card, kRadius - 1));
+    // At half strength: the status chip lies on the same colour, and a full
+    // tint would hide its shape while the card is hovered.
+    p.setOpacity(0.5);
     p.fillRect(rect(), Theme::accentSoft());
   }
 };

@@ -8,6 +8,7 @@
 #include "shop/OrderDetailView.h"
 #include "shop/OrdersPage.h"
 #include "shop/ShopActions.h"
+#include "ui/Chip.h"
 #include "ui/EmptyCard.h"
 #include "ui/HoverButton.h"
 #include "ui/Segmented.h"
@@ -15,6 +16,7 @@
 #include "ui/TextLabel.h"
 
 #include <QAction>
+#include <QEnterEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -239,6 +241,26 @@ TEST_F(OrdersPageTest, CancellingFromACardRefreshesEverythingOnce) {
   EXPECT_EQ(page->shown().first().status, 2);
   EXPECT_EQ(page->waitGeneration(), generation) << "the forced reload restarts no loop";
   EXPECT_FALSE(page->cards().first()->cancelling());
+}
+
+TEST_F(OrdersPageTest, TheStatusChipStaysVisibleOnAHoveredCard) {
+  routes.json("GET /v1/orders", "[" + order("A") + "]");
+  auto page = open();
+  page->resize(640, 600);
+  page->show();
+  rest();
+  OrderCard* card = page->cards().first();
+  const QList<Chip*> chips = card->findChildren<Chip*>();
+  ASSERT_FALSE(chips.isEmpty());
+  const Chip* chip = chips.first();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(card->upperArea(), &enter);
+  ASSERT_TRUE(card->hovered());
+  const QImage shot = card->grab().toImage();
+  const QPoint middle = chip->mapTo(card, QPoint(0, chip->height() / 2));
+  const QColor inside = shot.pixelColor(middle + QPoint(2, 0));
+  const QColor beside = shot.pixelColor(middle + QPoint(chip->width() + 4, 0));
+  EXPECT_NE(inside.rgb(), beside.rgb()) << "the chip's fill matches the hover tint around it";
 }
 
 TEST_F(OrdersPageTest, FailedCancelIsOnlyAToast) {
