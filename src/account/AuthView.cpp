@@ -374,7 +374,16 @@ QWidget* AuthView::buildFooter() {
   dot->layout()->setContentsMargins(2, 0, 2, 0);
   parts_.terms =
       new StyledButton(L::translate("用户条款"), footerLink(), [this] { m_.open(termsURL()); });
-  parts_.loginFooter = row({ask, parts_.toRegister, nullptr, parts_.privacy, dot, parts_.terms}, 0);
+  parts_.accountLinks = row({ask, parts_.toRegister}, 0);
+  parts_.legalLinks = row({parts_.privacy, dot, parts_.terms}, 0);
+  // One row while both groups fit the column; otherwise the legal links take
+  // a second line rather than run into the invitation to register.
+  parts_.loginFooter = new QWidget;
+  auto* groups = new QBoxLayout(QBoxLayout::LeftToRight, parts_.loginFooter);
+  groups->setContentsMargins(0, 0, 0, 0);
+  groups->setSpacing(0);
+  groups->addWidget(parts_.accountLinks, 0, Qt::AlignLeft);
+  groups->addWidget(parts_.legalLinks, 0, Qt::AlignRight);
 
   layout->addWidget(parts_.loginFooter);
 
@@ -779,6 +788,7 @@ void AuthView::refresh() {
   parts_.legalDot->parentWidget()->setVisible(privacy && terms.has_value());
   parts_.terms->setVisible(terms.has_value());
   parts_.backToLogin->setVisible(!onLogin);
+  arrangeFooter();
 
   refreshing_ = false;
   placeSupport();
@@ -807,6 +817,17 @@ void AuthView::retranslate() {
   p.privacy->setText(L::translate("隐私政策"));
   p.terms->setText(L::translate("用户条款"));
   p.backToLogin->setText(L::translate("返回登录"));
+}
+
+void AuthView::arrangeFooter() {
+  for (QWidget* group : {parts_.accountLinks, parts_.legalLinks}) group->layout()->invalidate();
+  const int needed =
+      parts_.accountLinks->sizeHint().width() + parts_.legalLinks->sizeHint().width();
+  const bool oneRow = needed <= kColumn;
+  auto* groups = static_cast<QBoxLayout*>(parts_.loginFooter->layout());
+  groups->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // At the row's end beside the invitation; under it, from the same edge.
+  groups->setAlignment(parts_.legalLinks, oneRow ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 void AuthView::placeSupport() {

@@ -98,6 +98,8 @@ class AuthView : public QWidget {
     StyledButton* resetButton = nullptr;
     // footer
     QWidget* loginFooter = nullptr;
+    QWidget* accountLinks = nullptr;  // "还没有账号？" and "立即注册"
+    QWidget* legalLinks = nullptr;    // privacy, dot, terms
     TextLabel* ask = nullptr;
     StyledButton* toRegister = nullptr;
     StyledButton* privacy = nullptr;
@@ -157,6 +159,7 @@ class AuthView : public QWidget {
   void submitCurrent();
   void refresh();
   void retranslate();
+  void arrangeFooter();
   void placeSupport();
   void setError(const QString& message);
   void fail(const QString& message);  // error line and toast

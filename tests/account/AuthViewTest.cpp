@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 
 #include <memory>
@@ -146,6 +147,45 @@ TEST_F(AuthViewTest, LegalLinksOfTheSignInFooter) {
     EXPECT_EQ(p.privacy->isVisibleTo(&view), c.privacy) << c.info.toStdString();
     EXPECT_EQ(p.legalDot->isVisibleTo(&view), c.dot) << c.info.toStdString();
     EXPECT_EQ(p.terms->isVisibleTo(&view), c.terms) << c.info.toStdString();
+  }
+}
+
+// Whatever the language, the footer's texts stay whole, inside the column and
+// clear of each other; Chinese keeps them on one row.
+TEST_F(AuthViewTest, SignInFooterKeepsItsTextsApartInEveryLanguage) {
+  struct BackToChinese {
+    ~BackToChinese() { L::apply(QStringLiteral("zh")); }
+  } restore;
+  struct Case {
+    const char* language;
+    bool oneRow;
+  } cases[] = {{"zh", true}, {"en", false}, {"ja", true}};
+  restartWithInfo(R"({"privacy_url":"https://p","terms_url":"https://t"})");
+  AuthView& view = screen();
+  view.show();
+  for (const Case& c : cases) {
+    L::apply(QString::fromUtf8(c.language));
+    view.edit([](AuthView::State&) {});
+    settle();
+    const AuthView::Parts& p = view.parts();
+    QWidget* footer = p.loginFooter;
+    footer->parentWidget()->layout()->activate();
+    footer->layout()->activate();
+    for (QWidget* group : {p.accountLinks, p.legalLinks}) group->layout()->activate();
+    const QList<QWidget*> items = {p.ask, p.toRegister, p.privacy, p.legalDot, p.terms};
+    QList<QRect> placed;
+    for (QWidget* item : items) {
+      ASSERT_TRUE(item->isVisibleTo(&view)) << c.language;
+      const QRect box(item->mapTo(footer, QPoint(0, 0)), item->size());
+      EXPECT_GE(box.width(), item->sizeHint().width()) << c.language;
+      EXPECT_GE(box.left(), 0) << c.language;
+      EXPECT_LE(box.right(), footer->width() - 1) << c.language;
+      for (const QRect& other : placed) EXPECT_FALSE(box.intersects(other)) << c.language;
+      placed.append(box);
+    }
+    const QRect first = placed.first(), last = placed.last();
+    const bool sameLine = last.top() <= first.bottom() && first.top() <= last.bottom();
+    EXPECT_EQ(sameLine, c.oneRow) << c.language;
   }
 }
 
