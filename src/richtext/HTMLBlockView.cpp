@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "richtext/HTMLDocCache.h"
+#include "ui/ToolTip.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -202,7 +203,7 @@ bool HTMLBlockView::event(QEvent* event) {
     layout_.layout(width());
     const std::optional<QString> tip = layout_.toolTipAt(help->pos());
     if (tip && !tip->isEmpty())
-      QToolTip::showText(help->globalPos(), tip->toHtmlEscaped(), this);
+      QToolTip::showText(help->globalPos(), ToolTip::plain(*tip), this);
     else
       QToolTip::hideText();
     return true;

@@ -7,9 +7,12 @@
 #include "richtext/HTMLLayout.h"
 
 #include "RichTextTestUtil.h"
+#include "ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QImage>
@@ -88,6 +91,20 @@ TEST_F(RichTextViews, TappingAChipOpensItsAddress) {
   for (int y = 0; y < view->height(); y += 3)
     for (int x = 0; x < view->width(); x += 3) click(*view, {x, y});
   for (const QString& url : opened_) EXPECT_EQ(url, "https://ex.com/buy");
+}
+
+TEST_F(RichTextViews, AChipsTooltipReadsAsItsAddress) {
+  auto view = show(
+      "<p><a href=\"https://ex.com/buy?plan=1&amp;ref=%3Cb%3E\"><span "
+      "style=\"background:#e33;padding:4px 10px\">Buy</span></a></p>");
+  view->show();
+  const QString address = QStringLiteral("https://ex.com/buy?plan=1&ref=%3Cb%3E");
+  const auto at = pointOver(*view, address);
+  ASSERT_TRUE(at);
+  QHelpEvent help(QEvent::ToolTip, *at, view->mapToGlobal(*at));
+  QApplication::sendEvent(view.get(), &help);
+  EXPECT_EQ(UiTest::shownToolTip(QToolTip::text()), address);
+  QToolTip::hideText();
 }
 
 TEST_F(RichTextViews, ScriptLinksAreNeverOpened) {
