@@ -142,6 +142,10 @@ void DialogHost::place() {
   if (!parentWidget()) return;
   setGeometry(parentWidget()->rect());
   if (!view_) return;
+  // A reader at the end of a scrolled dialog stays there when the content
+  // grows, so its buttons do not slip below the fold.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
   const int width = int(m_.dialogWidth());
   const int room = std::max(0, height() - 2 * kMargin);
   int contentWidth = width;
@@ -149,7 +153,7 @@ void DialogHost::place() {
   if (contentHeight > room) {
     // The scroll bar takes its strip from the content, which wraps again for
     // the narrower width.
-    contentWidth = std::max(0, width - scroll_->verticalScrollBar()->sizeHint().width());
+    contentWidth = std::max(0, width - bar->sizeHint().width());
     contentHeight = heightAt(view_, contentWidth);
   }
   view_->setFixedWidth(contentWidth);
@@ -157,6 +161,7 @@ void DialogHost::place() {
   const int sheetHeight = std::min(contentHeight, room);
   sheet_->setGeometry((this->width() - width) / 2, std::max(kMargin, (height() - sheetHeight) / 2),
                       width, sheetHeight);
+  if (atEnd) bar->setValue(bar->maximum());
 }
 
 void DialogHost::resizeEvent(QResizeEvent* event) {

@@ -30,6 +30,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -532,6 +534,51 @@ TEST_F(ShellBehaviour, ATallDialogScrollsInsideTheSheetAndIsNeverCut) {
   EXPECT_EQ(bar->maximum(), 0);
   EXPECT_EQ(host.sheet()->height(), dialog->height());
   EXPECT_EQ(dialog->width(), 460);
+}
+
+// When the dialog grows (the progress block appears) a reader at its end stays
+// at the end with the buttons in view; one elsewhere keeps their place.
+TEST_F(ShellBehaviour, AGrowingDialogKeepsTheEndInViewWhenScrolledThere) {
+  struct Case {
+    bool atEnd;
+  } cases[] = {{true}, {false}};
+  signIn();
+  UpdateInfo info = forcedUpdateWithALongNote(40);
+  info.force = false;
+  // The core answers with the whole record again, note included.
+  const QJsonObject downloading{{QStringLiteral("available"), true},
+                                {QStringLiteral("state"), QStringLiteral("downloading")},
+                                {QStringLiteral("done"), 1048576},
+                                {QStringLiteral("total"), 8388608},
+                                {QStringLiteral("note"), *info.note}};
+  routes.json("POST /v1/update/download", QJsonDocument(downloading).toJson());
+  for (const Case& c : cases) {
+    RootView root(*model);
+    root.resize(760, 560);
+    root.show();
+    UpdateDialog::present(*model, info);
+    DialogHost& host = *root.dialogHost();
+    auto* dialog = qobject_cast<UpdateDialog*>(host.dialogView());
+    ASSERT_NE(dialog, nullptr);
+    settle();
+    QScrollBar* bar = host.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(c.atEnd ? bar->maximum() : 0);
+    const int maximumBefore = bar->maximum();
+
+    dialog->primaryButton()->click();
+    settle();
+    ASSERT_FALSE(dialog->shownStatus().isEmpty());
+    EXPECT_GT(bar->maximum(), maximumBefore);
+    if (c.atEnd) {
+      EXPECT_EQ(bar->value(), bar->maximum());
+      EXPECT_TRUE(fullyShown(host, dialog->primaryButton()));
+    } else {
+      EXPECT_EQ(bar->value(), 0);
+    }
+    model->closeDialog(model->dialog()->id);
+    settle();
+  }
 }
 
 // A dialog with a field and a default button, as the later forms build them.
