@@ -32,6 +32,21 @@ QIcon roundedIcon(const QImage& image, QSize size, double radius) {
   return QIcon(out);
 }
 
+// The disabled items (the header, the rate line) read as the secondary label
+// colour of the menu's own appearance: its text colour at about half strength.
+// Styles draw disabled menu text etched, over a copy one pixel off in the
+// palette's light colour, which looks embossed on a dark menu: that copy goes.
+void plainDisabledText(QMenu* menu) {
+  QPalette palette = QApplication::palette(menu);
+  QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
+  secondary.setAlphaF(0.55);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, secondary);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+  if (palette != menu->palette()) menu->setPalette(palette);
+}
+
 QString rateText(double bytesPerSecond) {
   const Format::Rate r = Format::rate(bytesPerSecond);
   return r.value + u' ' + r.unit;
@@ -127,6 +142,8 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     if (QMenu* sub = action->menu()) sub->deleteLater();
   }
   menu->clear();
+  // Read each time it opens: the desktop's appearance may have changed.
+  plainDisabledText(menu);
   if (!model_) return;
   AppModel& m = *model_;
   const bool main = m.phase() == AppModel::Phase::main;
@@ -170,6 +187,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     nodeMenu->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
     nodeMenu->setIcon(Icon::icon(QStringLiteral("globe"), QApplication::palette().color(QPalette::WindowText)));
     nodeMenu->menuAction()->setEnabled(!busy);
+    plainDisabledText(nodeMenu);
     const QString chosen = m.chosenNode();
     // One picture per region, not one per node.
     QHash<QString, QIcon> flagIcons;

@@ -219,6 +219,52 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   EXPECT_TRUE(app.statusToolTip().contains(QStringLiteral("已连接")));
 }
 
+// On a dark desktop the disabled header reads as plain secondary text: no
+// etched copy in the palette's light colour (red here, to be seen) behind it.
+TEST_F(ShellBehaviour, TrayMenuHeaderIsPlainTextOnADarkDesktop) {
+  const QPalette before = QApplication::palette();
+  struct Restore {
+    QPalette palette;
+    ~Restore() { QApplication::setPalette(palette); }
+  } restore{before};
+  QPalette dark;
+  const QColor window(0x20, 0x20, 0x20), ink(0xF0, 0xF0, 0xF0), etch(0xFF, 0x00, 0x00);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    dark.setColor(group, QPalette::Window, window);
+    dark.setColor(group, QPalette::Base, window);
+    dark.setColor(group, QPalette::Button, window);
+    dark.setColor(group, QPalette::WindowText, ink);
+    dark.setColor(group, QPalette::Text, ink);
+    dark.setColor(group, QPalette::ButtonText, ink);
+    dark.setColor(group, QPalette::Light, etch);
+  }
+  QApplication::setPalette(dark);
+
+  AppDelegate& app = delegate(true);
+  QMenu* menu = app.statusMenu();
+  app.menuNeedsUpdate(menu);
+  QAction* header = menu->actions().value(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_FALSE(header->isEnabled());
+  menu->adjustSize();
+  const QImage shot = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect row = menu->actionGeometry(header) & shot.rect();
+  ASSERT_FALSE(row.isEmpty());
+  int reddish = 0, inked = 0, brightest = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = row.left(); x <= row.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > c.green() + 40) ++reddish;
+      if (c.lightness() > window.lightness() + 20) ++inked;
+      brightest = std::max(brightest, c.lightness());
+    }
+  }
+  EXPECT_EQ(reddish, 0);
+  EXPECT_GT(inked, 0);  // the text is there
+  // Secondary, not the full label colour.
+  EXPECT_LT(brightest, ink.lightness() - 40);
+}
+
 TEST_F(ShellBehaviour, TrayToolTipShowsAHostileNameAsText) {
   const QString name = QStringLiteral("<b>Yarvo</b><img src=\"/tmp/") + QString::number(getpid()) +
                        QStringLiteral(".png\">");
