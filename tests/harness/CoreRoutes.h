@@ -34,6 +34,22 @@ class Routes {
     QJsonObject object{{QStringLiteral("error"), message}, {QStringLiteral("kind"), kind}};
     json(request, QJsonDocument(object).toJson(QJsonDocument::Compact), status);
   }
+  // The answers of a core at rest: stopped, no update, a plain account and
+  // one node list. The hello answer (signed in or not) and the node list
+  // are the fixture's; a test changes any route afterwards.
+  void restingCore(const QByteArray& hello, const QByteArray& nodes) {
+    json("GET /v1/hello", hello);
+    json("GET /v1/info", "{}");
+    set("GET /v1/logo", ScriptedReply::json("", 404));
+    json("GET /v1/status", R"({"state":"stopped"})");
+    json("GET /v1/traffic", R"({"up":0,"down":0})");
+    json("GET /v1/nodes", nodes);
+    json("GET /v1/account?cached=1", "null");
+    json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
+    json("POST /v1/latency", "null");
+    json("GET /v1/update?refresh=1", R"({"available":false})");
+    json("GET /v1/update", R"({"available":false})");
+  }
   ScriptedReply answer(const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
     const auto it = routes_.constFind(request.method + QLatin1Char(' ') + request.target);

@@ -22,18 +22,8 @@ class ModelTest : public ::testing::Test {
     linkPath_ = folder_.path() + QStringLiteral("/core.sock");
     defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
     core_.setHandler([this](const RecordedRequest& request) { return routes.answer(request); });
-    routes.json("GET /v1/hello", R"({"logged_in":false})");
-    routes.json("GET /v1/info", "{}");
-    routes.set("GET /v1/logo", ScriptedReply::json("", 404));
-    routes.json("GET /v1/status", R"({"state":"stopped"})");
-    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
-    routes.json("GET /v1/nodes",
-                R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"","mode":"rule"})");
-    routes.json("GET /v1/account?cached=1", "null");
-    routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
-    routes.json("POST /v1/latency", "null");
-    routes.json("GET /v1/update?refresh=1", R"({"available":false})");
-    routes.json("GET /v1/update", R"({"available":false})");
+    routes.restingCore(R"({"logged_in":false})",
+                       R"({"nodes":[{"tag":"a"},{"tag":"b"}],"selected":"","mode":"rule"})");
     routes.json("GET /v1/conflicts", "{}");
     routes.json("POST /v1/connect", R"({"state":"running"})");
     routes.json("POST /v1/disconnect", R"({"state":"stopped"})");
