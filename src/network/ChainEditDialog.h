@@ -66,7 +66,6 @@ class ChainEditDialog : public QWidget {
   static int formHeight(std::optional<int> windowContentHeight);
 
   const ExitRuleDraft& draft() const { return draft_; }
-  bool showBound() const { return showBound_; }
   const std::optional<QString>& error() const { return error_; }
   bool working() const { return working_; }
   const Parts& parts() const { return parts_; }

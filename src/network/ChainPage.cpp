@@ -12,7 +12,6 @@
 #include "ui/Card.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/ClosureMenuItem.h"
-#include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"

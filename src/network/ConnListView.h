@@ -22,7 +22,6 @@ class ConnListView : public QAbstractItemView {
   explicit ConnListView(QWidget* parent = nullptr);
 
   void setConnModel(ConnListModel* model);
-  ConnListModel* connModel() const { return model_; }
   // The present moment the durations are counted to (seconds since 1970).
   void setClock(std::function<double()> nowSeconds) { now_ = std::move(nowSeconds); }
 

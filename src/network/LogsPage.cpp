@@ -11,6 +11,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ToolTip.h"
 #include "ui/WindowsSwitch.h"
 
 #include <QClipboard>
@@ -36,7 +37,7 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   switchRow->addStretch(1);
   switchRow->addWidget(new TextLabel(L::translate("详细日志"), 12, QFont::Normal, Theme::secondary));
   switch_ = new WindowsSwitch(false);
-  switch_->setToolTip(L::translate("排查问题时打开：记录更详细的内核信息").toHtmlEscaped());
+  switch_->setToolTip(ToolTip::plain(L::translate("排查问题时打开：记录更详细的内核信息")));
   connect(switch_, &QAbstractButton::toggled, this, [this](bool on) { Tasks::spawn(setVerbose(on)); });
   switchRow->addWidget(switch_);
   column->addLayout(switchRow);

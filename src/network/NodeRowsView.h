@@ -30,7 +30,6 @@ class NodeRowsView : public QWidget {
 
   const QList<QString>& tags() const { return tags_; }
   void setPicked(const QSet<QString>& picked);
-  bool isPicked(const QString& tag) const { return picked_.contains(tag); }
 
   // Geometry of a row, for clicks.
   int rowHeight() const;

@@ -124,13 +124,8 @@ void AppDelegate::updateStatusItem() {
 QString AppDelegate::headerStateLine(const AppModel& m) {
   QString line = m.connected() ? L::translate("已连接") : L::translate("未连接");
   if (!m.connected()) return line;
-  const QString selected = m.nodes().selected.value_or(QString());
-  if (const auto& nodes = m.nodes().nodes) {
-    for (const NodeMeta& node : *nodes) {
-      if (node.tag == selected)
-        return line + QStringLiteral(" · ") + Format::displayName(node.tag);
-    }
-  }
+  if (const QString chosen = m.chosenNode(); !chosen.isEmpty())
+    return line + QStringLiteral(" · ") + Format::displayName(chosen);
   if (const auto shown = m.autoShown()) return line + QStringLiteral(" · ") + Format::displayName(shown->tag);
   return line;
 }

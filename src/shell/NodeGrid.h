@@ -29,7 +29,6 @@ class NodeGrid : public QWidget {
   QRect cellRect(qsizetype index) const;
   // The row widgets in use, in cell order, and the index of the first.
   QList<NodeRow*> shownRows() const;
-  qsizetype firstShown() const { return first_; }
 
   QSize sizeHint() const override;
 

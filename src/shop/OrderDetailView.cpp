@@ -186,8 +186,6 @@ QWidget* OrderDetailView::content(const Order& order) {
 QCoro::Task<> OrderDetailView::follow() {
   QPointer<OrderDetailView> self(this);
   Clock& clock = m_.clock();
-  // Shown again with a settled order: nothing more to follow.
-  if (order_ && order_->status && *order_->status != 0 && *order_->status != 1) co_return;
   co_await load();
   for (int reload = 0; reload < kReloads; ++reload) {
     if (!self || self->gone_ || !self->order_ || !ShopRules::waiting(self->order_->status))

@@ -104,6 +104,7 @@ QCoro::Task<> NewTicketDialog::submit() {
   QPointer<NewTicketDialog> self(this);
   QPointer<AppModel> model(&m_);
   const QUuid id = id_;
+  const quint64 generation = m_.signInGeneration();
   // The callback outlives a dismissed dialog: the list still reloads.
   const std::function<void()> onDone = onDone_;
   std::exception_ptr failure;
@@ -121,7 +122,7 @@ QCoro::Task<> NewTicketDialog::submit() {
   } else if (Tasks::isAuthError(failure)) {
     if (model) {
       model->closeDialog(id);
-      model->showAuth();
+      model->endSignInOnAuth(failure, generation);
     }
   } else if (self) {
     error_ = Tasks::errorText(failure);

@@ -58,12 +58,15 @@ QCoro::Task<> NoticesPage::load() {
   const PageLoad outcome =
       co_await m_.loadPage<QList<Notice>>(kKey, kPath, Freshness::notices(), false, present);
   if (!self) co_return;
+  const std::optional<QString> before = error_;
   if (outcome.fresh || outcome.loaded) {
     error_.reset();
   } else if (outcome.error && !notices_) {
     error_ = outcome.error;
   }
-  render();
+  // Every list the load presented is drawn already; only a changed error
+  // changes what the page shows.
+  if (error_ != before) render();
 }
 
 void NoticesPage::showNotices(const QList<Notice>& notices) {

@@ -10,13 +10,11 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace {

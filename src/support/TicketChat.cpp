@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -110,9 +109,9 @@ QWidget* TicketChat::buildMessages() {
   parts_.closedNotice->setMode(TextLabel::Mode::wrap);
   parts_.closedNotice->setAlignment(Qt::AlignHCenter);
   list_->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
-  end_ = new QWidget;
-  end_->setFixedHeight(1);
-  list_->addWidget(end_);
+  auto* end = new QWidget;
+  end->setFixedHeight(1);
+  list_->addWidget(end);
   list_->addStretch(1);
   area->setWidget(content);
   content->setAutoFillBackground(false);  // setWidget turned it on
@@ -255,7 +254,7 @@ QCoro::Task<> TicketChat::load() {
   if (!model || model->signInGeneration() != generation) co_return;
   if (Tasks::isAuthError(failure)) {
     closeOwnDialog(*model, dialogId);
-    model->showAuth();
+    model->endSignInOnAuth(failure, generation);
     co_return;
   }
   if (!self) co_return;

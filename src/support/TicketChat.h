@@ -102,7 +102,6 @@ class TicketChat : public QWidget {
 
   Parts parts_;
   QVBoxLayout* list_ = nullptr;
-  QWidget* end_ = nullptr;
   QList<TicketBubble*> bubbles_;
   std::optional<QList<TicketMessage>> shownMessages_;
   QString shownKey_;

@@ -35,7 +35,7 @@ class ActivityEmpty::Badge : public QWidget {
 ActivityEmpty::ActivityEmpty(const QString& icon, const QString& title, const QString& text,
                              std::optional<QString> action, std::function<void()> onAction,
                              QWidget* parent)
-    : Card(16, parent), icon_(icon) {
+    : Card(16, parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   QVBoxLayout* stack = body();
   stack->setContentsMargins(24, 48, 24, 48);
@@ -49,8 +49,7 @@ ActivityEmpty::ActivityEmpty(const QString& icon, const QString& title, const QS
   text_->setAlignment(Qt::AlignHCenter);
   stack->addWidget(text_);
   if (!action) return;
-  std::function<void()> run = onAction ? std::move(onAction) : [] {};
   stack->addSpacing(4);
-  button_ = new StyledButton(*action, GhostButtonStyle{true}, std::move(run));
+  button_ = new StyledButton(*action, GhostButtonStyle{true}, std::move(onAction));
   stack->addWidget(button_, 0, Qt::AlignHCenter);
 }

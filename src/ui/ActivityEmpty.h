@@ -20,7 +20,6 @@ class ActivityEmpty : public Card {
                 std::optional<QString> action = std::nullopt, std::function<void()> onAction = {},
                 QWidget* parent = nullptr);
 
-  QString icon() const { return icon_; }
   TextLabel* titleLabel() const { return title_; }
   TextLabel* textLabel() const { return text_; }
   // Null without an action label.
@@ -28,7 +27,6 @@ class ActivityEmpty : public Card {
 
  private:
   class Badge;
-  QString icon_;
   TextLabel* title_;
   TextLabel* text_;
   StyledButton* button_ = nullptr;

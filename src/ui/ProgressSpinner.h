@@ -11,7 +11,6 @@ class ProgressSpinner : public QWidget {
  public:
   explicit ProgressSpinner(QWidget* parent = nullptr);
 
-  bool spinning() const { return timer_ != 0; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

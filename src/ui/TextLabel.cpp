@@ -114,6 +114,7 @@ TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
     layout.setTextOption(option);
     layout.beginLayout();
     QList<QPair<QTextLine, double>> placed;
+    bool cut = false;
     for (;;) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
@@ -127,16 +128,27 @@ TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
       if (full()) {
         const bool more = line.textStart() + line.textLength() < paragraph.size() ||
                           index + 1 < paragraphs.size();
-        if (more) endWith(index, line.textStart());
+        if (more) {
+          endWith(index, line.textStart());
+          cut = true;
+        }
         break;
       }
     }
     layout.endLayout();
     // Drawn from the layout that measured them: a line shaped again on its
     // own can come out wider (CJK punctuation, fallback fonts) and be cut.
+    // The cut last line is drawn from its own text, which carries the ellipsis.
     if (painter) {
-      for (const auto& [line, top] : placed) {
-        line.draw(painter, QPointF(lineOffset(line.naturalTextWidth(), width), top));
+      for (qsizetype i = 0; i < placed.size(); ++i) {
+        const auto& [line, top] = placed[i];
+        if (cut && i == placed.size() - 1) {
+          const QString& shown = out.lines.last().first;
+          painter->drawText(QPointF(lineOffset(fm.horizontalAdvance(shown), width), top + fm.ascent()),
+                            shown);
+        } else {
+          line.draw(painter, QPointF(lineOffset(line.naturalTextWidth(), width), top));
+        }
       }
     }
     if (paragraph.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/DefaultButton.h"
 #include "ui/DialogParts.h"
 #include "ui/Dividers.h"
 #include "ui/FieldBox.h"
@@ -18,10 +19,8 @@
 #include "wallet/WalletParts.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using WalletParts::line;
@@ -72,7 +71,6 @@ GiftCardDialog::GiftCardDialog(AppModel& m, QWidget* parent) : QWidget(parent), 
   layout->addSpacing(16);
   field_ = new PlainField(L::translate("请输入礼品卡兑换码"), QString());
   connect(field_, &FieldBox::textChanged, this, &GiftCardDialog::codeEdited);
-  connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(check()); });
   layout->addWidget(field_);
   errorLine_ = new ErrorLine(8, 0);
   layout->addWidget(errorLine_);
@@ -86,11 +84,7 @@ GiftCardDialog::GiftCardDialog(AppModel& m, QWidget* parent) : QWidget(parent), 
   panelSlot_->setSpacing(0);
   layout->addWidget(slot);
   // Return checks the code whatever panel is shown.
-  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { Tasks::spawn(check()); });
-  }
+  DefaultButton::bind(this, checkButton_);
   rebuildPanel();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -46,6 +47,34 @@ TEST(TextEditorBox, PlaceholderShowsOnTheEmptyEditorAndCanChange) {
   EXPECT_EQ(box.placeholder(), u("输入补充说明"));
   box.setText(u("x"));
   EXPECT_EQ(box.text(), u("x"));
+}
+
+// The ellipsis is painted, not only reported: the cut line ends where one
+// written with "…" ends, past where it would stop without it.
+TEST(TextLabelLines, TheCutLastLineIsPaintedWithItsEllipsis) {
+  const auto picture = [](const QString& text, int maxLines) {
+    TextLabel label(text, 15, QFont::Normal, [] { return QColor(Qt::black); });
+    label.setMode(TextLabel::Mode::wrap);
+    label.setMaximumLines(maxLines);
+    label.resize(400, 60);
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    return image;
+  };
+  // The rightmost inked column of the second line.
+  const auto lineEnd = [](const QImage& image) {
+    int right = -1;
+    for (int y = image.height() / 3; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) right = std::max(right, x);
+    return right;
+  };
+  const int cut = lineEnd(picture(u("一二\n三四\n五六"), 2));
+  const int plain = lineEnd(picture(u("一二\n三四"), 0));
+  const int withEllipsis = lineEnd(picture(u("一二\n三四…"), 0));
+  EXPECT_GT(cut, plain + 4);
+  EXPECT_NEAR(cut, withEllipsis, 2);
 }
 
 TEST(TextLabelLines, LongTextStopsAtTheLineLimitWithAnEllipsis) {
