@@ -246,7 +246,7 @@ const PageKind& kind(const QString& name) {
         [](QWidget* page, AppModel&) { awaitTask(static_cast<TicketChat*>(page)->load()); },
         {600, 560}}},
   };
-  return kinds[name];
+  return *kinds.constFind(name);
 }
 
 std::unique_ptr<QWidget> openPage(const PageKind& k, AppModel& m) {

@@ -34,6 +34,8 @@ struct Notice {
 
   // "<id>:<updated_at or 0>": editing a notice makes it unread again.
   QString readKey() const;
+
+  bool operator==(const Notice&) const = default;
 };
 
 struct TicketMessage {

@@ -88,6 +88,8 @@ struct Order {
   QString title() const;
   // The translated display text of a status code ("未知" for unknown codes).
   static QString statusText(qint64 status);
+
+  bool operator==(const Order&) const = default;
 };
 
 struct OrderStatus {

@@ -13,6 +13,8 @@ struct CommissionLog {
   std::optional<qint64> order_amount;  // cents
   std::optional<qint64> get_amount;    // cents
   std::optional<qint64> created_at;
+
+  bool operator==(const CommissionLog&) const = default;
 };
 
 struct InviteInfo {
@@ -26,6 +28,8 @@ struct InviteInfo {
   std::optional<QList<CommissionLog>> logs;
   std::optional<bool> withdraw_open;
   std::optional<QList<QString>> withdraw_methods;
+
+  bool operator==(const InviteInfo&) const = default;
 };
 
 // The traffic of one day; every field required.

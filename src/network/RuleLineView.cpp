@@ -25,6 +25,12 @@ RuleLineView::RuleLineView(Fields fields, QWidget* parent) : QWidget(parent), fi
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void RuleLineView::setFields(Fields fields) {
+  if (fields == fields_) return;
+  fields_ = std::move(fields);
+  update();
+}
+
 int RuleLineView::contentHeight() { return QFontMetrics(valueFont()).height(); }
 
 QColor RuleLineView::targetColor(const QString& target) {

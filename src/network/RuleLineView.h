@@ -19,11 +19,14 @@ class RuleLineView : public QWidget {
     QString type;    // untranslated
     QString target;  // already translated
     bool chevron = false;
+
+    bool operator==(const Fields&) const = default;
   };
 
   explicit RuleLineView(Fields fields, QWidget* parent = nullptr);
 
   const Fields& fields() const { return fields_; }
+  void setFields(Fields fields);
 
   // The height of the row's content, without its own padding.
   static int contentHeight();

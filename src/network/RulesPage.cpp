@@ -6,19 +6,18 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "network/RuleEditDialog.h"
-#include "ui/ChoiceMenu.h"
+#include "ui/Card.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/EmptyCard.h"
 #include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/HoverButton.h"
-#include "ui/PageScaffold.h"
-#include "ui/Replace.h"
-#include "ui/RowsCard.h"
 #include "ui/LoadingPanel.h"
+#include "ui/PageScaffold.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/VirtualGrid.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -28,15 +27,35 @@
 namespace {
 
 // One custom rule: the row's content across the card, highlighted under the
-// pointer; a click edits the rule.
+// pointer; a click edits the rule at the row's place, the menu (pointer or
+// menu key) offers the moves.
 class CustomRuleRow : public HoverButton {
  public:
-  CustomRuleRow(RuleLineView* line, std::function<void()> edit) : HoverButton(std::move(edit)) {
+  using Act = std::function<void(qsizetype position)>;
+  using Menu = std::function<void(qsizetype position, const QPoint& at)>;
+
+  CustomRuleRow(Act edit, Menu menu)
+      : HoverButton([this] { edit_(position_); }), edit_(std::move(edit)) {
+    line_ = new RuleLineView({});
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(16, 12, 16, 12);
-    box->addWidget(line, 1);
+    box->addWidget(line_, 1);
     adoptChildren();
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, menu = std::move(menu)](const QPoint& at) { menu(position_, mapToGlobal(at)); });
   }
+
+  void present(const CustomRule& rule, qsizetype position) {
+    position_ = position;
+    line_->setFields(
+        {int(position) + 1, rule.value, rule.type, AdvancedStore::targetText(rule.target), true});
+  }
+
+ private:
+  Act edit_;
+  RuleLineView* line_;
+  qsizetype position_ = 0;
 };
 
 TextLabel* heading() { return new TextLabel(QString(), 13, QFont::DemiBold, Theme::secondary); }
@@ -48,7 +67,10 @@ QString counted(const QString& title, qsizetype count) {
 }  // namespace
 
 RulesPage::RulesPage(AppModel& m, QWidget* parent)
-    : QWidget(parent), m_(m), adv_(std::make_shared<AdvancedStore>()) {
+    : QWidget(parent),
+      m_(m),
+      adv_(std::make_shared<AdvancedStore>()),
+      rules_([](const ShownRule& shown) { return shown.rule.id; }) {
   setObjectName(QStringLiteral("RulesPage"));
   auto* header = new LookSubHeader(m_, L::translate("路由规则"),
                                    L::translate("自定义规则优先匹配，仅在规则模式下生效"), true);
@@ -70,9 +92,7 @@ QWidget* RulesPage::buildContent() {
   add_ = StyledButton::framed(L::translate("添加规则"), PrimaryButtonStyle{false}, 36, [this] { edit(std::nullopt); });
   customHeader->addWidget(add_, 0, Qt::AlignVCenter);
   stack->addLayout(customHeader);
-  customBox_ = new QVBoxLayout;
-  customBox_->setSpacing(0);
-  stack->addLayout(customBox_);
+  stack->addWidget(buildCustomRows());
   defaultTitle_ = heading();
   stack->addWidget(Forms::padded(defaultTitle_, QMargins(2, 22, 0, 10)));
   defaults_ = new DefaultRulesCard;
@@ -105,6 +125,49 @@ QString RulesPage::defaultTitle(const RulesInfo& rules) {
   return counted(title, rules.default_ ? rules.default_->size() : 0);
 }
 
+QWidget* RulesPage::buildCustomRows() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  empty_ = new LookEmpty(QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
+                         L::translate("例如让某个网站直连，或屏蔽广告域名。"));
+  column->addWidget(empty_);
+
+  QPointer<RulesPage> self(this);
+  VirtualGrid::Cells cells;
+  cells.make = [self]() -> QWidget* {
+    return new CustomRuleRow(
+        [self](qsizetype position) {
+          if (self && position < self->rules_.size()) self->edit(self->rules_.at(position).rule);
+        },
+        [self](qsizetype position, const QPoint& at) {
+          if (!self) return;
+          QMenu* menu = self->rowMenu(int(position));
+          menu->setAttribute(Qt::WA_DeleteOnClose);
+          menu->popup(at);
+        });
+  };
+  cells.fill = [this](QWidget* cell, qsizetype index) {
+    const ShownRule& shown = rules_.at(index);
+    static_cast<CustomRuleRow*>(cell)->present(shown.rule, shown.position);
+  };
+  cells.activate = [this](qsizetype index) { edit(rules_.at(index).rule); };
+  // One card of rows with a hairline between neighbours.
+  VirtualGrid::Shape shape;
+  shape.rowSpacing = 1;
+  shape.dividers = true;
+  grid_ = new VirtualGrid(shape, std::move(cells));
+  rowsCard_ = Card::wrap(grid_, 16);
+  column->addWidget(rowsCard_);
+  rowsCard_->hide();
+  return box;
+}
+
+QList<QWidget*> RulesPage::customRows() const {
+  return grid_->shownCells();
+}
+
 bool RulesPage::showsContent() const { return panel_->ready(); }
 
 QString RulesPage::customTitle() const { return customTitle_->text(); }
@@ -118,7 +181,7 @@ void RulesPage::refresh() {
   if (!ready) return;
   const QList<CustomRule>& rules = adv_->state()->settings.custom_rules;
   customTitle_->setText(counted(L::translate("自定义规则"), rules.size()));
-  if (shownRules_ != rules) rebuildCustomRows(rules);
+  showCustomRules(rules);
 
   const RulesInfo& listing = *adv_->rules();
   defaultTitle_->setText(defaultTitle(listing));
@@ -130,36 +193,21 @@ void RulesPage::refresh() {
   defaults_->setRows(std::move(shown), lines.size() > kMaxDefaultRows);
 }
 
-void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
-  shownRules_ = rules;
-  rows_.clear();
-  if (rules.isEmpty()) {
-    replaceShown(customBox_, shown_,
-                 new LookEmpty(QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
-                               L::translate("例如让某个网站直连，或屏蔽广告域名。")));
-    return;
-  }
-  auto* card = new RowsCard;
-  for (qsizetype i = 0; i < rules.size(); ++i) {
-    const CustomRule& rule = rules[i];
-    auto* line = new RuleLineView({int(i) + 1, rule.value, rule.type, AdvancedStore::targetText(rule.target), true});
-    auto* row = new CustomRuleRow(line, [this, rule] { edit(rule); });
-    row->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int position = int(i);
-    connect(row, &QWidget::customContextMenuRequested, this,
-            [this, position] { ChoiceMenu::popUp(rowMenu(position), nullptr); });
-    rows_.append(row);
-    card->add(row);
-  }
-  replaceShown(customBox_, shown_, card);
+void RulesPage::showCustomRules(const QList<CustomRule>& rules) {
+  QList<ShownRule> shown;
+  shown.reserve(rules.size());
+  for (qsizetype i = 0; i < rules.size(); ++i) shown.append({rules[i], i});
+  grid_->setRecords(rules_.replace(std::move(shown)));
+  empty_->setVisible(rules.isEmpty());
+  rowsCard_->setVisible(!rules.isEmpty());
 }
 
 QMenu* RulesPage::rowMenu(int position) {
   auto* menu = new QMenu(this);
-  if (!shownRules_ || position < 0 || position >= shownRules_->size()) return menu;
-  const CustomRule rule = shownRules_->at(position);
+  if (position < 0 || position >= rules_.size()) return menu;
+  const CustomRule rule = rules_.at(position).rule;
   const bool first = position == 0;
-  const bool last = position == shownRules_->size() - 1;
+  const bool last = position == rules_.size() - 1;
   menu->addAction(new ClosureMenuItem(L::translate("编辑"), [this, rule] { edit(rule); }, menu));
   auto* up = new ClosureMenuItem(L::translate("上移"), [this, rule] { Tasks::spawn(move(rule, -1)); }, menu);
   up->setEnabled(!first);

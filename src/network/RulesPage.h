@@ -2,6 +2,7 @@
 
 #include "core/AdvancedModels.h"
 #include "network/DefaultRulesCard.h"
+#include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,6 +19,7 @@ class QMenu;
 class QVBoxLayout;
 class StyledButton;
 class TextLabel;
+class VirtualGrid;
 
 // The sub-page "路由规则": the user's own rules, in the order they are matched,
 // above the core's read-only default rules. Adding and editing go through the
@@ -55,8 +57,10 @@ class RulesPage : public QWidget {
   QString defaultHeading() const;
   StyledButton* addButton() const { return add_; }
   // The empty panel, when there is nothing to list.
-  QWidget* emptyPanel() const { return rows_.isEmpty() ? shown_ : nullptr; }
-  QList<QWidget*> customRows() const { return rows_; }
+  QWidget* emptyPanel() const { return rules_.size() == 0 ? empty_ : nullptr; }
+  // The rows of the custom rules in use (those in sight), in list order.
+  QList<QWidget*> customRows() const;
+  VirtualGrid* customGrid() const { return grid_; }
   DefaultRulesCard* defaultCard() const { return defaults_; }
 
  protected:
@@ -64,19 +68,27 @@ class RulesPage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // A custom rule as its row shows it: its number goes with its place.
+  struct ShownRule {
+    CustomRule rule;
+    qsizetype position = 0;
+    bool operator==(const ShownRule&) const = default;
+  };
+
   QWidget* buildContent();
+  QWidget* buildCustomRows();
   void refresh();
-  void rebuildCustomRows(const QList<CustomRule>& rules);
+  void showCustomRules(const QList<CustomRule>& rules);
 
   AppModel& m_;
   std::shared_ptr<AdvancedStore> adv_;
   LoadingPanel* panel_ = nullptr;
   TextLabel* customTitle_ = nullptr;
   StyledButton* add_ = nullptr;
-  QVBoxLayout* customBox_ = nullptr;
-  QWidget* shown_ = nullptr;  // the empty panel or the card of rows
-  QList<QWidget*> rows_;
-  std::optional<QList<CustomRule>> shownRules_;
+  QWidget* empty_ = nullptr;  // in place of the card of rows while there are none
+  QWidget* rowsCard_ = nullptr;
+  VirtualGrid* grid_ = nullptr;
+  KeyedRecords<ShownRule> rules_;
   TextLabel* defaultTitle_ = nullptr;
   DefaultRulesCard* defaults_ = nullptr;
 };

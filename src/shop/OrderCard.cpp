@@ -56,20 +56,20 @@ class UpperArea : public HoverButton {
 
 }  // namespace
 
-OrderCard::OrderCard(AppModel& m, Order order, Open open, Changed changed, QWidget* parent)
+OrderCard::OrderCard(AppModel& m, Order order, Open open, Changed changed, Cancelling cancelling,
+                     QWidget* parent)
     : QWidget(parent),
       m_(m),
-      order_(std::move(order)),
       open_(std::move(open)),
-      changed_(std::move(changed)) {
+      changed_(std::move(changed)),
+      cancelling_(std::move(cancelling)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  column_ = ShopParts::stack(this);
   build();
+  present(order);
 }
 
 void OrderCard::setOrder(const Order& order) {
-  order_ = order;
-  build();
+  present(order);
 }
 
 bool OrderCard::hovered() const {
@@ -77,44 +77,63 @@ bool OrderCard::hovered() const {
 }
 
 void OrderCard::build() {
-  ShopParts::clear(column_);
-  const bool unpaid = ShopRules::awaitingPayment(order_.status);
-
+  auto* column = ShopParts::stack(this);
   auto* info = new QWidget;
   auto* lines = ShopParts::stack(info);
   auto* top = new QHBoxLayout;
-  top->addWidget(new Chip(ShopRules::statusText(order_), ShopRules::statusColor(order_.status)));
+  chip_ = new Chip(QString(), Theme::secondary);
+  top->addWidget(chip_);
   top->addStretch(1);
-  top->addWidget(ShopParts::text(Format::shortDate(order_.created_at.value_or(0)), 12,
-                                 QFont::Normal, Theme::secondary));
+  date_ = ShopParts::text(QString(), 12, QFont::Normal, Theme::secondary);
+  top->addWidget(date_);
   lines->addLayout(top);
   lines->addSpacing(12);
-  lines->addWidget(ShopParts::text(HTML::plain(order_.title()), 15, QFont::DemiBold, Theme::text));
+  title_ = ShopParts::text(QString(), 15, QFont::DemiBold, Theme::text);
+  lines->addWidget(title_);
   lines->addSpacing(4);
-  lines->addWidget(ShopParts::text(order_.trade_no, 12, QFont::Normal, Theme::secondary));
+  number_ = ShopParts::text(QString(), 12, QFont::Normal, Theme::secondary);
+  lines->addWidget(number_);
   upper_ = new UpperArea(
       [this] {
         if (open_) open_(order_);
       },
       info);
-  column_->addWidget(upper_);
+  column->addWidget(upper_);
 
   auto* lower = new QHBoxLayout;
   lower->setContentsMargins(20, 4, 20, 14);
-  lower->addWidget(ShopParts::text(Format::money(ShopRules::costWithBalance(order_)), 18,
-                                   QFont::DemiBold, Theme::text));
+  amount_ = ShopParts::text(QString(), 18, QFont::DemiBold, Theme::text);
+  lower->addWidget(amount_);
   lower->addStretch(1);
-  if (unpaid) {
-    action_ = new StyledButton(L::translate("继续支付"), DialogPrimaryStyle{32, 0, false},
-                               [this] { continuePay(); });
-  } else {
-    action_ = new StyledButton(L::translate("详情") + QStringLiteral(" ›"),
-                               TextButtonStyle{Theme::link}, [this] {
-                                 if (open_) open_(order_);
-                               });
-  }
+  action_ = new StyledButton(QString(), TextButtonStyle{Theme::link}, [this] { act(); });
   lower->addWidget(action_);
-  column_->addLayout(lower);
+  column->addLayout(lower);
+}
+
+void OrderCard::present(const Order& order) {
+  order_ = order;
+  const bool unpaid = ShopRules::awaitingPayment(order_.status);
+  chip_->setText(ShopRules::statusText(order_));
+  chip_->setColor(ShopRules::statusColor(order_.status));
+  date_->setText(Format::shortDate(order_.created_at.value_or(0)));
+  title_->setText(HTML::plain(order_.title()));
+  number_->setText(order_.trade_no);
+  amount_->setText(Format::money(ShopRules::costWithBalance(order_)));
+  if (unpaid) {
+    action_->setText(L::translate("继续支付"));
+    action_->setLook(DialogPrimaryStyle{32, 0, false});
+  } else {
+    action_->setText(L::translate("详情") + QStringLiteral(" ›"));
+    action_->setLook(TextButtonStyle{Theme::link});
+  }
+}
+
+void OrderCard::act() {
+  if (ShopRules::awaitingPayment(order_.status)) {
+    continuePay();
+  } else if (open_) {
+    open_(order_);
+  }
 }
 
 void OrderCard::paintEvent(QPaintEvent*) {
@@ -148,7 +167,7 @@ QMenu* OrderCard::contextMenu() {
     menu->addSeparator();
     QAction* cancelling =
         menu->addAction(L::translate("取消订单"), this, [this] { Tasks::spawn(cancel()); });
-    cancelling->setEnabled(!cancelling_);
+    cancelling->setEnabled(!this->cancelling());
   }
   return menu;
 }
@@ -160,18 +179,18 @@ void OrderCard::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QCoro::Task<> OrderCard::cancel() {
-  if (cancelling_) co_return;
-  cancelling_ = true;
+  const QString tradeNo = order_.trade_no;
+  const Cancelling running = cancelling_;
+  if (running->contains(tradeNo)) co_return;
+  running->insert(tradeNo);
   QPointer<OrderCard> self(this);
+  const Changed changed = changed_;
   ShopActions& actions = ShopActions::of(m_);
   QPointer<ShopActions> guard(&actions);
-  const bool cancelled = co_await actions.cancelOrder(order_.trade_no);
+  const bool cancelled = co_await actions.cancelOrder(tradeNo);
   if (cancelled && guard) {
     guard->refreshPendingOrder(true);
-    if (self && self->changed_) {
-      Changed changed = self->changed_;
-      co_await changed();
-    }
+    if (self && changed) co_await changed();
   }
-  if (self) self->cancelling_ = false;
+  running->remove(tradeNo);
 }

@@ -6,33 +6,43 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QSet>
+#include <QString>
+
 #include <functional>
+#include <memory>
 
 class AppModel;
+class Chip;
 class HoverButton;
 class StyledButton;
+class TextLabel;
 class QMenu;
-class QVBoxLayout;
 
 // One order of the order list: status, time, title, number and what it cost;
 // a click on the upper part opens the details. An unpaid order offers
 // "继续支付" and, in its context menu, cancelling without confirmation.
+// The list fills one card with order after order as they scroll by.
 class OrderCard : public QWidget {
   Q_OBJECT
 
  public:
   using Open = std::function<void(const Order&)>;
   using Changed = std::function<QCoro::Task<>()>;
+  // The trade numbers whose cancellation runs. The list holds it, so that the
+  // state stays with the order and not with a card that shows another later.
+  using Cancelling = std::shared_ptr<QSet<QString>>;
 
-  OrderCard(AppModel& m, Order order, Open open, Changed changed, QWidget* parent = nullptr);
+  OrderCard(AppModel& m, Order order, Open open, Changed changed,
+            Cancelling cancelling = std::make_shared<QSet<QString>>(), QWidget* parent = nullptr);
 
   const Order& order() const { return order_; }
-  // A newer copy of the same order (the list reloads while it is shown).
+  // Another order, or a newer copy of the same one.
   void setOrder(const Order& order);
 
   // Cancels the order; a second call while one runs does nothing.
   QCoro::Task<> cancel();
-  bool cancelling() const { return cancelling_; }
+  bool cancelling() const { return cancelling_->contains(order_.trade_no); }
   void continuePay();
   void copyTradeNo();
 
@@ -48,13 +58,19 @@ class OrderCard : public QWidget {
 
  private:
   void build();
+  void present(const Order& order);
+  void act();
 
   AppModel& m_;
   Order order_;
   Open open_;
   Changed changed_;
-  bool cancelling_ = false;
-  QVBoxLayout* column_;
+  Cancelling cancelling_;
+  Chip* chip_ = nullptr;
+  TextLabel* date_ = nullptr;
+  TextLabel* title_ = nullptr;
+  TextLabel* number_ = nullptr;
+  TextLabel* amount_ = nullptr;
   HoverButton* upper_ = nullptr;
   StyledButton* action_ = nullptr;
 };

@@ -12,13 +12,30 @@
 #include "ui/EmptyCard.h"
 #include "ui/Segmented.h"
 #include "ui/ShopSubPage.h"
-#include "ui/UniformCardGrid.h"
+#include "ui/VirtualGrid.h"
 
+#include <QHash>
 #include <QVBoxLayout>
 
-#include <algorithm>
+namespace {
 
-OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+// The cards as the grid of the list shows them: at least 300 wide, at most
+// two side by side, 14 apart, every cell as tall as the tallest card.
+VirtualGrid::Shape cardShape() {
+  VirtualGrid::Shape shape;
+  shape.minCellWidth = 300;
+  shape.maxColumns = 2;
+  shape.columnSpacing = 14;
+  shape.rowSpacing = 14;
+  shape.uniformRows = true;
+  shape.cornerRadius = 16;
+  return shape;
+}
+
+}  // namespace
+
+OrdersPage::OrdersPage(AppModel& m, QWidget* parent)
+    : QWidget(parent), m_(m), shown_([](const Order& order) { return order.trade_no; }) {
   auto* content = new QWidget;
   auto* column = ShopParts::stack(content);
   tabs_ = new Segmented(tabOptions(orders_), tab_, std::nullopt,
@@ -29,8 +46,20 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* emptyHost = new QWidget;
   emptyBox_ = ShopParts::stack(emptyHost);
   column->addWidget(emptyHost);
-  grid_ = new QWidget;
-  new UniformCardGrid(300, 2, 14, grid_);
+  VirtualGrid::Cells cells;
+  cells.make = [this] { return makeCard(); };
+  cells.fill = [this](QWidget* card, qsizetype index) {
+    static_cast<OrderCard*>(card)->setOrder(shown_.at(index));
+  };
+  // A card of an unpaid order carries a taller button; otherwise every card
+  // has the same lines.
+  cells.heightClass = [this](qsizetype index) {
+    return VirtualGrid::HeightClass{ShopRules::awaitingPayment(shown_.at(index).status) ? 1 : 0,
+                                    true};
+  };
+  cells.activate = [this](qsizetype index) { openDetail(shown_.at(index)); };
+  grid_ = new VirtualGrid(cardShape(), std::move(cells));
+  grid_->hide();
   column->addWidget(grid_);
   column->addStretch(1);
 
@@ -98,58 +127,61 @@ bool OrdersPage::waiting() const {
 void OrdersPage::refresh() {
   tabs_->setOptions(tabOptions(orders_));
   tabs_->setSelection(tab_);
-  ShopParts::clear(emptyBox_);
-  empty_ = nullptr;
   const QList<Order> list = shown();
+  Panel panel = Panel::none;
   if (!orders_ && error_) {
-    empty_ = ShopParts::failedCard(L::translate("订单加载失败"), *error_,
-                                   [this] { Tasks::spawn(load(true)); });
+    panel = Panel::failed;
   } else if (!orders_) {
-    empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("正在加载订单…"),
-                           L::translate("请稍候。"));
+    panel = Panel::loading;
   } else if (list.isEmpty()) {
-    empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("暂无订单"),
-                           L::translate("购买套餐后，订单会显示在这里。"));
+    panel = Panel::empty;
   }
-  if (empty_) emptyBox_->addWidget(empty_);
-  showCards(empty_ ? QList<Order>() : list);
-  grid_->setVisible(!empty_);
+  showPanel(panel);
+  grid_->setRecords(shown_.replace(panel == Panel::none ? list : QList<Order>()));
+  grid_->setVisible(panel == Panel::none);
 }
 
-// Cards are kept by trade number, so that a reload keeps a card's own state
-// (a cancellation under way) and its hover.
-void OrdersPage::showCards(const QList<Order>& orders) {
-  QLayout* grid = grid_->layout();
-  while (QLayoutItem* item = grid->takeAt(0)) delete item;
-  QList<OrderCard*> unused = cards_;
-  QList<OrderCard*> shown;
+// The panel in place of the list; an unchanged one stays as it is.
+void OrdersPage::showPanel(Panel panel) {
+  const QString error = error_.value_or(QString());
+  if (panel == panel_ && (panel != Panel::failed || error == panelError_)) return;
+  panel_ = panel;
+  panelError_ = error;
+  ShopParts::clear(emptyBox_);
+  empty_ = nullptr;
+  switch (panel) {
+    case Panel::none:
+      return;
+    case Panel::failed:
+      empty_ = ShopParts::failedCard(L::translate("订单加载失败"), error,
+                                     [this] { Tasks::spawn(load(true)); });
+      break;
+    case Panel::loading:
+      empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("正在加载订单…"),
+                             L::translate("请稍候。"));
+      break;
+    case Panel::empty:
+      empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("暂无订单"),
+                             L::translate("购买套餐后，订单会显示在这里。"));
+      break;
+  }
+  emptyBox_->addWidget(empty_);
+}
+
+QWidget* OrdersPage::makeCard() {
   QPointer<OrdersPage> self(this);
-  for (const Order& order : orders) {
-    const auto same = std::find_if(unused.begin(), unused.end(), [&order](OrderCard* card) {
-      return card->order().trade_no == order.trade_no;
-    });
-    OrderCard* card = nullptr;
-    if (same != unused.end()) {
-      card = *same;
-      unused.erase(same);
-      card->setOrder(order);
-    } else {
-      card = new OrderCard(
-          m_, order,
-          [self](const Order& chosen) {
-            if (self) self->openDetail(chosen);
-          },
-          [self] { return reload(self); });
-    }
-    grid->addWidget(card);
-    card->show();
-    shown.append(card);
-  }
-  for (OrderCard* card : std::as_const(unused)) {
-    card->hide();
-    card->deleteLater();
-  }
-  cards_ = shown;
+  return new OrderCard(
+      m_, Order{},
+      [self](const Order& chosen) {
+        if (self) self->openDetail(chosen);
+      },
+      [self] { return reload(self); }, cancelling_);
+}
+
+QList<OrderCard*> OrdersPage::cards() const {
+  QList<OrderCard*> cards;
+  for (QWidget* cell : grid_->shownCells()) cards.append(static_cast<OrderCard*>(cell));
+  return cards;
 }
 
 // --- Loading ------------------------------------------------------------------------------------
@@ -186,15 +218,19 @@ QCoro::Task<> OrdersPage::load(bool force) {
 // closed) before and shows paid now, a top-up excepted.
 void OrdersPage::followUp(const std::optional<QList<Order>>& previous) {
   if (!previous || !orders_) return;
+  // The status each trade number had before; the first order of a number
+  // counts, as a walk of the list would find it.
+  QHash<QString, std::optional<qint64>> before;
+  before.reserve(previous->size());
+  for (const Order& order : *previous) {
+    if (!before.contains(order.trade_no)) before.insert(order.trade_no, order.status);
+  }
   for (const Order& order : *orders_) {
     if (!ShopRules::paid(order.status) || ShopRules::isTopUp(order)) continue;
-    for (const Order& before : *previous) {
-      if (before.trade_no != order.trade_no) continue;
-      if (!ShopRules::paid(before.status)) {
-        ShopActions::of(m_).afterPlanChange();
-        return;
-      }
-      break;
+    const auto found = before.constFind(order.trade_no);
+    if (found != before.cend() && !ShopRules::paid(found.value())) {
+      ShopActions::of(m_).afterPlanChange();
+      return;
     }
   }
 }

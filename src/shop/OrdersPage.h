@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ShopModels.h"
+#include "shop/OrderCard.h"
+#include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,9 +14,9 @@
 
 class AppModel;
 class EmptyCard;
-class OrderCard;
 class QVBoxLayout;
 class Segmented;
+class VirtualGrid;
 
 // The sub-page "我的订单": the user's orders as cards under four status tabs.
 // It shares the cached list "orders" with the pending order of the home
@@ -51,7 +53,9 @@ class OrdersPage : public QWidget {
 
   Segmented* tabs() const { return tabs_; }
   EmptyCard* emptyCard() const { return empty_; }
-  const QList<OrderCard*>& cards() const { return cards_; }
+  VirtualGrid* grid() const { return grid_; }
+  // The cards in use (those in sight), in the order shown.
+  QList<OrderCard*> cards() const;
 
   // The tab keys with their labels; "待支付 · N" while N orders await payment.
   static QList<QPair<QString, QString>> tabOptions(const std::optional<QList<Order>>& orders);
@@ -62,8 +66,10 @@ class OrdersPage : public QWidget {
   static QCoro::Task<> reload(QPointer<OrdersPage> page);
   QCoro::Task<> waitLoop(int generation);
   void followUp(const std::optional<QList<Order>>& previous);
+  enum class Panel { none, failed, loading, empty };
   void refresh();
-  void showCards(const QList<Order>& orders);
+  void showPanel(Panel panel);
+  QWidget* makeCard();
 
   AppModel& m_;
   std::optional<QList<Order>> orders_;
@@ -74,6 +80,9 @@ class OrdersPage : public QWidget {
   Segmented* tabs_;
   QVBoxLayout* emptyBox_;
   EmptyCard* empty_ = nullptr;
-  QWidget* grid_;
-  QList<OrderCard*> cards_;  // in the order shown
+  Panel panel_ = Panel::none;
+  QString panelError_;
+  KeyedRecords<Order> shown_;
+  OrderCard::Cancelling cancelling_ = std::make_shared<QSet<QString>>();
+  VirtualGrid* grid_;
 };

@@ -37,10 +37,13 @@ QString NoticeCard::excerptText(const Notice& notice) {
   return notice.lines ? QStringList(*notice.lines).join(QLatin1Char(' ')) : QString();
 }
 
-NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void()> open, QWidget* parent)
+NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void(const Notice&)> open,
+                       QWidget* parent)
     : Card(kRadius, parent), notice_(notice) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* button = new CardButton(std::move(open));
+  auto* button = new CardButton([this, open = std::move(open)] {
+    if (open) open(notice_);
+  });
   button_ = button;
   auto* column = new QVBoxLayout(button);
   column->setContentsMargins(22, 20, 22, 14);
@@ -72,7 +75,19 @@ NoticeCard::NoticeCard(const Notice& notice, bool read, std::function<void()> op
   setRead(read);
 }
 
+void NoticeCard::setNotice(const Notice& notice, bool read) {
+  if (!(notice == notice_)) {
+    notice_ = notice;
+    title_->setHtml(notice.title.value_or(QString()));
+    excerpt_->setHtml(excerptText(notice));
+    date_->setText(date(notice));
+  }
+  setRead(read);
+}
+
 void NoticeCard::setRead(bool read) {
+  if (markShown_ && read == read_) return;
+  markShown_ = true;
   read_ = read;
   const Paint::Color colour = read ? Paint::Color(Theme::secondary) : Paint::Color(Theme::danger);
   mark_->setText(read ? L::translate(QStringLiteral("已读"))

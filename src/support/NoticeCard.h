@@ -12,15 +12,18 @@ class TextLabel;
 
 // The card of one notice: its title, a two-line excerpt, the date and the
 // read mark ("已读", or "未读" in the warning red). The whole card is a button
-// that opens the notice.
+// that opens the notice it shows; the list fills one card with notice after
+// notice as they scroll by.
 class NoticeCard : public Card {
   Q_OBJECT
 
  public:
-  NoticeCard(const Notice& notice, bool read, std::function<void()> open,
+  NoticeCard(const Notice& notice, bool read, std::function<void(const Notice&)> open,
              QWidget* parent = nullptr);
 
   const Notice& notice() const { return notice_; }
+  // Another notice, or a newer copy of the same one, with its mark.
+  void setNotice(const Notice& notice, bool read);
   bool read() const { return read_; }
   void setRead(bool read);
 
@@ -38,6 +41,7 @@ class NoticeCard : public Card {
  private:
   Notice notice_;
   bool read_ = false;
+  bool markShown_ = false;
   HoverButton* button_;
   HTMLInlineText* title_;
   HTMLInlineText* excerpt_;

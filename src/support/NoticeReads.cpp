@@ -14,6 +14,11 @@ QStringList marks(const Defaults& defaults) {
   return defaults.stringList(key());
 }
 
+QSet<QString> markSet(const Defaults& defaults) {
+  const QStringList list = marks(defaults);
+  return QSet<QString>(list.cbegin(), list.cend());
+}
+
 bool isRead(const QStringList& marks, const Notice& notice) {
   return marks.contains(notice.readKey());
 }
@@ -32,10 +37,10 @@ void markRead(Defaults& defaults, const Notice& notice) {
 }
 
 int unread(const Defaults& defaults, const QList<Notice>& notices) {
-  const QStringList list = marks(defaults);
+  const QSet<QString> read = markSet(defaults);
   int count = 0;
   for (const Notice& notice : notices) {
-    if (!isRead(list, notice)) ++count;
+    if (!read.contains(notice.readKey())) ++count;
   }
   return count;
 }

@@ -3,6 +3,7 @@
 #include "core/ActivityModels.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class Defaults;
@@ -15,6 +16,8 @@ namespace NoticeReads {
 inline constexpr int kLimit = 500;
 
 QStringList marks(const Defaults& defaults);
+// The same marks for lookups over a long list.
+QSet<QString> markSet(const Defaults& defaults);
 bool isRead(const QStringList& marks, const Notice& notice);
 bool isRead(const Defaults& defaults, const Notice& notice);
 

@@ -4,17 +4,18 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
 #include "support/NoticeReads.h"
 #include "support/SupportIconButton.h"
 #include "support/UnreadNotices.h"
+#include "ui/ActivityEmpty.h"
 #include "ui/ContentSlot.h"
 #include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/PageScaffold.h"
 #include "ui/TextLabel.h"
+#include "ui/VirtualGrid.h"
 
 #include <QVBoxLayout>
 
@@ -23,22 +24,79 @@ namespace {
 const QString kKey = QStringLiteral("notices");
 const QString kPath = QStringLiteral("/v1/notices");
 
-QString countText(int total, int unread) {
+QString countText(qsizetype total, qsizetype unread) {
   if (unread == 0) return L::format(QStringLiteral("%d 条公告 · 全部已读"), total);
   return L::format(QStringLiteral("%d 条公告 · %d 条未读"), total, unread);
 }
 
+// What a card's height depends on: the excerpt's length, on no line, one or
+// two. The cards in sight are measured anyway.
+VirtualGrid::HeightClass heightClass(const Notice& notice) {
+  constexpr qsizetype kShortExcerpt = 24;
+  qsizetype length = 0;
+  if (notice.lines) {
+    for (const QString& line : *notice.lines) length += line.size() + 1;
+  }
+  return {length == 0 ? 0 : (length <= kShortExcerpt ? 1 : 2), false};
+}
+
 }  // namespace
 
-NoticesPage::NoticesPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+NoticesPage::NoticesPage(AppModel& m, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      shown_([](const Notice& notice) { return QString::number(notice.id); }) {
   setObjectName(QStringLiteral("NoticesPage"));
   auto* header =
       new SubPageHeader(m_, L::translate(QStringLiteral("公告")), new SupportIconButton(m_));
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   content_ = new ContentSlot;
+  column->addWidget(content_);
+  column->addWidget(buildList());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, content_));
+  layout->addWidget(new PageScaffold(std::nullopt, header, content));
   render();
+}
+
+QWidget* NoticesPage::buildList() {
+  list_ = new QWidget;
+  auto* column = new QVBoxLayout(list_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
+  column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
+
+  QPointer<NoticesPage> self(this);
+  VirtualGrid::Cells cells;
+  cells.make = [self]() -> QWidget* {
+    return new NoticeCard(Notice{}, false, [self](const Notice& notice) {
+      if (self) self->open(notice);
+    });
+  };
+  cells.fill = [this](QWidget* cell, qsizetype index) {
+    const Notice& notice = shown_.at(index);
+    static_cast<NoticeCard*>(cell)->setNotice(notice, marks_.contains(notice.readKey()));
+  };
+  cells.heightClass = [this](qsizetype index) { return heightClass(shown_.at(index)); };
+  cells.activate = [this](qsizetype index) { open(shown_.at(index)); };
+  VirtualGrid::Shape shape;
+  shape.rowSpacing = 14;
+  shape.cornerRadius = 16;
+  grid_ = new VirtualGrid(shape, std::move(cells));
+  column->addWidget(grid_);
+  list_->hide();
+  return list_;
+}
+
+QList<NoticeCard*> NoticesPage::cards() const {
+  QList<NoticeCard*> out;
+  if (panel_) return out;
+  for (QWidget* cell : grid_->shownCells()) out.append(static_cast<NoticeCard*>(cell));
+  return out;
 }
 
 void NoticesPage::showEvent(QShowEvent* event) {
@@ -85,64 +143,58 @@ void NoticesPage::open(const Notice& notice) {
 }
 
 void NoticesPage::render() {
-  QWidget* next = nullptr;
-  panel_ = nullptr;
-  count_ = nullptr;
-  cards_.clear();
-  QPointer<NoticesPage> self(this);
+  if (notices_ && !notices_->isEmpty()) {
+    if (panel_) {
+      panel_ = nullptr;
+      panelKind_.reset();
+      content_->setView(nullptr);
+      list_->show();
+    }
+    marks_ = NoticeReads::markSet(m_.defaults);
+    grid_->setRecords(shown_.replace(*notices_));
+    refreshMarks();
+    return;
+  }
+  QString title, text;
+  std::optional<QString> action;
+  QString symbol = QStringLiteral("bell");
   if (!notices_ && error_) {
-    next = panel_ = new ActivityEmpty(QStringLiteral("exclamationmark.triangle"),
-                                      L::translate(QStringLiteral("公告加载失败")), *error_,
-                                      L::translate(QStringLiteral("重试")), [self] {
-                                        if (self) Tasks::spawn(self->load());
-                                      });
+    symbol = QStringLiteral("exclamationmark.triangle");
+    title = L::translate(QStringLiteral("公告加载失败"));
+    text = *error_;
+    action = L::translate(QStringLiteral("重试"));
   } else if (!notices_) {
-    next = panel_ =
-        new ActivityEmpty(QStringLiteral("bell"), L::translate(QStringLiteral("正在加载公告…")),
-                          L::translate(QStringLiteral("请稍候。")));
-  } else if (notices_->isEmpty()) {
-    next = panel_ =
-        new ActivityEmpty(QStringLiteral("bell"), L::translate(QStringLiteral("暂无公告")),
-                          L::translate(QStringLiteral("服务商发布公告后会显示在这里。")));
+    title = L::translate(QStringLiteral("正在加载公告…"));
+    text = L::translate(QStringLiteral("请稍候。"));
   } else {
-    next = listView(*notices_);
+    title = L::translate(QStringLiteral("暂无公告"));
+    text = L::translate(QStringLiteral("服务商发布公告后会显示在这里。"));
   }
-  content_->setView(next);
-}
-
-QWidget* NoticesPage::listView(const QList<Notice>& notices) {
-  auto* list = new QWidget;
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
-  column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
-
-  auto* cards = new QVBoxLayout;
-  cards->setSpacing(14);
-  const QStringList marks = NoticeReads::marks(m_.defaults);
+  const QString kind = title + QLatin1Char('\n') + text;
+  if (panel_ && panelKind_ == kind) return;
+  panelKind_ = kind;
+  list_->hide();
+  grid_->setRecords(shown_.replace({}));
   QPointer<NoticesPage> self(this);
-  for (const Notice& notice : notices) {
-    auto* card = new NoticeCard(notice, NoticeReads::isRead(marks, notice), [self, notice] {
-      if (self) self->open(notice);
+  if (action) {
+    panel_ = new ActivityEmpty(symbol, title, text, *action, [self] {
+      if (self) Tasks::spawn(self->load());
     });
-    cards->addWidget(card);
-    cards_.append(card);
+  } else {
+    panel_ = new ActivityEmpty(symbol, title, text);
   }
-  column->addLayout(cards);
-  column->addStretch(1);
-  refreshMarks();
-  return list;
+  content_->setView(panel_);
 }
 
+// Every card in sight shows its mark as looked up now, and the count line
+// counts them all.
 void NoticesPage::refreshMarks() {
-  if (!notices_ || !count_) return;
-  const QStringList marks = NoticeReads::marks(m_.defaults);
-  int unread = 0;
-  for (NoticeCard* card : std::as_const(cards_)) {
-    const bool read = NoticeReads::isRead(marks, card->notice());
-    card->setRead(read);
-    if (!read) ++unread;
+  if (!notices_ || panel_) return;
+  marks_ = NoticeReads::markSet(m_.defaults);
+  qsizetype unread = 0;
+  for (const Notice& notice : *notices_) {
+    if (!marks_.contains(notice.readKey())) ++unread;
   }
-  count_->setText(countText(int(notices_->size()), unread));
+  count_->setText(countText(notices_->size(), unread));
+  for (NoticeCard* card : cards()) card->setRead(marks_.contains(card->notice().readKey()));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/ActivityModels.h"
+#include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +16,7 @@ class AppModel;
 class NoticeCard;
 class TextLabel;
 class ContentSlot;
+class VirtualGrid;
 
 // The sub-page "公告": the provider's notices as cards, each with its read
 // mark, under a line that counts them and the unread ones. Opening a notice
@@ -36,8 +39,10 @@ class NoticesPage : public QWidget {
   // The panel shown instead of the list (loading, failed, empty); null with notices.
   ActivityEmpty* panel() const { return panel_; }
   // The count line; null without notices.
-  TextLabel* countLine() const { return count_; }
-  QList<NoticeCard*> cards() const { return cards_; }
+  TextLabel* countLine() const { return panel_ ? nullptr : count_; }
+  VirtualGrid* grid() const { return grid_; }
+  // The cards in use (those in sight), in list order.
+  QList<NoticeCard*> cards() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -46,7 +51,7 @@ class NoticesPage : public QWidget {
   void showNotices(const QList<Notice>& notices);
   void render();
   void refreshMarks();
-  QWidget* listView(const QList<Notice>& notices);
+  QWidget* buildList();
 
   AppModel& m_;
   std::optional<QList<Notice>> notices_;
@@ -57,6 +62,11 @@ class NoticesPage : public QWidget {
 
   ContentSlot* content_ = nullptr;
   ActivityEmpty* panel_ = nullptr;
+  std::optional<QString> panelKind_;  // the title of the panel shown, and its text
+  QWidget* list_ = nullptr;
   TextLabel* count_ = nullptr;
-  QList<NoticeCard*> cards_;
+  VirtualGrid* grid_ = nullptr;
+  KeyedRecords<Notice> shown_;
+  // The read marks as last looked up (on every list and every opened notice).
+  QSet<QString> marks_;
 };

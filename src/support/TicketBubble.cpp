@@ -40,9 +40,20 @@ class TicketBubble::Box : public QWidget {
     p.drawPath(shape);
   }
 
+ public:
+  void setMine(bool mine) {
+    if (mine == mine_) return;
+    mine_ = mine;
+    update();
+  }
+
  private:
   bool mine_;
 };
+
+QWidget* TicketBubble::bubble() const {
+  return bubble_;
+}
 
 QString TicketBubble::labelText(const TicketMessage& message) {
   const QString who = TicketText::mine(message) ? L::translate(QStringLiteral("我"))
@@ -51,28 +62,43 @@ QString TicketBubble::labelText(const TicketMessage& message) {
 }
 
 TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)
-    : QWidget(parent), mine_(TicketText::mine(message)) {
-  const Qt::Alignment edge = mine_ ? Qt::AlignLeft : Qt::AlignRight;
+    : QWidget(parent), mine_(true) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
 
-  label_ = new TextLabel(labelText(message), 11, QFont::Normal, Theme::secondary);
-  label_->setAlignment(edge | Qt::AlignVCenter);
+  label_ = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary);
   auto* labelRow = new QHBoxLayout;
   labelRow->setContentsMargins(2, 0, 2, 0);
   labelRow->addWidget(label_);
   column->addLayout(labelRow);
 
-  text_ = new SelectableParagraph(message.message.value_or(QString()), 13, Theme::text);
-  bubble_ = new Box(mine_, text_);
-  // The free side takes the rest of the row, so the bubble keeps to its edge
-  // and wraps at its own width.
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  if (!mine_) row->addStretch(1);
-  row->addWidget(bubble_);
-  if (mine_) row->addStretch(1);
-  column->addLayout(row);
+  text_ = new SelectableParagraph(QString(), 13, Theme::text);
+  bubble_ = new Box(true, text_);
+  // The bubble keeps to its edge and wraps at its own width; the rest of the
+  // row stays free.
+  row_ = new QHBoxLayout;
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(0);
+  row_->addWidget(bubble_);
+  row_->addStretch(1);
+  column->addLayout(row_);
+  setMessage(message);
+}
+
+void TicketBubble::setMessage(const TicketMessage& message) {
+  if (shown_ == message) return;
+  shown_ = message;
+  const bool mine = TicketText::mine(message);
+  label_->setText(labelText(message));
+  label_->setAlignment((mine ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+  text_->setText(message.message.value_or(QString()));
+  if (mine == mine_) return;
+  mine_ = mine;
+  bubble_->setMine(mine_);
+  // The free side takes the rest of the row.
+  while (QLayoutItem* item = row_->takeAt(0)) delete item;
+  if (!mine_) row_->addStretch(1);
+  row_->addWidget(bubble_);
+  if (mine_) row_->addStretch(1);
 }

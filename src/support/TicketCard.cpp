@@ -39,32 +39,29 @@ class SummaryButton : public HoverButton {
 
 }  // namespace
 
-TicketCard::TicketCard(const Ticket& ticket, bool closing, std::function<void()> open,
-                       std::function<void()> close, QWidget* parent)
-    : Card(kRadius, parent),
-      id_(ticket.id),
-      closing_(closing),
-      onOpen_(std::move(open)),
-      onClose_(std::move(close)) {
+TicketCard::TicketCard(const Ticket& ticket, bool closing, Action open, Action close,
+                       QWidget* parent)
+    : Card(kRadius, parent), onOpen_(std::move(open)), onClose_(std::move(close)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   QVBoxLayout* stack = body();
   stack->setSpacing(0);
-  stack->addWidget(summary(ticket));
+  stack->addWidget(summary());
 
   stack->addWidget(Forms::padded(new CardDivider, {20, 0, 20, 4}));
-  stack->addWidget(actions(TicketText::closed(ticket)));
+  stack->addWidget(actions());
 
+  // Opened by the pointer or the menu key; at the card's own point either way.
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this, [this] {
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu* menu = makeMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(QCursor::pos());
+    menu->popup(mapToGlobal(at));
   });
-  setClosing(closing);
+  setTicket(ticket, closing);
 }
 
-QWidget* TicketCard::summary(const Ticket& ticket) {
-  auto* button = new SummaryButton([this] { onOpen_(); }, this);
+QWidget* TicketCard::summary() {
+  auto* button = new SummaryButton([this] { onOpen_(id_); }, this);
   open_ = button;
   auto* column = new QVBoxLayout(button);
   column->setContentsMargins(20, 18, 20, 12);
@@ -72,60 +69,75 @@ QWidget* TicketCard::summary(const Ticket& ticket) {
 
   auto* top = new QHBoxLayout;
   top->setSpacing(0);
-  top->addWidget(new TicketStatusChip(ticket));
+  chip_ = new TicketStatusChip(Ticket{});
+  top->addWidget(chip_);
   top->addStretch(1);
-  time_ = new TextLabel(ActivityFormat::shortDate(ticket.updated_at), 12, QFont::Normal,
-                        Theme::secondary);
+  time_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   top->addWidget(time_);
   column->addLayout(top);
 
   column->addSpacing(12);
-  subject_ = new TextLabel(TicketText::subject(ticket.subject), 15, QFont::DemiBold, Theme::text);
+  subject_ = new TextLabel(QString(), 15, QFont::DemiBold, Theme::text);
   subject_->setMode(TextLabel::Mode::wrap);
   subject_->setMaximumLines(2);
   column->addWidget(subject_);
   column->addSpacing(6);
 
-  if (const std::optional<QString> preview = TicketText::preview(ticket)) {
-    preview_ = new TextLabel(*preview, 12, QFont::Normal, Theme::secondary);
-    column->addWidget(preview_);
-    column->addSpacing(6);
-  }
-  priority_ =
-      new TextLabel(TicketText::priority(ticket.level), 12, QFont::Normal, Theme::secondary);
+  preview_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
+  previewBox_ = Forms::padded(preview_, 0, 6);
+  column->addWidget(previewBox_);
+  priority_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   column->addWidget(priority_);
   button->adopt();
   return button;
 }
 
-QWidget* TicketCard::actions(bool closed) {
+QWidget* TicketCard::actions() {
   auto* box = new QWidget;
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(14, 0, 14, 6);
   row->setSpacing(0);
-  if (!closed) {
-    close_ = new StyledButton(L::translate(QStringLiteral("关闭工单")),
-                              TextButtonStyle{Theme::secondary}, [this] { onClose_(); });
-    row->addWidget(close_);
-  }
+  close_ = new StyledButton(L::translate(QStringLiteral("关闭工单")),
+                            TextButtonStyle{Theme::secondary}, [this] { onClose_(id_); });
+  row->addWidget(close_);
   row->addStretch(1);
   details_ = new StyledButton(L::translate(QStringLiteral("查看详情")) + QStringLiteral(" ›"),
-                              TextButtonStyle{Theme::link}, [this] { onOpen_(); });
+                              TextButtonStyle{Theme::link}, [this] { onOpen_(id_); });
   row->addWidget(details_);
   return box;
 }
 
+void TicketCard::setTicket(const Ticket& ticket, bool closing) {
+  id_ = ticket.id;
+  closed_ = TicketText::closed(ticket);
+  chip_->setTicket(ticket);
+  time_->setText(ActivityFormat::shortDate(ticket.updated_at));
+  subject_->setText(TicketText::subject(ticket.subject));
+  const std::optional<QString> preview = TicketText::preview(ticket);
+  previewShown_ = preview.has_value();
+  preview_->setText(preview.value_or(QString()));
+  previewBox_->setVisible(previewShown_);
+  priority_->setText(TicketText::priority(ticket.level));
+  close_->setVisible(!closed_);
+  setClosing(closing);
+}
+
 void TicketCard::setClosing(bool closing) {
   closing_ = closing;
-  if (close_) close_->setEnabled(!closing);
+  close_->setEnabled(!closing);
 }
 
 QMenu* TicketCard::makeMenu() {
   auto* menu = new QMenu(this);
-  menu->addAction(new ClosureMenuItem(L::translate(QStringLiteral("查看详情")), onOpen_, menu));
-  if (close_) {
+  const qint64 id = id_;
+  const Action open = onOpen_;
+  const Action closeTicket = onClose_;
+  menu->addAction(new ClosureMenuItem(
+      L::translate(QStringLiteral("查看详情")), [open, id] { open(id); }, menu));
+  if (!closed_) {
     menu->addSeparator();
-    auto* close = new ClosureMenuItem(L::translate(QStringLiteral("关闭工单")), onClose_, menu);
+    auto* close = new ClosureMenuItem(
+        L::translate(QStringLiteral("关闭工单")), [closeTicket, id] { closeTicket(id); }, menu);
     close->setEnabled(!closing_);
     menu->addAction(close);
   }

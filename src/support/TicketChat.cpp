@@ -14,6 +14,7 @@
 #include "ui/TextEditorBox.h"
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
+#include "ui/VirtualGrid.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,6 +31,17 @@ constexpr qint64 kRefreshMs = 30'000;
 constexpr int kMessagesHeight = 340;
 constexpr int kEditorHeight = 76;
 
+// What a bubble's height depends on: its side, and roughly how many lines its
+// text takes. The bubbles in sight are measured anyway.
+VirtualGrid::HeightClass heightClass(const TicketMessage& message) {
+  constexpr qsizetype kCharactersPerLine = 28;
+  constexpr qsizetype kMostLines = 60;
+  const QString text = message.message.value_or(QString());
+  const qsizetype lines =
+      std::min(kMostLines, text.count(QLatin1Char('\n')) + text.size() / kCharactersPerLine);
+  return {int(lines) * 2 + (TicketText::mine(message) ? 1 : 0), false};
+}
+
 // The recessed box behind the messages.
 class MessageWell : public QWidget {
  public:
@@ -45,7 +57,13 @@ class MessageWell : public QWidget {
 }  // namespace
 
 TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, QWidget* parent)
-    : QWidget(parent), m_(m), id_(id), onClosed_(std::move(onClosed)), dialogId_(openDialogId(m)) {
+    : QWidget(parent),
+      m_(m),
+      id_(id),
+      onClosed_(std::move(onClosed)),
+      dialogId_(openDialogId(m)),
+      messages_(KeyedRecords<TicketMessage>::KeyAt(
+          [](const TicketMessage&, qsizetype index) { return QString::number(index); })) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
@@ -97,22 +115,34 @@ QWidget* TicketChat::buildMessages() {
   area->setWidgetResizable(true);
 
   auto* content = new QWidget;
-  list_ = new QVBoxLayout(content);
-  list_->setContentsMargins(14, 12, 14, 4);
-  list_->setSpacing(12);
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(14, 12, 14, 4);
+  stack->setSpacing(12);
   parts_.placeholder = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary);
   parts_.placeholder->setMode(TextLabel::Mode::wrap);
-  list_->addWidget(parts_.placeholder);
+  stack->addWidget(parts_.placeholder);
+  VirtualGrid::Cells cells;
+  cells.make = [] { return new TicketBubble(TicketMessage{}); };
+  cells.fill = [this](QWidget* bubble, qsizetype index) {
+    static_cast<TicketBubble*>(bubble)->setMessage(messages_.at(index));
+  };
+  cells.heightClass = [this](qsizetype index) { return heightClass(messages_.at(index)); };
+  VirtualGrid::Shape shape;
+  shape.rowSpacing = 12;
+  shape.cornerRadius = 12;
+  list_ = new VirtualGrid(shape, std::move(cells));
+  list_->hide();
+  stack->addWidget(list_);
   parts_.closedNotice =
       new TextLabel(L::translate(QStringLiteral("工单已关闭。如有新问题，请提交新的工单。")), 12,
                     QFont::Normal, Theme::secondary);
   parts_.closedNotice->setMode(TextLabel::Mode::wrap);
   parts_.closedNotice->setAlignment(Qt::AlignHCenter);
-  list_->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
+  stack->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
   auto* end = new QWidget;
   end->setFixedHeight(1);
-  list_->addWidget(end);
-  list_->addStretch(1);
+  stack->addWidget(end);
+  stack->addStretch(1);
   area->setWidget(content);
   content->setAutoFillBackground(false);  // setWidget turned it on
   wellLayout->addWidget(area);
@@ -221,7 +251,9 @@ void TicketChat::setReply(const QString& text) {
 }
 
 QList<TicketBubble*> TicketChat::bubbles() const {
-  return bubbles_;
+  QList<TicketBubble*> out;
+  for (QWidget* cell : list_->shownCells()) out.append(static_cast<TicketBubble*>(cell));
+  return out;
 }
 
 // --- Actions -----------------------------------------------------------------------------
@@ -354,23 +386,14 @@ void TicketChat::renderMessages() {
                                       : Paint::Color(Theme::secondary));
   parts_.closedNotice->parentWidget()->setVisible(ticket_ && TicketText::closed(*ticket_));
 
-  const std::optional<QList<TicketMessage>> messages =
-      ticket_ ? std::optional(ticket_->messages.value_or(QList<TicketMessage>{})) : std::nullopt;
-  if (messages == shownMessages_) return;
+  // Each bubble is known by its place in the conversation; an answer that
+  // brings nothing new redraws nothing.
+  const QList<TicketMessage> messages =
+      ticket_ ? ticket_->messages.value_or(QList<TicketMessage>{}) : QList<TicketMessage>{};
+  if (messages == shownMessages_ && list_->count() == messages.size()) return;
   shownMessages_ = messages;
-  for (TicketBubble* bubble : std::as_const(bubbles_)) {
-    list_->removeWidget(bubble);
-    bubble->hide();
-    bubble->deleteLater();
-  }
-  bubbles_.clear();
-  if (!messages) return;
-  int index = 1;  // after the placeholder
-  for (const TicketMessage& message : *messages) {
-    auto* bubble = new TicketBubble(message);
-    list_->insertWidget(index++, bubble);
-    bubbles_.append(bubble);
-  }
+  list_->setRecords(messages_.replace(messages));
+  list_->setVisible(!messages.isEmpty());
 }
 
 void TicketChat::scrollToEnd(bool animated) {

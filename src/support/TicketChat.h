@@ -2,6 +2,7 @@
 
 #include "core/ActivityModels.h"
 #include "model/Clock.h"
+#include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,6 +22,7 @@ class StyledButton;
 class TextEditorBox;
 class TextLabel;
 class TicketBubble;
+class VirtualGrid;
 
 // The conversation of one ticket in a dialog: the messages as bubbles, and
 // while the ticket is open a reply editor with "关闭工单" and "发送". It shows
@@ -70,7 +72,9 @@ class TicketChat : public QWidget {
   bool closing() const { return closing_; }
   bool refreshing() const { return timer_ != nullptr; }
   const Parts& parts() const { return parts_; }
+  // The bubbles in use (those in sight), in the conversation's order.
   QList<TicketBubble*> bubbles() const;
+  VirtualGrid* messageList() const { return list_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -101,9 +105,11 @@ class TicketChat : public QWidget {
   bool ended_ = false;
 
   Parts parts_;
-  QVBoxLayout* list_ = nullptr;
-  QList<TicketBubble*> bubbles_;
-  std::optional<QList<TicketMessage>> shownMessages_;
+  VirtualGrid* list_ = nullptr;
+  // Each message by its place in the conversation.
+  KeyedRecords<TicketMessage> messages_;
+  // The list last shown: a render while the user types compares it at once.
+  QList<TicketMessage> shownMessages_;
   QString shownKey_;
   bool followEnd_ = false;
 };

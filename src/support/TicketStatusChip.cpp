@@ -15,3 +15,8 @@ Paint::Color colourOf(const Ticket& ticket) {
 
 TicketStatusChip::TicketStatusChip(const Ticket& ticket, QWidget* parent)
     : LookChip(TicketText::status(ticket), colourOf(ticket), parent) {}
+
+void TicketStatusChip::setTicket(const Ticket& ticket) {
+  setText(TicketText::status(ticket));
+  setColor(colourOf(ticket));
+}

@@ -10,4 +10,6 @@ class TicketStatusChip : public LookChip {
 
  public:
   explicit TicketStatusChip(const Ticket& ticket, QWidget* parent = nullptr);
+
+  void setTicket(const Ticket& ticket);
 };

@@ -8,7 +8,6 @@
 #include "support/TicketCard.h"
 #include "support/TicketChat.h"
 #include "support/TicketText.h"
-#include "ui/AdaptiveGrid.h"
 #include "ui/ContentSlot.h"
 #include "ui/EmptyCard.h"
 #include "ui/Forms.h"
@@ -16,11 +15,13 @@
 #include "ui/PageScaffold.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/VirtualGrid.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -36,9 +37,38 @@ bool anyOpen(const QList<Ticket>& tickets) {
                      [](const Ticket& ticket) { return !TicketText::closed(ticket); });
 }
 
+bool blank(const std::optional<QString>& text) {
+  if (!text) return true;
+  return std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// What a card's height depends on: a preview line, and a subject on one line
+// or two. A subject longer than a short line is likely to take two; the cards
+// in sight are measured anyway.
+VirtualGrid::HeightClass heightClass(const Ticket& ticket) {
+  constexpr qsizetype kShortSubject = 18;
+  const qsizetype length = ticket.subject ? ticket.subject->size() : 0;
+  return {(blank(ticket.preview) ? 0 : 2) + (length > kShortSubject ? 1 : 0), false};
+}
+
+// As many columns of cards at least 300 wide as fit, 14 apart; each card as
+// tall as its content, at the top of its row.
+VirtualGrid::Shape cardShape() {
+  VirtualGrid::Shape shape;
+  shape.minCellWidth = kCellMinWidth;
+  shape.maxColumns = std::numeric_limits<int>::max();
+  shape.columnSpacing = kGap;
+  shape.rowSpacing = int(kGap);
+  shape.cornerRadius = 16;
+  return shape;
+}
+
 }  // namespace
 
-TicketsPage::TicketsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+TicketsPage::TicketsPage(AppModel& m, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      shown_([](const Ticket& ticket) { return QString::number(ticket.id); }) {
   setObjectName(QStringLiteral("TicketsPage"));
   create_ = new StyledButton(L::translate(QStringLiteral("提交工单")), PrimaryButtonStyle{false},
                              [this] { Tasks::spawn(create()); });
@@ -47,11 +77,17 @@ TicketsPage::TicketsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
       new LookSubHeader(m_, L::translate(QStringLiteral("我的工单")),
                         L::translate(QStringLiteral("问题与进度，都在这里跟进")), true, create_);
 
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   content_ = new ContentSlot;
+  column->addWidget(content_);
+  column->addWidget(buildList());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, content_));
+  layout->addWidget(new PageScaffold(std::nullopt, header, content));
   render();
 }
 
@@ -60,9 +96,7 @@ TicketsPage::~TicketsPage() = default;
 QList<TicketCard*> TicketsPage::cards() const {
   QList<TicketCard*> out;
   if (view_ != View::list) return out;
-  for (const Ticket& ticket : builtTickets_) {
-    if (TicketCard* card = cards_.value(ticket.id)) out.append(card);
-  }
+  for (QWidget* cell : grid_->shownCells()) out.append(static_cast<TicketCard*>(cell));
   return out;
 }
 
@@ -137,14 +171,18 @@ QCoro::Task<> TicketsPage::create() {
 QCoro::Task<> TicketsPage::close(qint64 id) {
   if (closing_.contains(id)) co_return;
   closing_.insert(id);
-  render();
+  const auto showClosing = [this, id] {
+    if (auto* card = static_cast<TicketCard*>(grid_->cellAt(grid_->indexOf(QString::number(id)))))
+      card->setClosing(closing_.contains(id));
+  };
+  showClosing();
   QPointer<TicketsPage> self(this);
   QPointer<AppModel> model(&m_);
   const bool closed = co_await m_.call(m_.core.closeTicket(id));
   if (closed && model) model->show(L::translate(QStringLiteral("工单已关闭")));
   if (!self) co_return;
   closing_.remove(id);
-  render();
+  showClosing();
   co_await load(true);
 }
 
@@ -180,83 +218,90 @@ void TicketsPage::render() {
   } else if (tickets_->isEmpty()) {
     view = View::empty;
   }
-  const QString errorText = error_.value_or(QString());
-  const bool same = view == view_ && content_->view() &&
-                    (view != View::list || builtTickets_ == *tickets_) &&
-                    (view != View::failed || builtError_ == errorText);
-  if (same) {
-    for (TicketCard* card : std::as_const(cards_)) card->setClosing(closing_.contains(card->id()));
+  if (view == View::list) {
+    showList();
     return;
   }
-
-  QWidget* next = nullptr;
-  panel_ = nullptr;
-  count_ = nullptr;
-  cards_.clear();
+  const QString errorText = error_.value_or(QString());
+  if (view == view_ && (view != View::failed || builtError_ == errorText)) return;
+  view_ = view;
+  builtError_ = errorText;
+  list_->hide();
+  grid_->setRecords(shown_.replace({}));
   switch (view) {
     case View::none:
+    case View::list:
     case View::loading:
-      next = panel_ =
+      panel_ =
           new LookEmpty(QStringLiteral("headphones"), L::translate(QStringLiteral("正在加载工单…")),
                         L::translate(QStringLiteral("请稍候。")));
       break;
     case View::failed: {
       QPointer<TicketsPage> self(this);
-      next = panel_ = new LookEmpty(QStringLiteral("exclamationmark.triangle"),
-                                    L::translate(QStringLiteral("工单加载失败")), errorText,
-                                    L::translate(QStringLiteral("重试")), [self] {
-                                      if (self) Tasks::spawn(self->load(false));
-                                    });
+      panel_ = new LookEmpty(QStringLiteral("exclamationmark.triangle"),
+                             L::translate(QStringLiteral("工单加载失败")), errorText,
+                             L::translate(QStringLiteral("重试")), [self] {
+                               if (self) Tasks::spawn(self->load(false));
+                             });
       break;
     }
     case View::empty:
-      next = panel_ = new LookEmpty(
+      panel_ = new LookEmpty(
           QStringLiteral("headphones"), L::translate(QStringLiteral("还没有工单")),
           L::translate(
               QStringLiteral("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。")));
       break;
-    case View::list:
-      next = listView(*tickets_);
-      break;
   }
-  view_ = view;
-  builtTickets_ = tickets_.value_or(QList<Ticket>{});
-  builtError_ = errorText;
-  content_->setView(next);
+  content_->setView(panel_);
 }
 
-QWidget* TicketsPage::listView(const QList<Ticket>& tickets) {
-  auto* list = new QWidget;
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
+// The count line and the cards; an unchanged list repaints nothing.
+void TicketsPage::showList() {
+  if (view_ != View::list) {
+    view_ = View::list;
+    panel_ = nullptr;
+    content_->setView(nullptr);
+    list_->show();
+  }
+  const QList<Ticket>& tickets = *tickets_;
   const qsizetype open = std::count_if(tickets.begin(), tickets.end(), [](const Ticket& ticket) {
     return !TicketText::closed(ticket);
   });
-  const QString line = open > 0
-                           ? L::format(QStringLiteral("%d 个问题处理中"), open)
-                           : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size());
-  count_ = new TextLabel(line, 12, QFont::Normal, Theme::secondary);
+  count_->setText(open > 0 ? L::format(QStringLiteral("%d 个问题处理中"), open)
+                           : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size()));
+  grid_->setRecords(shown_.replace(tickets));
+}
+
+QWidget* TicketsPage::buildList() {
+  list_ = new QWidget;
+  auto* column = new QVBoxLayout(list_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
 
-  auto* grid = new QWidget;
-  auto* cells = new AdaptiveGrid(kCellMinWidth, kGap, grid);
+  VirtualGrid::Cells cells;
+  cells.make = [this] { return makeCard(); };
+  cells.fill = [this](QWidget* cell, qsizetype index) {
+    const Ticket& ticket = shown_.at(index);
+    static_cast<TicketCard*>(cell)->setTicket(ticket, closing_.contains(ticket.id));
+  };
+  cells.heightClass = [this](qsizetype index) { return heightClass(shown_.at(index)); };
+  cells.activate = [this](qsizetype index) { openChat(shown_.at(index).id); };
+  grid_ = new VirtualGrid(cardShape(), std::move(cells));
+  column->addWidget(grid_);
+  list_->hide();
+  return list_;
+}
+
+QWidget* TicketsPage::makeCard() {
   QPointer<TicketsPage> self(this);
-  for (const Ticket& ticket : tickets) {
-    const qint64 id = ticket.id;
-    auto* card = new TicketCard(
-        ticket, closing_.contains(id),
-        [self, id] {
-          if (self) self->openChat(id);
-        },
-        [self, id] {
-          if (self) Tasks::spawn(self->close(id));
-        });
-    cells->addWidget(card);
-    cards_.insert(id, card);
-  }
-  column->addWidget(grid);
-  column->addStretch(1);
-  return list;
+  return new TicketCard(
+      Ticket{}, false,
+      [self](qint64 id) {
+        if (self) self->openChat(id);
+      },
+      [self](qint64 id) {
+        if (self) Tasks::spawn(self->close(id));
+      });
 }

@@ -2,6 +2,7 @@
 
 #include "core/ActivityModels.h"
 #include "model/Clock.h"
+#include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -19,6 +20,7 @@ class StyledButton;
 class TextLabel;
 class TicketCard;
 class ContentSlot;
+class VirtualGrid;
 
 // The sub-page "我的工单": one card per ticket as the core lists them, under a
 // line that counts the open ones, with "提交工单" in the header. A user has
@@ -51,7 +53,9 @@ class TicketsPage : public QWidget {
   // The panel shown instead of the list (loading, failed, empty); null with a list.
   LookEmpty* panel() const { return panel_; }
   // The count line; null without a list of tickets.
-  TextLabel* countLine() const { return count_; }
+  TextLabel* countLine() const { return view_ == View::list ? count_ : nullptr; }
+  VirtualGrid* grid() const { return grid_; }
+  // The cards in use (those in sight), in the core's order.
   QList<TicketCard*> cards() const;
 
  protected:
@@ -64,7 +68,9 @@ class TicketsPage : public QWidget {
   void reloadSoon();
   void showTickets(const QList<Ticket>& tickets);
   void render();
-  QWidget* listView(const QList<Ticket>& tickets);
+  QWidget* buildList();
+  QWidget* makeCard();
+  void showList();
 
   AppModel& m_;
   std::optional<QList<Ticket>> tickets_;
@@ -75,11 +81,12 @@ class TicketsPage : public QWidget {
   StyledButton* create_ = nullptr;
   ContentSlot* content_ = nullptr;
   LookEmpty* panel_ = nullptr;
+  QWidget* list_ = nullptr;
   TextLabel* count_ = nullptr;
-  QHash<qint64, TicketCard*> cards_;
-  // What is on screen: an unchanged answer keeps the cards (and the pointer
-  // over one of them).
+  VirtualGrid* grid_ = nullptr;
+  KeyedRecords<Ticket> shown_;
+  // What is on screen: an unchanged answer keeps the panel, or the cards and
+  // the pointer over one of them.
   View view_ = View::none;
-  QList<Ticket> builtTickets_;
   QString builtError_;
 };

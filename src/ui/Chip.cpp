@@ -16,8 +16,14 @@ Chip::Chip(const QString& text, Paint::Color color, QWidget* parent)
 }
 
 void Chip::setText(const QString& text) {
+  if (text == text_) return;
   text_ = text;
   updateGeometry();
+  update();
+}
+
+void Chip::setColor(Paint::Color color) {
+  color_ = std::move(color);
   update();
 }
 

@@ -14,6 +14,7 @@ class Chip : public QWidget {
 
   QString text() const { return text_; }
   void setText(const QString& text);
+  void setColor(Paint::Color color);
   QSize sizeHint() const override;
 
  protected:

@@ -33,6 +33,7 @@ Segmented::Segmented(Options options, const QString& selection, std::optional<do
 }
 
 void Segmented::setSelection(const QString& key) {
+  if (key == selection_) return;
   selection_ = key;
   update();
 }

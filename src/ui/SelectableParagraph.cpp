@@ -29,15 +29,23 @@ void SelectableParagraph::setText(const QString& text) {
   if (toPlainText() == text) return;
   setPlainText(text);
   hint_.reset();
+  heights_.clear();
   updateGeometry();
 }
 
 int SelectableParagraph::heightForWidth(int width) const {
+  constexpr qsizetype kKeptWidths = 4;
+  for (const auto& [known, height] : std::as_const(heights_)) {
+    if (known == width) return height;
+  }
   // A copy measures at another width without disturbing the shown layout.
   std::unique_ptr<QTextDocument> copy(document()->clone());
   copy->setDefaultFont(font());
   copy->setTextWidth(std::max(1, width));
-  return int(std::ceil(copy->size().height()));
+  const int height = int(std::ceil(copy->size().height()));
+  heights_.prepend({width, height});
+  if (heights_.size() > kKeptWidths) heights_.removeLast();
+  return height;
 }
 
 QSize SelectableParagraph::sizeHint() const {

@@ -4,6 +4,9 @@
 
 #include <QTextEdit>
 
+#include <QList>
+#include <QPair>
+
 #include <optional>
 
 // A paragraph of plain text of any length that the user can select and copy
@@ -32,4 +35,7 @@ class SelectableParagraph : public QTextEdit {
  private:
   Paint::Color colour_;
   mutable std::optional<QSize> hint_;
+  // The heights of the last few widths asked for: a layout asks the same
+  // widths again and again, and each answer lays the whole text out.
+  mutable QList<QPair<int, int>> heights_;
 };

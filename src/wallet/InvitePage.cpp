@@ -12,6 +12,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/VirtualGrid.h"
 #include "ui/WeightedColumns.h"
 #include "wallet/TransferDialog.h"
 #include "wallet/WalletParts.h"
@@ -44,6 +45,15 @@ class CodeFrame : public QWidget {
   }
 };
 
+// Entries have no identity of their own: what they say is their key.
+QString logKey(const CommissionLog& entry) {
+  const auto number = [](const std::optional<qint64>& value) {
+    return value ? QString::number(*value) : QStringLiteral("-");
+  };
+  return number(entry.created_at) + QLatin1Char(':') + number(entry.order_amount) +
+         QLatin1Char(':') + number(entry.get_amount);
+}
+
 QCoro::Task<> refreshCache(QPointer<AppModel> model) {
   if (!model) co_return;
   std::function<void(const InviteInfo&)> present;
@@ -54,8 +64,9 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
 
 }  // namespace
 
-InvitePage::InvitePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+InvitePage::InvitePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m), logRecords_(logKey) {
   body_ = WalletParts::subPageFrame(this, m_, L::translate("邀请奖励"), L::translate("邀请好友，查看奖励明细"));
+  buildLogs();
   rebuild();
   Tasks::spawn(load(false));
 }
@@ -127,28 +138,90 @@ void InvitePage::copy(const QString& text, const char* toastKey) {
 }
 
 void InvitePage::rebuild() {
-  WalletParts::clear(body_);
-  parts_ = Parts{};
-  if (!info_) {
-    if (error_) {
-      auto* card = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"), *error_,
-                                 L::translate("重试"), [this] { Tasks::spawn(load(true)); });
-      parts_.retry = card->actionButton();
-      body_->addWidget(card);
-    } else {
-      body_->addWidget(new EmptyCard(QStringLiteral("person.2"), L::translate("正在加载…"), L::translate("请稍候。")));
-    }
+  showPanel();
+  showCards();
+}
+
+// Loading, or the failure of a load, while there is no record to show.
+void InvitePage::showPanel() {
+  const auto drop = [this] {
+    if (!panel_) return;
+    panel_->hide();
+    panel_->deleteLater();
+    panel_ = nullptr;
+    parts_.retry = nullptr;
+  };
+  if (info_) {
+    drop();
     return;
   }
-  auto* columns = new QWidget;
-  auto* layout = new WeightedColumns({1, 1}, {0, 0}, 16, 0, columns);
-  layout->addWidget(commissionCard(*info_));
-  layout->addWidget(inviteCard(*info_));
-  body_->addWidget(columns);
-  auto* heading = new TextLabel(L::translate("奖励明细"), 15, QFont::DemiBold, Theme::text);
-  heading->setContentsMargins(2, 4, 0, 0);
-  body_->addWidget(heading);
-  body_->addWidget(logCard(*info_));
+  if (panel_ && panelError_ == error_) return;
+  drop();
+  panelError_ = error_;
+  if (error_) {
+    panel_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"),
+                           *error_, L::translate("重试"), [this] { Tasks::spawn(load(true)); });
+    parts_.retry = panel_->actionButton();
+  } else {
+    panel_ = new EmptyCard(QStringLiteral("person.2"), L::translate("正在加载…"),
+                           L::translate("请稍候。"));
+  }
+  body_->insertWidget(0, panel_);
+}
+
+// The two cards are made again only when what they show changed; the
+// entries go to the list, which redraws only entries that changed.
+void InvitePage::showCards() {
+  const bool shown = info_.has_value();
+  heading_->setVisible(shown);
+  if (!shown) {
+    noLogs_->hide();
+    logCard_->hide();
+    return;
+  }
+  InviteInfo cards = *info_;
+  cards.logs.reset();
+  if (!columns_ || builtCards_ != cards || builtCreating_ != creating_) {
+    parts_ = Parts{};
+    auto* columns = new QWidget;
+    auto* layout = new WeightedColumns({1, 1}, {0, 0}, 16, 0, columns);
+    layout->addWidget(commissionCard(*info_));
+    layout->addWidget(inviteCard(*info_));
+    const int at = columns_ ? body_->indexOf(columns_) : body_->indexOf(heading_);
+    if (columns_) {
+      body_->removeWidget(columns_);
+      columns_->hide();
+      columns_->deleteLater();
+    }
+    body_->insertWidget(at, columns);
+    columns_ = columns;
+    builtCards_ = cards;
+    builtCreating_ = creating_;
+  }
+  const QList<CommissionLog> logs = info_->logs.value_or(QList<CommissionLog>{});
+  logs_->setRecords(logRecords_.replace(logs));
+  noLogs_->setVisible(logs.isEmpty());
+  logCard_->setVisible(!logs.isEmpty());
+}
+
+void InvitePage::buildLogs() {
+  heading_ = new TextLabel(L::translate("奖励明细"), 15, QFont::DemiBold, Theme::text);
+  heading_->setContentsMargins(2, 4, 0, 0);
+  body_->addWidget(heading_);
+  noLogs_ = new EmptyCard(QStringLiteral("creditcard"), L::translate("暂无奖励"),
+                          L::translate("好友付款后，奖励会显示在这里。"));
+  body_->addWidget(noLogs_);
+  VirtualGrid::Cells cells;
+  cells.make = [] { return logRow(); };
+  cells.fill = [this](QWidget* row, qsizetype index) { fillLogRow(row, logRecords_.at(index)); };
+  VirtualGrid::Shape shape;
+  shape.rowSpacing = 12;
+  logs_ = new VirtualGrid(shape, std::move(cells));
+  logCard_ = Card::shopCard(logs_, 22, 18);
+  body_->addWidget(logCard_);
+  heading_->hide();
+  noLogs_->hide();
+  logCard_->hide();
 }
 
 QWidget* InvitePage::stat(const QString& value, const QString& label) {
@@ -243,30 +316,27 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   return Card::shopCard(column, 22, 20);
 }
 
-QWidget* InvitePage::logCard(const InviteInfo& info) {
-  const QList<CommissionLog> logs = info.logs.value_or(QList<CommissionLog>{});
-  if (logs.isEmpty()) {
-    return new EmptyCard(QStringLiteral("creditcard"), L::translate("暂无奖励"),
-                         L::translate("好友付款后，奖励会显示在这里。"));
-  }
-  auto* column = new QWidget;
-  auto* stack = new QVBoxLayout(column);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(12);
-  for (const CommissionLog& entry : logs) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const QString detail = Format::dateTime(entry.created_at.value_or(0)) + QStringLiteral(" · ") +
-                           L::format("订单 %s", Format::money(entry.order_amount.value_or(0)));
-    layout->addWidget(WalletParts::stack({line(L::translate("邀请奖励"), 13, QFont::Normal, Theme::text),
-                                          line(detail, 11, QFont::Normal, Theme::secondary)},
-                                         2),
-                      1, Qt::AlignVCenter);
-    layout->addWidget(line(QStringLiteral("+ ") + Format::money(entry.get_amount.value_or(0)), 14, QFont::DemiBold,
-                           Theme::good),
-                      0, Qt::AlignVCenter);
-    stack->addWidget(row);
-  }
-  return Card::shopCard(column, 22, 18);
+// A commission row: "邀请奖励" over the detail line, the amount on the right.
+QWidget* InvitePage::logRow() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* detail = line(QString(), 11, QFont::Normal, Theme::secondary);
+  detail->setObjectName(QStringLiteral("detail"));
+  layout->addWidget(
+      WalletParts::stack({line(L::translate("邀请奖励"), 13, QFont::Normal, Theme::text), detail},
+                         2),
+      1, Qt::AlignVCenter);
+  auto* amount = line(QString(), 14, QFont::DemiBold, Theme::good);
+  amount->setObjectName(QStringLiteral("amount"));
+  layout->addWidget(amount, 0, Qt::AlignVCenter);
+  return row;
+}
+
+void InvitePage::fillLogRow(QWidget* row, const CommissionLog& entry) {
+  const QString detail = Format::dateTime(entry.created_at.value_or(0)) + QStringLiteral(" · ") +
+                         L::format("订单 %s", Format::money(entry.order_amount.value_or(0)));
+  row->findChild<TextLabel*>(QStringLiteral("detail"))->setText(detail);
+  row->findChild<TextLabel*>(QStringLiteral("amount"))
+      ->setText(QStringLiteral("+ ") + Format::money(entry.get_amount.value_or(0)));
 }

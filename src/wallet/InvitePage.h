@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WalletModels.h"
+#include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -9,8 +10,10 @@
 #include <optional>
 
 class AppModel;
+class EmptyCard;
 class QVBoxLayout;
 class StyledButton;
+class VirtualGrid;
 
 // "邀请奖励": the invitation code and link to share, the invitation figures,
 // the commission with its transfer and withdrawal, and the commission log.
@@ -39,6 +42,8 @@ class InvitePage : public QWidget {
     StyledButton* copyLink = nullptr;
   };
   const Parts& parts() const { return parts_; }
+  // The list of commission entries; its rows are made only for the entries in sight.
+  VirtualGrid* logList() const { return logs_; }
 
   // Reloads the record after a dialog's success; when the page has gone
   // meanwhile, still refreshes the cached record.
@@ -48,11 +53,16 @@ class InvitePage : public QWidget {
   QCoro::Task<> createCode();
   void present(const InviteInfo& info);
   void copy(const QString& text, const char* toastKey);
+  // Shows the state; only the parts whose data changed are made again.
   void rebuild();
+  void showPanel();
+  void showCards();
+  void buildLogs();
   QWidget* commissionCard(const InviteInfo& info);
   QWidget* inviteCard(const InviteInfo& info);
-  QWidget* logCard(const InviteInfo& info);
   static QWidget* stat(const QString& value, const QString& label);
+  static QWidget* logRow();
+  static void fillLogRow(QWidget* row, const CommissionLog& entry);
 
   AppModel& m_;
   std::optional<InviteInfo> info_;
@@ -60,4 +70,15 @@ class InvitePage : public QWidget {
   bool creating_ = false;
   QVBoxLayout* body_;
   Parts parts_;
+
+  EmptyCard* panel_ = nullptr;  // loading or failed, while there is no record
+  std::optional<QString> panelError_;
+  QWidget* columns_ = nullptr;            // the commission and invitation cards
+  std::optional<InviteInfo> builtCards_;  // what they show, without the entries
+  bool builtCreating_ = false;
+  QWidget* heading_ = nullptr;
+  EmptyCard* noLogs_ = nullptr;
+  QWidget* logCard_ = nullptr;
+  VirtualGrid* logs_ = nullptr;
+  KeyedRecords<CommissionLog> logRecords_;
 };

@@ -3,12 +3,14 @@
 #include "model/AdvancedStore.h"
 #include "network/RuleEditDialog.h"
 #include "network/RulesPage.h"
+#include "ui/LookPickerRow.h"
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
-#include "ui/LookPickerRow.h"
 #include "ui/TextLabel.h"
+#include "ui/VirtualGrid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace network_test {
@@ -213,6 +215,34 @@ TEST_F(RulesPageTest, FailedSaveIsToastedKeepsTheEditAndReadsNothingBack) {
   EXPECT_EQ(model->phase(), AppModel::Phase::main);  // a save does not end the sign-in
   EXPECT_EQ(count("GET /v1/advanced"), reads);
   EXPECT_EQ(page->customRows().size(), 1);
+}
+
+TEST_F(RulesPageTest, ALongListMakesRowsOnlyForTheRulesInSightAndTheKeyboardReachesTheLast) {
+  QStringList values;
+  for (int i = 0; i < 1000; ++i) values << QStringLiteral("site%1.example").arg(i);
+  routes.json("GET /v1/advanced", document(values));
+  auto page = showPage<RulesPage>();
+  EXPECT_EQ(page->customTitle(), u("自定义规则  1000"));
+  EXPECT_LT(page->customRows().size(), 30);
+
+  VirtualGrid* grid = page->customGrid();
+  grid->setFocus(Qt::TabFocusReason);
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QApplication::sendEvent(grid, &end);
+  ASSERT_EQ(grid->currentIndex(), 999);
+  auto* last = grid->cellAt(999)->findChild<RuleLineView*>();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->fields().index, 1000);
+  EXPECT_EQ(last->fields().value, u("site999.example"));
+  std::unique_ptr<QMenu> menu(page->rowMenu(999));
+  EXPECT_TRUE(entry(menu.get(), u("上移"))->isEnabled());
+  EXPECT_FALSE(entry(menu.get(), u("下移"))->isEnabled());
+
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(grid, &enter);
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->isNew());
 }
 
 // --- The rule dialog -----------------------------------------------------------------

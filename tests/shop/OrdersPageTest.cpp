@@ -14,12 +14,15 @@
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/VirtualGrid.h"
 
 #include <QAction>
-#include <QEnterEvent>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace shop_test {
 namespace {
@@ -28,8 +31,11 @@ class OrdersPageTest : public ShopTest {
  protected:
   OrdersPageTest() { startSignedIn(); }
 
+  // Shown, as the cards are made only for the orders in sight.
   std::unique_ptr<OrdersPage> open() {
     auto page = std::make_unique<OrdersPage>(*model);
+    page->resize(760, 900);
+    page->show();
     rest();
     return page;
   }
@@ -294,6 +300,88 @@ TEST_F(OrdersPageTest, ClosingTheDetailsReloadsWithoutForce) {
   detail.reset();  // a view that goes away also counts as closed, once
   rest();
   EXPECT_EQ(listRequests(), before);
+}
+
+// 1,000 orders, the first awaiting payment, the rest paid.
+QByteArray manyOrders() {
+  QByteArray json = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) json += ',';
+    json +=
+        order(u"T"_s + QString::number(i), i == 0 ? QString() : QStringLiteral(R"("status":3)"));
+  }
+  return json + "]";
+}
+
+void scrollToEnd(QWidget* page) {
+  QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QCoreApplication::processEvents();
+}
+
+TEST_F(OrdersPageTest, ALongListMakesCardsOnlyForTheOrdersInSightAndAnUnchangedReloadKeepsThem) {
+  routes.json("GET /v1/orders", manyOrders());
+  auto page = open();
+  EXPECT_EQ(page->grid()->count(), 1000);
+  const QList<OrderCard*> cards = page->cards();
+  ASSERT_FALSE(cards.isEmpty());
+  EXPECT_LT(cards.size(), 20);
+  EXPECT_EQ(cards.first()->order().trade_no, u"T0"_s);
+  EXPECT_EQ(page->grid()->columns(), 2);
+  EXPECT_EQ(cards[0]->height(), cards[2]->height()) << "every card as tall as the tallest";
+
+  Tasks::spawn(page->load(true));
+  rest();
+  EXPECT_EQ(page->cards(), cards) << "the same answer keeps the cards";
+
+  page->setTab(u"paid"_s);
+  EXPECT_EQ(page->cards().first()->order().trade_no, u"T1"_s);
+  page->setTab(u"all"_s);
+  scrollToEnd(page.get());
+  EXPECT_EQ(page->cards().last()->order().trade_no, u"T999"_s);
+}
+
+TEST_F(OrdersPageTest, ACancellationStaysWithItsOrderWhenItsCardShowsAnotherOne) {
+  routes.json("GET /v1/orders", manyOrders());
+  auto page = open();
+  ScriptedReply slow = ScriptedReply::json("{}");
+  slow.delay = std::chrono::milliseconds(300);
+  routes.set("POST /v1/orders/cancel", slow);
+  OrderCard* card = page->cards().first();
+  Tasks::spawn(card->cancel());
+  ASSERT_TRUE(card->cancelling());
+  scrollToEnd(page.get());
+  // The card now shows an order near the end, which no cancellation concerns.
+  EXPECT_NE(card->order().trade_no, u"T0"_s);
+  EXPECT_FALSE(card->cancelling());
+  QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+  bar->setValue(0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(page->cards().first()->order().trade_no, u"T0"_s);
+  EXPECT_TRUE(page->cards().first()->cancelling());
+  rest();
+  EXPECT_FALSE(page->cards().first()->cancelling());
+}
+
+TEST_F(OrdersPageTest, TheKeyboardOpensTheCurrentOrder) {
+  routes.json("GET /v1/orders", manyOrders());
+  routes.json("GET /v1/orders/detail?trade_no=T3", order("T3", R"("status":3)"));
+  auto page = open();
+  VirtualGrid* grid = page->grid();
+  grid->setFocus(Qt::TabFocusReason);
+  for (int key : {Qt::Key_Right, Qt::Key_Down}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &press);
+  }
+  EXPECT_EQ(grid->currentIndex(), 3);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &enter);
+  ASSERT_TRUE(model->dialog());
+  auto detail = buildDialog<OrderDetailView>();
+  ASSERT_TRUE(detail);
+  rest();
+  ASSERT_TRUE(detail->order());
+  EXPECT_EQ(detail->order()->trade_no, u"T3"_s);
 }
 
 }  // namespace

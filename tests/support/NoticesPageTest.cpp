@@ -14,8 +14,11 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
+#include "ui/VirtualGrid.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace support_test {
 namespace {
@@ -29,6 +32,7 @@ class NoticesPageTest : public SupportTest {
  protected:
   NoticesPage& open() {
     page_ = std::make_unique<NoticesPage>(*model);
+    page_->resize(760, 900);
     page_->show();
     settle();
     return *page_;
@@ -153,6 +157,32 @@ TEST_F(NoticesPageTest, TheExcerptUsesTheInlineRendererOnlyForMarkup) {
   EXPECT_EQ(page.cards()[1]->excerpt()->shownText(), u("第一行 第二行"));
   EXPECT_EQ(page.cards()[2]->excerpt()->shownText(), u("a b"));
   EXPECT_EQ(page.cards()[0]->title()->shownText(), u("春季优惠"));
+}
+
+TEST_F(NoticesPageTest, ALongListCountsEveryNoticeAndTheLastOneOpensFromTheKeyboard) {
+  QByteArray list = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) list += ',';
+    list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"title":"公告 )" +
+            QByteArray::number(i) + R"(","lines":["第一行"]})";
+  }
+  routes.json("GET /v1/notices", list + "]");
+  defaults().set(QString::fromLatin1(Defaults::kNoticeReads), QStringList{u("1000:0"), u("1:0")});
+  NoticesPage& page = open();
+  EXPECT_EQ(page.countLine()->text(), u("1000 条公告 · 998 条未读"));
+  EXPECT_LT(page.cards().size(), 20);
+
+  VirtualGrid* grid = page.grid();
+  grid->setFocus(Qt::TabFocusReason);
+  for (int key : {Qt::Key_End, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(grid, &press);
+  }
+  NoticeDialog* dialog = buildDialog<NoticeDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(page.cards().last()->notice().id, 1);
+  EXPECT_TRUE(page.cards().last()->read());
+  EXPECT_EQ(page.countLine()->text(), u("1000 条公告 · 998 条未读")) << "it was read already";
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "support/TicketChat.h"
 #include "ui/FieldBox.h"
 #include "ui/IconCircleButton.h"
+#include "ui/VirtualGrid.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 #include "ui/Segmented.h"
 #include "ui/SelectableParagraph.h"
 #include "ui/StyledButton.h"
@@ -190,6 +194,28 @@ TEST_F(Conversation, LoadingThenTheTicketWithBubblesOnTheirSides) {
   EXPECT_LE(bubbles[0]->bubble()->width(), 400);
   EXPECT_GT(bubbles[1]->bubble()->width(), 60);  // as wide as its text, not a sliver
   EXPECT_TRUE(model->memo<Ticket>(u("ticket.7")).has_value());
+}
+
+TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
+  QByteArray messages = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) messages += ',';
+    messages += R"({"message":"消息 )" + QByteArray::number(i) +
+                (i % 3 ? "" : R"(\n第二行\n第三行)") + R"(","is_me":)" +
+                (i % 2 ? "true" : "false") + "}";
+  }
+  routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
+  TicketChat& chat = open();
+  settle();
+  QApplication::processEvents();
+  const QList<TicketBubble*> bubbles = chat.bubbles();
+  ASSERT_FALSE(bubbles.isEmpty());
+  EXPECT_LT(bubbles.size(), 30);
+  EXPECT_EQ(bubbles.last()->text()->text(), u("消息 999"));
+  // The newest message is in sight.
+  const QRect last = bubbles.last()->geometry().translated(
+      bubbles.last()->parentWidget()->mapTo(chat.parts().messages->viewport(), QPoint()));
+  EXPECT_TRUE(chat.parts().messages->viewport()->rect().contains(last)) << last.y();
 }
 
 TEST_F(Conversation, TheCachedCopyShowsAtOnceAndTheCoreIsStillAsked) {

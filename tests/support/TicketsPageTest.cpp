@@ -10,8 +10,12 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
+#include "ui/VirtualGrid.h"
+
 #include <gtest/gtest.h>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace support_test {
 namespace {
@@ -28,6 +32,7 @@ class TicketsPageTest : public SupportTest {
  protected:
   TicketsPage& open() {
     page_ = std::make_unique<TicketsPage>(*model);
+    page_->resize(760, 900);
     page_->show();
     settle();
     return *page_;
@@ -255,6 +260,39 @@ TEST_F(TicketsPageTest, AConversationEndedBySignInExpiryReloadsNothing) {
   settle();
   EXPECT_EQ(model->phase(), AppModel::Phase::auth);
   EXPECT_EQ(count(u("GET /v1/tickets")), asked);
+}
+
+TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheViewAcrossReloads) {
+  QByteArray list = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) list += ',';
+    list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"closed":)" + (i ? "true" : "false") +
+            R"(,"subject":"工单 )" + QByteArray::number(i) + R"("})";
+  }
+  routes.json("GET /v1/tickets", list + "]");
+  TicketsPage& page = open();
+  EXPECT_EQ(page.countLine()->text(), L::format(u("%d 个问题处理中"), 1)) << "every ticket counted";
+  EXPECT_EQ(page.grid()->count(), 1000);
+  EXPECT_LT(page.cards().size(), 30);
+
+  QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  QCoreApplication::processEvents();
+  const qint64 topId = page.cards().at(2)->id();
+  const int top = page.cards().at(2)->mapTo(&page, QPoint()).y();
+  page.grid()->setCurrentIndex(page.grid()->indexOf(QString::number(topId)));
+
+  // A new ticket on top: what the user looked at stays where it was.
+  routes.json("GET /v1/tickets", R"([{"id":5000,"subject":"新工单"},)" + list.mid(1) + "]");
+  advance(30'000);
+  QCoreApplication::processEvents();
+  TicketCard* same = nullptr;
+  for (TicketCard* card : page.cards()) {
+    if (card->id() == topId) same = card;
+  }
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->mapTo(&page, QPoint()).y(), top);
+  EXPECT_EQ(page.grid()->keys().at(page.grid()->currentIndex()), QString::number(topId));
 }
 
 }  // namespace

@@ -459,3 +459,59 @@ TEST_F(SampleCoreTest, NetworkPagesHaveTheirRoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long card lists: every option adds that many records after the sample
+// ones, each one its own identity, and the lists still decode as the client
+// reads them.
+TEST_F(SampleCoreTest, CardListsGrowByTheirOptions) {
+  SampleOptions options;
+  options.orders = 1000;
+  options.tickets = 1000;
+  options.notices = 1000;
+  options.messages = 1000;
+  options.rules = 1000;
+  options.commissions = 1000;
+  start(options);
+  const auto distinct = [](const auto& list, auto keyOf) {
+    QSet<QString> keys;
+    for (const auto& record : list) keys.insert(keyOf(record));
+    return keys.size() == list.size();
+  };
+
+  const auto orders = fetch<std::optional<QList<Order>>>("GET", "/v1/orders");
+  ASSERT_TRUE(orders.has_value());
+  EXPECT_EQ(orders->size(), 1000);
+  EXPECT_TRUE(distinct(*orders, [](const Order& order) { return order.trade_no; }));
+  const auto tickets = fetch<std::optional<QList<Ticket>>>("GET", "/v1/tickets");
+  ASSERT_TRUE(tickets.has_value());
+  EXPECT_EQ(tickets->size(), 1003);
+  EXPECT_EQ(tickets->first().id, 100) << "the sample tickets come first";
+  EXPECT_TRUE(distinct(*tickets, [](const Ticket& ticket) { return QString::number(ticket.id); }));
+  EXPECT_EQ(std::count_if(tickets->cbegin(), tickets->cend(),
+                          [](const Ticket& t) { return !t.closed.value_or(false); }),
+            1)
+      << "still one open ticket";
+  const auto notices = fetch<std::optional<QList<Notice>>>("GET", "/v1/notices");
+  ASSERT_TRUE(notices.has_value());
+  EXPECT_EQ(notices->size(), 1004);
+  EXPECT_TRUE(distinct(*notices, [](const Notice& notice) { return QString::number(notice.id); }));
+  const Ticket open = call(client_->ticket(100));
+  ASSERT_TRUE(open.messages.has_value());
+  EXPECT_EQ(open.messages->size(), 1002);
+  EXPECT_LT(open.messages->first().created_at, open.messages->last().created_at);
+  const AdvancedState state = fetch<AdvancedState>("GET", "/v1/advanced");
+  EXPECT_EQ(state.settings.custom_rules.size(), 1002);
+  EXPECT_TRUE(
+      distinct(state.settings.custom_rules, [](const CustomRule& rule) { return rule.id; }));
+  const RulesInfo rules = fetch<RulesInfo>("GET", "/v1/rules");
+  ASSERT_TRUE(rules.custom.has_value());
+  EXPECT_EQ(rules.custom->size(), 1002);
+  const auto invite = fetch<std::optional<InviteInfo>>("GET", "/v1/invite");
+  ASSERT_TRUE(invite.has_value());
+  ASSERT_TRUE(invite->logs.has_value());
+  EXPECT_EQ(invite->logs->size(), 1002);
+}
+
+}  // namespace

@@ -1,10 +1,11 @@
 #include "WalletFixture.h"
 
 #include "base/Format.h"
+#include "ui/DialogParts.h"
 #include "ui/FieldBox.h"
 #include "ui/LookSelect.h"
-#include "ui/DialogParts.h"
 #include "ui/StyledButton.h"
+#include "ui/VirtualGrid.h"
 #include "wallet/InvitePage.h"
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
@@ -49,6 +50,37 @@ TEST_F(InviteTest, CachedRecordIsFreshForFiveMinutesAndAStoredCopyNeverIs) {
   page = openPage();
   EXPECT_EQ(live(), 2);
   EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(InviteTest, ALoadMakesTheCardsOnceAndTheEntriesOnlyInSight) {
+  QByteArray logs = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) logs += ',';
+    logs += R"({"order_amount":9900,"get_amount":)" + QByteArray::number(100 + i) +
+            R"(,"created_at":)" + QByteArray::number(1700000000 - i * 3600) + "}";
+  }
+  const QByteArray record = R"({"code":"YV1","available":1234,"logs":)" + logs + "]}";
+  routes.json("GET /v1/invite?cached=1", record);
+  routes.json("GET /v1/invite", record);
+  auto page = std::make_unique<InvitePage>(*model);
+  page->resize(760, 900);
+  page->show();
+  settle();
+  EXPECT_EQ(stored(), 1);
+  EXPECT_EQ(live(), 1);
+  EXPECT_EQ(page->logList()->count(), 1000);
+  EXPECT_LT(page->logList()->shownCells().size(), 30);
+
+  // The stored copy, the live answer and the end of the load showed the same
+  // record: the cards were made once, and a reload that brings it again keeps them.
+  StyledButton* transfer = page->parts().transfer;
+  ASSERT_TRUE(transfer);
+  const QList<QWidget*> rows = page->logList()->shownCells();
+  Tasks::spawn(page->load(true));
+  settle();
+  EXPECT_EQ(live(), 2);
+  EXPECT_EQ(page->parts().transfer, transfer);
+  EXPECT_EQ(page->logList()->shownCells(), rows);
 }
 
 TEST_F(InviteTest, NullKeepsWhatIsShownAndAFailedReloadIsDroppedOnceDataShows) {

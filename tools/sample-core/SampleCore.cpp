@@ -1,6 +1,7 @@
 #include "SampleCore.h"
 
 #include "SampleData.h"
+#include "SampleLists.h"
 #include "SampleNetwork.h"
 
 #include <QDate>
@@ -117,6 +118,7 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
   advancedAt_ = startedAt_;
   advanced_ = SampleData::initialAdvanced();
   seedTickets(nowS);
+  addLongLists(nowS);
   advanced_["chains"] = SampleNetwork::chains();
   advanced_["chain_enabled"] = true;
   maxLogLines_ = std::max<std::size_t>(kMinLogLines, static_cast<std::size_t>(std::max(0, options_.logLines)));
@@ -930,7 +932,34 @@ SampleReply SampleCore::closeConnection(const Request& request) {
 }
 
 SampleReply SampleCore::notices(const Request&) {
-  return json(SampleData::notices());
+  Json list = SampleData::notices();
+  for (const Json& notice : SampleLists::notices(options_.notices)) list.push_back(notice);
+  return json(list);
+}
+
+// The generated records of the long-list options.
+void SampleCore::addLongLists(qint64 nowS) {
+  const Json orders = SampleLists::orders(options_.orders, nowS);
+  for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
+    Order order;
+    order.planId = 2;
+    order.record = *it;
+    orders_.push_back(std::move(order));
+  }
+  const Json tickets = SampleLists::tickets(options_.tickets, nowS);
+  std::vector<SupportTicket> older;
+  for (auto it = tickets.rbegin(); it != tickets.rend(); ++it)
+    older.push_back(SupportTicket{*it, std::nullopt});
+  tickets_.insert(tickets_.begin(), older.begin(), older.end());
+  if (options_.messages > 0) {
+    if (SupportTicket* open = findTicket(100)) {
+      Json messages = SampleLists::messages(options_.messages, nowS - 3 * kDay);
+      for (const Json& message : open->record["messages"]) messages.push_back(message);
+      open->record["messages"] = std::move(messages);
+    }
+  }
+  for (const Json& rule : SampleLists::customRules(options_.rules))
+    advanced_["custom_rules"].push_back(rule);
 }
 
 // Tickets the demo account already has: one closed after an answer, one
@@ -1321,6 +1350,8 @@ SampleReply SampleCore::invite(const Request&) {
             {{"order_amount", 1500}, {"get_amount", 300}, {"created_at", nowS - 30 * kDay}}})},
       {"withdraw_open", true},
       {"withdraw_methods", Json::array({"支付宝", "USDT"})}};
+  for (const Json& entry : SampleLists::commissions(options_.commissions, nowS))
+    record["logs"].push_back(entry);
   if (!u.inviteCode.empty()) {
     record["code"] = u.inviteCode;
     record["link"] = std::string(kSiteUrl) + "/#/register?code=" + u.inviteCode;

@@ -40,6 +40,13 @@ struct SampleOptions {
   int planNameLength = 0;     // the plan name padded with markup to this many characters
   int connections = 0;  // > 0: that many generated live connections while connected
   int logLines = 0;     // lines the log holds at start (it keeps at least 2,000)
+  // Generated records added to the card lists' sample ones.
+  int orders = 0;
+  int tickets = 0;  // closed ones, listed after the sample tickets
+  int notices = 0;
+  int messages = 0;     // earlier messages of the open sample ticket
+  int rules = 0;        // custom rules
+  int commissions = 0;  // commission entries of the invitation page
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
@@ -155,6 +162,7 @@ class SampleCore {
   // left) applies at once; a paid one becomes an order.
   SampleReply placeReset(qint64 planId);
   void seedTickets(qint64 nowS);
+  void addLongLists(qint64 nowS);
   void signIn(const std::string& email);
   void stopTunnel();
   qint64 trafficTotal() const { return up_ + down_; }

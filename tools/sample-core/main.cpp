@@ -225,6 +225,26 @@ int main(int argc, char** argv) {
                      "tunnel adds a line every 3 s)."),
       QStringLiteral("n"));
   parser.addOptions({connectionsOption, logLinesOption});
+  // Long card lists: generated records after the sample ones.
+  const QCommandLineOption ordersOption(
+      QStringLiteral("orders"), QStringLiteral("Add <n> generated orders."), QStringLiteral("n"));
+  const QCommandLineOption ticketsOption(QStringLiteral("tickets"),
+                                         QStringLiteral("Add <n> generated closed tickets."),
+                                         QStringLiteral("n"));
+  const QCommandLineOption noticesOption(
+      QStringLiteral("notices"), QStringLiteral("Add <n> generated notices."), QStringLiteral("n"));
+  const QCommandLineOption messagesOption(
+      QStringLiteral("messages"),
+      QStringLiteral("Start the open sample ticket with <n> earlier messages."),
+      QStringLiteral("n"));
+  const QCommandLineOption rulesOption(QStringLiteral("rules"),
+                                       QStringLiteral("Add <n> generated custom rules."),
+                                       QStringLiteral("n"));
+  const QCommandLineOption commissionsOption(
+      QStringLiteral("commissions"), QStringLiteral("Add <n> generated commission entries."),
+      QStringLiteral("n"));
+  parser.addOptions(
+      {ordersOption, ticketsOption, noticesOption, messagesOption, rulesOption, commissionsOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -298,8 +318,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.shuffleNodes = parser.isSet(shuffleOption);
-  for (const auto& [option, target] : {std::pair{&connectionsOption, &options.connections},
-                                       std::pair{&logLinesOption, &options.logLines}}) {
+  for (const auto& [option, target] :
+       {std::pair{&connectionsOption, &options.connections},
+        std::pair{&logLinesOption, &options.logLines}, std::pair{&ordersOption, &options.orders},
+        std::pair{&ticketsOption, &options.tickets}, std::pair{&noticesOption, &options.notices},
+        std::pair{&messagesOption, &options.messages}, std::pair{&rulesOption, &options.rules},
+        std::pair{&commissionsOption, &options.commissions}}) {
     if (!parser.isSet(*option)) continue;
     bool ok = false;
     *target = parser.value(*option).toInt(&ok);

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QScrollBar;
+
+// A list or grid of cards that the core can make long (orders, tickets,
+// notices, rules, commission entries, messages), inside the scroll area of
+// its page or dialog. The grid is as tall as all its cells, but holds widgets
+// only for the cells in sight, one row more above and below; a cell that
+// comes into sight takes a widget that left it and is filled in place.
+//
+// Records are known by key. A cell keeps its widget while it stays in sight,
+// so a reload keeps the pointer's hover, a text selection and the focus; a
+// reload that changes nothing costs a comparison and repaints nothing; the
+// cell at the top of the view stays where it was when records come or go
+// above it, and the current cell follows its key.
+//
+// Heights: the page sorts its cells into classes. The cells of an exact class
+// are equally tall at every width (a row of fixed lines), so one of them is
+// measured per width. The cells of an inexact class look alike (a subject of
+// one or two lines); one of them gives the estimate of the rest, and each is
+// measured when it comes into sight.
+//
+// Keyboard: the grid is one stop of the Tab chain with a current cell. The
+// arrows, Page Up/Down, Home and End move it; Return and Space run the cell's
+// action; the menu key opens the cell's own context menu. Tab goes on into
+// the buttons of the current cell and then of the cells after it, as the
+// cards' buttons were reached before; after the last cell it leaves the grid.
+class VirtualGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Shape {
+    double minCellWidth = 0;  // as many columns of at least this width as fit
+    int maxColumns = 1;
+    double columnSpacing = 0;
+    int rowSpacing = 0;
+    bool uniformRows = false;  // every cell as tall as the tallest one
+    bool dividers = false;     // a hairline of Theme.border fills each gap between rows
+    double cornerRadius = 0;   // the cells' corners, for the mark of the current cell
+  };
+
+  struct HeightClass {
+    int id = 0;
+    bool exact = true;
+    bool operator==(const HeightClass&) const = default;
+  };
+
+  // What the page provides. make and fill are required.
+  struct Cells {
+    // A new, empty cell widget; the grid parents it.
+    std::function<QWidget*()> make;
+    // Shows the record at index in a cell that make gave.
+    std::function<void(QWidget* cell, qsizetype index)> fill;
+    // The class of a cell's height; when empty, every cell is of one exact class.
+    std::function<HeightClass(qsizetype index)> heightClass;
+    // The cell's action (Return or Space on the current cell).
+    std::function<void(qsizetype index)> activate;
+  };
+
+  // The records in order, each by a key of its own, and the keys whose
+  // record differs from the one shown under that key before (new keys too).
+  struct Records {
+    QList<QString> keys;
+    QSet<QString> changed;
+  };
+
+  VirtualGrid(Shape shape, Cells cells, QWidget* parent = nullptr);
+  ~VirtualGrid() override;
+
+  void setRecords(Records records);
+  // Fills every cell in use again: something they all read has changed.
+  void refill();
+
+  qsizetype count() const { return keys_.size(); }
+  const QList<QString>& keys() const { return keys_; }
+  // The index of a key, -1 when absent.
+  qsizetype indexOf(const QString& key) const { return indexOf_.value(key, -1); }
+
+  // The cell widgets in use, in record order, and the record each one shows.
+  QList<QWidget*> shownCells() const;
+  QList<qsizetype> shownIndexes() const;
+  // The widget of a record, null while it is out of sight.
+  QWidget* cellAt(qsizetype index) const;
+  // Where a cell lies in the grid.
+  QRect cellRect(qsizetype index) const;
+  int columns() const { return columns_; }
+
+  // The current cell (-1 while there are no records). It follows its key
+  // across reloads; when the key goes, the cell at the same place is current.
+  qsizetype currentIndex() const { return currentIndex_; }
+  void setCurrentIndex(qsizetype index);
+  // Scrolls the enclosing scroll area so that the cell is in sight.
+  void scrollToIndex(qsizetype index);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void currentChanged(qsizetype index);
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  class Mark;
+  struct Slot {
+    QWidget* widget = nullptr;
+    qsizetype index = -1;  // -1: free
+    QString key;
+    bool dirty = false;
+  };
+  struct Anchor {
+    QString key;
+    int offset = 0;  // the cell's top below the top of the view
+  };
+
+  void watchScrollArea();
+  // The part of the grid in sight, in its own coordinates.
+  QRect seenRect() const;
+  // Columns and cell width for the current width; on a change of cell width,
+  // every height is measured again.
+  void followWidth();
+  void measureClasses();
+  void rebuildHeights();
+  void layRows();
+  int rowOf(int y) const;
+  int rowHeight(qsizetype row) const;
+  std::optional<Anchor> anchor() const;
+  void restore(const std::optional<Anchor>& anchor);
+  void scrollBy(int delta);
+  // Fills and places a widget for every cell in sight, and a row more on each side.
+  void placeCells();
+  bool bindRange(qsizetype first, qsizetype last);
+  int takeSlot();
+  void fillSlot(Slot& slot);
+  int measure(QWidget* cell) const;
+  qsizetype pinnedIndex() const;
+  void placeMark();
+  // Tab and Backtab inside the grid.
+  QList<QWidget*> tabStops(QWidget* cell) const;
+  bool focusCellStop(qsizetype index, bool first);
+  bool leave(bool next);
+  void moveCurrent(qsizetype index);
+  void activateCurrent();
+
+  Shape shape_;
+  Cells cells_;
+  QList<QString> keys_;
+  QHash<QString, qsizetype> indexOf_;
+  QList<HeightClass> classOf_;
+  QHash<int, qsizetype> classSample_;  // the first record of each class
+  QHash<int, QString> sampleKeys_;     // and its key
+  QHash<int, int> classHeight_;
+  QHash<QString, int> measured_;  // inexact cells measured at the current width
+  QList<int> cellHeight_;         // by index
+  QList<int> rowTop_;             // rows + 1 entries; the last is the end plus a gap
+  int total_ = 0;
+  int columns_ = 1;
+  double cellWidth_ = 0;
+  int measuredWidth_ = -1;
+
+  QList<Slot> slots_;
+  QHash<QString, int> slotOf_;
+  QWidget* measurer_ = nullptr;
+  Mark* mark_ = nullptr;
+
+  QString currentKey_;
+  qsizetype currentIndex_ = -1;
+
+  QPointer<QScrollArea> area_;
+  QPointer<QScrollBar> bar_;
+  // The widgets between the grid and the scroll area's viewport: when one of
+  // them moves or takes another size, what is in sight changes too.
+  QList<QPointer<QObject>> ancestors_;
+  int pendingScroll_ = 0;
+  bool placing_ = false;
+  bool again_ = false;
+  bool forwarding_ = false;
+};
