@@ -76,15 +76,6 @@ ButtonLook codeLook() {
   return look;
 }
 
-// All four keys always go, empty when a field is.
-QVariantMap registerRequest(const QString& address, const QString& password, const QString& code,
-                            const QString& invite) {
-  return QVariantMap{{QStringLiteral("email"), address},
-                     {QStringLiteral("password"), password},
-                     {QStringLiteral("email_code"), code},
-                     {QStringLiteral("invite_code"), invite}};
-}
-
 // Tighter than the style's own inset, so the English footer fits its 400 points.
 ButtonLook footerLink() {
   ButtonLook look = TextButtonStyle{Theme::link};
@@ -540,8 +531,7 @@ QCoro::Task<> AuthView::toRegister() {
   QPointer<AuthView> self(this);
   std::optional<GuestConfig> options;
   try {
-    options = co_await m_.core.send<GuestConfig>(QStringLiteral("GET"),
-                                                 QStringLiteral("/v1/guest-config"));
+    options = co_await m_.core.guestConfig();
   } catch (...) {
     // Without options the form asks for a plain address; nothing to report.
   }
@@ -590,9 +580,7 @@ QCoro::Task<> AuthView::registerBody(QString address, QString password, QString 
                                      QString invite) {
   QPointer<AuthView> self(this);
   AppModel* model = &m_;
-  co_await model->core.send<std::optional<Ignored>>(
-      QStringLiteral("POST"), QStringLiteral("/v1/register"),
-      CoreBody(registerRequest(address, password, code, invite)));
+  co_await model->core.registerAccount(address, password, code, invite);
   if (!self) co_return;
   // The new account is remembered whatever the sign-in form's switch says.
   model->defaults.set(QString::fromUtf8(Defaults::kRememberEmail), address);

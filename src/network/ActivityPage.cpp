@@ -167,8 +167,7 @@ QCoro::Task<> ActivityPage::load() {
   QPointer<ActivityPage> self(this);
   std::optional<QList<ConnItem>> answer;
   try {
-    answer = co_await m_.core.send<std::optional<QList<ConnItem>>>(QStringLiteral("GET"),
-                                                                    QStringLiteral("/v1/connections"));
+    answer = co_await m_.core.connections();
   } catch (...) {
     // The list stays as it is; the next refresh tries again.
     co_return;

@@ -215,8 +215,7 @@ void AppDelegate::sendQuitOnce() {
   quitSent_ = true;
   saveFrame();
   try {
-    CoreClient::request(model_->core.socketPaths(), QStringLiteral("POST"), QStringLiteral("/v1/quit"),
-                        std::nullopt, CoreClient::kQuitTimeout);
+    model_->core.quit();
   } catch (...) {
     // The core may be gone already; the program ends either way.
   }

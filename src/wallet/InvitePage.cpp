@@ -29,7 +29,6 @@ using WalletParts::paragraph;
 namespace {
 
 const QString kKey = QStringLiteral("invite");
-const QString kPath = QStringLiteral("/v1/invite");
 
 // The framed row that holds the code: a rounded outline in Theme.border.
 class CodeFrame : public QWidget {
@@ -49,7 +48,8 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
   std::function<void(const InviteInfo&)> present;
   PageLoadOptions options;
   options.keepOnNull = true;
-  (void)co_await model->loadPage<InviteInfo>(kKey, kPath, Freshness::invite(), true, present, options);
+  (void)co_await model->loadPage<InviteInfo>(kKey, CoreClient::invite(), Freshness::invite(), true,
+                                             present, options);
 }
 
 }  // namespace
@@ -68,8 +68,8 @@ QCoro::Task<> InvitePage::load(bool force) {
   PageLoadOptions options;
   // A live answer of null keeps what the page and the cache hold.
   options.keepOnNull = true;
-  const PageLoad load =
-      co_await m_.loadPage<InviteInfo>(kKey, kPath, Freshness::invite(), force, present, options);
+  const PageLoad load = co_await m_.loadPage<InviteInfo>(
+      kKey, CoreClient::invite(), Freshness::invite(), force, present, options);
   if (!self) co_return;
   if (load.authEnded) co_return;
   if (load.error) {
@@ -103,7 +103,7 @@ QCoro::Task<> InvitePage::createCode() {
   QPointer<AppModel> model(&m_);
   std::exception_ptr failure;
   try {
-    (void)co_await m_.core.send<std::optional<ShopOK>>(QStringLiteral("POST"), QStringLiteral("/v1/invite/code"));
+    co_await m_.core.createInviteCode();
   } catch (...) {
     failure = std::current_exception();
   }
