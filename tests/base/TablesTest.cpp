@@ -213,27 +213,29 @@ TEST(Tables, RepeatedKeysCarryTheSameTranslations) {
 
 // The words the table keeps out: each concept has one term (see the top of
 // the data file), and a few near-synonyms read wrong where they slip in.
-TEST(Tables, JapaneseKeepsOneTermPerConcept) {
+TEST(Tables, KeepsOneTermPerConcept) {
   const struct {
     const char* keyPart;  // only rows whose key holds this; empty for every row
-    const char* avoided;
+    QString Tables::Row::*column;
+    const char* avoided;  // in any case
     const char* instead;
   } rules[] = {
-      {"", "ソフト", "アプリ"},
-      {"", "デバイス", "端末"},
-      {"", "アカウント残高", "残高"},
-      {"测试", "テスト", "遅延測定 / 測定中"},
-      {"测速", "テスト", "測定中"},
-      {"密码", "リセット", "パスワードを再設定"},
-      {"服务商", "サービス提供者", "サービス提供元"},
-      {"转入", "移", "振替 / 振り替える"},
+      {"", &Tables::Row::ja, "ソフト", "アプリ"},
+      {"", &Tables::Row::ja, "デバイス", "端末"},
+      {"", &Tables::Row::ja, "アカウント残高", "残高"},
+      {"测试", &Tables::Row::ja, "テスト", "遅延測定 / 測定中"},
+      {"测速", &Tables::Row::ja, "テスト", "測定中"},
+      {"密码", &Tables::Row::ja, "リセット", "パスワードを再設定"},
+      {"服务商", &Tables::Row::ja, "サービス提供者", "サービス提供元"},
+      {"转入", &Tables::Row::ja, "移", "振替 / 振り替える"},
+      {"转入", &Tables::Row::en, "move", "transfer"},
   };
   for (const Tables::Row& row : Tables::data().rows) {
     for (const auto& rule : rules) {
       if (!row.key.contains(u(rule.keyPart))) continue;
-      EXPECT_FALSE(row.ja.contains(u(rule.avoided)))
-          << "line " << row.line << ": " << row.ja.toStdString() << " (write " << rule.instead
-          << ")";
+      const QString& text = row.*rule.column;
+      EXPECT_FALSE(text.contains(u(rule.avoided), Qt::CaseInsensitive))
+          << "line " << row.line << ": " << text.toStdString() << " (write " << rule.instead << ")";
     }
     // 续费 is renewing the plan; 更新 alone reads as installing an update.
     if (QString(row.key).remove(u("手续费")).contains(u("续费"))) {
@@ -256,24 +258,6 @@ TEST(Tables, JapaneseLabelsDoNotEndInSuru) {
     const QString text = row.ja.trimmed();
     if (!text.endsWith(u("する"))) continue;
     EXPECT_TRUE(verbs.contains(text)) << "line " << row.line << ": " << row.ja.toStdString();
-  }
-}
-
-TEST(Tables, EnglishKeepsOneTermPerConcept) {
-  const struct {
-    const char* keyPart;
-    const char* avoided;
-    const char* instead;
-  } rules[] = {
-      {"转入", "move", "transfer"},
-  };
-  for (const Tables::Row& row : Tables::data().rows) {
-    for (const auto& rule : rules) {
-      if (!row.key.contains(u(rule.keyPart))) continue;
-      EXPECT_FALSE(row.en.contains(u(rule.avoided), Qt::CaseInsensitive))
-          << "line " << row.line << ": " << row.en.toStdString() << " (write " << rule.instead
-          << ")";
-    }
   }
 }
 
