@@ -43,7 +43,7 @@ QString ChainPage::nodePreview(const ChainRule& rule) {
   QStringList names;
   for (qsizetype i = 0; i < std::min<qsizetype>(3, rule.entries.size()); ++i)
     names.append(Format::displayName(rule.entries[i]));
-  QString preview = names.join(QStringLiteral("、"));
+  QString preview = names.join(L::translate("、"));
   if (rule.entries.size() >= 4) preview += QStringLiteral("…");
   return preview;
 }
