@@ -94,10 +94,6 @@ void ChatHelper::handle(const QJsonObject& command) {
       QCoreApplication::setApplicationName(profile_.applicationName);
     }
     QCoreApplication::setOrganizationName(profile_.organizationName);
-    // The web view goes in before the panel's window is made: one added to
-    // a window already made has the window made again, without what was set
-    // on it.
-    web();
   } else if (is(kind, ChatLink::kTitle)) {
     panel_->setWindowTitle(text(command, "text"));
   } else if (is(kind, ChatLink::kStatus)) {
