@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/panel/ChatLink.h"
+#include "support/panel/ChatPageEvents.h"
 
 #include <QPoint>
 #include <QRect>
@@ -30,15 +31,8 @@ struct ChatPlacement {
 };
 
 // Implemented by the panel; called on the main thread.
-class ChatWindowEvents {
+class ChatWindowEvents : public ChatPageEvents {
  public:
-  virtual ~ChatWindowEvents() = default;
-  // Each navigation, of the page and of its frames: load it or not.
-  virtual bool allowsNavigation(const QUrl& url) = 0;
-  // A link or script asked for a new window; none is ever made.
-  virtual void newWindowRequested(const QUrl& url) = 0;
-  virtual void navigationFinished(const QUrl& url) = 0;
-  virtual void navigationFailed(const ChatLoadFailure& failure) = 0;
   // The user closed the window.
   virtual void windowClosed() = 0;
   // The window went away by itself: the engine ended, or never started.

@@ -19,7 +19,7 @@ class QWindow;
 // page does. Navigations wait for the program's answer. It ends the helper
 // when the program says so, when the user closes the panel, or when the pipe
 // closes (the program is gone).
-class ChatHelper : public QObject, private WebChatView::Events {
+class ChatHelper : public QObject, private ChatPageEvents {
  public:
   // How long a navigation waits for the program's answer before it is refused.
   static constexpr int kAnswerLimitMs = 10'000;
@@ -29,7 +29,7 @@ class ChatHelper : public QObject, private WebChatView::Events {
   ~ChatHelper() override;
 
  private:
-  // WebChatView::Events
+  // ChatPageEvents
   bool allowsNavigation(const QUrl& url) override;
   void newWindowRequested(const QUrl& url) override;
   void navigationFinished(const QUrl& url) override;

@@ -34,7 +34,8 @@ ChatLink::LoadFailure::Domain domainOf(QWebEngineLoadingInfo::ErrorDomain domain
 // The page asks the panel before every navigation.
 class WebChatView::Page : public QWebEnginePage {
  public:
-  Page(QWebEngineProfile* profile, Events& events) : QWebEnginePage(profile), events_(events) {}
+  Page(QWebEngineProfile* profile, ChatPageEvents& events)
+      : QWebEnginePage(profile), events_(events) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
@@ -42,10 +43,10 @@ class WebChatView::Page : public QWebEnginePage {
   }
 
  private:
-  Events& events_;
+  ChatPageEvents& events_;
 };
 
-WebChatView::WebChatView(const ChatLink::Profile& profile, Events& events, QWidget* parent)
+WebChatView::WebChatView(const ChatLink::Profile& profile, ChatPageEvents& events, QWidget* parent)
     : QWidget(parent), events_(events) {
   profile_ = profile.storageName.isEmpty() ? new QWebEngineProfile(this)
                                            : new QWebEngineProfile(profile.storageName, this);

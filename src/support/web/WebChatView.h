@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/panel/ChatLink.h"
+#include "support/panel/ChatPageEvents.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -14,19 +14,7 @@ class QWebEngineView;
 // pages are never given a new window, a download or a permission.
 class WebChatView : public QWidget {
  public:
-  // Called on the main thread.
-  class Events {
-   public:
-    virtual ~Events() = default;
-    // Each navigation, of the page and of its frames: load it or not.
-    virtual bool allowsNavigation(const QUrl& url) = 0;
-    virtual void newWindowRequested(const QUrl& url) = 0;
-    // url: the page's address once the load finished.
-    virtual void navigationFinished(const QUrl& url) = 0;
-    virtual void navigationFailed(const ChatLink::LoadFailure& failure) = 0;
-  };
-
-  WebChatView(const ChatLink::Profile& profile, Events& events, QWidget* parent = nullptr);
+  WebChatView(const ChatLink::Profile& profile, ChatPageEvents& events, QWidget* parent = nullptr);
   ~WebChatView() override;
 
   void load(const QUrl& url);
@@ -39,7 +27,7 @@ class WebChatView : public QWidget {
 
  private:
   class Page;
-  Events& events_;
+  ChatPageEvents& events_;
   QWebEngineProfile* profile_;
   Page* page_;
   QWebEngineView* view_;
