@@ -139,7 +139,7 @@ TEST_F(ProgramTest, SupportWithoutAnAddressIsTheTicketListAndTheBellTheNotices) 
   settle();
   EXPECT_NE(qobject_cast<NoticesPage*>(main->content()), nullptr);
   EXPECT_EQ(SupportChat::current(), nullptr);
-  EXPECT_FALSE(webEngineMapped()) << "the web engine loads with the first chat, not before";
+  EXPECT_FALSE(webEngineMapped()) << "the web engine runs in the chat helper, never here";
 }
 
 }  // namespace
