@@ -125,7 +125,6 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   // The card paints the background; everything inside stays see-through.
   scroll_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   grid_ = new NodeGrid(m_);
   grid_->setAutoFillBackground(false);
   grid_->setAttribute(Qt::WA_TranslucentBackground);
