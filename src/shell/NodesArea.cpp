@@ -121,6 +121,8 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The grid is the list's one Tab stop.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   ThinScrollBar::install(scroll_);
   // The card paints the background; everything inside stays see-through.
   scroll_->setAttribute(Qt::WA_TranslucentBackground);

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -80,7 +81,13 @@ TEST(PageFields, PaintDarkBehindLightTextInADarkPage) {
   themed->setFixedHeight(32);
   column->addWidget(plain);
   column->addWidget(themed);
-  PageScaffold page(std::nullopt, nullptr, content);
+  // The page's own background, as every page paints it.
+  class Backdrop : public QWidget {
+   protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::bg()); }
+  } page;
+  auto* fill = new QVBoxLayout(&page);
+  fill->addWidget(new PageScaffold(std::nullopt, nullptr, content));
   page.resize(400, 300);
   page.setAttribute(Qt::WA_DontShowOnScreen);
   page.show();
