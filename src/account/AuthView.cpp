@@ -461,7 +461,9 @@ void AuthView::fail(const QString& message) {
 }
 
 void AuthView::focusFirstField() {
-  QWidget* field = state_.panel == Panel::login          ? static_cast<QWidget*>(parts_.email)
+  // A remembered address is there already: the password is what is left to type.
+  QWidget* signIn = state_.email.isEmpty() ? static_cast<QWidget*>(parts_.email) : parts_.password;
+  QWidget* field = state_.panel == Panel::login          ? signIn
                    : state_.panel == Panel::registration ? static_cast<QWidget*>(parts_.regName)
                                                           : static_cast<QWidget*>(parts_.resetEmail);
   // Once the form is on screen: a hidden field cannot take the focus.

@@ -163,7 +163,8 @@ class AuthView : public QWidget {
   void placeSupport();
   void setError(const QString& message);
   void fail(const QString& message);  // error line and toast
-  // The first field of the form shown takes the focus, so typing goes there.
+  // The first field of the form shown that is still empty takes the focus,
+  // so typing goes there.
   void focusFirstField();
   // Scrolls the error line into sight: below the registration form it can
   // lie below the fold.

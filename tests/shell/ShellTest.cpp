@@ -1112,13 +1112,17 @@ TEST_F(ShellBehaviour, NodeGridIsChosenFromTheKeyboard) {
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), grid);
   EXPECT_TRUE(FocusRing::keyboardMode());
-  EXPECT_EQ(grid->current(), 0);
-  EXPECT_TRUE(grid->ringAt(0));
+  // The keyboard starts on the chosen node, in sight (the automatic cell first).
+  EXPECT_EQ(grid->current(), 6);
+  EXPECT_TRUE(grid->ringAt(6));
+  EXPECT_FALSE(grid->ringAt(0));
 
   QTest::keyClick(grid, Qt::Key_Right);
-  EXPECT_EQ(grid->current(), 1);
+  EXPECT_EQ(grid->current(), 7);
   QTest::keyClick(grid, Qt::Key_Down);
-  EXPECT_EQ(grid->current(), 3);
+  EXPECT_EQ(grid->current(), 9);
+  QTest::keyClick(grid, Qt::Key_Home);
+  EXPECT_EQ(grid->current(), 0);
   QTest::keyClick(grid, Qt::Key_End);
   settle();
   EXPECT_EQ(grid->current(), 200);
