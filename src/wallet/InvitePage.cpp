@@ -233,7 +233,9 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(14, 8, 8, 8);
   row->setSpacing(0);
-  row->addWidget(paragraph(L::translate("邀请码") + QStringLiteral("  "), 13, Theme::secondary), 0, Qt::AlignVCenter);
+  row->addWidget(paragraph(L::translate("邀请码"), 13, Theme::secondary), 0, Qt::AlignVCenter);
+  // The gap the two spaces after the label kept before it could wrap.
+  row->addSpacing(8);
   row->addWidget(new SelectableText(code, 13, QFont::DemiBold, Theme::text), 1);
   parts_.copyCode = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link},
                                      [this, code] { copy(code, L::key("邀请码已复制")); });
