@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -450,6 +451,25 @@ void AuthView::fail(const QString& message) {
   m_.show(message);
 }
 
+void AuthView::focusFirstField() {
+  // A remembered address is there already: the password is what is left to type.
+  QWidget* signIn = state_.email.isEmpty() ? static_cast<QWidget*>(parts_.email) : parts_.password;
+  QWidget* field = state_.panel == Panel::login          ? signIn
+                   : state_.panel == Panel::registration ? static_cast<QWidget*>(parts_.regName)
+                                                          : static_cast<QWidget*>(parts_.resetEmail);
+  // Once the form is on screen: a hidden field cannot take the focus.
+  QTimer::singleShot(0, field, [field] {
+    if (field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void AuthView::revealError() {
+  QTimer::singleShot(0, this, [this] {
+    QWidget* line = parts_.error->parentWidget();
+    if (line->isVisible()) scroll_->ensureWidgetVisible(line, 0, 24);
+  });
+}
+
 // --- Actions ------------------------------------------------------------------
 
 void AuthView::submitCurrent() {
@@ -708,9 +728,15 @@ void AuthView::refresh() {
   parts_.loginForm->setVisible(onLogin);
   parts_.registerForm->setVisible(onRegister);
   parts_.forgotForm->setVisible(onForgot);
+  const bool newError = s.error && (parts_.error->parentWidget()->isHidden() || parts_.error->text() != *s.error);
   parts_.error->parentWidget()->setVisible(s.error.has_value());
   parts_.error->setText(s.error.value_or(QString()));
   fitHeight(parts_.error, kCardInner);
+  if (newError) revealError();
+  if (focusedPanel_ != s.panel) {
+    focusedPanel_ = s.panel;
+    focusFirstField();
+  }
 
   retranslate();
 

@@ -208,6 +208,23 @@ QString displayName(const QString& name) {
   return trimBlanks(QString::fromStdU32String(kept));
 }
 
+QString isolated(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 2);
+  out += QChar(0x2068);  // FIRST STRONG ISOLATE
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool control = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    if (control) {
+      out += QStringLiteral("[U+") + QString::number(u, 16).toUpper() + QLatin1Char(']');
+    } else {
+      out += c;
+    }
+  }
+  out += QChar(0x2069);  // POP DIRECTIONAL ISOLATE
+  return out;
+}
+
 QString region(const std::optional<QString>& code) {
   if (!code) return QString();
   const auto name = regions().constFind(code->toUpper());

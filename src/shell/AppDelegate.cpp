@@ -8,12 +8,15 @@
 #include "shell/Dock.h"
 #include "shell/RootView.h"
 #include "shell/ToastPanel.h"
+#include "ui/ThemePalette.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 #ifndef YARVO_TENANT_ID
 #define YARVO_TENANT_ID ""
@@ -45,6 +48,15 @@ QString AppDelegate::tenantIDFrom(const QString& compiled, const std::optional<Q
   if (!compiled.isEmpty()) return compiled;
   if (environment) return *environment;
   return QStringLiteral("demo");
+}
+
+QPoint AppDelegate::placeIn(const QSize& size, const QRect& available) {
+  auto axis = [](int start, int room, int length) {
+    const int centred = start + (room - length) / 2;
+    return std::max(start, std::min(centred, start + room - length));
+  };
+  return {axis(available.x(), available.width(), size.width()),
+          axis(available.y(), available.height(), size.height())};
 }
 
 QString AppDelegate::tenantID() {
@@ -130,6 +142,7 @@ void AppDelegate::watchSignals() {
   // Views read their colours when they paint: a new appearance repaints them.
   connect(Appearance::notifier(), &Appearance::Signals::changed, this, [this] {
     if (!window_) return;
+    window_->setPalette(ThemePalette::window());
     for (QWidget* widget : window_->findChildren<QWidget*>()) widget->update();
     updateStatusItem();
   });
@@ -152,18 +165,27 @@ void AppDelegate::showWindow() {
   if (!window_) {
     window_ = new MainWindow;
     window_->setObjectName(QStringLiteral("MainWindow"));
+    // What Qt draws itself (the menu bar, check boxes) in the theme's colours.
+    window_->setPalette(ThemePalette::window());
     auto* root = new RootView(m, window_);
     window_->setCentralWidget(root);
-    window_->resize(980, 660);
     window_->onClose = [this] {
       windowWillClose();
       return trayAvailable_;
     };
     const QByteArray frame = m.defaults.data(QString::fromLatin1(Defaults::kMainWindowFrame));
     if (frame.isEmpty() || !window_->restoreGeometry(frame)) {
+      QSize size(980, 660);
       if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        window_->move(area.center() - QPoint(490, 330));
+        // A scaled screen can be smaller than the default window: the
+        // window takes what the screen has, down to its own minimum, and is
+        // placed from the size it really gets.
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(area.size()).expandedTo(window_->minimumSizeHint());
+        window_->resize(size);
+        window_->move(placeIn(window_->size(), area));
+      } else {
+        window_->resize(size);
       }
     }
     if (launched_) {

@@ -50,6 +50,10 @@ class AppDelegate : public QObject {
   // The compiled-in id, else YARVO_TENANT (empty allowed), else "demo".
   static QString tenantID();
   static QString tenantIDFrom(const QString& compiled, const std::optional<QString>& environment);
+  // Where a window of `size` goes on a screen whose free area is `available`:
+  // centred, then moved back inside the area, its top-left corner (and so its
+  // title and menu bar) first when it is larger than the area.
+  static QPoint placeIn(const QSize& size, const QRect& available);
 
   // The launch sequence, in the order the platform would call it.
   void applicationWillFinishLaunching();

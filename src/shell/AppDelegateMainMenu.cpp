@@ -5,6 +5,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellWidgets.h"
+#include "ui/ThemePalette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,6 +188,7 @@ void AppDelegate::buildMainMenu() {
   for (QAction* top : bar->actions()) {
     if (QMenu* menu = top->menu()) {
       connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenus);
+      ThemePalette::followInMenu(menu);
     }
   }
   validateMenus();

@@ -8,6 +8,7 @@
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
 #include "ui/FittedText.h"
+#include "ui/FocusRing.h"
 #include "ui/Icon.h"
 #include "ui/SymbolView.h"
 #include "ui/Paint.h"
@@ -32,7 +33,8 @@ QColor brandOrFallback() { return Theme::brand().value_or(kBrandFallback); }
 
 PowerButton::PowerButton(AppModel& m, QWidget* parent) : QAbstractButton(parent), m_(m) {
   setFixedSize(sizeHint());
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, kButton / 2, QMargins(kHalo, kHalo, kHalo, kHalo));
   connect(this, &QAbstractButton::clicked, this, [this] { Tasks::spawn(m_.toggleConnect()); });
   refresh();
 }

@@ -121,14 +121,15 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The grid is the list's one Tab stop.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   ThinScrollBar::install(scroll_);
-  // The card paints the background; everything inside stays see-through.
-  scroll_->setAttribute(Qt::WA_TranslucentBackground);
+  // The card paints the background; everything inside stays see-through
+  // (filling nothing, yet not marked as having no background: the card must
+  // be painted again beneath a row that changes).
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   grid_ = new NodeGrid(m_);
   grid_->setAutoFillBackground(false);
-  grid_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->setWidget(grid_);
   scroll_->viewport()->installEventFilter(this);
   stack->addWidget(scroll_);

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
 #include "ui/FittedText.h"
+#include "ui/FocusRing.h"
 #include "ui/Icon.h"
 #include "ui/Paint.h"
 #include "ui/TextFit.h"
@@ -17,7 +18,9 @@ SidebarItem::SidebarItem(bool selected, QString icon, QString title, QWidget* pa
     : QAbstractButton(parent), selected_(selected), icon_(std::move(icon)), title_(std::move(title)) {
   setFixedHeight(44);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches the pages; a click does not take the focus from a field.
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, 10);
 }
 
 void SidebarItem::setSelected(bool selected) {

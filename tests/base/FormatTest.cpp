@@ -234,6 +234,24 @@ TEST(Format, DisplayNameDropsFlagEmojiAndOuterBlanks) {
   EXPECT_EQ(Format::displayName(u("a\nb")), u("a\nb"));
 }
 
+// A core value keeps to its own span: an override inside it shows as text
+// instead of turning "evil2" into "2live", and right-to-left letters stay.
+TEST(Format, IsolatedShowsBidiControlsInsteadOfObeyingThem) {
+  const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {u("evil2"), u("evil2")},
+      {QString(QChar(0x202E)) + u("evil2"), u("[U+202E]evil2")},
+      {u("a") + QChar(0x2066) + u("b") + QChar(0x2069), u("a[U+2066]b[U+2069]")},
+      {u("a") + QChar(0x202A) + QChar(0x202C), u("a[U+202A][U+202C]")},
+      {u("שלום.example"), u("שלום.example")},
+      {QString(), QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format::isolated(c.in), fsi + c.out + pdi) << c.in.toStdString();
+}
+
 TEST(Format, RegionTranslatesKnownCodes) {
   EXPECT_EQ(Format::region(u("hk")), u("香港"));
   EXPECT_EQ(Format::region(u("HK")), u("香港"));

@@ -357,10 +357,10 @@ class ChainDialogTest : public ChainPageTest {
 };
 
 TEST(ChainDialogHeight, FollowsTheMainWindow) {
-  EXPECT_EQ(ChainEditDialog::formHeight(500), 330);
-  EXPECT_EQ(ChainEditDialog::formHeight(1000), 440);
-  EXPECT_EQ(ChainEditDialog::formHeight(300), 220);
-  EXPECT_EQ(ChainEditDialog::formHeight(std::nullopt), 440);
+  EXPECT_EQ(ChainEditDialog::formHeight(500, 150), 350);
+  EXPECT_EQ(ChainEditDialog::formHeight(1000, 150), 440);
+  EXPECT_EQ(ChainEditDialog::formHeight(300, 150), 220);
+  EXPECT_EQ(ChainEditDialog::formHeight(std::nullopt, 150), 440);
 }
 
 TEST_F(ChainDialogTest, NewRuleSavesAppendedAndTurnsTheFeatureOn) {

@@ -152,6 +152,17 @@ QWidget* conversation(const QByteArray& ticket) {
 SceneRegistration chat{QStringLiteral("support-ticket-conversation"),
                        [] { return conversation(kConversation); }};
 
+// In the narrowest window the messages give up room before the dialog
+// scrolls, so that "发送" stays in sight.
+SceneRegistration chatNarrow{QStringLiteral("support-ticket-conversation-narrow"), [] {
+  auto world = signedIn();
+  world->set("POST /v1/tickets/get", kConversation);
+  AppModel* m = &world->model();
+  m->showDialog([m] { return new TicketChat(*m, 103, [] {}); }, 600, false);
+  world->run(static_cast<TicketChat*>(m->dialog()->view())->load());
+  return SceneWorldData::window(std::move(world), SceneWorldData::kNarrowest);
+}};
+
 SceneRegistration waiting{QStringLiteral("support-ticket-waiting"), [] {
                             QByteArray ticket = kConversation;
                             ticket.replace(R"("replied":true)", R"("replied":false)");
