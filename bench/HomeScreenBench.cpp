@@ -18,10 +18,10 @@
 // TrayMenuOpens: the filling of the tray menu as it opens, first and again
 // (the node submenu is kept while the list is the same).
 //
-// AtRest: the whole process's CPU (every thread) over real seconds on the
-// system clock, signed in and disconnected, the window shown or hidden (as
-// closed to the tray), as "cpu %" of one core. The aim: at most 0.3 shown
-// and 0.1 hidden.
+// AtRest: the client's CPU (every thread of its own; the stand-in core's
+// threads left out) over real seconds on the system clock, signed in and
+// disconnected, the window shown or hidden (as closed to the tray), as
+// "cpu %" of one core. The aim: at most 0.3 shown and 0.1 hidden.
 //
 // Run by hand, in a Release build:
 //   xvfb-run -a build/<dir>/bench/yarvo_bench_HomeScreenBench
@@ -34,13 +34,15 @@
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <ctime>
 
 namespace {
 
@@ -64,11 +66,24 @@ QByteArray nodeList(int count, int shift) {
   return json;
 }
 
-// CPU time of the whole process, every thread, in seconds.
-double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+// CPU time in seconds of the client's threads: the main thread and every
+// thread Qt named (the core link's workers, the X11 reader). The stand-in
+// core's threads run in this process too; they keep the program's name and
+// are left out.
+double clientSeconds() {
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  QFile programName(QStringLiteral("/proc/self/comm"));
+  programName.open(QIODevice::ReadOnly);
+  const QByteArray program = programName.readAll();
+  double seconds = 0;
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+    if (task != self && comm.readAll() == program) continue;
+    seconds += stat.readAll().split(' ').value(0).toDouble() / 1e9;  // run time in ns
+  }
+  return seconds;
 }
 
 // The core's socket in the benchmark's own temporary folder, at the path the
@@ -140,11 +155,9 @@ class Launched {
 
   // Runs the event loop for real time, the model's timers firing on their own.
   static void rest(double seconds) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < qint64(seconds * 1000)) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
   }
 
   void hideWindow() {
@@ -262,9 +275,9 @@ void AtRest(benchmark::State& state) {
   if (!shown) program.hideWindow();
   Launched::rest(3);  // the first loads and the latency watch settle
   for (auto _ : state) {
-    const double before = processSeconds();
+    const double before = clientSeconds();
     Launched::rest(seconds);
-    const double used = processSeconds() - before;
+    const double used = clientSeconds() - before;
     state.SetIterationTime(used);
     state.counters["cpu %"] = 100 * used / seconds;
   }

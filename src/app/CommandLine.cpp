@@ -44,7 +44,8 @@ QString versionText() {
 }
 
 QString helpText(const QString& programName) {
-  QString text = L::format("用法：%s [选项]", programName) + u'\n' + L::translate("选项：") + u'\n';
+  QString text = L::format("用法：%s [选项]", programName) + QStringLiteral("\n\n") +
+                 L::translate("选项：") + u'\n';
   qsizetype width = 0;
   for (const Option& option : kOptions) width = std::max(width, qsizetype(qstrlen(option.names)));
   for (const Option& option : kOptions) {

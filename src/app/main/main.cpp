@@ -5,6 +5,7 @@
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   // and a second start hands over without opening one.
   const QStringList arguments = CommandLine::arguments(argc, argv);
   L::apply(QStringLiteral("system"));
-  if (const auto answer = CommandLine::answer(arguments, QString::fromLocal8Bit(argv[0]))) {
+  const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+  if (const auto answer = CommandLine::answer(arguments, programName)) {
     return printed(*answer, stdout, 0);
   }
   const QString instancePath = SingleInstance::serverPath(AppDelegate::tenantID());
