@@ -19,19 +19,21 @@ const QList<int>& sizes() {
   return list;
 }
 
-QIcon standard() {
+QImage rendered(int side) {
   initAppResources();
   QSvgRenderer svg(QStringLiteral(":/app/icon.svg"));
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  svg.render(&painter, QRectF(0, 0, side, side));
+  painter.end();
+  return image;
+}
+
+QIcon standard() {
   QIcon made;
-  for (const int side : sizes()) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    svg.render(&painter, QRectF(0, 0, side, side));
-    painter.end();
-    made.addPixmap(QPixmap::fromImage(image));
-  }
+  for (const int side : sizes()) made.addPixmap(QPixmap::fromImage(rendered(side)));
   return made;
 }
 

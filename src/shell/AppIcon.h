@@ -12,6 +12,10 @@ namespace AppIcon {
 // 16, 24, 32, 48, 64, 128 and 256 pixels.
 const QList<int>& sizes();
 
+// The program's own icon (its SVG, compiled in) at side × side pixels; the
+// icon theme's bitmap is rendered by this too, at build time.
+QImage rendered(int side);
+
 // The program's own icon, shown until the provider's logo arrives. The
 // caller keeps it (the application's window icon): nothing here holds a copy.
 QIcon standard();

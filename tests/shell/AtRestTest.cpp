@@ -19,16 +19,6 @@
 
 namespace {
 
-QAction* byKind(QMenu* menu, const QString& kind, const QString& data = QString()) {
-  for (QAction* action : menu->actions()) {
-    if (action->property("yarvoKind").toString() == kind &&
-        (data.isEmpty() || action->data().toString() == data)) {
-      return action;
-    }
-  }
-  return nullptr;
-}
-
 // Counts the paint events of the widgets of one window.
 class PaintCounter : public QObject {
  public:

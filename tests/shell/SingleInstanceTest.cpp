@@ -39,13 +39,18 @@ Reach handOverServed(const QString& path, const Handoff& handoff, int timeoutMs 
   return reach.result();
 }
 
-// A Unix socket bound at path; listening (and never answering) or left behind.
-int boundSocket(const QString& path, bool listening) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+sockaddr_un unixAddress(const QString& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const QByteArray native = QFile::encodeName(path);
   std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+  return address;
+}
+
+// A Unix socket bound at path; listening (and never answering) or left behind.
+int boundSocket(const QString& path, bool listening) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const sockaddr_un address = unixAddress(path);
   EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   if (listening) EXPECT_EQ(::listen(fd, 4), 0);
   return fd;
@@ -55,10 +60,7 @@ int boundSocket(const QString& path, bool listening) {
 // lets the listener read them; true when it answered anything.
 bool sendRaw(const QString& path, const QByteArray& bytes) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray native = QFile::encodeName(path);
-  std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+  const sockaddr_un address = unixAddress(path);
   EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   QFuture<ssize_t> sent = QtConcurrent::run(
       [fd, bytes] { return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); });
