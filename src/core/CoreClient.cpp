@@ -357,11 +357,13 @@ namespace {
 
 using RawOutcome = std::variant<CoreReply, std::exception_ptr>;
 
-RawOutcome rawExchange(QStringList paths, QString method, QString path,
+// On a worker: the socket paths are built here, not on the caller's thread.
+RawOutcome rawExchange(const CoreClient& client, QString method, QString path,
                        std::optional<QByteArray> body) {
   try {
-    return RawOutcome(std::in_place_index<0>,
-                      CoreClient::request(paths, method, path, body, CoreClient::kCallTimeout));
+    return RawOutcome(
+        std::in_place_index<0>,
+        CoreClient::request(client.socketPaths(), method, path, body, CoreClient::kCallTimeout));
   } catch (...) {
     return RawOutcome(std::in_place_index<1>, std::current_exception());
   }
@@ -371,8 +373,8 @@ RawOutcome rawExchange(QStringList paths, QString method, QString path,
 
 QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
                                        std::optional<QByteArray> body) const {
-  QFuture<RawOutcome> future = QtConcurrent::run(
-      &pool(), &rawExchange, socketPaths(), std::move(method), std::move(path), std::move(body));
+  QFuture<RawOutcome> future = QtConcurrent::run(&pool(), &rawExchange, *this, std::move(method),
+                                                 std::move(path), std::move(body));
   RawOutcome outcome = co_await future;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));

@@ -45,7 +45,7 @@ class CoreClient final {
   const QString tenantID;
 
   // "/var/run/<app id>.<tenant>.sock", then "<temp dir>/<app id>.<tenant>.<uid>.sock";
-  // built anew on every read.
+  // built anew on every read (the calls build them on their worker).
   QStringList socketPaths() const;
 
   // --- Transport ---------------------------------------------------------
@@ -195,20 +195,21 @@ class CoreClient final {
     co_await call;
   }
 
+  // On a worker: the client is a copy, and its socket paths are built there.
   template <class T>
-  static Outcome<T> typedExchange(QStringList paths, QString method, QString path,
+  static Outcome<T> typedExchange(CoreClient client, QString method, QString path,
                                   std::optional<CoreBody> body);
 
   std::optional<QStringList> socketPathsOverride_;
 };
 
 template <class T>
-CoreClient::Outcome<T> CoreClient::typedExchange(QStringList paths, QString method, QString path,
+CoreClient::Outcome<T> CoreClient::typedExchange(CoreClient client, QString method, QString path,
                                                  std::optional<CoreBody> body) {
   try {
     std::optional<QByteArray> bytes;
     if (body) bytes = body->encode();
-    const CoreReply reply = request(paths, method, path, bytes, kCallTimeout);
+    const CoreReply reply = request(client.socketPaths(), method, path, bytes, kCallTimeout);
     if (reply.status != 200) throw errorFor(reply);
     std::optional<T> answer = Wire::decodeAnswer<T>(reply.body);
     if (!answer) throw badAnswer(path);
@@ -220,9 +221,11 @@ CoreClient::Outcome<T> CoreClient::typedExchange(QStringList paths, QString meth
 
 template <class T>
 QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<CoreBody> body) const {
-  // Everything after this line runs without this object: the paths are copied.
+  // Everything after this line runs without this object: the worker gets a
+  // copy, and builds the socket paths (which ask the system for the
+  // temporary folder) there rather than on the caller's thread.
   QFuture<Outcome<T>> future =
-      QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, socketPaths(), std::move(method),
+      QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, *this, std::move(method),
                         std::move(path), std::move(body));
   Outcome<T> outcome = co_await future;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));

@@ -175,8 +175,18 @@ void AppModel::setStatus(const CoreStatus& status) {
   publish(*this, status_, status, &AppModel::statusChanged);
 }
 
-void AppModel::setNodes(const NodeList& nodes) {
-  NodeList previous = std::exchange(nodes_, nodes);
+void AppModel::setNodes(NodeList nodes) {
+  // An answer equal to the list held keeps the held data: the views and the
+  // tray tell an unchanged list by its data at the cost of a pointer compare,
+  // not a walk over thousands of nodes at every poll.
+  NodeList duplicate;
+  if (nodes.nodes && nodes_.nodes && *nodes.nodes == *nodes_.nodes) {
+    duplicate.nodes = std::exchange(nodes.nodes, nodes_.nodes);
+  }
+  if (nodes.latency && nodes_.latency && *nodes.latency == *nodes_.latency) {
+    duplicate.latency = std::exchange(nodes.latency, nodes_.latency);
+  }
+  NodeList previous = std::exchange(nodes_, std::move(nodes));
   // Views ask for these on every redraw, rows and menu items included: one
   // walk over the list per answer instead of one per question.
   const QString selected = nodes_.selected.value_or(QString());
@@ -187,8 +197,14 @@ void AppModel::setNodes(const NodeList& nodes) {
   emit changed();
   // The views have let go of the previous list by now. Freeing thousands of
   // nodes on every answer is work the window need not wait for.
-  if (previous.nodes && previous.nodes->size() >= kFreeAsideFrom) {
-    QThreadPool::globalInstance()->start([retired = std::move(previous)] { (void)retired; });
+  const auto large = [](const NodeList& list) {
+    return list.nodes && list.nodes->size() >= kFreeAsideFrom;
+  };
+  if (large(previous) || large(duplicate)) {
+    QThreadPool::globalInstance()->start(
+        [retired = std::move(previous), again = std::move(duplicate)] {
+          (void)retired, (void)again;
+        });
   }
 }
 
@@ -619,7 +635,7 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
       std::optional<NodeList> answer = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
       if (!self || !current(generation)) co_return;
       if (answer) {
-        setNodes(*answer);
+        setNodes(std::move(*answer));
         setNodesLoaded(true);
       }
     }

@@ -184,7 +184,9 @@ class AppModel : public QObject {
   // Written by pages: the account page after a subscription-link reset, the
   // refresh after a plan change, the sign-in forms (notice cleared).
   void setStatus(const CoreStatus& status);
-  void setNodes(const NodeList& nodes);
+  // A list equal to the one held keeps the held list's data (QList and
+  // QMap compare their data first): an unchanged list is cheap to tell.
+  void setNodes(NodeList nodes);
   void setAuthNotice(const std::optional<QString>& notice);
 
   // Announces a change of state the views read without a property of their

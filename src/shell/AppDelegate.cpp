@@ -4,6 +4,7 @@
 #include "model/AppEvents.h"
 #include "model/Appearance.h"
 #include "model/LoginItem.h"
+#include "shell/AppIcon.h"
 #include "shell/DialogHost.h"
 #include "shell/Dock.h"
 #include "shell/RootView.h"
@@ -79,6 +80,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   // The window is built first so that the main menu has its bar.
   trayAvailable_ = options_.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+  // The window and the task bar show the program's own icon until the
+  // provider's logo arrives.
+  QApplication::setWindowIcon(AppIcon::standard());
   connect(AppEvents::instance(), &AppEvents::languageChanged, this, [self] {
     if (self) self->buildMainMenu();
   });
@@ -118,14 +122,6 @@ void AppDelegate::watchSignals() {
       }, Qt::QueuedConnection);
     });
   }
-  connect(&m, &AppModel::changed, this, [this] {
-    if (validatePending_) return;
-    validatePending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-      validatePending_ = false;
-      validateMenus();
-    }, Qt::QueuedConnection);
-  });
   connect(&m, &AppModel::toastChanged, this, [this] {
     const std::optional<QString> toast = model_->toast();
     if (toast == lastToast_) return;
@@ -227,6 +223,18 @@ void AppDelegate::saveFrame() {
 }
 
 void AppDelegate::applicationShouldHandleReopen() { showWindow(); }
+
+void AppDelegate::applicationOpenedAgain(const QStringList& arguments,
+                                         const QString& activationToken) {
+  // A launch at login finds the program running already: nothing to show.
+  if (arguments.contains(QStringLiteral("--autostart"))) return;
+  // The token of the start the user made lets the window come to the front
+  // (Qt's Wayland support reads it when the window asks to be activated).
+  if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+    qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+  }
+  applicationShouldHandleReopen();
+}
 
 void AppDelegate::applicationDidBecomeActive() {
   if (model_) model_->refreshAccountIfStale();

@@ -61,16 +61,6 @@ QStringList titles(QMenu* menu) {
   return out;
 }
 
-QAction* byKind(QMenu* menu, const QString& kind, const QString& data = QString()) {
-  for (QAction* action : menu->actions()) {
-    if (action->property("yarvoKind").toString() == kind &&
-        (data.isEmpty() || action->data().toString() == data)) {
-      return action;
-    }
-  }
-  return nullptr;
-}
-
 // --- Launch ---------------------------------------------------------------------
 
 TEST(AppDelegateTenant, CompiledIdWinsThenEnvironmentThenDemo) {
