@@ -308,6 +308,11 @@ qsizetype cacheSize() {
   return gCache.size();
 }
 
+void forgetTemplates() {
+  const std::lock_guard guard(gLock);
+  gTemplates.reset();
+}
+
 QString formatValues(const QString& formatText, const QList<Value>& values) {
   const QString translated = translate(formatText);
   if (values.isEmpty()) return translated;

@@ -55,6 +55,10 @@ const QList<Choice>& choices();
 // Number of memoised translations (diagnostics and tests).
 qsizetype cacheSize();
 
+// Benchmarks: forgets the compiled templates, so that the next text that
+// needs them compiles them again. The program compiles them once.
+void forgetTemplates();
+
 // Marks a literal as an interface text that is translated later, where it is
 // shown (tables of titles, for instance). Returns it unchanged.
 constexpr const char* key(const char* text) {
