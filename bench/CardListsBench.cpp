@@ -185,6 +185,19 @@ class World {
   BenchModel bench_;
 };
 
+// The answer of a page that asks one path.
+World::Answer answerAt(const char* path, QByteArray (*make)(int n, int round)) {
+  return [path = QString::fromLatin1(path), make](const QString& target, int n, int round) {
+    return target == path ? make(n, round) : QByteArray();
+  };
+}
+
+// A page's own reload, asking the core again.
+template <class Page>
+void reloadForced(QWidget* page, AppModel&) {
+  awaitTask(static_cast<Page*>(page)->load(true));
+}
+
 // One list page: how it is made, what the core answers, how it reloads.
 struct PageKind {
   QStringList cacheKeys;
@@ -198,23 +211,17 @@ const PageKind& kind(const QString& name) {
   static const QHash<QString, PageKind> kinds = {
       {QStringLiteral("orders"),
        {{QStringLiteral("orders")},
-        [](const QString& target, int n, int round) {
-          return target == QLatin1String("/v1/orders") ? orders(n, round) : QByteArray();
-        },
+        answerAt("/v1/orders", orders),
         [](AppModel& m) -> QWidget* { return new OrdersPage(m); },
-        [](QWidget* page, AppModel&) { awaitTask(static_cast<OrdersPage*>(page)->load(true)); }}},
+        reloadForced<OrdersPage>}},
       {QStringLiteral("tickets"),
        {{QStringLiteral("tickets")},
-        [](const QString& target, int n, int round) {
-          return target == QLatin1String("/v1/tickets") ? tickets(n, round) : QByteArray();
-        },
+        answerAt("/v1/tickets", tickets),
         [](AppModel& m) -> QWidget* { return new TicketsPage(m); },
-        [](QWidget* page, AppModel&) { awaitTask(static_cast<TicketsPage*>(page)->load(true)); }}},
+        reloadForced<TicketsPage>}},
       {QStringLiteral("notices"),
        {{QStringLiteral("notices")},
-        [](const QString& target, int n, int round) {
-          return target == QLatin1String("/v1/notices") ? notices(n, round) : QByteArray();
-        },
+        answerAt("/v1/notices", notices),
         [](AppModel& m) -> QWidget* { return new NoticesPage(m); },
         // The notices have no forced load: a stale entry makes the next load ask.
         [](QWidget* page, AppModel& m) {
@@ -232,16 +239,12 @@ const PageKind& kind(const QString& name) {
         [](QWidget* page, AppModel& m) { awaitTask(static_cast<RulesPage*>(page)->store()->load(m, true)); }}},
       {QStringLiteral("commissions"),
        {{QStringLiteral("invite")},
-        [](const QString& target, int n, int round) {
-          return target == QLatin1String("/v1/invite") ? invite(n, round) : QByteArray();
-        },
+        answerAt("/v1/invite", invite),
         [](AppModel& m) -> QWidget* { return new InvitePage(m); },
-        [](QWidget* page, AppModel&) { awaitTask(static_cast<InvitePage*>(page)->load(true)); }}},
+        reloadForced<InvitePage>}},
       {QStringLiteral("messages"),
        {{QStringLiteral("ticket.7")},
-        [](const QString& target, int n, int round) {
-          return target == QLatin1String("/v1/tickets/get") ? conversation(n, round) : QByteArray();
-        },
+        answerAt("/v1/tickets/get", conversation),
         [](AppModel& m) -> QWidget* { return new TicketChat(m, 7, {}); },
         [](QWidget* page, AppModel&) { awaitTask(static_cast<TicketChat*>(page)->load()); },
         {600, 560}}},

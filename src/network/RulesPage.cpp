@@ -17,6 +17,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/ThemedMenu.h"
 #include "ui/VirtualGrid.h"
 
 #include <QHBoxLayout>
@@ -203,7 +204,7 @@ void RulesPage::showCustomRules(const QList<CustomRule>& rules) {
 }
 
 QMenu* RulesPage::rowMenu(int position) {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   if (position < 0 || position >= rules_.size()) return menu;
   const CustomRule rule = rules_.at(position).rule;
   const bool first = position == 0;
@@ -216,7 +217,9 @@ QMenu* RulesPage::rowMenu(int position) {
   down->setEnabled(!last);
   menu->addAction(down);
   menu->addSeparator();
-  menu->addAction(new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu));
+  auto* removal = new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu);
+  ThemedMenu::markDestructive(removal);
+  menu->addAction(removal);
   return menu;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/HoverButton.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemedMenu.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -156,7 +157,7 @@ void OrderCard::copyTradeNo() {
 }
 
 QMenu* OrderCard::contextMenu() {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   const bool unpaid = ShopRules::awaitingPayment(order_.status);
   if (unpaid) menu->addAction(L::translate("继续支付"), this, [this] { continuePay(); });
   menu->addAction(L::translate("查看详情"), this, [this] {

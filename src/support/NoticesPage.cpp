@@ -22,7 +22,6 @@
 namespace {
 
 const QString kKey = QStringLiteral("notices");
-const QString kPath = QStringLiteral("/v1/notices");
 
 QString countText(qsizetype total, qsizetype unread) {
   if (unread == 0) return L::format(QStringLiteral("%d 条公告 · 全部已读"), total);
@@ -113,8 +112,8 @@ QCoro::Task<> NoticesPage::load() {
   std::function<void(const QList<Notice>&)> present = [self](const QList<Notice>& notices) {
     if (self) self->showNotices(notices);
   };
-  const PageLoad outcome =
-      co_await m_.loadPage<QList<Notice>>(kKey, kPath, Freshness::notices(), false, present);
+  const PageLoad outcome = co_await m_.loadPage<QList<Notice>>(
+      kKey, CoreClient::notices(), Freshness::notices(), false, present);
   if (!self) co_return;
   const std::optional<QString> before = error_;
   if (outcome.fresh || outcome.loaded) {

@@ -12,6 +12,7 @@
 #include "ui/Paint.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemedMenu.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -128,7 +129,7 @@ void TicketCard::setClosing(bool closing) {
 }
 
 QMenu* TicketCard::makeMenu() {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   const qint64 id = id_;
   const Action open = onOpen_;
   const Action closeTicket = onClose_;

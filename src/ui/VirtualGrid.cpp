@@ -1,8 +1,8 @@
 #include "ui/VirtualGrid.h"
 
 #include "base/Theme.h"
+#include "ui/FocusRing.h"
 #include "ui/LayoutMath.h"
-#include "ui/Paint.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -39,11 +39,12 @@ void keepOutOfTabChain(QWidget* cell) {
 
 }  // namespace
 
-// The mark of the current cell while the grid has the keyboard focus: an
-// outline over the cell, which takes no clicks.
+// The focus ring of the current cell, inside the cell's edge as the node
+// grid draws it: it takes no clicks, and paints only while the keyboard is in
+// use (a switch to the pointer repaints the grid, and with it the mark).
 class VirtualGrid::Mark : public QWidget {
  public:
-  Mark(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {
+  Mark(double radius, VirtualGrid* grid) : QWidget(grid), grid_(grid), radius_(radius) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     hide();
@@ -51,12 +52,13 @@ class VirtualGrid::Mark : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (!FocusRing::shows(grid_)) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Paint::stroke(p, rect(), radius_, Theme::link(), 2);
+    FocusRing::draw(p, rect(), radius_);
   }
 
  private:
+  const VirtualGrid* grid_;
   double radius_;
 };
 
@@ -126,7 +128,8 @@ void VirtualGrid::setRecords(Records records) {
     if (records.changed.contains(slot.key)) slot.dirty = true;
   }
 
-  setFocusPolicy(n > 0 ? Qt::StrongFocus : Qt::NoFocus);
+  // Tab reaches the grid; a click on a cell leaves the focus where it was.
+  setFocusPolicy(n > 0 ? Qt::TabFocus : Qt::NoFocus);
   qsizetype current = -1;
   if (n > 0 && !currentKey_.isEmpty()) {
     current = indexOf(currentKey_);
@@ -486,6 +489,7 @@ void VirtualGrid::placeMark() {
   mark_->setGeometry(cell->geometry());
   mark_->raise();
   mark_->show();
+  mark_->update();
 }
 
 void VirtualGrid::moveCurrent(qsizetype index) {

@@ -31,8 +31,9 @@ class QScrollBar;
 // one or two lines); one of them gives the estimate of the rest, and each is
 // measured when it comes into sight.
 //
-// Keyboard: the grid is one stop of the Tab chain with a current cell. The
-// arrows, Page Up/Down, Home and End move it; Return and Space run the cell's
+// Keyboard: the grid is one stop of the Tab chain with a current cell, which
+// wears the focus ring while the keyboard is in use; a click on a cell leaves
+// the focus where it was, as in the node grid. The arrows, Page Up/Down, Home and End move it; Return and Space run the cell's
 // action; the menu key opens the cell's own context menu. Tab goes on into
 // the buttons of the current cell and then of the cells after it, as the
 // cards' buttons were reached before; after the last cell it leaves the grid.

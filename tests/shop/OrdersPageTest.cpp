@@ -16,6 +16,8 @@
 #include "ui/TextLabel.h"
 #include "ui/VirtualGrid.h"
 
+#include "harness/PaintCounter.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QEnterEvent>
@@ -339,6 +341,32 @@ TEST_F(OrdersPageTest, ALongListMakesCardsOnlyForTheOrdersInSightAndAnUnchangedR
   page->setTab(u"all"_s);
   scrollToEnd(page.get());
   EXPECT_EQ(page->cards().last()->order().trade_no, u"T999"_s);
+}
+
+TEST_F(OrdersPageTest, AReloadThatBringsNothingNewPaintsNothingAndOneChangeRepaintsItsCard) {
+  routes.json("GET /v1/orders", manyOrders());
+  auto page = open();
+  QCoreApplication::processEvents();
+  {
+    PaintCounter paints(page.get());
+    Tasks::spawn(page->load(true));
+    rest();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.painted, QStringList());
+  }
+  // The third order changes its status: its card and the tabs change, no other card.
+  QByteArray changed = manyOrders();
+  changed.replace(order(u"T2"_s, QStringLiteral(R"("status":3)")),
+                  order(u"T2"_s, QStringLiteral(R"("status":4)")));
+  ASSERT_NE(changed, manyOrders());
+  routes.json("GET /v1/orders", changed);
+  const QList<OrderCard*> cards = page->cards();
+  PaintCounter paints(cards.at(1));
+  Tasks::spawn(page->load(true));
+  rest();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page->cards(), cards);
+  EXPECT_EQ(paints.painted, QStringList()) << "the second card shows what it showed";
 }
 
 TEST_F(OrdersPageTest, ACancellationStaysWithItsOrderWhenItsCardShowsAnotherOne) {

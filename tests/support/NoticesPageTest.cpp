@@ -15,6 +15,7 @@
 #include "ui/TextLabel.h"
 
 #include "ui/VirtualGrid.h"
+#include "harness/PaintCounter.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -183,6 +184,25 @@ TEST_F(NoticesPageTest, ALongListCountsEveryNoticeAndTheLastOneOpensFromTheKeybo
   EXPECT_EQ(page.cards().last()->notice().id, 1);
   EXPECT_TRUE(page.cards().last()->read());
   EXPECT_EQ(page.countLine()->text(), u("1000 条公告 · 998 条未读")) << "it was read already";
+}
+
+TEST_F(NoticesPageTest, AReloadWithTheSameNoticesPaintsNothing) {
+  QByteArray list = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) list += ',';
+    list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"title":"公告 )" +
+            QByteArray::number(i) + R"(","lines":["第一行"]})";
+  }
+  routes.json("GET /v1/notices", list + "]");
+  NoticesPage& page = open();
+  QApplication::processEvents();
+  advance(300'000);
+  PaintCounter paints(&page);
+  Tasks::spawn(page.load());
+  settle();
+  QApplication::processEvents();
+  EXPECT_EQ(count(u("GET /v1/notices")), 2);
+  EXPECT_EQ(paints.painted, QStringList());
 }
 
 }  // namespace

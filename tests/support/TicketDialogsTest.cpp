@@ -7,6 +7,7 @@
 #include "ui/FieldBox.h"
 #include "ui/IconCircleButton.h"
 #include "ui/VirtualGrid.h"
+#include "harness/PaintCounter.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -201,7 +202,7 @@ TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
   for (int i = 0; i < 1000; ++i) {
     if (i) messages += ',';
     messages += R"({"message":"消息 )" + QByteArray::number(i) +
-                (i % 3 ? "" : R"(\n第二行\n第三行)") + R"(","is_me":)" +
+                (i % 3 == 1 ? R"(\n第二行\n第三行)" : "") + R"(","is_me":)" +
                 (i % 2 ? "true" : "false") + "}";
   }
   routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
@@ -216,6 +217,25 @@ TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
   const QRect last = bubbles.last()->geometry().translated(
       bubbles.last()->parentWidget()->mapTo(chat.parts().messages->viewport(), QPoint()));
   EXPECT_TRUE(chat.parts().messages->viewport()->rect().contains(last)) << last.y();
+}
+
+TEST_F(Conversation, TheRegularRefreshWithTheSameMessagesRepaintsNoBubble) {
+  QByteArray messages = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) messages += ',';
+    messages += R"({"message":"消息 )" + QByteArray::number(i) + R"(","is_me":)" +
+                (i % 2 ? "true" : "false") + R"(,"created_at":1700000000})";
+  }
+  routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
+  TicketChat& chat = open();
+  settle();
+  QApplication::processEvents();
+  const int asked = count(u("POST /v1/tickets/get"));
+  PaintCounter paints(chat.messageList());
+  advance(30'000);
+  QApplication::processEvents();
+  EXPECT_GT(count(u("POST /v1/tickets/get")), asked);
+  EXPECT_EQ(paints.painted, QStringList());
 }
 
 TEST_F(Conversation, TheCachedCopyShowsAtOnceAndTheCoreIsStillAsked) {

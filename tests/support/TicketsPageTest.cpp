@@ -11,6 +11,7 @@
 #include "ui/TextLabel.h"
 
 #include "ui/VirtualGrid.h"
+#include "harness/PaintCounter.h"
 
 #include <gtest/gtest.h>
 #include <QMenu>
@@ -293,6 +294,24 @@ TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheVi
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->mapTo(&page, QPoint()).y(), top);
   EXPECT_EQ(page.grid()->keys().at(page.grid()->currentIndex()), QString::number(topId));
+}
+
+TEST_F(TicketsPageTest, TheRegularReloadWithTheSameTicketsPaintsNothing) {
+  QByteArray list = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) list += ',';
+    list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"closed":)" + (i ? "true" : "false") +
+            R"(,"subject":"工单 )" + QByteArray::number(i) + R"(","preview":"最新回复"})";
+  }
+  routes.json("GET /v1/tickets", list + "]");
+  TicketsPage& page = open();
+  QCoreApplication::processEvents();
+  const int asked = count(u("GET /v1/tickets"));
+  PaintCounter paints(&page);
+  advance(30'000);
+  QCoreApplication::processEvents();
+  EXPECT_GT(count(u("GET /v1/tickets")), asked);
+  EXPECT_EQ(paints.painted, QStringList());
 }
 
 }  // namespace

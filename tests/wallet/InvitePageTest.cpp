@@ -6,6 +6,7 @@
 #include "ui/LookSelect.h"
 #include "ui/StyledButton.h"
 #include "ui/VirtualGrid.h"
+#include "harness/PaintCounter.h"
 #include "wallet/InvitePage.h"
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
@@ -264,6 +265,29 @@ TEST_F(InviteTest, ALateTransferSuccessClosesOnlyItsOwnDialog) {
   ASSERT_TRUE(model->dialog());
   EXPECT_EQ(model->dialog()->id, other);
   EXPECT_EQ(model->toast(), u("佣金已转入余额"));
+}
+
+TEST_F(InviteTest, AReloadThatBringsTheSameRecordPaintsNothing) {
+  QByteArray logs = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) logs += ',';
+    logs += R"({"order_amount":9900,"get_amount":)" + QByteArray::number(100 + i) +
+            R"(,"created_at":)" + QByteArray::number(1700000000 - i * 3600) + "}";
+  }
+  const QByteArray record = R"({"code":"YV1","available":1234,"logs":)" + logs + "]}";
+  routes.json("GET /v1/invite?cached=1", record);
+  routes.json("GET /v1/invite", record);
+  auto page = std::make_unique<InvitePage>(*model);
+  page->resize(760, 900);
+  page->show();
+  settle();
+  QApplication::processEvents();
+  PaintCounter paints(page.get());
+  Tasks::spawn(page->load(true));
+  settle();
+  QApplication::processEvents();
+  EXPECT_EQ(live(), 2);
+  EXPECT_EQ(paints.painted, QStringList());
 }
 
 }  // namespace
