@@ -160,14 +160,19 @@ TEST_F(NoticesPageTest, TheExcerptUsesTheInlineRendererOnlyForMarkup) {
   EXPECT_EQ(page.cards()[0]->title()->shownText(), u("春季优惠"));
 }
 
-TEST_F(NoticesPageTest, ALongListCountsEveryNoticeAndTheLastOneOpensFromTheKeyboard) {
+// Notices 1000 down to 1, each with one line.
+QByteArray thousandNotices() {
   QByteArray list = "[";
   for (int i = 0; i < 1000; ++i) {
     if (i) list += ',';
     list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"title":"公告 )" +
             QByteArray::number(i) + R"(","lines":["第一行"]})";
   }
-  routes.json("GET /v1/notices", list + "]");
+  return list + "]";
+}
+
+TEST_F(NoticesPageTest, ALongListCountsEveryNoticeAndTheLastOneOpensFromTheKeyboard) {
+  routes.json("GET /v1/notices", thousandNotices());
   defaults().set(QString::fromLatin1(Defaults::kNoticeReads), QStringList{u("1000:0"), u("1:0")});
   NoticesPage& page = open();
   EXPECT_EQ(page.countLine()->text(), u("1000 条公告 · 998 条未读"));
@@ -187,13 +192,7 @@ TEST_F(NoticesPageTest, ALongListCountsEveryNoticeAndTheLastOneOpensFromTheKeybo
 }
 
 TEST_F(NoticesPageTest, AReloadWithTheSameNoticesPaintsNothing) {
-  QByteArray list = "[";
-  for (int i = 0; i < 1000; ++i) {
-    if (i) list += ',';
-    list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"title":"公告 )" +
-            QByteArray::number(i) + R"(","lines":["第一行"]})";
-  }
-  routes.json("GET /v1/notices", list + "]");
+  routes.json("GET /v1/notices", thousandNotices());
   NoticesPage& page = open();
   QApplication::processEvents();
   advance(300'000);

@@ -53,20 +53,30 @@ TEST_F(InviteTest, CachedRecordIsFreshForFiveMinutesAndAStoredCopyNeverIs) {
   EXPECT_EQ(stored(), 1);
 }
 
-TEST_F(InviteTest, ALoadMakesTheCardsOnceAndTheEntriesOnlyInSight) {
-  QByteArray logs = "[";
-  for (int i = 0; i < 1000; ++i) {
-    if (i) logs += ',';
-    logs += R"({"order_amount":9900,"get_amount":)" + QByteArray::number(100 + i) +
-            R"(,"created_at":)" + QByteArray::number(1700000000 - i * 3600) + "}";
+// A page showing a record of n commission entries, as both the stored copy
+// and the live answer.
+class LongInviteTest : public InviteTest {
+ protected:
+  std::unique_ptr<InvitePage> openWithLogs(int n) {
+    QByteArray logs = "[";
+    for (int i = 0; i < n; ++i) {
+      if (i) logs += ',';
+      logs += R"({"order_amount":9900,"get_amount":)" + QByteArray::number(100 + i) +
+              R"(,"created_at":)" + QByteArray::number(1700000000 - i * 3600) + "}";
+    }
+    const QByteArray record = R"({"code":"YV1","available":1234,"logs":)" + logs + "]}";
+    routes.json("GET /v1/invite?cached=1", record);
+    routes.json("GET /v1/invite", record);
+    auto page = std::make_unique<InvitePage>(*model);
+    page->resize(760, 900);
+    page->show();
+    settle();
+    return page;
   }
-  const QByteArray record = R"({"code":"YV1","available":1234,"logs":)" + logs + "]}";
-  routes.json("GET /v1/invite?cached=1", record);
-  routes.json("GET /v1/invite", record);
-  auto page = std::make_unique<InvitePage>(*model);
-  page->resize(760, 900);
-  page->show();
-  settle();
+};
+
+TEST_F(LongInviteTest, ALoadMakesTheCardsOnceAndTheEntriesOnlyInSight) {
+  auto page = openWithLogs(1000);
   EXPECT_EQ(stored(), 1);
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(page->logList()->count(), 1000);
@@ -267,20 +277,8 @@ TEST_F(InviteTest, ALateTransferSuccessClosesOnlyItsOwnDialog) {
   EXPECT_EQ(model->toast(), u("佣金已转入余额"));
 }
 
-TEST_F(InviteTest, AReloadThatBringsTheSameRecordPaintsNothing) {
-  QByteArray logs = "[";
-  for (int i = 0; i < 1000; ++i) {
-    if (i) logs += ',';
-    logs += R"({"order_amount":9900,"get_amount":)" + QByteArray::number(100 + i) +
-            R"(,"created_at":)" + QByteArray::number(1700000000 - i * 3600) + "}";
-  }
-  const QByteArray record = R"({"code":"YV1","available":1234,"logs":)" + logs + "]}";
-  routes.json("GET /v1/invite?cached=1", record);
-  routes.json("GET /v1/invite", record);
-  auto page = std::make_unique<InvitePage>(*model);
-  page->resize(760, 900);
-  page->show();
-  settle();
+TEST_F(LongInviteTest, AReloadThatBringsTheSameRecordPaintsNothing) {
+  auto page = openWithLogs(1000);
   QApplication::processEvents();
   PaintCounter paints(page.get());
   Tasks::spawn(page->load(true));
