@@ -23,6 +23,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -90,9 +91,30 @@ void CashierPage::chooseMethod(qint64 id) {
 
 // --- Presentation -------------------------------------------------------------------------------
 
+QList<QWidget*> CashierPage::controls() const {
+  QList<QWidget*> list(parts_.methods.begin(), parts_.methods.end());
+  list << parts_.pay << parts_.check << parts_.backToOrders << parts_.cancel << parts_.retry;
+  return list;
+}
+
 void CashierPage::refresh() {
+  // The card is built anew on every change: the control that had the focus
+  // hands it to the one in its place, so a keyboard user stays where they
+  // were (on the method just chosen, on the pay button).
+  QWidget* focus = QApplication::focusWidget();
+  const qsizetype focused = focus ? controls().indexOf(focus) : -1;
   ShopParts::clear(body_);
   parts_ = Parts{};
+  rebuild();
+  if (focused < 0) return;
+  const QList<QWidget*> now = controls();
+  QWidget* heir = focused < now.size() ? now[focused] : nullptr;
+  if (!heir || !heir->isEnabled())
+    heir = parts_.pay && parts_.pay->isEnabled() ? parts_.pay : nullptr;
+  if (heir) heir->setFocus(Qt::OtherFocusReason);
+}
+
+void CashierPage::rebuild() {
   if (order_) {
     body_->addWidget(orderCard());
   } else if (loadError_) {

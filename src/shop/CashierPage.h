@@ -88,6 +88,9 @@ class CashierPage : public QWidget {
   QWidget* orderCard();
   void addRow(QVBoxLayout* column, const QString& key, const QString& value, bool good = false);
   void refresh();
+  void rebuild();
+  // The card's controls in a fixed order, absent ones as null.
+  QList<QWidget*> controls() const;
 
   AppModel& m_;
   const QString tradeNo_;

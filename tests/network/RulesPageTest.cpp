@@ -3,10 +3,11 @@
 #include "model/AdvancedStore.h"
 #include "network/RuleEditDialog.h"
 #include "network/RulesPage.h"
+#include "ui/LookPickerRow.h"
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
-#include "ui/LookPickerRow.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemedMenu.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -150,6 +151,9 @@ TEST_F(RulesPageTest, RowMenusOfferOnlyTheMovesThatExist) {
     EXPECT_EQ(entry(menu.get(), u("上移"))->isEnabled(), c.up);
     EXPECT_EQ(entry(menu.get(), u("下移"))->isEnabled(), c.down);
     EXPECT_TRUE(entry(menu.get(), u("删除"))->isEnabled());
+    // Drawn in the danger colour; the others are not.
+    EXPECT_TRUE(ThemedMenu::destructive(entry(menu.get(), u("删除"))));
+    EXPECT_FALSE(ThemedMenu::destructive(entry(menu.get(), u("编辑"))));
   }
 }
 

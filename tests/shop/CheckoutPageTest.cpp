@@ -14,6 +14,13 @@
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
 
+#include "shell/MainView.h"
+#include "shell/Sidebar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 namespace shop_test {
 namespace {
 
@@ -272,6 +279,45 @@ TEST_F(CheckoutPageTest, FailuresShowOnThePageAndAuthEndsTheSignIn) {
   Tasks::spawn(page->place());
   rest();
   EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+}
+
+// From the keyboard the checkout reads from top to bottom in the window: the
+// periods, the payment methods (built when their answer comes, after the page
+// joined the window), the coupon field and its button, "立即下单", and then
+// round to the sidebar — never the sidebar in between.
+TEST_F(CheckoutPageTest, TabGoesThroughTheFormFromTopToBottom) {
+  signInWith(R"({"state":"none"})");
+  MainView view(*model);
+  view.resize(980, 660);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ScriptedReply later = ScriptedReply::json(kMethods);
+  later.delay = std::chrono::milliseconds(200);
+  routes.set(u"GET /v1/shop/payment-methods"_s, later);
+  model->push(CheckoutPage::factory(*model, planFromJson(kBasic)));
+  auto* page = qobject_cast<CheckoutPage*>(view.content());
+  ASSERT_NE(page, nullptr);
+  rest();
+  const CheckoutPage::Parts& parts = page->parts();
+  ASSERT_EQ(parts.periods.size(), 2);
+  ASSERT_EQ(parts.methods.size(), 2);
+  ASSERT_TRUE(parts.order->isEnabled());
+  const QList<QWidget*> expected = {parts.periods[0],
+                                    parts.periods[1],
+                                    parts.methods[0],
+                                    parts.methods[1],
+                                    parts.couponField->lineEdit(),
+                                    parts.useCoupon,
+                                    parts.order,
+                                    view.sidebar()->items().first()};
+  parts.periods[0]->setFocus(Qt::TabFocusReason);
+  for (qsizetype i = 1; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), parts.order);
 }
 
 }  // namespace
