@@ -356,7 +356,6 @@ void CashierPage::done() {
   polling_ = false;
   if (isTopUp()) {
     m_.show(L::translate("充值成功，余额已更新"));
-    m_.accountAt = m_.now();
     m_.loadAccount();
   } else {
     m_.show(L::translate("支付成功，正在同步套餐与节点"));
@@ -398,7 +397,6 @@ QCoro::Task<> CashierPage::cancelAction(QPointer<CashierPage> page, QPointer<App
   co_await model->core.cancelOrder(tradeNo);
   if (!model || model->signInGeneration() != generation) co_return;
   model->markStale({ShopKeys::orders()});
-  model->accountAt = model->now();
   model->loadAccount();
   // Only this page makes way for the details: another page on top stays.
   if (page) model->replace(OrderDetailPage::factory(*model, tradeNo));

@@ -170,7 +170,6 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
   }
   m_.markStale({ShopKeys::orders()});
   m_.show(L::translate("订单已取消"));
-  m_.accountAt = m_.now();
   m_.loadAccount();
   co_return true;
 }
@@ -181,7 +180,6 @@ void ShopActions::afterPlanChange() {
   const qint64 change = m_.memo<qint64>(ShopKeys::planChange()).value_or(0) + 1;
   m_.setMemo(ShopKeys::planChange(), change);
   m_.markStale({ShopKeys::orders(), ShopKeys::plans(), ShopKeys::invite()});
-  m_.accountAt = m_.now();
   m_.loadAccount();
   refreshPendingOrder(true);
   Tasks::spawn(followUp(change));
@@ -209,7 +207,6 @@ QCoro::Task<> ShopActions::followUp(qint64 change) {
       // The account reload and the plans' removal still follow.
     }
     if (!self || !model || model->signInGeneration() != generation) co_return;
-    m_.accountAt = m_.now();
     m_.loadAccount();
     // The store page reloads its plans when their entry goes away.
     m_.forget({ShopKeys::plans()});

@@ -30,7 +30,6 @@ BalancePage::BalancePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
 
 QCoro::Task<> BalancePage::load() {
   // The account load runs on its own and outlives the page.
-  m_.accountAt = m_.now();
   m_.loadAccount();
   QPointer<BalancePage> self(this);
   std::function<void(const InviteInfo&)> present = [self](const InviteInfo& invite) {
@@ -48,7 +47,6 @@ QCoro::Task<> BalancePage::load() {
 }
 
 void BalancePage::retry() {
-  m_.accountAt = m_.now();
   m_.loadAccount();
 }
 
