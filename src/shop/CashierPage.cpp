@@ -369,20 +369,13 @@ void CashierPage::done() {
 // --- Cancelling ----------------------------------------------------------------------------------
 
 void CashierPage::cancelOrder() {
-  const QString title = L::translate("取消这笔订单？");
-  const QString message = L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。");
-  const QString confirm = L::translate("确认取消");
   QPointer<CashierPage> page(this);
   QPointer<AppModel> model(&m_);
   const QString tradeNo = tradeNo_;
-  m_.showDialog(
-      [model, page, title, message, confirm, tradeNo]() -> QWidget* {
-        if (!model) return nullptr;
-        return new ShopConfirmDialog(*model, title, message, confirm, [page, model, tradeNo] {
-          return cancelAction(page, model, tradeNo);
-        });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("取消这笔订单？"),
+                          L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。"),
+                          L::translate("确认取消"),
+                          [page, model, tradeNo] { return cancelAction(page, model, tradeNo); });
 }
 
 // Throws so that the dialog shows the failure; the wait stays stopped then.

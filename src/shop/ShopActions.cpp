@@ -108,15 +108,9 @@ QCoro::Task<> ShopActions::resetTrafficTask() {
                  months)
            : L::format("重置费用 %s，支付后本周期已用流量清零。", Format::money(price->amount));
   const QString confirm = free ? L::translate("免费重置") : L::translate("去支付");
-  const QString title = L::translate("重置流量");
   const qint64 planID = plan->id;
-  AppModel* model = &m_;
-  m_.showDialog(
-      [model, self, title, message, confirm, planID]() -> QWidget* {
-        return new ShopConfirmDialog(*model, title, message, confirm,
-                                     [self, planID] { return placeReset(self, planID); });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("重置流量"), message, confirm,
+                          [self, planID] { return placeReset(self, planID); });
 }
 
 QCoro::Task<> ShopActions::placeReset(QPointer<ShopActions> self, qint64 planID) {
