@@ -286,12 +286,8 @@ QCoro::Task<> SettingsPage::saveLan(bool share) {
   AdvancedSettings document = store->state()->settings;
   document.lan_share = share;
   document.lan_port = *port;
-  try {
-    co_await store->save(*model, std::move(document));
-  } catch (...) {
-    // Whatever the kind: a save reports its failure, it does not end the sign-in.
-    if (model) model->show(Tasks::errorText(std::current_exception()));
-  }
+  const std::optional<QString> failure = co_await store->trySave(*model, std::move(document));
+  if (failure && model) model->show(*failure);
 }
 
 void SettingsPage::copyLanAddress() {
