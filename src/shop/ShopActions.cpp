@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
@@ -173,7 +174,7 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
 void ShopActions::afterPlanChange() {
   const qint64 change = m_.memo<qint64>(ShopKeys::planChange()).value_or(0) + 1;
   m_.setMemo(ShopKeys::planChange(), change);
-  m_.markStale({ShopKeys::orders(), ShopKeys::plans(), ShopKeys::invite()});
+  m_.markStale({ShopKeys::orders(), ShopKeys::plans(), PageKeys::invite()});
   m_.loadAccount();
   refreshPendingOrder(true);
   Tasks::spawn(followUp(change));

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "ui/Card.h"
 #include "ui/EmptyCard.h"
@@ -42,7 +43,7 @@ QCoro::Task<> BalancePage::load() {
   // This page only borrows the invitation record: its failures, "auth" among
   // them, leave the page as it is and the sign-in alone.
   options.authIsOrdinary = true;
-  (void)co_await m_.loadPage<InviteInfo>(QStringLiteral("invite"), CoreClient::invite(),
+  (void)co_await m_.loadPage<InviteInfo>(PageKeys::invite(), CoreClient::invite(),
                                          Freshness::invite(), false, present, options);
 }
 
