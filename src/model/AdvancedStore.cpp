@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "model/Tasks.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -105,6 +106,15 @@ QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {
   turn.finish();
   if (self) --saving_;
   if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<QString>> AdvancedStore::trySave(AppModel& model, AdvancedSettings settings) {
+  try {
+    co_await save(model, std::move(settings));
+  } catch (...) {
+    co_return Tasks::errorText(std::current_exception());
+  }
+  co_return std::nullopt;
 }
 
 QString AdvancedStore::targetText(const std::optional<QString>& target) {

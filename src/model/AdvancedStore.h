@@ -43,6 +43,10 @@ class AdvancedStore : public QObject {
   // so the tunnel also ends up with the newest document. A save goes on when
   // its page (and store) goes away meanwhile.
   QCoro::Task<> save(AppModel& model, AdvancedSettings settings);
+  // save() for the pages and dialogs that report its outcome themselves:
+  // never throws, and answers the failure's text, none on success. Every
+  // kind of failure alike: a save that fails does not end the sign-in.
+  QCoro::Task<std::optional<QString>> trySave(AppModel& model, AdvancedSettings settings);
 
   // "直连", "拒绝访问" or "代理", translated.
   static QString targetText(const std::optional<QString>& target);

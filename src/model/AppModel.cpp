@@ -384,7 +384,6 @@ QCoro::Task<> AppModel::showMain() {
   const quint64 generation = generation_;
   setPhase(Phase{Phase::main});
   setPage(Page::connect);
-  accountAt = now();
   loadAccount();
   co_await pollOnce(true);
   // A sign-in that ended during the first poll must not leave a poll behind.
@@ -404,6 +403,7 @@ QCoro::Task<> AppModel::showMain() {
 // --- Account -----------------------------------------------------------------------------------
 
 void AppModel::loadAccount() {
+  accountAt = now();
   Tasks::spawn(accountTask());
 }
 
@@ -437,7 +437,6 @@ QCoro::Task<> AppModel::accountTask() {
 void AppModel::refreshAccountIfStale() {
   if (phase_ != Phase::main) return;
   if (now() - accountAt < kAccountStaleMs) return;
-  accountAt = now();
   loadAccount();
 }
 
@@ -667,7 +666,6 @@ void AppModel::updateRates(const std::optional<Traffic>& traffic) {
 void AppModel::refreshUsageWhileWatched() {
   if (!windowVisible || !connected() || page_ != Page::connect || !stack_.isEmpty()) return;
   if (now() - accountAt < kUsageRefreshMs) return;
-  accountAt = now();
   loadAccount();
 }
 
@@ -683,7 +681,6 @@ QCoro::Task<> AppModel::updateNodes() {
     if (!self || !current(generation)) co_return;
     setNodes(answer);
     show(L::translate(QStringLiteral("节点已更新")));
-    accountAt = now();
     loadAccount();
     watchLatency();
     co_return;

@@ -198,7 +198,7 @@ class AppModel : public QObject {
   // Whether the main window is shown; kept by the application delegate.
   bool windowVisible = true;
   // When an account request was last started by a refresh (ms since 1970).
-  // Shop and wallet actions stamp it (= now()) before they call loadAccount().
+  // loadAccount() and reloadAccount() stamp it.
   qint64 accountAt = kDistantPast;
 
   // --- Hooks installed by the interface ----------------------------------------
@@ -288,9 +288,9 @@ class AppModel : public QObject {
 
   // --- Account ----------------------------------------------------------------------
 
-  // Starts an account load and returns at once (accountAt is the caller's).
+  // Stamps accountAt, starts an account load and returns at once.
   void loadAccount();
-  // In main, when accountAt is 300 s or more ago: stamps it and loads.
+  // In main, when accountAt is 300 s or more ago: loads.
   void refreshAccountIfStale();
   // A forced load: none on success, else the error's text.
   QCoro::Task<std::optional<QString>> reloadAccount();

@@ -281,16 +281,11 @@ QCoro::Task<> ChainEditDialog::save() {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
-  std::exception_ptr failure;
-  try {
-    co_await store->save(m_, std::get<AdvancedSettings>(std::move(made)));
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<QString> failure = co_await store->trySave(m_, std::get<AdvancedSettings>(std::move(made)));
   if (!failure && model) model->closeDialog(id);
   if (!self) co_return;
-  // Every kind alike: the dialog shows it and the sign-in stays.
-  if (failure) error_ = Tasks::errorText(failure);
+  // The dialog shows the failure.
+  if (failure) error_ = failure;
   working_ = false;
   refresh();
 }

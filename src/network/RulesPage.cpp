@@ -209,16 +209,10 @@ QCoro::Task<> RulesPage::apply(AdvancedSettings document, std::optional<QString>
   QPointer<RulesPage> self(this);
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
-  std::exception_ptr failure;
-  try {
-    co_await store->save(m_, std::move(document));
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<QString> failure = co_await store->trySave(m_, std::move(document));
   if (!model) co_return;
   if (failure) {
-    // Whatever the kind: a save reports its failure, it does not end the sign-in.
-    model->show(Tasks::errorText(failure));
+    model->show(*failure);
     co_return;
   }
   // A page left meanwhile reads nothing back.

@@ -378,7 +378,6 @@ void CashierPage::done() {
   polling_ = false;
   if (isTopUp()) {
     m_.show(L::translate("充值成功，余额已更新"));
-    m_.accountAt = m_.now();
     m_.loadAccount();
   } else {
     m_.show(L::translate("支付成功，正在同步套餐与节点"));
@@ -392,20 +391,13 @@ void CashierPage::done() {
 // --- Cancelling ----------------------------------------------------------------------------------
 
 void CashierPage::cancelOrder() {
-  const QString title = L::translate("取消这笔订单？");
-  const QString message = L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。");
-  const QString confirm = L::translate("确认取消");
   QPointer<CashierPage> page(this);
   QPointer<AppModel> model(&m_);
   const QString tradeNo = tradeNo_;
-  m_.showDialog(
-      [model, page, title, message, confirm, tradeNo]() -> QWidget* {
-        if (!model) return nullptr;
-        return new ShopConfirmDialog(*model, title, message, confirm, [page, model, tradeNo] {
-          return cancelAction(page, model, tradeNo);
-        });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("取消这笔订单？"),
+                          L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。"),
+                          L::translate("确认取消"),
+                          [page, model, tradeNo] { return cancelAction(page, model, tradeNo); });
 }
 
 // Throws so that the dialog shows the failure; the wait stays stopped then.
@@ -420,7 +412,6 @@ QCoro::Task<> CashierPage::cancelAction(QPointer<CashierPage> page, QPointer<App
   co_await model->core.cancelOrder(tradeNo);
   if (!model || model->signInGeneration() != generation) co_return;
   model->markStale({ShopKeys::orders()});
-  model->accountAt = model->now();
   model->loadAccount();
   // Only this page makes way for the details: another page on top stays.
   if (page) model->replace(OrderDetailPage::factory(*model, tradeNo));

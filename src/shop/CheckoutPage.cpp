@@ -305,16 +305,9 @@ void CheckoutPage::submit() {
   }
   const QString message = L::format("新套餐「%s」生效后，当前「%s」将失效。",
                                     HTML::plain(plan_.name), HTML::plain(account->plan_name));
-  const QString title = L::translate("确认更换套餐？");
-  const QString confirm = L::translate("确认更换并下单");
-  AppModel* model = &m_;
   QPointer<CheckoutPage> self(this);
-  m_.showDialog(
-      [model, self, title, message, confirm]() -> QWidget* {
-        return new ShopConfirmDialog(*model, title, message, confirm,
-                                     [self] { return placeFrom(self); });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("确认更换套餐？"), message, L::translate("确认更换并下单"),
+                          [self] { return placeFrom(self); });
 }
 
 // The confirmation's action never fails: a failure shows on the page.

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
@@ -108,15 +109,9 @@ QCoro::Task<> ShopActions::resetTrafficTask() {
                  months)
            : L::format("重置费用 %s，支付后本周期已用流量清零。", Format::money(price->amount));
   const QString confirm = free ? L::translate("免费重置") : L::translate("去支付");
-  const QString title = L::translate("重置流量");
   const qint64 planID = plan->id;
-  AppModel* model = &m_;
-  m_.showDialog(
-      [model, self, title, message, confirm, planID]() -> QWidget* {
-        return new ShopConfirmDialog(*model, title, message, confirm,
-                                     [self, planID] { return placeReset(self, planID); });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("重置流量"), message, confirm,
+                          [self, planID] { return placeReset(self, planID); });
 }
 
 QCoro::Task<> ShopActions::placeReset(QPointer<ShopActions> self, qint64 planID) {
@@ -170,7 +165,6 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
   }
   m_.markStale({ShopKeys::orders()});
   m_.show(L::translate("订单已取消"));
-  m_.accountAt = m_.now();
   m_.loadAccount();
   co_return true;
 }
@@ -180,8 +174,7 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
 void ShopActions::afterPlanChange() {
   const qint64 change = m_.memo<qint64>(ShopKeys::planChange()).value_or(0) + 1;
   m_.setMemo(ShopKeys::planChange(), change);
-  m_.markStale({ShopKeys::orders(), ShopKeys::plans(), ShopKeys::invite()});
-  m_.accountAt = m_.now();
+  m_.markStale({ShopKeys::orders(), ShopKeys::plans(), PageKeys::invite()});
   m_.loadAccount();
   refreshPendingOrder(true);
   Tasks::spawn(followUp(change));
@@ -209,7 +202,6 @@ QCoro::Task<> ShopActions::followUp(qint64 change) {
       // The account reload and the plans' removal still follow.
     }
     if (!self || !model || model->signInGeneration() != generation) co_return;
-    m_.accountAt = m_.now();
     m_.loadAccount();
     // The store page reloads its plans when their entry goes away.
     m_.forget({ShopKeys::plans()});

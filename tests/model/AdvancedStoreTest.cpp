@@ -118,6 +118,22 @@ TEST_F(AdvancedStoreTest, FailedSaveThrowsAndKeepsTheEditOnScreen) {
   EXPECT_FALSE(model->toast().has_value());
 }
 
+// The pages and dialogs report a failed save themselves, "auth" alike: the
+// sign-in goes on.
+TEST_F(AdvancedStoreTest, TrySaveAnswersTheFailureAndKeepsTheSignIn) {
+  startSignedIn();
+  run(store.load(*model, false));
+  const auto saved = awaitTask(store.trySave(*model, edited(1)));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_FALSE(saved.value->has_value());
+  routes.json("POST /v1/advanced", R"({"error":"登录已过期","kind":"auth"})", 401);
+  const auto failed = awaitTask(store.trySave(*model, edited(2)));
+  ASSERT_TRUE(failed.ok());
+  EXPECT_EQ(*failed.value, QStringLiteral("登录已过期"));
+  EXPECT_EQ(model->phase(), Phase::main);
+  EXPECT_FALSE(model->toast().has_value());
+}
+
 TEST_F(AdvancedStoreTest, AuthFailureOfTheDocumentEndsTheSignInWithoutRules) {
   startSignedIn();
   routes.json("GET /v1/advanced", R"({"error":"x","kind":"auth"})", 401);

@@ -71,6 +71,18 @@ TEST_F(StateTest, NavigateRefreshesAStaleAccountOnlyForConnectAndAccount) {
   }
 }
 
+// Every account load dates itself: a refresh that follows finds it fresh.
+TEST_F(StateTest, AnAccountLoadStampsItsStart) {
+  startSignedIn();
+  model->accountAt = AppModel::kDistantPast;
+  const int before = mark();
+  model->loadAccount();
+  EXPECT_EQ(model->accountAt, model->now());
+  model->refreshAccountIfStale();
+  settle();
+  EXPECT_EQ(since(before).count(QStringLiteral("GET /v1/account")), 1);
+}
+
 TEST_F(StateTest, RefreshIfStaleHonoursPhaseAndAge) {
   model->refreshAccountIfStale();  // starting
   settle();

@@ -292,6 +292,21 @@ TEST_F(SettingsPageTest, SharingShowsTheAddressToEnterAndCopiesIt) {
   EXPECT_EQ(lan->switchRow()->subLabel()->text(), u("让同一网络的手机、电脑通过本机上网"));
 }
 
+// The model announces a change with every poll: the page follows the rows
+// the model holds, and does not read the network interfaces again for each.
+TEST_F(SettingsPageTest, ModelChangesRedrawOnlyTheRowsTheModelHolds) {
+  signIn();
+  routes.json("GET /v1/advanced", settingsJson(R"({"lan_share":true,"lan_port":7070})"));
+  auto page = showPage<SettingsPage>();
+  QLabel* address = page->parts().lan->address();
+  const QString drawn = QStringLiteral("drawn before");
+  address->setText(drawn);
+  defaults().set(QStringLiteral("autoConnect"), true);
+  model->objectWillChange();
+  EXPECT_TRUE(page->parts().autoConnect->isOn());
+  EXPECT_EQ(address->text(), drawn);
+}
+
 TEST(LanAddressText, NamesTheAddressOrADash) {
   EXPECT_EQ(LanShareRow::addressText(QStringLiteral("192.168.1.5"), 7890), QStringLiteral("192.168.1.5:7890"));
   EXPECT_EQ(LanShareRow::addressText(std::nullopt, 7890), u("—:7890"));
