@@ -42,7 +42,12 @@ class AdvancedStore : public QObject {
   // could land last. A save waits for the one before it, reconnect included,
   // so the tunnel also ends up with the newest document. A save goes on when
   // its page (and store) goes away meanwhile.
-  QCoro::Task<> save(AppModel& model, AdvancedSettings settings);
+  //
+  // True when the core took the document within the sign-in the save was
+  // asked in. False when that sign-in ended first: a save still waiting in
+  // line is dropped unsent, and an answer that comes after it is not
+  // reported, failure or success, so the caller says nothing either.
+  QCoro::Task<bool> save(AppModel& model, AdvancedSettings settings);
 
   // "直连", "拒绝访问" or "代理", translated.
   static QString targetText(const std::optional<QString>& target);

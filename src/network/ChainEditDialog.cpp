@@ -257,13 +257,14 @@ QCoro::Task<> ChainEditDialog::save() {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
+  bool saved = false;
   std::exception_ptr failure;
   try {
-    co_await store->save(m_, std::get<AdvancedSettings>(std::move(made)));
+    saved = co_await store->save(m_, std::get<AdvancedSettings>(std::move(made)));
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure && model) model->closeDialog(id);
+  if (saved && model) model->closeDialog(id);
   if (!self) co_return;
   // Every kind alike: the dialog shows it and the sign-in stays.
   if (failure) error_ = Tasks::errorText(failure);

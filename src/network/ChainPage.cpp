@@ -219,13 +219,14 @@ QCoro::Task<> ChainPage::remove(ChainRule rule) {
 QCoro::Task<bool> ChainPage::save(AdvancedSettings document) {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
+  bool saved = false;
   std::exception_ptr failure;
   try {
-    co_await store->save(m_, std::move(document));
+    saved = co_await store->save(m_, std::move(document));
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return true;
+  if (!failure) co_return saved;
   // Whatever the kind: a save reports its failure, it does not end the sign-in.
   if (model) model->show(Tasks::errorText(failure));
   co_return false;

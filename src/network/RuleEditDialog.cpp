@@ -192,14 +192,15 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
+  bool saved = false;
   std::exception_ptr failure;
   try {
-    co_await store->save(m_, std::move(document));
+    saved = co_await store->save(m_, std::move(document));
   } catch (...) {
     failure = std::current_exception();
   }
   if (!failure) {
-    if (model) {
+    if (model && saved) {
       model->closeDialog(id);
       co_await store->load(*model, true);
     }

@@ -206,9 +206,10 @@ QCoro::Task<> RulesPage::apply(AdvancedSettings document, std::optional<QString>
   QPointer<RulesPage> self(this);
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
+  bool saved = false;
   std::exception_ptr failure;
   try {
-    co_await store->save(m_, std::move(document));
+    saved = co_await store->save(m_, std::move(document));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -218,10 +219,14 @@ QCoro::Task<> RulesPage::apply(AdvancedSettings document, std::optional<QString>
     model->show(Tasks::errorText(failure));
     co_return;
   }
-  // A page left meanwhile reads nothing back.
-  if (!self) co_return;
-  co_await store->load(*model, true);
-  if (!self || !model) co_return;
+  if (!saved) co_return;
+  // A page left meanwhile reads nothing back, yet the change is made and
+  // still reported.
+  if (self) {
+    const quint64 generation = model->signInGeneration();
+    co_await store->load(*model, true);
+    if (!model || model->signInGeneration() != generation) co_return;
+  }
   if (toast) model->show(*toast);
 }
 
