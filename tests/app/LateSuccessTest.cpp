@@ -99,7 +99,8 @@ class LateSuccess : public ModelTest {
     account_ = model->account();
     afterSignIn_ = mark();
     core_.releaseHeld();
-    rest();
+    // Every worker idle: the held answer has come and all it started is done.
+    settle();
   }
 
   void expectNothingChanged() {
