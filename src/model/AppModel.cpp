@@ -31,9 +31,6 @@ constexpr int kUsageTicks = 30;
 // Node lists at least this long are freed on a worker thread.
 constexpr qsizetype kFreeAsideFrom = 512;
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-
 CoreStatus stoppedStatus() {
   CoreStatus status;
   status.state = QStringLiteral("stopped");
@@ -178,8 +175,18 @@ void AppModel::setStatus(const CoreStatus& status) {
   publish(*this, status_, status, &AppModel::statusChanged);
 }
 
-void AppModel::setNodes(const NodeList& nodes) {
-  NodeList previous = std::exchange(nodes_, nodes);
+void AppModel::setNodes(NodeList nodes) {
+  // An answer equal to the list held keeps the held data: the views and the
+  // tray tell an unchanged list by its data at the cost of a pointer compare,
+  // not a walk over thousands of nodes at every poll.
+  NodeList duplicate;
+  if (nodes.nodes && nodes_.nodes && *nodes.nodes == *nodes_.nodes) {
+    duplicate.nodes = std::exchange(nodes.nodes, nodes_.nodes);
+  }
+  if (nodes.latency && nodes_.latency && *nodes.latency == *nodes_.latency) {
+    duplicate.latency = std::exchange(nodes.latency, nodes_.latency);
+  }
+  NodeList previous = std::exchange(nodes_, std::move(nodes));
   // Views ask for these on every redraw, rows and menu items included: one
   // walk over the list per answer instead of one per question.
   const QString selected = nodes_.selected.value_or(QString());
@@ -190,8 +197,14 @@ void AppModel::setNodes(const NodeList& nodes) {
   emit changed();
   // The views have let go of the previous list by now. Freeing thousands of
   // nodes on every answer is work the window need not wait for.
-  if (previous.nodes && previous.nodes->size() >= kFreeAsideFrom) {
-    QThreadPool::globalInstance()->start([retired = std::move(previous)] { (void)retired; });
+  const auto large = [](const NodeList& list) {
+    return list.nodes && list.nodes->size() >= kFreeAsideFrom;
+  };
+  if (large(previous) || large(duplicate)) {
+    QThreadPool::globalInstance()->start(
+        [retired = std::move(previous), again = std::move(duplicate)] {
+          (void)retired, (void)again;
+        });
   }
 }
 
@@ -366,7 +379,7 @@ void AppModel::showAuth() {
 QCoro::Task<> AppModel::logout() {
   QPointer<AppModel> self(this);
   try {
-    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/logout"));
+    co_await core.logout();
   } catch (...) {
     // Signing out locally goes on whatever the core says.
   }
@@ -391,7 +404,7 @@ QCoro::Task<> AppModel::showMain() {
   if (latencyTested_) co_return;
   latencyTested_ = true;
   try {
-    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/latency"));
+    co_await core.testLatency();
   } catch (...) {
     // The watch starts anyway.
   }
@@ -411,8 +424,7 @@ QCoro::Task<> AppModel::accountTask() {
   if (!account_) {
     std::optional<Account> stored;
     try {
-      stored =
-          co_await core.send<std::optional<Account>>(kGet, QStringLiteral("/v1/account?cached=1"));
+      stored = co_await core.storedAccount();
     } catch (...) {
       // The live request follows.
     }
@@ -421,7 +433,7 @@ QCoro::Task<> AppModel::accountTask() {
   }
   std::exception_ptr error;
   try {
-    Account answer = co_await core.send<Account>(kGet, QStringLiteral("/v1/account"));
+    Account answer = co_await core.account();
     if (!self || !current(generation)) co_return;
     setAccount(answer);
     setAccountError(std::nullopt);
@@ -446,7 +458,7 @@ QCoro::Task<std::optional<QString>> AppModel::reloadAccount() {
   accountAt = now();
   std::exception_ptr error;
   try {
-    Account answer = co_await core.send<Account>(kGet, QStringLiteral("/v1/account"));
+    Account answer = co_await core.account();
     if (self && current(generation)) {
       setAccount(answer);
       setAccountError(std::nullopt);
@@ -500,7 +512,7 @@ QCoro::Task<> AppModel::start() {
     std::optional<Hello> hello;
     std::exception_ptr error;
     try {
-      hello = co_await core.send<Hello>(kGet, QStringLiteral("/v1/hello"));
+      hello = co_await core.hello();
     } catch (...) {
       error = std::current_exception();
     }
@@ -525,7 +537,7 @@ QCoro::Task<> AppModel::firstAnswer(Hello hello) {
   setHello(hello);
 
   try {
-    Info info = co_await core.send<Info>(kGet, QStringLiteral("/v1/info"));
+    Info info = co_await core.info();
     if (!self) co_return;
     setInfo(info);
     Theme::setBrand(Theme::parse(info.brand_color));
@@ -584,14 +596,15 @@ void AppModel::startPolling() {
 }
 
 template <class T>
-QCoro::Task<AppModel::Reading<T>> AppModel::readOnce(Read kind, QString path) {
+QCoro::Task<AppModel::Reading<T>> AppModel::readOnce(Read kind,
+                                                     QCoro::Task<T> (CoreClient::*call)() const) {
   const auto bit = static_cast<size_t>(kind);
   Reading<T> reading;
   if (reading_[bit]) co_return reading;
   QPointer<AppModel> self(this);
   reading_[bit] = true;
   try {
-    reading.answer = co_await core.send<T>(kGet, std::move(path));
+    reading.answer = co_await (core.*call)();
   } catch (...) {
     reading.failure = std::current_exception();
   }
@@ -610,7 +623,7 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   if (!busy_) {
     const qint64 askedAt = now();
     const Reading<CoreStatus> status =
-        co_await readOnce<CoreStatus>(Read::status, QStringLiteral("/v1/status"));
+        co_await readOnce<CoreStatus>(Read::status, &CoreClient::status);
     if (!self || !current(generation)) co_return;
     if (status.failure) {
       statusReadFailed(status.failure, askedAt, generation);
@@ -627,7 +640,7 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   }
   if (connected()) {
     const Reading<Traffic> traffic =
-        co_await readOnce<Traffic>(Read::traffic, QStringLiteral("/v1/traffic"));
+        co_await readOnce<Traffic>(Read::traffic, &CoreClient::traffic);
     if (!self || !current(generation)) co_return;
     if (traffic.failure) {
       // Rates of a core that no longer answers would claim a live tunnel.
@@ -640,15 +653,14 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
     updateRates(std::nullopt);
   }
   if (full || tick % 2 == 0) {
-    const Reading<NodeList> nodes =
-        co_await readOnce<NodeList>(Read::nodes, QStringLiteral("/v1/nodes"));
+    Reading<NodeList> nodes = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
     if (!self || !current(generation)) co_return;
     if (nodes.failure) {
       endSignInOnAuth(nodes.failure, generation);
       co_return;
     }
     if (nodes.answer) {
-      setNodes(*nodes.answer);
+      setNodes(std::move(*nodes.answer));
       setNodesLoaded(true);
     }
   }
@@ -706,7 +718,7 @@ QCoro::Task<> AppModel::updateNodes() {
   setNodes(updating);
   std::exception_ptr error;
   try {
-    NodeList answer = co_await core.send<NodeList>(kPost, QStringLiteral("/v1/nodes/update"));
+    NodeList answer = co_await core.updateNodes();
     if (!self || !current(generation)) co_return;
     setNodes(answer);
     show(L::translate(QStringLiteral("节点已更新")));
@@ -721,7 +733,7 @@ QCoro::Task<> AppModel::updateNodes() {
   if (endSignInOnAuth(error, generation)) co_return;
   show(Tasks::errorText(error));
   try {
-    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    NodeList answer = co_await core.nodes();
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
     // The next poll reads the list again.
@@ -736,12 +748,12 @@ QCoro::Task<> AppModel::testLatency() {
   ++toastGeneration_;
   setToast(L::translate(QStringLiteral("正在测试延迟…")));
   try {
-    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/latency"));
+    co_await core.testLatency();
   } catch (...) {
   }
   if (!self) co_return;
   try {
-    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    NodeList answer = co_await core.nodes();
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
   }
@@ -761,7 +773,7 @@ QCoro::Task<> AppModel::latencyTick() {
   const quint64 generation = generation_;
   // A failed read decides on the list we have.
   const Reading<NodeList> reading =
-      co_await readOnce<NodeList>(Read::latencyTick, QStringLiteral("/v1/nodes"));
+      co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
   if (!self || !current(generation)) co_return;
   if (reading.answer) setNodes(*reading.answer);
   const bool testing = nodes_.testing == true;
@@ -804,7 +816,7 @@ QCoro::Task<> AppModel::toggleConnect() {
   if (!connected()) {
     std::optional<Conflicts> conflicts;
     try {
-      conflicts = co_await core.send<Conflicts>(kGet, QStringLiteral("/v1/conflicts"));
+      conflicts = co_await core.conflicts();
     } catch (...) {
       // Counts as nothing reported.
     }
@@ -886,7 +898,7 @@ QCoro::Task<> AppModel::connectOrDisconnectOp() {
   const quint64 generation = generation_;
   CoreStatus answer;
   if (connected()) {
-    answer = co_await core.send<CoreStatus>(kPost, QStringLiteral("/v1/disconnect"));
+    answer = co_await core.disconnect();
   } else {
     answer = co_await core.connect(nodes_.selected.value_or(QString()), mode());
   }
@@ -922,7 +934,7 @@ QCoro::Task<> AppModel::runBusy(std::function<QCoro::Task<>()> operation) {
 QCoro::Task<> AppModel::refreshStatusQuietly(quint64 generation) {
   QPointer<AppModel> self(this);
   try {
-    CoreStatus answer = co_await core.send<CoreStatus>(kGet, QStringLiteral("/v1/status"));
+    CoreStatus answer = co_await core.status();
     if (self && current(generation)) setStatus(answer);
   } catch (...) {
     // The next poll reads it again.

@@ -19,6 +19,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/ThemedMenu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -167,8 +168,7 @@ QCoro::Task<> ActivityPage::load() {
   QPointer<ActivityPage> self(this);
   std::optional<QList<ConnItem>> answer;
   try {
-    answer = co_await m_.core.send<std::optional<QList<ConnItem>>>(QStringLiteral("GET"),
-                                                                    QStringLiteral("/v1/connections"));
+    answer = co_await m_.core.connections();
   } catch (...) {
     // The list stays as it is; the next refresh tries again.
     co_return;
@@ -224,7 +224,7 @@ QCoro::Task<> ActivityPage::close(QString id) {
 QCoro::Task<> ActivityPage::closeAll() { co_await refresh_->afterAction(m_.core.closeConnection(QString())); }
 
 QMenu* ActivityPage::rowMenu(int row) {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   if (row < 0 || row >= model_->rowCount()) return menu;
   const ConnItem item = model_->item(row);
   auto* closeItem = new ClosureMenuItem(L::translate("关闭连接"), [this, id = item.id] { Tasks::spawn(close(id)); }, menu);

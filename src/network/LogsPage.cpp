@@ -81,7 +81,7 @@ QCoro::Task<> LogsPage::load() {
   QPointer<LogsPage> self(this);
   LogList answer;
   try {
-    answer = co_await m_.core.send<LogList>(QStringLiteral("GET"), QStringLiteral("/v1/logs"));
+    answer = co_await m_.core.logs();
   } catch (...) {
     // The page keeps what it shows; the next refresh tries again.
     co_return;
@@ -117,8 +117,7 @@ QCoro::Task<> LogsPage::setVerbose(bool on) {
 }
 
 QCoro::Task<> LogsPage::clear() {
-  co_await refresh_->afterAction(Tasks::discardResult(
-      m_.core.send<std::optional<Ignored>>(QStringLiteral("POST"), QStringLiteral("/v1/logs/clear"))));
+  co_await refresh_->afterAction(m_.core.clearLogs());
 }
 
 QCoro::Task<> LogsPage::copy() {

@@ -26,7 +26,9 @@ SampleServer::SampleServer(SampleCore& core, const QString& path, bool logReques
     : server_(std::make_unique<StandInCore>(StandInCore::Options{path, false})) {
   server_->setHandler([&core, logRequests](const RecordedRequest& request) {
     if (logRequests) logRequest(request);
-    const SampleReply answer = core.handle(request.method, request.target, request.body);
+    const SampleReply answer =
+        core.handle(request.method, request.target, request.body,
+                    request.header("Content-Language").value_or(QByteArray()));
     ScriptedReply reply = ScriptedReply::json(answer.body, answer.status);
     reply.delay = std::chrono::milliseconds(answer.delayMs);
     return reply;
