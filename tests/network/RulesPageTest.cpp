@@ -316,6 +316,7 @@ TEST_F(RulesPageTest, SavedRuleClosesOnlyItsDialogAndTheListIsReadBack) {
   dialog->cancel();
   EXPECT_FALSE(model->dialog().has_value());
   model->showDialog([] { return new QWidget; }, 420, false);
+  ASSERT_TRUE(model->dialog().has_value());
   const QUuid other = model->dialog()->id;
   settle();
   ASSERT_TRUE(model->dialog().has_value()) << "the late success closed the other dialog";
