@@ -396,6 +396,8 @@ void AccountPage::refresh() {
 
   const bool pending = m_.features.pendingOrder && m_.features.pendingOrder().has_value();
   parts_.orders->setSub(pending ? L::translate("有 1 笔待支付") : L::translate("订单与支付"), pending);
+  // An order paid in the browser meanwhile must not stay "待支付" here.
+  if (pending && m_.features.watchPendingOrder) m_.features.watchPendingOrder(parts_.orders);
   parts_.balance->setSub(Format::money(account ? account->balance.value_or(0) : 0), false);
   parts_.invite->setSub(Format::money(account ? account->commission.value_or(0) : 0), false);
   const QString address = email();

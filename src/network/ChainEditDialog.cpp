@@ -281,11 +281,12 @@ QCoro::Task<> ChainEditDialog::save() {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
-  const std::optional<QString> failure = co_await store->trySave(m_, std::get<AdvancedSettings>(std::move(made)));
-  if (!failure && model) model->closeDialog(id);
+  const AdvancedStore::SaveOutcome outcome =
+      co_await store->trySave(m_, std::get<AdvancedSettings>(std::move(made)));
+  if (outcome.saved && model) model->closeDialog(id);
   if (!self) co_return;
   // The dialog shows the failure.
-  if (failure) error_ = failure;
+  if (outcome.failure) error_ = outcome.failure;
   working_ = false;
   refresh();
 }

@@ -222,9 +222,9 @@ QCoro::Task<> ChainPage::remove(ChainRule rule) {
 QCoro::Task<bool> ChainPage::save(AdvancedSettings document) {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
-  const std::optional<QString> failure = co_await store->trySave(m_, std::move(document));
-  if (failure && model) model->show(*failure);
-  co_return !failure;
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(m_, std::move(document));
+  if (outcome.failure && model) model->show(*outcome.failure);
+  co_return outcome.saved;
 }
 
 void ChainPage::showEvent(QShowEvent* event) {

@@ -192,9 +192,9 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
-  const std::optional<QString> failure = co_await store->trySave(m_, std::move(document));
-  if (!failure) {
-    if (model) {
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(m_, std::move(document));
+  if (!outcome.failure) {
+    if (model && outcome.saved) {
       model->closeDialog(id);
       co_await store->load(*model, true);
     }
@@ -206,7 +206,7 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   }
   if (!self) co_return;
   // The dialog shows the failure.
-  error_ = failure;
+  error_ = outcome.failure;
   working_ = false;
   refresh();
 }

@@ -286,8 +286,8 @@ QCoro::Task<> SettingsPage::saveLan(bool share) {
   AdvancedSettings document = store->state()->settings;
   document.lan_share = share;
   document.lan_port = *port;
-  const std::optional<QString> failure = co_await store->trySave(*model, std::move(document));
-  if (failure && model) model->show(*failure);
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(*model, std::move(document));
+  if (outcome.failure && model) model->show(*outcome.failure);
 }
 
 void SettingsPage::copyLanAddress() {

@@ -125,6 +125,9 @@ void MainView::setContent(QWidget* widget) {
 }
 
 void MainView::refresh() {
+  // A sign-in that ends empties the stack after the phase has left main; the
+  // view is on its way out then, and a page built now would load for nobody.
+  if (m_.phase() != AppModel::Phase::main) return;
   const QList<SubPage>& stack = m_.stack();
   if (!stack.isEmpty()) {
     const SubPage& top = stack.last();

@@ -27,8 +27,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent)
-    : QWidget(parent), m_(m), tradeNo_(std::move(tradeNo)), autoPay_(autoPay), method_(method) {
+CashierPage::CashierPage(AppModel& m, QString tradeNo, AutoPay autoPay, qint64 method,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      tradeNo_(std::move(tradeNo)),
+      autoPay_(std::move(autoPay)),
+      method_(method) {
   auto* content = new QWidget;
   body_ = ShopParts::stack(content);
   auto* frame = ShopParts::stack(this);
@@ -39,11 +44,15 @@ CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 meth
   Tasks::spawn(load());
 }
 
+CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent)
+    : CashierPage(m, std::move(tradeNo), std::make_shared<bool>(autoPay), method, parent) {}
+
 std::function<QWidget*()> CashierPage::factory(AppModel& m, const QString& tradeNo, bool autoPay,
                                                qint64 method) {
   AppModel* model = &m;
-  return [model, tradeNo, autoPay, method]() -> QWidget* {
-    return new CashierPage(*model, tradeNo, autoPay, method);
+  const AutoPay once = std::make_shared<bool>(autoPay);
+  return [model, tradeNo, once, method]() -> QWidget* {
+    return new CashierPage(*model, tradeNo, once, method);
   };
 }
 
@@ -271,7 +280,10 @@ QCoro::Task<> CashierPage::load() {
     co_return;
   }
   // An order paid from the balance waits for the user's word.
-  if (autoPay_ && order_->total.value_or(0) > 0 && method_ > 0 && !launched_) co_await pay();
+  if (*autoPay_ && order_->total.value_or(0) > 0 && method_ > 0 && !launched_) {
+    *autoPay_ = false;
+    co_await pay();
+  }
 }
 
 QCoro::Task<> CashierPage::pay() {
@@ -297,11 +309,13 @@ QCoro::Task<> CashierPage::pay() {
     co_return;
   } else {
     // Only a web address opens; the page waits for the payment either way.
-    m_.open(result.url);
+    // The hint goes first, so that a browser that cannot be opened has the
+    // last word.
     launched_ = true;
     polling_ = true;
     const int loop = ++pollGeneration_;
     m_.show(L::translate("完成付款后回到这里，将自动查询结果"));
+    m_.open(result.url);
     Tasks::spawn(waitLoop(loop));
   }
   refresh();
@@ -370,12 +384,15 @@ QCoro::Task<> CashierPage::poll(bool manual) {
 
 void CashierPage::showClosed() {
   polling_ = false;
+  m_.closeDialog(cancelDialog_);
   m_.show(L::translate("此订单已关闭"));
   m_.replace(OrderDetailPage::factory(m_, tradeNo_));
 }
 
 void CashierPage::done() {
   polling_ = false;
+  // A confirmation to cancel what is now paid would only fail, or worse.
+  m_.closeDialog(cancelDialog_);
   if (isTopUp()) {
     m_.show(L::translate("充值成功，余额已更新"));
     m_.loadAccount();
@@ -394,10 +411,10 @@ void CashierPage::cancelOrder() {
   QPointer<CashierPage> page(this);
   QPointer<AppModel> model(&m_);
   const QString tradeNo = tradeNo_;
-  ShopConfirmDialog::open(m_, L::translate("取消这笔订单？"),
-                          L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。"),
-                          L::translate("确认取消"),
-                          [page, model, tradeNo] { return cancelAction(page, model, tradeNo); });
+  cancelDialog_ = ShopConfirmDialog::open(m_, L::translate("取消这笔订单？"),
+                                          L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。"),
+                                          L::translate("确认取消"),
+                                          [page, model, tradeNo] { return cancelAction(page, model, tradeNo); });
 }
 
 // Throws so that the dialog shows the failure; the wait stays stopped then.

@@ -7,6 +7,7 @@
 #include "model/Tasks.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
+#include "shop/OrdersPage.h"
 #include "shop/ShopKeys.h"
 #include "shop/ShopRules.h"
 #include "ui/ShopConfirmDialog.h"
@@ -133,7 +134,54 @@ QCoro::Task<> ShopActions::placeReset(QPointer<ShopActions> self, qint64 planID)
 // --- Pending order ------------------------------------------------------------------------------
 
 void ShopActions::refreshPendingOrder(bool force) {
+  // Outside main the cache belongs to nobody yet.
+  if (m_.phase() != AppModel::Phase::main) return;
   Tasks::spawn(refreshTask(force));
+}
+
+void ShopActions::watchPendingOrder(QWidget* view) {
+  if (!view || m_.phase() != AppModel::Phase::main || !pendingOrder()) return;
+  if ((watching_ && watchedBy_ == view) || spentOn_ == view) return;
+  watchedBy_ = view;
+  watching_ = true;
+  Tasks::spawn(pendingWatch(++watch_, QPointer<QWidget>(view)));
+}
+
+QCoro::Task<> ShopActions::pendingWatch(int watch, QPointer<QWidget> view) {
+  QPointer<ShopActions> self(this);
+  QPointer<AppModel> model(&m_);
+  const quint64 generation = m_.signInGeneration();
+  const auto stillOurs = [&] {
+    return self && model && self->watch_ == watch && model->signInGeneration() == generation;
+  };
+  int check = 0;
+  for (; check < OrdersPage::kReloads; ++check) {
+    co_await m_.clock().sleep(OrdersPage::kReloadMs);
+    if (!stillOurs() || !view || !view->isVisible()) break;
+    const std::optional<Order> pending = pendingOrder();
+    if (!pending) break;
+    co_await refreshTask(true);
+    if (!stillOurs()) break;
+    settlePaidElsewhere(pending->trade_no);
+  }
+  if (!self || self->watch_ != watch) co_return;
+  watching_ = false;
+  if (check == OrdersPage::kReloads) spentOn_ = view;
+}
+
+void ShopActions::settlePaidElsewhere(const QString& tradeNo) {
+  const std::optional<QList<Order>> orders = m_.memo<QList<Order>>(ShopKeys::orders());
+  if (!orders) return;
+  for (const Order& order : *orders) {
+    if (order.trade_no != tradeNo) continue;
+    if (!ShopRules::paid(order.status)) return;
+    if (ShopRules::isTopUp(order)) {
+      m_.loadAccount();
+    } else {
+      afterPlanChange();
+    }
+    return;
+  }
 }
 
 QCoro::Task<> ShopActions::refreshTask(bool force) {

@@ -40,8 +40,8 @@ std::function<QWidget*()> ShopConfirmDialog::factory(AppModel& m, QString title,
   };
 }
 
-void ShopConfirmDialog::open(AppModel& m, QString title, QString message, QString confirm, Action action) {
-  m.showDialog(factory(m, std::move(title), std::move(message), std::move(confirm), std::move(action)), 420,
+QUuid ShopConfirmDialog::open(AppModel& m, QString title, QString message, QString confirm, Action action) {
+  return m.showDialog(factory(m, std::move(title), std::move(message), std::move(confirm), std::move(action)), 420,
                false);
 }
 

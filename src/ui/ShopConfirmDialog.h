@@ -28,7 +28,8 @@ class ShopConfirmDialog : public QWidget {
   static std::function<QWidget*()> factory(AppModel& m, QString title, QString message, QString confirm,
                                            Action action);
   // Opens the dialog in the model's dialog slot, at the width of a confirmation.
-  static void open(AppModel& m, QString title, QString message, QString confirm, Action action);
+  // Answers the dialog's identity, for an owner that closes it itself.
+  static QUuid open(AppModel& m, QString title, QString message, QString confirm, Action action);
   // Installs the dialog as the model's conflict confirmation.
   static void install(AppModel& m);
 

@@ -672,7 +672,10 @@ TEST_F(AuthViewTest, LegalLinksOpenInTheBrowser) {
   routes.json("GET /v1/info", R"({"privacy_url":"https://p.example","terms_url":""})");
   QList<QUrl> opened;
   AuthView& view = registration(R"({"tos_url":"https://tos.example"})");
-  model->openExternally = [&opened](const QUrl& url) { opened.append(url); };
+  model->openExternally = [&opened](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
   ASSERT_TRUE(view.parts().agreeRow->isVisibleTo(&view));
   EXPECT_TRUE(view.parts().agreeAnd->isVisibleTo(&view));
   view.parts().agreeTerms->click();

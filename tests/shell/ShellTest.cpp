@@ -1425,6 +1425,29 @@ TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {
   EXPECT_EQ(store->title(), QStringLiteral("商店"));
 }
 
+TEST_F(ShellBehaviour, ASignInThatEndsBuildsNoPageUnderneathItsSubPage) {
+  int built = 0;
+  model->features.accountPage = [&built]() -> QWidget* {
+    ++built;
+    return new QWidget;
+  };
+  for (const bool signOut : {false, true}) {
+    signIn();
+    MainView view(*model);
+    model->navigate(Page::account);
+    model->push(PlaceholderPage::factory(L::key("我的订单")));
+    model->showDialog([] { return new QWidget; }, 420, false);
+    built = 0;
+    if (signOut) {
+      run(model->logout());
+    } else {
+      model->showAuth();
+    }
+    EXPECT_EQ(built, 0) << (signOut ? "sign-out" : "expired sign-in");
+    EXPECT_NE(qobject_cast<PlaceholderPage*>(view.content()), nullptr);
+  }
+}
+
 // --- About and update dialogs ---------------------------------------------------------------
 
 TEST(AboutDialogText, VersionLinksAndSlogan) {

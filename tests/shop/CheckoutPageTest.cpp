@@ -258,6 +258,43 @@ TEST_F(CheckoutPageTest, AnOrderThatTookEffectAtOnceGoesBack) {
   EXPECT_EQ(model->memo<qint64>(u"planChange"_s), 1);
 }
 
+TEST_F(CheckoutPageTest, AnOrderPlacedAfterThePageWasLeftStillReachesTheModel) {
+  struct Case {
+    const char* name;
+    QByteArray answer;
+    const char* toast;  // null: none
+    int planChanges;
+  };
+  const Case cases[] = {
+      {"took effect at once", R"({"reset_direct":true})", "流量已重置，正在同步节点", 1},
+      {"to be paid", R"({"trade_no":"T-1"})", nullptr, 0},
+  };
+  signInWith(R"({"state":"none"})");
+  for (const Case& c : cases) {
+    ScriptedReply slow = ScriptedReply::json(c.answer);
+    slow.delay = std::chrono::milliseconds(150);
+    routes.set("POST /v1/shop/order", slow);
+    model->navigate(Page::store);
+    model->push([] { return new QWidget; });
+    model->forget({u"planChange"_s});
+    cacheOrders("[]");
+    step(3000);  // the last toast has gone
+    auto page = open();
+    Tasks::spawn(page->place());
+    page.reset();  // the user leaves while the order is placed
+    model->back();
+    rest();
+    EXPECT_EQ(count(u"POST /v1/shop/order"_s) > 0, true) << c.name;
+    if (c.planChanges == 0) {
+      EXPECT_GT(model->memoAge(u"orders"_s), 1e9) << c.name << ": the new order shows up";
+    }
+    EXPECT_EQ(model->toast().value_or(QString()), c.toast ? QString::fromUtf8(c.toast) : QString())
+        << c.name;
+    EXPECT_EQ(model->memo<qint64>(u"planChange"_s).value_or(0), c.planChanges) << c.name;
+    EXPECT_TRUE(model->stack().isEmpty()) << c.name << ": only the page's own steps need the page";
+  }
+}
+
 TEST_F(CheckoutPageTest, FailuresShowOnThePageAndAuthEndsTheSignIn) {
   signInWith(R"({"state":"none"})");
   model->push([] { return new QWidget; });
