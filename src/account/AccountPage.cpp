@@ -210,28 +210,17 @@ void AccountPage::renewOrBuy() {
 
 void AccountPage::resetSubscription() {
   QPointer<AppModel> model(&m_);
-  const QString title = L::translate("重置订阅链接");
-  const QString message =
-      L::translate("重置后旧的订阅链接立即失效，其他设备上的客户端需要重新导入。本机会自动获取新节点。");
-  const QString confirm = L::translate("确认重置");
-  m_.showDialog(
-      [model, title, message, confirm]() -> QWidget* {
-        if (!model) return nullptr;
-        return new ShopConfirmDialog(*model, title, message, confirm, [model] { return resetSubscriptionLink(model); });
-      },
-      420, false);
+  ShopConfirmDialog::open(
+      m_, L::translate("重置订阅链接"),
+      L::translate("重置后旧的订阅链接立即失效，其他设备上的客户端需要重新导入。本机会自动获取新节点。"),
+      L::translate("确认重置"), [model] { return resetSubscriptionLink(model); });
 }
 
 void AccountPage::signOut() {
   QPointer<AppModel> model(&m_);
   const QString title = L::translate("退出登录");
-  const QString message = L::translate("将断开当前连接并清除本机的节点信息。");
-  m_.showDialog(
-      [model, title, message]() -> QWidget* {
-        if (!model) return nullptr;
-        return new ShopConfirmDialog(*model, title, message, title, [model] { return signOutFor(model); });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, title, L::translate("将断开当前连接并清除本机的节点信息。"), title,
+                          [model] { return signOutFor(model); });
 }
 
 // --- Views -------------------------------------------------------------------------------
@@ -407,6 +396,8 @@ void AccountPage::refresh() {
 
   const bool pending = m_.features.pendingOrder && m_.features.pendingOrder().has_value();
   parts_.orders->setSub(pending ? L::translate("有 1 笔待支付") : L::translate("订单与支付"), pending);
+  // An order paid in the browser meanwhile must not stay "待支付" here.
+  if (pending && m_.features.watchPendingOrder) m_.features.watchPendingOrder(parts_.orders);
   parts_.balance->setSub(Format::money(account ? account->balance.value_or(0) : 0), false);
   parts_.invite->setSub(Format::money(account ? account->commission.value_or(0) : 0), false);
   const QString address = email();

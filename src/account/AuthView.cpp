@@ -19,6 +19,7 @@
 #include "ui/StyledButton.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
+#include "ui/ThinScrollBar.h"
 #include "ui/WindowsSwitch.h"
 
 #include <QCheckBox>
@@ -119,6 +120,10 @@ AuthView::AuthView(AppModel& model, QWidget* parent) : QWidget(parent), m_(model
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The platform's bar stays light on a dark window; the area itself is no
+  // Tab stop.
+  ThinScrollBar::install(scroll_);
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->viewport()->setAutoFillBackground(false);
 
   auto* content = new QWidget;

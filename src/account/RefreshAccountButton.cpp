@@ -27,14 +27,16 @@ void RefreshAccountButton::refresh() {
 
 // The reload belongs to the model, not to the button: it runs to its end when
 // the page goes away, and its toast still reports it.
+// A sign-in that ended meanwhile (the user's sign-out, or this reload's own
+// "auth" answer) takes the report with it: it would speak of another user.
 QCoro::Task<> RefreshAccountButton::run(QPointer<RefreshAccountButton> self, QPointer<AppModel> model) {
   if (!model) co_return;
+  const quint64 generation = model->signInGeneration();
   const std::optional<QString> error = co_await model->reloadAccount();
-  if (model) {
-    if (model->features.refreshPendingOrder) model->features.refreshPendingOrder(true);
-  }
   if (self) self->setBusy(false);
-  if (model) model->show(error.value_or(L::translate("套餐信息已更新")));
+  if (!model || model->signInGeneration() != generation) co_return;
+  if (model->features.refreshPendingOrder) model->features.refreshPendingOrder(true);
+  model->show(error.value_or(L::translate("套餐信息已更新")));
 }
 
 void RefreshAccountButton::setBusy(bool busy) {

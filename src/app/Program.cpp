@@ -35,12 +35,16 @@ void Program::install() {
   m.onNeedWindow = [delegate] {
     if (delegate) delegate->showWindow();
   };
+  installFeatures(m, [delegate]() -> QWidget* { return delegate ? delegate->window() : nullptr; });
+}
+
+void Program::installFeatures(AppModel& m, std::function<QWidget*()> mainWindow) {
   UpdateDialog::install(m);
   ShopConfirmDialog::install(m);
 
   AccountFeature::install(m);
   ShopFeature::install(m);
   WalletFeature::install(m);
-  SupportFeature::install(m, [delegate]() -> QWidget* { return delegate ? delegate->window() : nullptr; });
+  SupportFeature::install(m, std::move(mainWindow));
   NetworkFeature::install(m);
 }

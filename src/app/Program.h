@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,11 @@ class Program {
 
   AppModel& model() const { return *model_; }
   AppDelegate& delegate() const { return *delegate_; }
+
+  // Every dialog hook and every feature layer, as the program installs them
+  // on its model; mainWindow gives the window the live chat sits beside.
+  // Tests that drive a model of their own wire it the same way.
+  static void installFeatures(AppModel& m, std::function<QWidget*()> mainWindow);
 
  private:
   void install();

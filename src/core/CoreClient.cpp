@@ -417,7 +417,7 @@ QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
                                        std::optional<QByteArray> body) const {
   QFuture<RawOutcome> future = QtConcurrent::run(&pool(), &rawExchange, *this, std::move(method),
                                                  std::move(path), std::move(body));
-  RawOutcome outcome = co_await future;
+  RawOutcome outcome = co_await resumeFromLoop(std::move(future));
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));
 }

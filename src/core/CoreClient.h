@@ -4,9 +4,9 @@
 #include "core/CachedRead.h"
 #include "core/CoreBody.h"
 #include "core/CoreError.h"
+#include "core/LoopAwait.h"
 
 #include <QByteArray>
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -28,7 +28,8 @@ struct CoreReply {
 // The client of the core. Every service operation is one HTTP/1.1 exchange
 // over a Unix-domain socket: one connection per call, no retry, no state but
 // the tenant id. The async calls run their blocking exchange on the link's own
-// worker pool and resume the caller on its own thread.
+// worker pool and resume the caller from its thread's event loop, never inside
+// the call that started them.
 class CoreClient final {
  public:
   static constexpr int kCallTimeout = 70;  // seconds, every async call
@@ -227,7 +228,7 @@ QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<Core
   QFuture<Outcome<T>> future =
       QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, *this, std::move(method),
                         std::move(path), std::move(body));
-  Outcome<T> outcome = co_await future;
+  Outcome<T> outcome = co_await resumeFromLoop(std::move(future));
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));
 }

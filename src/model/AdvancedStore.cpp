@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "model/Tasks.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -75,9 +76,13 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   if (error && owner) owner->showFailure(error, generation);
 }
 
-QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {
+QCoro::Task<bool> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {
   QPointer<AdvancedStore> self(this);
   QPointer<AppModel> owner(&model);
+  const quint64 generation = model.signInGeneration();
+  const auto current = [&owner, generation] {
+    return owner && owner->signInGeneration() == generation;
+  };
   ++saving_;
   if (state_) {
     AdvancedState shown = *state_;
@@ -94,17 +99,32 @@ QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {
   line.last = turn.future();
   co_await before;
 
+  // The user who asked for this document may have signed out while it
+  // waited: it is not theirs to send into the next sign-in.
   std::exception_ptr failure;
-  try {
-    if (!owner) throw CoreError::unreachable();
-    co_await owner->core.saveAdvanced(settings);
-  } catch (...) {
-    failure = std::current_exception();
+  if (current()) {
+    try {
+      co_await owner->core.saveAdvanced(settings);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure && current()) co_await owner->reconnectIfConnected();
   }
-  if (!failure && owner) co_await owner->reconnectIfConnected();
   turn.finish();
   if (self) --saving_;
+  if (!current()) co_return false;
   if (failure) std::rethrow_exception(failure);
+  co_return true;
+}
+
+QCoro::Task<AdvancedStore::SaveOutcome> AdvancedStore::trySave(AppModel& model, AdvancedSettings settings) {
+  SaveOutcome outcome;
+  try {
+    outcome.saved = co_await save(model, std::move(settings));
+  } catch (...) {
+    outcome.failure = Tasks::errorText(std::current_exception());
+  }
+  co_return outcome;
 }
 
 QString AdvancedStore::targetText(const std::optional<QString>& target) {

@@ -42,7 +42,24 @@ class AdvancedStore : public QObject {
   // could land last. A save waits for the one before it, reconnect included,
   // so the tunnel also ends up with the newest document. A save goes on when
   // its page (and store) goes away meanwhile.
-  QCoro::Task<> save(AppModel& model, AdvancedSettings settings);
+  //
+  // True when the core took the document within the sign-in the save was
+  // asked in. False when that sign-in ended first: a save still waiting in
+  // line is dropped unsent, and an answer that comes after it is not
+  // reported, failure or success, so the caller says nothing either.
+  QCoro::Task<bool> save(AppModel& model, AdvancedSettings settings);
+
+  // What a save came to, for the pages and dialogs that report it themselves.
+  struct SaveOutcome {
+    // The core took the document within the sign-in it was asked in.
+    bool saved = false;
+    // The failure's text. None when saved, and none when the sign-in ended
+    // first: then there is nothing to report.
+    std::optional<QString> failure;
+  };
+  // save() that never throws. Every kind of failure alike: a save that fails
+  // does not end the sign-in.
+  QCoro::Task<SaveOutcome> trySave(AppModel& model, AdvancedSettings settings);
 
   // "直连", "拒绝访问" or "代理", translated.
   static QString targetText(const std::optional<QString>& target);

@@ -305,11 +305,10 @@ void AppModel::open(const std::optional<QString>& link) {
   if (!link) return;
   const QUrl url(*link, QUrl::StrictMode);
   if (!url.isValid() || url.isEmpty() || !isWebLink(*link)) return;
-  if (openExternally) {
-    openExternally(url);
-  } else {
-    QDesktopServices::openUrl(url);
-  }
+  const bool opened = openExternally ? openExternally(url) : QDesktopServices::openUrl(url);
+  // Without a word the user would wait for a page that never comes (a
+  // payment, the provider's site).
+  if (!opened) show(L::translate(QStringLiteral("无法打开浏览器，请检查系统的默认浏览器设置")));
 }
 
 QCoro::Task<bool> AppModel::call(QCoro::Task<> op) {
@@ -350,19 +349,31 @@ void AppModel::clearSignedInState() {
   latencyTested_ = false;
 }
 
-void AppModel::showAuth() {
+void AppModel::stopSignedInWork() {
   poll_.reset();
   // Answers to requests of the ending sign-in are dropped from now on, and
   // the latency watch would only write the old user's nodes back.
   ++generation_;
   latencyTimer_.reset();
   announceLatency_ = false;
+  statusFailingSince_.reset();
+}
+
+void AppModel::leaveMain(const Phase& next) {
+  stopSignedInWork();
+  const bool signedIn = phase_ == Phase::main;
+  // The phase goes first: while it is still main, emptying the stack and the
+  // dialog would make the main view build (and load) the page underneath.
+  setPhase(next);
+  if (signedIn) clearSignedInState();
+}
+
+void AppModel::showAuth() {
   if (phase_ == Phase::main) {
     setAuthNotice(
         L::translate(QStringLiteral("登录已失效，请重新登录。可能在其他设备上修改了密码。")));
-    clearSignedInState();
   }
-  setPhase(Phase{Phase::auth});
+  leaveMain(Phase{Phase::auth});
 }
 
 QCoro::Task<> AppModel::logout() {
@@ -373,10 +384,10 @@ QCoro::Task<> AppModel::logout() {
     // Signing out locally goes on whatever the core says.
   }
   if (!self) co_return;
-  ++generation_;
-  clearSignedInState();
-  showAuth();
+  // A sign-out by the user shows the sign-in screen without the notice that
+  // the sign-in expired.
   setAuthNotice(std::nullopt);
+  leaveMain(Phase{Phase::auth});
 }
 
 QCoro::Task<> AppModel::showMain() {
@@ -384,7 +395,6 @@ QCoro::Task<> AppModel::showMain() {
   const quint64 generation = generation_;
   setPhase(Phase{Phase::main});
   setPage(Page::connect);
-  accountAt = now();
   loadAccount();
   co_await pollOnce(true);
   // A sign-in that ended during the first poll must not leave a poll behind.
@@ -404,6 +414,7 @@ QCoro::Task<> AppModel::showMain() {
 // --- Account -----------------------------------------------------------------------------------
 
 void AppModel::loadAccount() {
+  accountAt = now();
   Tasks::spawn(accountTask());
 }
 
@@ -437,7 +448,6 @@ QCoro::Task<> AppModel::accountTask() {
 void AppModel::refreshAccountIfStale() {
   if (phase_ != Phase::main) return;
   if (now() - accountAt < kAccountStaleMs) return;
-  accountAt = now();
   loadAccount();
 }
 
@@ -585,22 +595,20 @@ void AppModel::startPolling() {
 }
 
 template <class T>
-QCoro::Task<std::optional<T>> AppModel::readOnce(Read kind,
-                                                 QCoro::Task<T> (CoreClient::*call)() const) {
+QCoro::Task<AppModel::Reading<T>> AppModel::readOnce(Read kind,
+                                                     QCoro::Task<T> (CoreClient::*call)() const) {
   const auto bit = static_cast<size_t>(kind);
-  if (reading_[bit]) co_return std::nullopt;
+  Reading<T> reading;
+  if (reading_[bit]) co_return reading;
   QPointer<AppModel> self(this);
   reading_[bit] = true;
-  std::optional<T> answer;
-  std::exception_ptr error;
   try {
-    answer = co_await (core.*call)();
+    reading.answer = co_await (core.*call)();
   } catch (...) {
-    error = std::current_exception();
+    reading.failure = std::current_exception();
   }
   if (self) reading_[bit] = false;
-  if (error) std::rethrow_exception(error);
-  co_return answer;
+  co_return reading;
 }
 
 QCoro::Task<> AppModel::pollOnce(bool full) {
@@ -610,43 +618,73 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   const qint64 tick = ++tick_;
   // A read of a kind that is still waiting on the core is skipped: this tick
   // goes on with what is stored, and the waiting read stores its answer when
-  // it comes.
-  std::exception_ptr error;
-  try {
-    if (!busy_) {
-      std::optional<CoreStatus> answer =
-          co_await readOnce<CoreStatus>(Read::status, &CoreClient::status);
-      if (!self || !current(generation)) co_return;
-      if (answer) setStatus(*answer);
-    }
-    if (status_.logged_in == false) {
-      showAuth();
+  // it comes. A failed read ends the tick.
+  if (!busy_) {
+    const qint64 askedAt = now();
+    const Reading<CoreStatus> status =
+        co_await readOnce<CoreStatus>(Read::status, &CoreClient::status);
+    if (!self || !current(generation)) co_return;
+    if (status.failure) {
+      statusReadFailed(status.failure, askedAt, generation);
       co_return;
     }
-    if (connected()) {
-      std::optional<Traffic> traffic =
-          co_await readOnce<Traffic>(Read::traffic, &CoreClient::traffic);
-      if (!self || !current(generation)) co_return;
-      if (traffic) updateRates(traffic);
-    } else {
-      updateRates(std::nullopt);
+    if (status.answer) {
+      statusFailingSince_.reset();
+      setStatus(*status.answer);
     }
-    if (full || tick % 2 == 0) {
-      std::optional<NodeList> answer = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
-      if (!self || !current(generation)) co_return;
-      if (answer) {
-        setNodes(std::move(*answer));
-        setNodesLoaded(true);
-      }
-    }
-    if (nodes_.testing == true) watchLatency();
-    if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
-    co_return;
-  } catch (...) {
-    error = std::current_exception();
   }
-  if (!self) co_return;
-  endSignInOnAuth(error, generation);
+  if (status_.logged_in == false) {
+    showAuth();
+    co_return;
+  }
+  if (connected()) {
+    const Reading<Traffic> traffic =
+        co_await readOnce<Traffic>(Read::traffic, &CoreClient::traffic);
+    if (!self || !current(generation)) co_return;
+    if (traffic.failure) {
+      // Rates of a core that no longer answers would claim a live tunnel.
+      updateRates(std::nullopt);
+      endSignInOnAuth(traffic.failure, generation);
+      co_return;
+    }
+    if (traffic.answer) updateRates(traffic.answer);
+  } else {
+    updateRates(std::nullopt);
+  }
+  if (full || tick % 2 == 0) {
+    Reading<NodeList> nodes = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
+    if (!self || !current(generation)) co_return;
+    if (nodes.failure) {
+      endSignInOnAuth(nodes.failure, generation);
+      co_return;
+    }
+    if (nodes.answer) {
+      setNodes(std::move(*nodes.answer));
+      setNodesLoaded(true);
+    }
+  }
+  if (nodes_.testing == true) watchLatency();
+  if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
+}
+
+void AppModel::statusReadFailed(const std::exception_ptr& error, qint64 askedAt,
+                                quint64 generation) {
+  updateRates(std::nullopt);
+  if (endSignInOnAuth(error, generation)) return;
+  // Counted from the first failed read since the last answer: a core that
+  // hangs counts from when the read began, not from its time-out.
+  if (!statusFailingSince_) statusFailingSince_ = askedAt;
+  if (now() - *statusFailingSince_ >= kUnreachableAfterMs) loseCore(Tasks::errorText(error));
+}
+
+void AppModel::loseCore(const QString& why) {
+  const qint64 failingSince = statusFailingSince_.value_or(now());
+  // The window stops claiming a tunnel it cannot see, and the sign-in starts
+  // over once the core answers again, as at launch: whoever the core then
+  // knows, and whatever state it kept, comes from its answers.
+  leaveMain(Phase::unreachableWith(why));
+  startedAt_ = failingSince;
+  Tasks::spawn(start());
 }
 
 void AppModel::updateRates(const std::optional<Traffic>& traffic) {
@@ -667,7 +705,6 @@ void AppModel::updateRates(const std::optional<Traffic>& traffic) {
 void AppModel::refreshUsageWhileWatched() {
   if (!windowVisible || !connected() || page_ != Page::connect || !stack_.isEmpty()) return;
   if (now() - accountAt < kUsageRefreshMs) return;
-  accountAt = now();
   loadAccount();
 }
 
@@ -683,7 +720,6 @@ QCoro::Task<> AppModel::updateNodes() {
     if (!self || !current(generation)) co_return;
     setNodes(answer);
     show(L::translate(QStringLiteral("节点已更新")));
-    accountAt = now();
     loadAccount();
     watchLatency();
     co_return;
@@ -732,14 +768,11 @@ QCoro::Task<> AppModel::latencyTick() {
   if (reading(Read::latencyTick)) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
-  try {
-    std::optional<NodeList> answer =
-        co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
-    if (answer && self && current(generation)) setNodes(*answer);
-  } catch (...) {
-    // Decide on the list we have.
-  }
+  // A failed read decides on the list we have.
+  const Reading<NodeList> reading =
+      co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
   if (!self || !current(generation)) co_return;
+  if (reading.answer) setNodes(*reading.answer);
   const bool testing = nodes_.testing == true;
   if (announceLatency_ && !testing) {
     announceLatency_ = false;

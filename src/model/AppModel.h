@@ -19,6 +19,7 @@
 
 #include <any>
 #include <bitset>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -198,7 +199,7 @@ class AppModel : public QObject {
   // Whether the main window is shown; kept by the application delegate.
   bool windowVisible = true;
   // When an account request was last started by a refresh (ms since 1970).
-  // Shop and wallet actions stamp it (= now()) before they call loadAccount().
+  // loadAccount() and reloadAccount() stamp it.
   qint64 accountAt = kDistantPast;
 
   // --- Hooks installed by the interface ----------------------------------------
@@ -215,8 +216,9 @@ class AppModel : public QObject {
   std::function<bool()> raiseSupportChat;
   std::function<void(const QString&)> openSupportChat;
   ViewFactory ticketListView;
-  // Hands a link to the default browser; QDesktopServices when unset.
-  std::function<void(const QUrl&)> openExternally;
+  // Hands a link to the default browser, false when none could open it;
+  // QDesktopServices when unset.
+  std::function<bool(const QUrl&)> openExternally;
 
   // The pages and actions of the feature layers (see Features).
   Features features;
@@ -249,7 +251,8 @@ class AppModel : public QObject {
   // shown as given: translate first.
   void show(const QString& text);
 
-  // Opens an http or https link in the default browser; ignores anything else.
+  // Opens an http or https link in the default browser; ignores anything
+  // else. A toast says so when no browser could be opened.
   void open(const std::optional<QString>& link);
 
   // --- Core calls with the usual error routing -------------------------------
@@ -288,9 +291,9 @@ class AppModel : public QObject {
 
   // --- Account ----------------------------------------------------------------------
 
-  // Starts an account load and returns at once (accountAt is the caller's).
+  // Stamps accountAt, starts an account load and returns at once.
   void loadAccount();
-  // In main, when accountAt is 300 s or more ago: stamps it and loads.
+  // In main, when accountAt is 300 s or more ago: loads.
   void refreshAccountIfStale();
   // A forced load: none on success, else the error's text.
   QCoro::Task<std::optional<QString>> reloadAccount();
@@ -329,7 +332,8 @@ class AppModel : public QObject {
   // for the live answer (null counts as empty) and keep it dated now. present
   // is called with each value as it arrives; it must check that its page
   // still exists (hold a QPointer). Answers that arrive after the sign-in ended are
-  // dropped. The answer types are std::optional<T> (see core/AnswerTypes.h).
+  // dropped, and outside main it returns at once. The answer types are
+  // std::optional<T> (see core/AnswerTypes.h).
   template <class T>
   QCoro::Task<PageLoad> loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
                                  bool force, std::function<void(const T&)> present,
@@ -432,13 +436,30 @@ class AppModel : public QObject {
   // gather a request per tick until the link's workers are all taken and the
   // user's connect waits behind them.
   enum class Read { status, traffic, nodes, latencyTick, count };
-  // Calls the core unless a read of this kind is still waiting: none then.
+  // A read's answer or failure; neither when a read of its kind was waiting.
   template <class T>
-  QCoro::Task<std::optional<T>> readOnce(Read kind, QCoro::Task<T> (CoreClient::*call)() const);
+  struct Reading {
+    std::optional<T> answer;
+    std::exception_ptr failure;
+  };
+  // Calls the core unless a read of this kind is still waiting. Never throws.
+  template <class T>
+  QCoro::Task<Reading<T>> readOnce(Read kind, QCoro::Task<T> (CoreClient::*call)() const);
   bool reading(Read kind) const { return reading_[static_cast<size_t>(kind)]; }
 
   bool current(quint64 generation) const { return generation == generation_; }
+  // The end of a sign-in: no poll, no latency watch, and every answer of its
+  // requests dropped from now on.
+  void stopSignedInWork();
+  // Ends the sign-in and shows next; from main it also empties what the
+  // signed-in user saw, after the phase has changed.
+  void leaveMain(const Phase& next);
   void clearSignedInState();
+  // A status read of the poll failed: the rates drop at once, and after
+  // 20 s without an answer the core counts as gone (loseCore).
+  void statusReadFailed(const std::exception_ptr& error, qint64 askedAt, quint64 generation);
+  // The unreachable screen, then start-up again until the core answers.
+  void loseCore(const QString& why);
   QCoro::Task<> firstAnswer(Hello hello);
   QCoro::Task<> autoConnectNow();
   QCoro::Task<> accountTask();
@@ -490,6 +511,8 @@ class AppModel : public QObject {
   bool latencyTested_ = false;
   quint64 toastGeneration_ = 0;
   std::optional<qint64> startedAt_;
+  // When the first status read failed since the last one that answered.
+  std::optional<qint64> statusFailingSince_;
   bool announceLatency_ = false;
   quint64 generation_ = 0;
   std::bitset<static_cast<size_t>(Read::count)> reading_;
@@ -525,9 +548,11 @@ template <class T>
 QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
                                          bool force, std::function<void(const T&)> present,
                                          PageLoadOptions options) {
+  PageLoad outcome;
+  // Outside main nobody is signed in whose pages could show it.
+  if (phase_ != Phase::main) co_return outcome;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
-  PageLoad outcome;
 
   if (std::optional<T> entry = memo<T>(key)) {
     if (present) present(*entry);

@@ -20,6 +20,7 @@ QStringList Features::unfilled() const {
   check(bool(pendingOrderBanner), "pendingOrderBanner");
   check(bool(pendingOrder), "pendingOrder");
   check(bool(refreshPendingOrder), "refreshPendingOrder");
+  check(bool(watchPendingOrder), "watchPendingOrder");
   check(bool(canResetTraffic), "canResetTraffic");
   check(bool(renew), "renew");
   check(bool(resetTraffic), "resetTraffic");

@@ -54,6 +54,10 @@ struct Features {
   std::function<std::optional<Order>()> pendingOrder;
   // Keeps the cached order list fresh (300 s unless forced); silent.
   std::function<void(bool force)> refreshPendingOrder;
+  // While an order awaits payment and the view that points to it is on
+  // screen, looks every 10 s whether it was paid elsewhere (the account
+  // page's orders tile; the shop's banner asks by itself).
+  std::function<void(QWidget* view)> watchPendingOrder;
   std::function<bool()> canResetTraffic;
   std::function<void()> renew;
   std::function<void()> resetTraffic;

@@ -77,8 +77,10 @@ QByteArray field(const char* data, size_t size) {
   return QByteArray(data, static_cast<qsizetype>(strnlen(data, size)));
 }
 
+// "cannot write <path>: <detail>", without the colon when there is no detail.
 QString errorText(const QString& what, const QString& path, const QString& detail) {
-  return what + QLatin1String(" ") + path + QLatin1String(": ") + detail;
+  const QString text = what + QLatin1String(" ") + path;
+  return detail.isEmpty() ? text : text + QLatin1String(": ") + detail;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/DefaultButton.h"
 #include "ui/DialogParts.h"
 #include "ui/DialogRoom.h"
+#include "ui/FlowLayout.h"
 #include "ui/FocusRing.h"
 #include "ui/FormSection.h"
 #include "ui/Forms.h"
@@ -182,15 +183,19 @@ QWidget* ChainEditDialog::buildNodeSection() {
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
   headerRow->setSpacing(8);
-  headerRow->addWidget(new TextLabel(L::translate("订阅节点"), 12, QFont::Normal, Theme::text));
+  // The title and the figure keep their words whole: in a long translation
+  // the figure goes to a second line rather than either being cut.
+  auto* titles = new QWidget;
+  auto* flow = new FlowLayout(8, titles);
+  flow->addWidget(new TextLabel(L::translate("订阅节点"), 12, QFont::Normal, Theme::text));
   parts_.figure = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
-  headerRow->addWidget(parts_.figure);
-  headerRow->addStretch(1);
+  flow->addWidget(parts_.figure);
+  headerRow->addWidget(titles, 1);
   parts_.selectAll = new StyledButton(QString(), LinkButtonStyle{Theme::link}, [this] {
     draft_.toggleAll();
     refresh();
   });
-  headerRow->addWidget(parts_.selectAll);
+  headerRow->addWidget(parts_.selectAll, 0, Qt::AlignTop);
 
   auto* section = new FormSection(header);
   AppModel* model = &m_;
@@ -276,16 +281,12 @@ QCoro::Task<> ChainEditDialog::save() {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
-  std::exception_ptr failure;
-  try {
-    co_await store->save(m_, std::get<AdvancedSettings>(std::move(made)));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure && model) model->closeDialog(id);
+  const AdvancedStore::SaveOutcome outcome =
+      co_await store->trySave(m_, std::get<AdvancedSettings>(std::move(made)));
+  if (outcome.saved && model) model->closeDialog(id);
   if (!self) co_return;
-  // Every kind alike: the dialog shows it and the sign-in stays.
-  if (failure) error_ = Tasks::errorText(failure);
+  // The dialog shows the failure.
+  if (outcome.failure) error_ = outcome.failure;
   working_ = false;
   refresh();
 }

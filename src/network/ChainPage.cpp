@@ -222,16 +222,9 @@ QCoro::Task<> ChainPage::remove(ChainRule rule) {
 QCoro::Task<bool> ChainPage::save(AdvancedSettings document) {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
-  std::exception_ptr failure;
-  try {
-    co_await store->save(m_, std::move(document));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return true;
-  // Whatever the kind: a save reports its failure, it does not end the sign-in.
-  if (model) model->show(Tasks::errorText(failure));
-  co_return false;
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(m_, std::move(document));
+  if (outcome.failure && model) model->show(*outcome.failure);
+  co_return outcome.saved;
 }
 
 void ChainPage::showEvent(QShowEvent* event) {

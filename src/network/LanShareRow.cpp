@@ -12,6 +12,7 @@
 #include "ui/WindowsSwitch.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -93,6 +94,15 @@ void LanShareRow::setPortText(const QString& text) {
 }
 
 bool LanShareRow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == port_ && event->type() == QEvent::FocusOut && actions_.leave) actions_.leave();
+  if (watched == port_ && event->type() == QEvent::FocusOut && actions_.leave &&
+      leavesTheField(static_cast<QFocusEvent*>(event)->reason())) {
+    actions_.leave();
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+bool LanShareRow::leavesTheField(Qt::FocusReason reason) {
+  // The field's own context menu and a switch to another window take the
+  // focus only for a while: the user has not finished typing.
+  return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }

@@ -24,7 +24,7 @@ class LanShareRow : public QWidget {
     std::function<void(bool)> flip;         // the switch, with its new value
     std::function<void()> copy;              // "复制"
     std::function<void()> submit;            // Return in the port field
-    std::function<void()> leave;             // the port field lost the focus
+    std::function<void()> leave;             // the user left the port field
     std::function<void(const QString&)> edit;  // the port field's text, as typed
   };
 
@@ -50,6 +50,8 @@ class LanShareRow : public QWidget {
 
  private:
   QWidget* buildBox();
+  // Whether a focus loss for this reason means the user left the field.
+  static bool leavesTheField(Qt::FocusReason reason);
 
   Actions actions_;
   LookSwitchRow* switch_;

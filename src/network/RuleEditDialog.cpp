@@ -192,14 +192,9 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
   const QUuid id = id_;
-  std::exception_ptr failure;
-  try {
-    co_await store->save(m_, std::move(document));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) {
-    if (model) {
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(m_, std::move(document));
+  if (!outcome.failure) {
+    if (model && outcome.saved) {
       model->closeDialog(id);
       co_await store->load(*model, true);
     }
@@ -210,8 +205,8 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
     co_return;
   }
   if (!self) co_return;
-  // Every kind alike: the dialog shows it and the sign-in stays.
-  error_ = Tasks::errorText(failure);
+  // The dialog shows the failure.
+  error_ = outcome.failure;
   working_ = false;
   refresh();
 }

@@ -257,22 +257,20 @@ QCoro::Task<> RulesPage::apply(AdvancedSettings document, std::optional<QString>
   QPointer<RulesPage> self(this);
   QPointer<AppModel> model(&m_);
   const std::shared_ptr<AdvancedStore> store = adv_;
-  std::exception_ptr failure;
-  try {
-    co_await store->save(m_, std::move(document));
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(m_, std::move(document));
   if (!model) co_return;
-  if (failure) {
-    // Whatever the kind: a save reports its failure, it does not end the sign-in.
-    model->show(Tasks::errorText(failure));
+  if (outcome.failure) {
+    model->show(*outcome.failure);
     co_return;
   }
-  // A page left meanwhile reads nothing back.
-  if (!self) co_return;
-  co_await store->load(*model, true);
-  if (!self || !model) co_return;
+  if (!outcome.saved) co_return;
+  // A page left meanwhile reads nothing back, yet the change is made and
+  // still reported.
+  if (self) {
+    const quint64 generation = model->signInGeneration();
+    co_await store->load(*model, true);
+    if (!model || model->signInGeneration() != generation) co_return;
+  }
   if (toast) model->show(*toast);
 }
 

@@ -55,7 +55,9 @@ SettingsPage::SettingsPage(AppModel& m, QWidget* parent)
   PageScaffold::fill(this, kMaxWidth, new LookPageHeader(m_, L::translate("软件设置"), true), content);
 
   connect(adv_.get(), &AdvancedStore::changed, this, &SettingsPage::refresh);
-  connect(&m_, &AppModel::changed, this, &SettingsPage::refresh);
+  // The model changes with every poll: only the rows it holds follow it, and
+  // the LAN row (which reads the network interfaces) is left alone.
+  connect(&m_, &AppModel::changed, this, &SettingsPage::refreshDefaults);
   refresh();
 }
 
@@ -162,7 +164,7 @@ QString SettingsPage::lanAddressText() const {
 }
 
 void SettingsPage::refresh() {
-  parts_.autoConnect->setOn(m_.defaults.boolValue(QString::fromLatin1(Defaults::kAutoConnect)));
+  refreshDefaults();
   parts_.loginItem->setOn(loginItem_);
   const bool keepShown = keep_ && keep_->supported == true;
   parts_.keep->setVisible(keepShown);
@@ -171,11 +173,15 @@ void SettingsPage::refresh() {
   const std::optional<AdvancedSettings> saved =
       adv_->state() ? std::optional(adv_->state()->settings) : std::nullopt;
   parts_.lan->present(saved, saved && saved->lan_share ? lanAddressText() : QString());
+  parts_.rules->subLabel()->setText(rulesSub());
+  parts_.chain->subLabel()->setText(chainSub());
+}
+
+void SettingsPage::refreshDefaults() {
+  parts_.autoConnect->setOn(m_.defaults.boolValue(QString::fromLatin1(Defaults::kAutoConnect)));
   parts_.appearance->setSelection(themeSetting());
   parts_.language->setSelection(
       m_.defaults.string(QString::fromLatin1(Defaults::kLanguage)).value_or(QStringLiteral("system")));
-  parts_.rules->subLabel()->setText(rulesSub());
-  parts_.chain->subLabel()->setText(chainSub());
 }
 
 void SettingsPage::setLanPort(const QString& text) {
@@ -280,12 +286,8 @@ QCoro::Task<> SettingsPage::saveLan(bool share) {
   AdvancedSettings document = store->state()->settings;
   document.lan_share = share;
   document.lan_port = *port;
-  try {
-    co_await store->save(*model, std::move(document));
-  } catch (...) {
-    // Whatever the kind: a save reports its failure, it does not end the sign-in.
-    if (model) model->show(Tasks::errorText(std::current_exception()));
-  }
+  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(*model, std::move(document));
+  if (outcome.failure && model) model->show(*outcome.failure);
 }
 
 void SettingsPage::copyLanAddress() {

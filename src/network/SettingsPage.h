@@ -75,6 +75,8 @@ class SettingsPage : public QWidget {
   void addLeft(QVBoxLayout* column);
   void addRight(QVBoxLayout* column);
   void refresh();
+  // The rows the user defaults hold: connecting at sign-in, appearance, language.
+  void refreshDefaults();
   void setLanPort(const QString& text);
   QString lanAddressText() const;
 

@@ -27,6 +27,9 @@ class MainView : public QWidget {
   QWidget* content() const { return content_; }
   Sidebar* sidebar() const { return sidebar_; }
 
+ protected:
+  bool focusNextPrevChild(bool next) override;
+
  private:
   void refresh();
   void setContent(QWidget* widget);

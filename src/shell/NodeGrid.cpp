@@ -4,9 +4,11 @@
 
 #include <QCursor>
 #include <QKeyEvent>
-#include <QScrollArea>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -85,6 +87,16 @@ void NodeGrid::focusInEvent(QFocusEvent* event) {
 
 void NodeGrid::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  // Tab onwards: the scroll area then brings the whole grid into view, which
+  // would move the list under the user's eyes. It stays where it was.
+  const bool tabbed =
+      event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  if (auto* area =
+          qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+      area && tabbed) {
+    QScrollBar* bar = area->verticalScrollBar();
+    QTimer::singleShot(0, bar, [bar, kept = bar->value()] { bar->setValue(kept); });
+  }
   for (qsizetype k = 0; k < shown_; ++k) pool_[k]->update();
 }
 

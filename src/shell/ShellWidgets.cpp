@@ -3,10 +3,12 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/FocusRing.h"
 #include "ui/Segmented.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -217,6 +219,9 @@ ModePicker::ModePicker(QList<Option> options, double segmentWidth,
       segmentWidth_(segmentWidth),
       onSelect_(std::move(onSelect)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Tab reaches it and the arrow keys choose; a click does not take the focus.
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, 9);
 }
 
 void ModePicker::setOptions(QList<Option> options) {
@@ -265,6 +270,19 @@ void ModePicker::mouseReleaseEvent(QMouseEvent* event) {
       event->position().y() <= height()) {
     tap(options_[i].key);
   }
+}
+
+void ModePicker::keyPressEvent(QKeyEvent* event) {
+  const int step = Segmented::arrowStep(event);
+  if (step == 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  int current = -1;
+  for (int i = 0; i < options_.size(); ++i)
+    if (options_[i].key == selection_) current = i;
+  const int next = current < 0 ? 0 : current + step;
+  if (next >= 0 && next < options_.size()) tap(options_[next].key);
 }
 
 void ModePicker::changeEvent(QEvent* event) {

@@ -135,6 +135,7 @@ class ModePicker : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void changeEvent(QEvent*) override;
 
  private:

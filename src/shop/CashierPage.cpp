@@ -23,11 +23,17 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent)
-    : QWidget(parent), m_(m), tradeNo_(std::move(tradeNo)), autoPay_(autoPay), method_(method) {
+CashierPage::CashierPage(AppModel& m, QString tradeNo, AutoPay autoPay, qint64 method,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      tradeNo_(std::move(tradeNo)),
+      autoPay_(std::move(autoPay)),
+      method_(method) {
   auto* content = new QWidget;
   body_ = ShopParts::stack(content);
   auto* frame = ShopParts::stack(this);
@@ -38,11 +44,15 @@ CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 meth
   Tasks::spawn(load());
 }
 
+CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent)
+    : CashierPage(m, std::move(tradeNo), std::make_shared<bool>(autoPay), method, parent) {}
+
 std::function<QWidget*()> CashierPage::factory(AppModel& m, const QString& tradeNo, bool autoPay,
                                                qint64 method) {
   AppModel* model = &m;
-  return [model, tradeNo, autoPay, method]() -> QWidget* {
-    return new CashierPage(*model, tradeNo, autoPay, method);
+  const AutoPay once = std::make_shared<bool>(autoPay);
+  return [model, tradeNo, once, method]() -> QWidget* {
+    return new CashierPage(*model, tradeNo, once, method);
   };
 }
 
@@ -90,9 +100,30 @@ void CashierPage::chooseMethod(qint64 id) {
 
 // --- Presentation -------------------------------------------------------------------------------
 
+QList<QWidget*> CashierPage::controls() const {
+  QList<QWidget*> list(parts_.methods.begin(), parts_.methods.end());
+  list << parts_.pay << parts_.check << parts_.backToOrders << parts_.cancel << parts_.retry;
+  return list;
+}
+
 void CashierPage::refresh() {
+  // The card is built anew on every change: the control that had the focus
+  // hands it to the one in its place, so a keyboard user stays where they
+  // were (on the method just chosen, on the pay button).
+  QWidget* focus = QApplication::focusWidget();
+  const qsizetype focused = focus ? controls().indexOf(focus) : -1;
   ShopParts::clear(body_);
   parts_ = Parts{};
+  rebuild();
+  if (focused < 0) return;
+  const QList<QWidget*> now = controls();
+  QWidget* heir = focused < now.size() ? now[focused] : nullptr;
+  if (!heir || !heir->isEnabled())
+    heir = parts_.pay && parts_.pay->isEnabled() ? parts_.pay : nullptr;
+  if (heir) heir->setFocus(Qt::OtherFocusReason);
+}
+
+void CashierPage::rebuild() {
   if (order_) {
     body_->addWidget(orderCard());
   } else if (loadError_) {
@@ -249,7 +280,10 @@ QCoro::Task<> CashierPage::load() {
     co_return;
   }
   // An order paid from the balance waits for the user's word.
-  if (autoPay_ && order_->total.value_or(0) > 0 && method_ > 0 && !launched_) co_await pay();
+  if (*autoPay_ && order_->total.value_or(0) > 0 && method_ > 0 && !launched_) {
+    *autoPay_ = false;
+    co_await pay();
+  }
 }
 
 QCoro::Task<> CashierPage::pay() {
@@ -275,11 +309,13 @@ QCoro::Task<> CashierPage::pay() {
     co_return;
   } else {
     // Only a web address opens; the page waits for the payment either way.
-    m_.open(result.url);
+    // The hint goes first, so that a browser that cannot be opened has the
+    // last word.
     launched_ = true;
     polling_ = true;
     const int loop = ++pollGeneration_;
     m_.show(L::translate("完成付款后回到这里，将自动查询结果"));
+    m_.open(result.url);
     Tasks::spawn(waitLoop(loop));
   }
   refresh();
@@ -348,15 +384,17 @@ QCoro::Task<> CashierPage::poll(bool manual) {
 
 void CashierPage::showClosed() {
   polling_ = false;
+  m_.closeDialog(cancelDialog_);
   m_.show(L::translate("此订单已关闭"));
   m_.replace(OrderDetailPage::factory(m_, tradeNo_));
 }
 
 void CashierPage::done() {
   polling_ = false;
+  // A confirmation to cancel what is now paid would only fail, or worse.
+  m_.closeDialog(cancelDialog_);
   if (isTopUp()) {
     m_.show(L::translate("充值成功，余额已更新"));
-    m_.accountAt = m_.now();
     m_.loadAccount();
   } else {
     m_.show(L::translate("支付成功，正在同步套餐与节点"));
@@ -370,20 +408,13 @@ void CashierPage::done() {
 // --- Cancelling ----------------------------------------------------------------------------------
 
 void CashierPage::cancelOrder() {
-  const QString title = L::translate("取消这笔订单？");
-  const QString message = L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。");
-  const QString confirm = L::translate("确认取消");
   QPointer<CashierPage> page(this);
   QPointer<AppModel> model(&m_);
   const QString tradeNo = tradeNo_;
-  m_.showDialog(
-      [model, page, title, message, confirm, tradeNo]() -> QWidget* {
-        if (!model) return nullptr;
-        return new ShopConfirmDialog(*model, title, message, confirm, [page, model, tradeNo] {
-          return cancelAction(page, model, tradeNo);
-        });
-      },
-      420, false);
+  cancelDialog_ = ShopConfirmDialog::open(m_, L::translate("取消这笔订单？"),
+                                          L::translate("取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。"),
+                                          L::translate("确认取消"),
+                                          [page, model, tradeNo] { return cancelAction(page, model, tradeNo); });
 }
 
 // Throws so that the dialog shows the failure; the wait stays stopped then.
@@ -398,7 +429,6 @@ QCoro::Task<> CashierPage::cancelAction(QPointer<CashierPage> page, QPointer<App
   co_await model->core.cancelOrder(tradeNo);
   if (!model || model->signInGeneration() != generation) co_return;
   model->markStale({ShopKeys::orders()});
-  model->accountAt = model->now();
   model->loadAccount();
   // Only this page makes way for the details: another page on top stays.
   if (page) model->replace(OrderDetailPage::factory(*model, tradeNo));

@@ -5,9 +5,11 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppModel;
@@ -30,6 +32,15 @@ class CashierPage : public QWidget {
   static constexpr qint64 kCheckMs = 10000;
   static constexpr int kChecks = 180;
 
+  // Whether the page pays by itself once the order is loaded. The stack
+  // entry's factory and every page it builds share it, and the automatic
+  // payment turns it off as it starts: a cashier built again when it is
+  // uncovered (back from another sub-page) waits for the user.
+  using AutoPay = std::shared_ptr<bool>;
+
+  CashierPage(AppModel& m, QString tradeNo, AutoPay autoPay, qint64 method,
+              QWidget* parent = nullptr);
+  // A page of its own, not built from a stack entry.
   CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent = nullptr);
 
   static std::function<QWidget*()> factory(AppModel& m, const QString& tradeNo, bool autoPay,
@@ -42,7 +53,8 @@ class CashierPage : public QWidget {
   QCoro::Task<> pay();
   // One status check; a manual one reports an unpaid order and errors.
   QCoro::Task<> poll(bool manual);
-  // Asks for confirmation, then cancels the order.
+  // Asks for confirmation, then cancels the order. The confirmation closes
+  // when the page settles the order meanwhile (paid, or closed).
   void cancelOrder();
 
   const QString& tradeNo() const { return tradeNo_; }
@@ -88,10 +100,15 @@ class CashierPage : public QWidget {
   QWidget* orderCard();
   void addRow(QVBoxLayout* column, const QString& key, const QString& value, bool good = false);
   void refresh();
+  void rebuild();
+  // The card's controls in a fixed order, absent ones as null.
+  QList<QWidget*> controls() const;
 
   AppModel& m_;
   const QString tradeNo_;
-  const bool autoPay_;
+  const AutoPay autoPay_;
+  // The cancel confirmation this page opened; null when none.
+  QUuid cancelDialog_;
   qint64 method_;
   std::optional<Order> order_;
   std::optional<QList<PayMethod>> methods_;

@@ -305,16 +305,9 @@ void CheckoutPage::submit() {
   }
   const QString message = L::format("新套餐「%s」生效后，当前「%s」将失效。",
                                     HTML::plain(plan_.name), HTML::plain(account->plan_name));
-  const QString title = L::translate("确认更换套餐？");
-  const QString confirm = L::translate("确认更换并下单");
-  AppModel* model = &m_;
   QPointer<CheckoutPage> self(this);
-  m_.showDialog(
-      [model, self, title, message, confirm]() -> QWidget* {
-        return new ShopConfirmDialog(*model, title, message, confirm,
-                                     [self] { return placeFrom(self); });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("确认更换套餐？"), message, L::translate("确认更换并下单"),
+                          [self] { return placeFrom(self); });
 }
 
 // The confirmation's action never fails: a failure shows on the page.
@@ -328,6 +321,7 @@ QCoro::Task<> CheckoutPage::place() {
   error_.reset();
   refresh();
   QPointer<CheckoutPage> self(this);
+  QPointer<AppModel> model(&m_);
   const quint64 generation = m_.signInGeneration();
   // The accepted coupon's code, never the text in the field.
   const std::optional<QString> coupon = coupon_ ? coupon_->code : std::nullopt;
@@ -338,22 +332,25 @@ QCoro::Task<> CheckoutPage::place() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
-  busy_ = false;
-  if (m_.signInGeneration() != generation) co_return;
+  if (self) busy_ = false;
+  if (!model || model->signInGeneration() != generation) co_return;
   if (failure) {
-    if (m_.endSignInOnAuth(failure, generation)) co_return;
+    if (model->endSignInOnAuth(failure, generation)) co_return;
+    if (!self) co_return;
     error_ = Tasks::errorText(failure);
     refresh();
     co_return;
   }
-  m_.markStale({ShopKeys::orders()});
+  // The order is placed whether or not this page is still there: what it
+  // means for the model happens anyway, only the page's own steps need it.
+  model->markStale({ShopKeys::orders()});
   if (result.reset_direct.value_or(false)) {
-    m_.show(L::translate("流量已重置，正在同步节点"));
-    ShopActions::of(m_).afterPlanChange();
-    m_.back();
+    model->show(L::translate("流量已重置，正在同步节点"));
+    ShopActions::of(*model).afterPlanChange();
+    if (self) model->back();
     co_return;
   }
+  if (!self) co_return;
   if (result.trade_no) {
     m_.replace(CashierPage::factory(m_, *result.trade_no, true, method_));
     co_return;

@@ -77,10 +77,13 @@ QString PendingOrderBanner::text() const {
 }
 
 void PendingOrderBanner::refresh() {
-  order_ = ShopActions::of(m_).pendingOrder();
+  ShopActions& actions = ShopActions::of(m_);
+  order_ = actions.pendingOrder();
   const QString shown = text();
   if (label_->text() != shown) label_->setText(shown);
   setVisible(order_.has_value());
+  // Paid in the browser meanwhile? The banner must not invite a second payment.
+  if (order_) actions.watchPendingOrder(this);
 }
 
 void PendingOrderBanner::open() {

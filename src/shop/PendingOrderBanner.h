@@ -12,8 +12,9 @@ class TextLabel;
 
 // A one-line strip under the home screen's connection card that points to an
 // order still waiting for payment and leads to its cashier. It reads only the
-// cached order list (the connection card keeps it fresh) and hides itself,
-// with the space above it, while no order waits.
+// cached order list (the connection card keeps it fresh, and while the banner
+// shows, the shop's pending-order watch) and hides itself, with the space
+// above it, while no order waits.
 class PendingOrderBanner : public QWidget {
   Q_OBJECT
 

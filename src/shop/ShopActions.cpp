@@ -3,9 +3,11 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
+#include "shop/OrdersPage.h"
 #include "shop/ShopKeys.h"
 #include "shop/ShopRules.h"
 #include "ui/ShopConfirmDialog.h"
@@ -108,15 +110,9 @@ QCoro::Task<> ShopActions::resetTrafficTask() {
                  months)
            : L::format("重置费用 %s，支付后本周期已用流量清零。", Format::money(price->amount));
   const QString confirm = free ? L::translate("免费重置") : L::translate("去支付");
-  const QString title = L::translate("重置流量");
   const qint64 planID = plan->id;
-  AppModel* model = &m_;
-  m_.showDialog(
-      [model, self, title, message, confirm, planID]() -> QWidget* {
-        return new ShopConfirmDialog(*model, title, message, confirm,
-                                     [self, planID] { return placeReset(self, planID); });
-      },
-      420, false);
+  ShopConfirmDialog::open(m_, L::translate("重置流量"), message, confirm,
+                          [self, planID] { return placeReset(self, planID); });
 }
 
 QCoro::Task<> ShopActions::placeReset(QPointer<ShopActions> self, qint64 planID) {
@@ -138,7 +134,54 @@ QCoro::Task<> ShopActions::placeReset(QPointer<ShopActions> self, qint64 planID)
 // --- Pending order ------------------------------------------------------------------------------
 
 void ShopActions::refreshPendingOrder(bool force) {
+  // Outside main the cache belongs to nobody yet.
+  if (m_.phase() != AppModel::Phase::main) return;
   Tasks::spawn(refreshTask(force));
+}
+
+void ShopActions::watchPendingOrder(QWidget* view) {
+  if (!view || m_.phase() != AppModel::Phase::main || !pendingOrder()) return;
+  if ((watching_ && watchedBy_ == view) || spentOn_ == view) return;
+  watchedBy_ = view;
+  watching_ = true;
+  Tasks::spawn(pendingWatch(++watch_, QPointer<QWidget>(view)));
+}
+
+QCoro::Task<> ShopActions::pendingWatch(int watch, QPointer<QWidget> view) {
+  QPointer<ShopActions> self(this);
+  QPointer<AppModel> model(&m_);
+  const quint64 generation = m_.signInGeneration();
+  const auto stillOurs = [&] {
+    return self && model && self->watch_ == watch && model->signInGeneration() == generation;
+  };
+  int check = 0;
+  for (; check < OrdersPage::kReloads; ++check) {
+    co_await m_.clock().sleep(OrdersPage::kReloadMs);
+    if (!stillOurs() || !view || !view->isVisible()) break;
+    const std::optional<Order> pending = pendingOrder();
+    if (!pending) break;
+    co_await refreshTask(true);
+    if (!stillOurs()) break;
+    settlePaidElsewhere(pending->trade_no);
+  }
+  if (!self || self->watch_ != watch) co_return;
+  watching_ = false;
+  if (check == OrdersPage::kReloads) spentOn_ = view;
+}
+
+void ShopActions::settlePaidElsewhere(const QString& tradeNo) {
+  const std::optional<QList<Order>> orders = m_.memo<QList<Order>>(ShopKeys::orders());
+  if (!orders) return;
+  for (const Order& order : *orders) {
+    if (order.trade_no != tradeNo) continue;
+    if (!ShopRules::paid(order.status)) return;
+    if (ShopRules::isTopUp(order)) {
+      m_.loadAccount();
+    } else {
+      afterPlanChange();
+    }
+    return;
+  }
 }
 
 QCoro::Task<> ShopActions::refreshTask(bool force) {
@@ -170,7 +213,6 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
   }
   m_.markStale({ShopKeys::orders()});
   m_.show(L::translate("订单已取消"));
-  m_.accountAt = m_.now();
   m_.loadAccount();
   co_return true;
 }
@@ -180,8 +222,7 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
 void ShopActions::afterPlanChange() {
   const qint64 change = m_.memo<qint64>(ShopKeys::planChange()).value_or(0) + 1;
   m_.setMemo(ShopKeys::planChange(), change);
-  m_.markStale({ShopKeys::orders(), ShopKeys::plans(), ShopKeys::invite()});
-  m_.accountAt = m_.now();
+  m_.markStale({ShopKeys::orders(), ShopKeys::plans(), PageKeys::invite()});
   m_.loadAccount();
   refreshPendingOrder(true);
   Tasks::spawn(followUp(change));
@@ -209,7 +250,6 @@ QCoro::Task<> ShopActions::followUp(qint64 change) {
       // The account reload and the plans' removal still follow.
     }
     if (!self || !model || model->signInGeneration() != generation) co_return;
-    m_.accountAt = m_.now();
     m_.loadAccount();
     // The store page reloads its plans when their entry goes away.
     m_.forget({ShopKeys::plans()});

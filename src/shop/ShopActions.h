@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <optional>
 
@@ -15,9 +16,10 @@ class AppModel;
 // traffic reset, the unpaid order they point to, keeping the cached order
 // list current and the follow-up after any change of plan.
 //
-// One per model, a child of it (see of()). It keeps no state of its own: what
-// it knows lives in the model's page cache ("orders", "plans", and the
-// plan-change count under "planChange"), which the end of a sign-in empties.
+// One per model, a child of it (see of()). What it knows lives in the model's
+// page cache ("orders", "plans", and the plan-change count under
+// "planChange"), which the end of a sign-in empties; its only state of its own
+// is which view the pending-order watch follows.
 // The asynchronous actions start tasks and return at once; each task drops
 // its answers when the sign-in they were started in has ended.
 class ShopActions : public QObject {
@@ -40,8 +42,18 @@ class ShopActions : public QObject {
   // places the order: a direct reset, or the cashier for its payment.
   void resetTraffic();
   // Keeps the cached order list fresh (300 s unless forced) and announces
-  // each list stored; failures are silent.
+  // each list stored; failures are silent. Nothing outside main.
   void refreshPendingOrder(bool force);
+  // An order paid in the browser after the cashier was left would go on
+  // being offered for payment until the list's 300 s are up. So while an
+  // order awaits payment and `view` (the home screen's banner, the account
+  // page's orders tile) is on screen, the list is reloaded every 10 s, at
+  // most 180 times, as the order list does. When the order turns up paid the
+  // account is reloaded; a plan order runs the plan-change follow-up, as the
+  // cashier does. One watch at a time: the newest view takes it over, and
+  // asking again for the view being watched changes nothing, nor for a view
+  // whose 180 checks have run out (a view built anew starts afresh).
+  void watchPendingOrder(QWidget* view);
   // After anything that may change plan, traffic or expiry: marks the shop's
   // cache stale, reloads account and orders, and refreshes the nodes 4 s and
   // again 11 s later unless a newer plan change or the end of the sign-in
@@ -58,9 +70,19 @@ class ShopActions : public QObject {
   QCoro::Task<> renewTask();
   QCoro::Task<> resetTrafficTask();
   QCoro::Task<> refreshTask(bool force);
+  QCoro::Task<> pendingWatch(int watch, QPointer<QWidget> view);
+  // The order of that trade number has turned up paid: the account and, for
+  // a plan, the nodes follow.
+  void settlePaidElsewhere(const QString& tradeNo);
   QCoro::Task<> followUp(qint64 change);
   // The confirmed reset order; throws so that the dialog shows the failure.
   static QCoro::Task<> placeReset(QPointer<ShopActions> self, qint64 planID);
 
   AppModel& m_;
+  // The pending-order watch: its number, the view it follows, whether it
+  // runs, and the view whose checks have all been made.
+  int watch_ = 0;
+  QPointer<QWidget> watchedBy_;
+  bool watching_ = false;
+  QPointer<QWidget> spentOn_;
 };

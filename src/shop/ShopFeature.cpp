@@ -21,6 +21,7 @@ void ShopFeature::install(AppModel& m) {
   // The actions live as long as the model that owns them.
   f.pendingOrder = [&actions] { return actions.pendingOrder(); };
   f.refreshPendingOrder = [&actions](bool force) { actions.refreshPendingOrder(force); };
+  f.watchPendingOrder = [&actions](QWidget* view) { actions.watchPendingOrder(view); };
   f.canResetTraffic = [&actions] { return actions.canResetTraffic(); };
   f.renew = [&actions] { actions.renew(); };
   f.resetTraffic = [&actions] { actions.resetTraffic(); };

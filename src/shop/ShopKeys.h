@@ -22,9 +22,5 @@ inline QString payMethods() {
 inline QString planChange() {
   return QStringLiteral("planChange");
 }
-// The wallet's invitation data; the shop only marks it stale.
-inline QString invite() {
-  return QStringLiteral("invite");
-}
 
 }  // namespace ShopKeys

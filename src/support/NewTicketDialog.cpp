@@ -114,11 +114,12 @@ QCoro::Task<> NewTicketDialog::submit() {
     failure = std::current_exception();
   }
   if (!failure) {
-    if (model) {
+    // A success of a sign-in that has ended since is no news to this one.
+    if (model && model->signInGeneration() == generation) {
       model->closeDialog(id);
       model->show(L::translate(QStringLiteral("工单已提交")));
+      if (onDone) onDone();
     }
-    if (onDone) onDone();
   } else if (Tasks::isAuthError(failure)) {
     if (model) {
       model->closeDialog(id);

@@ -354,13 +354,16 @@ QCoro::Task<> TicketChat::closeTicket() {
   render();
   QPointer<TicketChat> self(this);
   QPointer<AppModel> model(&m_);
+  const quint64 generation = m_.signInGeneration();
   std::exception_ptr failure;
   try {
     co_await m_.core.closeTicket(id_);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure && model) model->show(L::translate(QStringLiteral("工单已关闭")));
+  // An answer for a sign-in that has ended since says nothing to this one.
+  if (!model || model->signInGeneration() != generation) co_return;
+  if (!failure) model->show(L::translate(QStringLiteral("工单已关闭")));
   if (!self) co_return;
   if (failure) {
     error_ = Tasks::errorText(failure);

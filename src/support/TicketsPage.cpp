@@ -177,8 +177,11 @@ QCoro::Task<> TicketsPage::close(qint64 id) {
   showClosing();
   QPointer<TicketsPage> self(this);
   QPointer<AppModel> model(&m_);
+  const quint64 generation = m_.signInGeneration();
   const bool closed = co_await m_.call(m_.core.closeTicket(id));
-  if (closed && model) model->show(L::translate(QStringLiteral("工单已关闭")));
+  // An answer for a sign-in that has ended since says nothing to this one.
+  if (!model || model->signInGeneration() != generation) co_return;
+  if (closed) model->show(L::translate(QStringLiteral("工单已关闭")));
   if (!self) co_return;
   closing_.remove(id);
   showClosing();

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "ui/Paint.h"
+#include "ui/ThemePalette.h"
 #include "ui/ToolTip.h"
 
 #include <QAbstractButton>
@@ -40,12 +41,9 @@ void FieldBox::setText(const QString& text) {
 bool FieldBox::masked() const { return edit_->echoMode() != QLineEdit::Normal; }
 
 void FieldBox::paintEvent(QPaintEvent*) {
-  // The edit's colours follow the theme; a palette that is already right is not set again.
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::Base, Qt::transparent);
-  pal.setColor(QPalette::Text, Theme::text());
-  pal.setColor(QPalette::PlaceholderText, Theme::faint());
-  if (pal != edit_->palette()) edit_->setPalette(pal);
+  ThemePalette::follow(edit_, {{QPalette::Base, Qt::transparent},
+                               {QPalette::Text, Theme::text()},
+                               {QPalette::PlaceholderText, Theme::faint()}});
   QPainter p(this);
   Paint::fill(p, rect(), kRadius, Theme::surface());
   Paint::stroke(p, rect(), kRadius, Theme::border());

@@ -1,7 +1,6 @@
 #include "ui/FormSection.h"
 
 #include "base/Theme.h"
-#include "ui/Dividers.h"
 #include "ui/RoundedPanel.h"
 #include "ui/ThemedLineEdit.h"
 #include "ui/TextLabel.h"
@@ -29,9 +28,10 @@ FormSection::FormSection(QWidget* header, QWidget* parent) : QWidget(parent) {
   }
   // The recessed fill of a form on the dialog surface.
   body_ = new RoundedPanel(kRadius, Theme::bg, Theme::border);
-  rows_ = new QVBoxLayout(body_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
+  auto* rows = new QVBoxLayout(body_);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  rows_ = std::make_unique<DividedRows>(rows);
   column->addWidget(body_);
   footer_ = new QVBoxLayout;
   footer_->setContentsMargins(4, 0, 4, 0);
@@ -53,16 +53,7 @@ QLineEdit* FormSection::textField(const QString& placeholder, const QString& tex
 }
 
 QWidget* FormSection::add(QWidget* row) {
-  if (!rowList_.isEmpty()) {
-    auto* divider = new CardDivider;
-    dividers_.append(divider);
-    rows_->addWidget(divider);
-  } else {
-    dividers_.append(nullptr);
-  }
-  rowList_.append(row);
-  rows_->addWidget(row);
-  placeDividers();
+  rows_->add(row);
   return row;
 }
 
@@ -91,16 +82,5 @@ QWidget* FormSection::addWidgetRow(QWidget* content) {
 }
 
 void FormSection::setRowVisible(QWidget* row, bool visible) {
-  row->setVisible(visible);
-  placeDividers();
-}
-
-void FormSection::placeDividers() {
-  // A hairline above every shown row but the first shown one.
-  bool first = true;
-  for (qsizetype i = 0; i < rowList_.size(); ++i) {
-    const bool shown = !rowList_[i]->isHidden();
-    if (dividers_[i]) dividers_[i]->setVisible(shown && !first);
-    if (shown) first = false;
-  }
+  rows_->setRowVisible(row, visible);
 }

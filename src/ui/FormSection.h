@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "ui/DividedRows.h"
+
 #include <QWidget>
+
+#include <memory>
 
 class QLineEdit;
 class QVBoxLayout;
@@ -36,12 +39,9 @@ class FormSection : public QWidget {
   static QLineEdit* textField(const QString& placeholder, const QString& text, bool secure = false);
 
  private:
-  void placeDividers();
   QWidget* add(QWidget* row);
 
   QWidget* body_;
-  QVBoxLayout* rows_;
+  std::unique_ptr<DividedRows> rows_;
   QVBoxLayout* footer_;
-  QList<QWidget*> rowList_;
-  QList<QWidget*> dividers_;
 };

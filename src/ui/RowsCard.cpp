@@ -1,17 +1,7 @@
 #include "ui/RowsCard.h"
 
-#include "ui/Dividers.h"
-
-#include <QVBoxLayout>
-
-RowsCard::RowsCard(QWidget* parent) : Card(16, parent) {}
+RowsCard::RowsCard(QWidget* parent) : Card(16, parent), rows_(body()) {}
 
 CardDivider* RowsCard::add(QWidget* row) {
-  CardDivider* divider = nullptr;
-  if (body()->count() > 0) {
-    divider = new CardDivider;
-    body()->addWidget(divider);
-  }
-  body()->addWidget(row);
-  return divider;
+  return rows_.add(row);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ui/Card.h"
-
-class CardDivider;
+#include "ui/DividedRows.h"
 
 // A card of rows one under the other, with the hairline between neighbours
 // (the settings cards, lists of rules).
@@ -15,4 +14,7 @@ class RowsCard : public Card {
   // Adds a row; returns the hairline above it (none above the first), so
   // that a row that comes and goes can take its hairline along.
   CardDivider* add(QWidget* row);
+
+ private:
+  DividedRows rows_;
 };

@@ -112,21 +112,25 @@ void Segmented::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-// The arrow keys choose the neighbouring segment, as in a group of radio buttons.
-void Segmented::keyPressEvent(QKeyEvent* event) {
-  int step = 0;
+int Segmented::arrowStep(const QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-      step = -1;
-      break;
+      return -1;
     case Qt::Key_Right:
     case Qt::Key_Down:
-      step = 1;
-      break;
+      return 1;
     default:
-      QWidget::keyPressEvent(event);
-      return;
+      return 0;
+  }
+}
+
+// The arrow keys choose the neighbouring segment, as in a group of radio buttons.
+void Segmented::keyPressEvent(QKeyEvent* event) {
+  const int step = arrowStep(event);
+  if (step == 0) {
+    QWidget::keyPressEvent(event);
+    return;
   }
   int current = -1;
   for (int i = 0; i < options_.size(); ++i)

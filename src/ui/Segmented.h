@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
+
 // A row of segments in a track; shows the selection it is given and reports a
 // tap on another segment through onSelect. It keeps no selection of its own.
 class Segmented : public QWidget {
@@ -32,6 +34,10 @@ class Segmented : public QWidget {
   // translation shrinks a little before it is cut.
   static TextFit::Result fitLabel(const QString& label, double segmentWidth, bool selected);
   static void drawLabel(QPainter& p, const QRectF& segment, const QString& label, bool selected);
+
+  // -1 or 1 for an arrow key, which moves the selection to a neighbouring
+  // segment, as in a group of radio buttons; 0 for any other key.
+  static int arrowStep(const QKeyEvent* event);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

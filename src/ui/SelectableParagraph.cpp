@@ -1,5 +1,7 @@
 #include "ui/SelectableParagraph.h"
 
+#include "ui/ThemePalette.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
@@ -68,10 +70,6 @@ void SelectableParagraph::resizeEvent(QResizeEvent* event) {
 }
 
 void SelectableParagraph::paintEvent(QPaintEvent* event) {
-  // The colours follow the theme; a palette that is already right is not set again.
-  QPalette pal = palette();
-  pal.setColor(QPalette::Base, Qt::transparent);
-  pal.setColor(QPalette::Text, colour_());
-  if (pal != palette()) setPalette(pal);
+  ThemePalette::follow(this, {{QPalette::Base, Qt::transparent}, {QPalette::Text, colour_()}});
   QTextEdit::paintEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "ui/SelectableText.h"
 
+#include "ui/ThemePalette.h"
+
 #include <QFontMetrics>
 
 SelectableText::SelectableText(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
@@ -24,13 +26,7 @@ void SelectableText::setMaxLines(int lines) {
 }
 
 void SelectableText::paintEvent(QPaintEvent* event) {
-  // The appearance may have changed since the last paint.
-  QPalette colours = palette();
   const QColor colour = colour_();
-  if (colours.color(QPalette::WindowText) != colour) {
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    setPalette(colours);
-  }
+  ThemePalette::follow(this, {{QPalette::WindowText, colour}, {QPalette::Text, colour}});
   QLabel::paintEvent(event);
 }

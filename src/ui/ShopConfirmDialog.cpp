@@ -31,13 +31,24 @@ ShopConfirmDialog::ShopConfirmDialog(AppModel& m, const QString& title, const QS
   stack->addWidget(buttons_);
 }
 
-void ShopConfirmDialog::install(AppModel& m) {
+std::function<QWidget*()> ShopConfirmDialog::factory(AppModel& m, QString title, QString message,
+                                                     QString confirm, Action action) {
   QPointer<AppModel> model(&m);
+  return [model, title, message, confirm, action]() -> QWidget* {
+    if (!model) return nullptr;
+    return new ShopConfirmDialog(*model, title, message, confirm, action);
+  };
+}
+
+QUuid ShopConfirmDialog::open(AppModel& m, QString title, QString message, QString confirm, Action action) {
+  return m.showDialog(factory(m, std::move(title), std::move(message), std::move(confirm), std::move(action)), 420,
+               false);
+}
+
+void ShopConfirmDialog::install(AppModel& m) {
+  AppModel* model = &m;
   m.makeConfirmDialog = [model](const AppModel::ConfirmRequest& request) -> ViewFactory {
-    return [model, request]() -> QWidget* {
-      if (!model) return nullptr;
-      return new ShopConfirmDialog(*model, request.title, request.message, request.confirmLabel, request.action);
-    };
+    return factory(*model, request.title, request.message, request.confirmLabel, request.action);
   };
 }
 

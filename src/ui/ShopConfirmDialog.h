@@ -24,6 +24,12 @@ class ShopConfirmDialog : public QWidget {
   ShopConfirmDialog(AppModel& m, const QString& title, const QString& message, const QString& confirm,
                     Action action, QWidget* parent = nullptr);
 
+  // Builds the dialog while the model lives, nothing after.
+  static std::function<QWidget*()> factory(AppModel& m, QString title, QString message, QString confirm,
+                                           Action action);
+  // Opens the dialog in the model's dialog slot, at the width of a confirmation.
+  // Answers the dialog's identity, for an owner that closes it itself.
+  static QUuid open(AppModel& m, QString title, QString message, QString confirm, Action action);
   // Installs the dialog as the model's conflict confirmation.
   static void install(AppModel& m);
 

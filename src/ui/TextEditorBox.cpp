@@ -3,6 +3,7 @@
 #include "base/Theme.h"
 #include "ui/Forms.h"
 #include "ui/Paint.h"
+#include "ui/ThemePalette.h"
 #include "ui/ThinScrollBar.h"
 
 #include <QEvent>
@@ -60,16 +61,9 @@ void TextEditorBox::setPlaceholder(const QString& placeholder) {
 }
 
 void TextEditorBox::paintEvent(QPaintEvent*) {
-  // The editor's colours follow the theme; a palette that is already right is not set again.
-  QPalette pal = edit_->palette();
-  for (const QPalette::ColorGroup group :
-       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    pal.setColor(group, QPalette::Base, Qt::transparent);
-    pal.setColor(group, QPalette::Text,
-                 group == QPalette::Disabled ? Theme::secondary() : Theme::text());
-    pal.setColor(group, QPalette::PlaceholderText, Theme::faint());
-  }
-  if (pal != edit_->palette()) edit_->setPalette(pal);
+  ThemePalette::follow(edit_, {{QPalette::Base, Qt::transparent},
+                               {QPalette::Text, Theme::text(), Theme::secondary()},
+                               {QPalette::PlaceholderText, Theme::faint()}});
   QPainter p(this);
   Paint::fill(p, rect(), kRadius, Theme::surface());
   Paint::stroke(p, rect(), kRadius, Theme::border());

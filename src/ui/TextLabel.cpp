@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TextLabel::TextLabel(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
@@ -124,7 +125,10 @@ TextLabel::Lines TextLabel::layoutLines(double width, QPainter* painter) const {
       const QString part = paragraph.mid(line.textStart(), line.textLength());
       out.lines.append({part, QPointF(0, y)});
       placed.append({line, y});
-      y += fm.height();
+      // A line set partly in a fallback font (Chinese in a Latin font) is
+      // taller than the font's own line and drawn on its own baseline: it
+      // takes its real height, or its glyphs lose their feet.
+      y += std::max(fm.height(), line.height());
       if (full()) {
         const bool more = line.textStart() + line.textLength() < paragraph.size() ||
                           index + 1 < paragraphs.size();

@@ -3,6 +3,7 @@
 #include "base/Theme.h"
 
 #include <QMenu>
+#include <QWidget>
 
 namespace ThemePalette {
 
@@ -15,6 +16,11 @@ void setAll(QPalette& pal, QPalette::ColorRole role, const QColor& colour, const
 }
 
 void setAll(QPalette& pal, QPalette::ColorRole role, const QColor& colour) { setAll(pal, role, colour, colour); }
+
+// Setting a palette relays the widget out: only a changed one is set.
+void setChanged(QWidget* widget, const QPalette& pal) {
+  if (pal != widget->palette()) widget->setPalette(pal);
+}
 
 }  // namespace
 
@@ -48,14 +54,17 @@ QPalette menu() {
   return pal;
 }
 
+void follow(QWidget* widget, std::initializer_list<Colour> colours) {
+  QPalette pal = widget->palette();
+  for (const Colour& c : colours) setAll(pal, c.role, c.colour, c.disabled);
+  setChanged(widget, pal);
+}
+
 void followInMenu(QWidget* widget) {
   auto* m = qobject_cast<QMenu*>(widget);
   if (!m) return;
   m->setPalette(menu());
-  QObject::connect(m, &QMenu::aboutToShow, m, [m] {
-    const QPalette pal = menu();
-    if (pal != m->palette()) m->setPalette(pal);
-  });
+  QObject::connect(m, &QMenu::aboutToShow, m, [m] { setChanged(m, menu()); });
 }
 
 }  // namespace ThemePalette

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QPalette>
+
+#include <initializer_list>
 
 class QWidget;
 
@@ -14,6 +17,24 @@ namespace ThemePalette {
 QPalette window();
 // The palette of a pop-up menu: the surface, with a soft highlight.
 QPalette menu();
+
+// One colour of a widget's palette, in every state; the disabled state may
+// take another.
+struct Colour {
+  Colour(QPalette::ColorRole role, QColor colour) : Colour(role, colour, colour) {}
+  Colour(QPalette::ColorRole role, QColor colour, QColor disabled)
+      : role(role), colour(colour), disabled(disabled) {}
+
+  QPalette::ColorRole role;
+  QColor colour;
+  QColor disabled;
+};
+
+// Gives a widget these colours in its palette. A widget that Qt draws with
+// its palette calls it as it paints, so that it follows the appearance; the
+// palette is set only when a colour changed, as setting one relays the widget
+// out.
+void follow(QWidget* widget, std::initializer_list<Colour> colours);
 
 // Sets `menu()` on a menu each time it is about to open, so that it
 // follows the appearance.

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "ui/Card.h"
 #include "ui/EmptyCard.h"
@@ -30,7 +31,6 @@ BalancePage::BalancePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
 
 QCoro::Task<> BalancePage::load() {
   // The account load runs on its own and outlives the page.
-  m_.accountAt = m_.now();
   m_.loadAccount();
   QPointer<BalancePage> self(this);
   std::function<void(const InviteInfo&)> present = [self](const InviteInfo& invite) {
@@ -43,12 +43,11 @@ QCoro::Task<> BalancePage::load() {
   // This page only borrows the invitation record: its failures, "auth" among
   // them, leave the page as it is and the sign-in alone.
   options.authIsOrdinary = true;
-  (void)co_await m_.loadPage<InviteInfo>(QStringLiteral("invite"), CoreClient::invite(),
+  (void)co_await m_.loadPage<InviteInfo>(PageKeys::invite(), CoreClient::invite(),
                                          Freshness::invite(), false, present, options);
 }
 
 void BalancePage::retry() {
-  m_.accountAt = m_.now();
   m_.loadAccount();
 }
 

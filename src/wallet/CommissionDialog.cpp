@@ -37,10 +37,7 @@ QCoro::Task<> CommissionDialog::send(QCoro::Task<> request, QString toast, bool 
     if (model && model->signInGeneration() == generation) {
       closeOwnDialog(*model, id);
       model->show(toast);
-      if (reloadAccount) {
-        model->accountAt = model->now();
-        model->loadAccount();
-      }
+      if (reloadAccount) model->loadAccount();
       if (done) done();
     }
     if (self) self->setBusy(false);

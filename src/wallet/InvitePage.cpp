@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "ui/Card.h"
 #include "ui/EmptyCard.h"
@@ -28,8 +29,6 @@ using WalletParts::line;
 using WalletParts::paragraph;
 
 namespace {
-
-const QString kKey = QStringLiteral("invite");
 
 // The framed row that holds the code: a rounded outline in Theme.border.
 class CodeFrame : public QWidget {
@@ -58,7 +57,7 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
   std::function<void(const InviteInfo&)> present;
   PageLoadOptions options;
   options.keepOnNull = true;
-  (void)co_await model->loadPage<InviteInfo>(kKey, CoreClient::invite(), Freshness::invite(), true,
+  (void)co_await model->loadPage<InviteInfo>(PageKeys::invite(), CoreClient::invite(), Freshness::invite(), true,
                                              present, options);
 }
 
@@ -80,7 +79,7 @@ QCoro::Task<> InvitePage::load(bool force) {
   // A live answer of null keeps what the page and the cache hold.
   options.keepOnNull = true;
   const PageLoad load = co_await m_.loadPage<InviteInfo>(
-      kKey, CoreClient::invite(), Freshness::invite(), force, present, options);
+      PageKeys::invite(), CoreClient::invite(), Freshness::invite(), force, present, options);
   if (!self) co_return;
   if (load.authEnded) co_return;
   if (load.error) {

@@ -65,55 +65,24 @@ TrafficPage::TrafficPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
 
 QCoro::Task<> TrafficPage::load(bool fresh) {
   QPointer<TrafficPage> self(this);
-  QPointer<AppModel> model(&m_);
-  const quint64 generation = m_.signInGeneration();
-  auto current = [&] { return self && model && model->signInGeneration() == generation; };
-
-  if (fresh) {
-    setRefreshing(true);
-  } else if (std::optional<QList<DayTraffic>> cached = m_.memo<QList<DayTraffic>>(kKey)) {
-    // A table in the cache is shown as it is, whatever its age.
-    days_ = std::move(cached);
-    rebuild();
-    co_return;
-  } else {
-    std::optional<QList<DayTraffic>> stored;
-    try {
-      stored = co_await m_.core.storedCopy(CoreClient::trafficLog());
-    } catch (...) {
-      // No stored copy: the live log follows.
-    }
-    if (!current()) co_return;
-    if (stored) {
-      m_.setMemo(kKey, *stored, AppModel::kDistantPast);
-      days_ = std::move(stored);
-      rebuild();
-      co_return;
-    }
-    setRefreshing(true);
-  }
-
-  std::exception_ptr failure;
-  std::optional<QList<DayTraffic>> live;
-  try {
-    live = co_await m_.core.live(CoreClient::trafficLog());
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!current()) co_return;
-  if (!failure) {
-    // Null is an empty log.
-    const QList<DayTraffic> days = live.value_or(QList<DayTraffic>{});
-    m_.setMemo(kKey, days);
-    days_ = days;
+  if (fresh) setRefreshing(true);
+  // The page draws once, after the load: a forced load shows the cached
+  // table until the live one arrives.
+  std::function<void(const QList<DayTraffic>&)> present = [self](const QList<DayTraffic>& days) {
+    if (self) self->days_ = days;
+  };
+  const PageLoad load = co_await m_.loadPage<QList<DayTraffic>>(kKey, CoreClient::trafficLog(),
+                                                                Freshness::traffic(), fresh, present);
+  if (!self) co_return;
+  if (load.loaded) {
     error_.reset();
     if (fresh) m_.show(L::translate("流量明细已刷新"));
-  } else if (m_.endSignInOnAuth(failure, generation)) {
+  } else if (load.error) {
+    if (days_) m_.show(*load.error);
+    else error_ = load.error;
+  } else if (!load.fresh) {
+    // The sign-in ended, or ended while the core answered.
     co_return;
-  } else if (days_) {
-    m_.show(Tasks::errorText(failure));
-  } else {
-    error_ = Tasks::errorText(failure);
   }
   refreshing_ = false;
   rebuild();

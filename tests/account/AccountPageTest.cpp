@@ -40,6 +40,7 @@ class AccountPageTest : public ModelTest {
     f.canResetTraffic = [this] { return canReset; };
     f.refreshPendingOrder = [this](bool force) { pendingRefreshes << force; };
     f.pendingOrder = [this] { return pending; };
+    f.watchPendingOrder = [this](QWidget* view) { watched << view; };
     startSignedIn();
   }
 
@@ -79,6 +80,7 @@ class AccountPageTest : public ModelTest {
   QList<bool> pendingRefreshes;
   bool canReset = false;
   std::optional<Order> pending;
+  QList<QWidget*> watched;  // views the shop was asked to watch the pending order for
   std::unique_ptr<QWidget> dialog;
 };
 
@@ -185,6 +187,7 @@ TEST_F(AccountPageTest, LinksOpenTheirPagesAndDialogs) {
   ASSERT_TRUE(model->dialog());
   EXPECT_EQ(model->dialogWidth(), 420);
 
+  EXPECT_TRUE(watched.isEmpty()) << "nothing waits for payment";
   Order order;
   order.trade_no = QStringLiteral("A");
   pending = order;
@@ -192,6 +195,9 @@ TEST_F(AccountPageTest, LinksOpenTheirPagesAndDialogs) {
   EXPECT_EQ(p.orders->sub(), u("有 1 笔待支付"));
   EXPECT_TRUE(p.orders->highlighted());
   EXPECT_EQ(pendingRefreshes, QList<bool>{false});
+  // The tile that says "待支付" has the shop watch for a payment made elsewhere.
+  ASSERT_FALSE(watched.isEmpty());
+  EXPECT_EQ(watched.last(), p.orders);
 }
 
 TEST_F(AccountPageTest, EmailComesFromTheAccountElseTheRememberedAddress) {

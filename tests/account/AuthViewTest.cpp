@@ -11,9 +11,11 @@
 #include "ui/WindowsSwitch.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -312,6 +314,38 @@ TEST_F(AuthViewTest, PanelChangesTouchOnlyWhatTheyName) {
   EXPECT_FALSE(view.state().error.has_value());
   EXPECT_EQ(view.state().password, u("pw"));
   EXPECT_EQ(view.parts().title->text(), u("登录账户"));
+}
+
+// Typing after a sign-out goes into the form: each panel's first empty field
+// takes the focus as the panel shows, so no click is needed before typing.
+TEST_F(AuthViewTest, EachFormFocusesItsFirstFieldAsItShows) {
+  const auto focusedOn = [](LookTextField* field) {
+    QDeadlineTimer deadline(3000);
+    while (QApplication::focusWidget() != field->lineEdit() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return QApplication::focusWidget() == field->lineEdit();
+  };
+  const auto showActive = [](AuthView& view) {
+    view.show();
+    QApplication::setActiveWindow(&view);
+    return QTest::qWaitForWindowActive(&view);
+  };
+  AuthView& view = screen();
+  ASSERT_TRUE(showActive(view));
+  EXPECT_TRUE(focusedOn(view.parts().email));
+
+  tap(view.parts().toRegister);
+  EXPECT_TRUE(focusedOn(view.parts().regName));
+  tap(view.parts().backToLogin);
+  EXPECT_TRUE(focusedOn(view.parts().email));
+  tap(view.parts().forgot);
+  EXPECT_TRUE(focusedOn(view.parts().resetEmail));
+
+  // The next sign-in screen knows the address: the password is left to type.
+  defaults().set(u(Defaults::kRememberEmail), u("kept@example.com"));
+  AuthView& next = freshScreen();
+  ASSERT_TRUE(showActive(next));
+  EXPECT_TRUE(focusedOn(next.parts().password));
 }
 
 // --- Registration ------------------------------------------------------------------
@@ -638,7 +672,10 @@ TEST_F(AuthViewTest, LegalLinksOpenInTheBrowser) {
   routes.json("GET /v1/info", R"({"privacy_url":"https://p.example","terms_url":""})");
   QList<QUrl> opened;
   AuthView& view = registration(R"({"tos_url":"https://tos.example"})");
-  model->openExternally = [&opened](const QUrl& url) { opened.append(url); };
+  model->openExternally = [&opened](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
   ASSERT_TRUE(view.parts().agreeRow->isVisibleTo(&view));
   EXPECT_TRUE(view.parts().agreeAnd->isVisibleTo(&view));
   view.parts().agreeTerms->click();

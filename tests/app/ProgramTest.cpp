@@ -30,6 +30,8 @@
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
   // Features whose layers are not built yet; each leaves this list as it lands.
   const QStringList notYetBuilt = {};
@@ -169,6 +171,29 @@ TEST_F(ProgramTest, ALaterStartBringsTheWindowBackButALaunchAtLoginDoesNot) {
   EXPECT_EQ(startAgain({}), SingleInstance::Reach::taken);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(program_->model().windowVisible);
+}
+
+TEST_F(ProgramTest, ASignOutWithASubPageOpenAsksNothingAfterIt) {
+  routes.json("POST /v1/logout", "null");
+  routes.json("GET /v1/orders?cached=1", "null");
+  routes.json("GET /v1/orders", R"([{"trade_no":"T-1","status":0,"total":100}])");
+  launch();
+  AppModel& m = program_->model();
+  m.navigate(Page::account);
+  m.push(m.features.ordersPage);
+  settle();
+  ASSERT_TRUE(m.features.pendingOrder());
+  const qsizetype before = core_.requests().size();
+  // The sign-out as the account page's confirmation runs it, through the window.
+  Tasks::spawn(m.logout());
+  settle();
+  clock.advance(30'000);
+  settle();
+  QStringList after;
+  for (const RecordedRequest& r : core_.requests().mid(before)) after << r.method + u' ' + r.target;
+  EXPECT_EQ(after, QStringList{u"POST /v1/logout"_s});
+  EXPECT_EQ(m.phase(), AppModel::Phase::auth);
+  EXPECT_FALSE(m.hasMemo(u"orders"_s)) << "the next user would see this user's orders";
 }
 
 }  // namespace

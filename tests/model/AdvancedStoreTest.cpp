@@ -118,6 +118,24 @@ TEST_F(AdvancedStoreTest, FailedSaveThrowsAndKeepsTheEditOnScreen) {
   EXPECT_FALSE(model->toast().has_value());
 }
 
+// The pages and dialogs report a failed save themselves, "auth" alike: the
+// sign-in goes on.
+TEST_F(AdvancedStoreTest, TrySaveAnswersTheFailureAndKeepsTheSignIn) {
+  startSignedIn();
+  run(store.load(*model, false));
+  const auto saved = awaitTask(store.trySave(*model, edited(1)));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_TRUE(saved.value->saved);
+  EXPECT_FALSE(saved.value->failure.has_value());
+  routes.json("POST /v1/advanced", R"({"error":"登录已过期","kind":"auth"})", 401);
+  const auto failed = awaitTask(store.trySave(*model, edited(2)));
+  ASSERT_TRUE(failed.ok());
+  EXPECT_FALSE(failed.value->saved);
+  EXPECT_EQ(failed.value->failure, QStringLiteral("登录已过期"));
+  EXPECT_EQ(model->phase(), Phase::main);
+  EXPECT_FALSE(model->toast().has_value());
+}
+
 TEST_F(AdvancedStoreTest, AuthFailureOfTheDocumentEndsTheSignInWithoutRules) {
   startSignedIn();
   routes.json("GET /v1/advanced", R"({"error":"x","kind":"auth"})", 401);
@@ -203,9 +221,11 @@ TEST_F(AdvancedStoreTest, FailedSaveDoesNotHoldUpTheNext) {
   ScriptedReply failing = ScriptedReply::json(R"({"error":"写入失败"})", 500);
   failing.delay = std::chrono::milliseconds(200);
   routes.set("POST /v1/advanced", failing);
-  std::optional<TaskOutcome<std::monostate>> first;
-  auto firstSave = [](AdvancedStore& s, AppModel& m, std::optional<TaskOutcome<std::monostate>>& out)
-      -> QCoro::Task<> { out = co_await detail::capture(s.save(m, edited(1))); };
+  std::optional<TaskOutcome<bool>> first;
+  auto firstSave = [](AdvancedStore& s, AppModel& m,
+                      std::optional<TaskOutcome<bool>>& out) -> QCoro::Task<> {
+    out = co_await detail::capture(s.save(m, edited(1)));
+  };
   Tasks::spawn(firstSave(store, *model, first));
   waitForRequest(QStringLiteral("POST /v1/advanced"));
   routes.json("POST /v1/advanced", "null");
@@ -214,7 +234,7 @@ TEST_F(AdvancedStoreTest, FailedSaveDoesNotHoldUpTheNext) {
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(first->error.has_value());
   EXPECT_EQ(first->error->message, QStringLiteral("写入失败"));
-  EXPECT_TRUE(second.ok());
+  EXPECT_EQ(second.value, true);
   EXPECT_EQ(postedPorts(recorded()), (QList<qint64>{1, 2}));
 }
 
@@ -230,6 +250,32 @@ TEST_F(AdvancedStoreTest, SaveOfAPageLeftWhileItWaitsStillReachesTheCore) {
   delete left;
   settle();
   EXPECT_EQ(postedPorts(recorded()), (QList<qint64>{1, 2}));
+}
+
+TEST_F(AdvancedStoreTest, ASaveWaitingInLineWhenTheUserSignsOutIsDropped) {
+  startSignedIn();
+  std::optional<TaskOutcome<bool>> inFlight;
+  std::optional<TaskOutcome<bool>> waiting;
+  auto save = [](AdvancedStore& s, AppModel& m, qint64 port,
+                 std::optional<TaskOutcome<bool>>& out) -> QCoro::Task<> {
+    out = co_await detail::capture(s.save(m, edited(port)));
+  };
+  holdNext(ScriptedReply::json("null"));
+  Tasks::spawn(save(store, *model, 1, inFlight));
+  Tasks::spawn(save(store, *model, 2, waiting));
+  // The first document is with the core, the second waits for its turn; the
+  // user signs out and another sign-in begins before the answer.
+  ASSERT_NO_FATAL_FAILURE(answerLateIntoANewSignIn());
+  EXPECT_EQ(postedPorts(recorded()), QList<qint64>{1}) << "the old sign-in's edit went out";
+  ASSERT_TRUE(inFlight && waiting);
+  EXPECT_EQ(inFlight->value, false) << "an answer for the old sign-in is not reported";
+  EXPECT_EQ(waiting->value, false);
+  EXPECT_FALSE(store.saving());
+  EXPECT_FALSE(model->toast());
+
+  // The new sign-in's own saves go as before.
+  EXPECT_EQ(awaitTask(store.save(*model, edited(3))).value, true);
+  EXPECT_EQ(postedPorts(recorded()), (QList<qint64>{1, 3}));
 }
 
 TEST_F(AdvancedStoreTest, LoadWaitsOutEveryQueuedSaveOfItsStore) {

@@ -54,7 +54,10 @@ TEST_F(ExtrasTest, SignInEndingDuringTheFirstPollLeavesNoPollBehind) {
 TEST_F(ExtrasTest, SupportAddressThatIsNoWebLinkGoesNowhereUnsafe) {
   QList<QUrl> opened;
   QStringList chats;
-  model->openExternally = [&](const QUrl& url) { opened.append(url); };
+  model->openExternally = [&](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
   model->openSupportChat = [&](const QString& url) { chats.append(url); };
   routes.json("GET /v1/info", R"({"support_url":"mailto:help@example.com"})");
   run(model->start());

@@ -162,9 +162,14 @@ TEST(LoginItemTest, UnwritableFolderThrows) {
   QFile blocker(dir.path() + QStringLiteral("/file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  EXPECT_THROW(LoginItem::writeAgent(dir.path() + QStringLiteral("/file/autostart/x.desktop"),
-                                     QStringLiteral("/bin/yarvo")),
-               LoginItem::Error);
+  const QString folder = dir.path() + QStringLiteral("/file/autostart");
+  try {
+    LoginItem::writeAgent(folder + QStringLiteral("/x.desktop"), QStringLiteral("/bin/yarvo"));
+    ADD_FAILURE() << "no error";
+  } catch (const LoginItem::Error& error) {
+    // The toast shows the message as it stands: no colon without a detail.
+    EXPECT_EQ(error.message(), QStringLiteral("cannot create folder ") + folder);
+  }
 }
 
 // --- LAN address ----------------------------------------------------------------------------

@@ -211,4 +211,23 @@ TEST_F(PageCacheTest, LoadThatOutlivesTheSignInStoresNothing) {
   EXPECT_FALSE(model->hasMemo(QStringLiteral("notices")));
 }
 
+TEST_F(PageCacheTest, OutsideMainALoadAsksAndShowsNothing) {
+  // A page built while a sign-in ends (or before one begins) must not fill
+  // the cache that the next user finds.
+  routes.json("GET /v1/notices?cached=1", R"([{"id":1}])");
+  routes.json("GET /v1/notices", R"([{"id":2}])");
+  for (const bool signedOut : {false, true}) {
+    if (signedOut) {
+      startSignedIn();
+      run(model->logout());
+    }
+    const int before = mark();
+    const PageLoad load = loadNotices(true);
+    EXPECT_TRUE(since(before).isEmpty()) << signedOut;
+    EXPECT_FALSE(load.loaded || load.fresh || load.error) << signedOut;
+    EXPECT_FALSE(model->hasMemo(QStringLiteral("notices"))) << signedOut;
+    EXPECT_TRUE(shown.isEmpty()) << signedOut;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include "core/CoreError.h"
+
 #include <QElapsedTimer>
 
 namespace {
@@ -273,6 +275,85 @@ TEST_F(RatesTest, FallingCounterGivesZeroThenCountsFromTheNewReading) {
   advance(1000);
   EXPECT_DOUBLE_EQ(model->downRate(), 1'000);
   EXPECT_DOUBLE_EQ(model->upRate(), 500);
+}
+
+TEST_F(RatesTest, AFailedReadDropsTheRatesAtOnce) {
+  struct Case {
+    const char* name;
+    const char* failing;
+  };
+  const Case cases[] = {{"status", "GET /v1/status"}, {"traffic", "GET /v1/traffic"}};
+  startSignedIn();
+  for (const Case& c : cases) {
+    routes.json("GET /v1/status", R"({"state":"running"})");
+    connectedAt(1'000, 2'000'000);
+    advance(1000);
+    connectedAt(501'000, 3'000'000);
+    advance(1000);
+    ASSERT_GT(model->downRate(), 0) << c.name;
+    routes.json(QString::fromLatin1(c.failing), R"({"error":"boom"})", 500);
+    advance(1000);
+    EXPECT_EQ(model->downRate(), 0) << c.name;
+    EXPECT_EQ(model->upRate(), 0) << c.name;
+    EXPECT_EQ(model->phase(), Phase::main) << c.name;
+  }
+}
+
+// --- A core that goes away -----------------------------------------------------
+
+TEST_F(PollTest, ACoreGoneForTwentySecondsShowsUnreachableAndStartsOverWhenBack) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  routes.json("GET /v1/traffic", R"({"up":100,"down":100})");
+  advance(1000);
+  model->setMemo(QStringLiteral("orders"), qint64(1));
+  ASSERT_TRUE(model->connected());
+
+  coreDown();
+  for (int second = 1; second <= 20; ++second) advance(1000);
+  EXPECT_EQ(model->phase(), Phase::main) << "19 s of failed reads: not yet";
+  EXPECT_EQ(model->downRate(), 0);
+  advance(1000);  // the failure 20 s after the first
+  EXPECT_EQ(model->phase().kind, Phase::unreachable);
+  EXPECT_EQ(model->phase().message, CoreError::unreachable().message);
+  EXPECT_FALSE(model->polling());
+  EXPECT_FALSE(model->connected()) << "no tunnel is claimed while the core is gone";
+  EXPECT_FALSE(model->account());
+  EXPECT_FALSE(model->hasMemo(QStringLiteral("orders")));
+  advance(5000);
+  EXPECT_EQ(model->phase().kind, Phase::unreachable);
+
+  routes.json("GET /v1/status", R"({"state":"stopped"})");
+  const int before = mark();
+  coreUp();
+  advance(1000);
+  EXPECT_EQ(model->phase(), Phase::main);
+  const QStringList sent = since(before);
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_EQ(sent.first(), QStringLiteral("GET /v1/hello")) << "back through start-up";
+  EXPECT_TRUE(sent.contains(QStringLiteral("GET /v1/account")));
+  EXPECT_TRUE(model->polling());
+  EXPECT_EQ(clock.sleepers(), 0) << "start-up's retry loop has ended";
+
+  // A core that stays away after a start-up that found nobody signed in.
+  routes.json("GET /v1/hello", R"({"logged_in":false})");
+  coreDown();
+  for (int second = 1; second <= 21; ++second) advance(1000);
+  ASSERT_EQ(model->phase().kind, Phase::unreachable);
+  coreUp();
+  advance(1000);
+  EXPECT_EQ(model->phase(), Phase::auth);
+}
+
+TEST_F(PollTest, AnAnswerWithinTwentySecondsStartsTheCountAgain) {
+  startSignedIn();
+  coreDown();
+  for (int second = 1; second <= 15; ++second) advance(1000);
+  coreUp();
+  advance(1000);
+  coreDown();
+  for (int second = 1; second <= 15; ++second) advance(1000);
+  EXPECT_EQ(model->phase(), Phase::main);
 }
 
 // --- Nodes and latency ---------------------------------------------------------

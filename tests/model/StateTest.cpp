@@ -71,6 +71,18 @@ TEST_F(StateTest, NavigateRefreshesAStaleAccountOnlyForConnectAndAccount) {
   }
 }
 
+// Every account load dates itself: a refresh that follows finds it fresh.
+TEST_F(StateTest, AnAccountLoadStampsItsStart) {
+  startSignedIn();
+  model->accountAt = AppModel::kDistantPast;
+  const int before = mark();
+  model->loadAccount();
+  EXPECT_EQ(model->accountAt, model->now());
+  model->refreshAccountIfStale();
+  settle();
+  EXPECT_EQ(since(before).count(QStringLiteral("GET /v1/account")), 1);
+}
+
 TEST_F(StateTest, RefreshIfStaleHonoursPhaseAndAge) {
   model->refreshAccountIfStale();  // starting
   settle();
@@ -165,7 +177,10 @@ TEST_F(StateTest, EveryAssignmentSignalsEvenWhenEqual) {
 
 TEST_F(StateTest, OnlyHttpAndHttpsLinksOpen) {
   QList<QUrl> opened;
-  model->openExternally = [&](const QUrl& url) { opened.append(url); };
+  model->openExternally = [&](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
   model->open(std::nullopt);
   model->open(QString());
   model->open(QStringLiteral("mailto:a@example.com"));
@@ -176,6 +191,20 @@ TEST_F(StateTest, OnlyHttpAndHttpsLinksOpen) {
   model->open(QStringLiteral("http://example.com/b"));
   EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/a")),
                                  QUrl(QStringLiteral("http://example.com/b"))}));
+}
+
+TEST_F(StateTest, ALinkNoBrowserCouldOpenIsReported) {
+  bool browser = false;
+  model->openExternally = [&](const QUrl&) { return browser; };
+  model->open(QStringLiteral("https://pay.example.com/T-1"));
+  EXPECT_EQ(model->toast(), QStringLiteral("无法打开浏览器，请检查系统的默认浏览器设置"));
+  advance(3000);
+  browser = true;
+  model->open(QStringLiteral("https://pay.example.com/T-1"));
+  EXPECT_FALSE(model->toast());
+  browser = false;
+  model->open(QStringLiteral("mailto:a@example.com"));  // not ours to open: no word either
+  EXPECT_FALSE(model->toast());
 }
 
 QCoro::Task<int> failing(CoreError error) {
@@ -236,6 +265,35 @@ TEST_F(StateTest, ShowAuthOutsideMainOnlySwitchesThePhase) {
   model->setAuthNotice(QStringLiteral("kept"));
   model->showAuth();
   EXPECT_EQ(model->authNotice(), QStringLiteral("kept"));
+}
+
+TEST_F(StateTest, TheSignInEndsBeforeItsPagesAndDialogGo) {
+  // Views that follow the stack and the dialog must find the phase gone from
+  // main, or they rebuild (and load) the page underneath for nobody.
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"expired", [this] { model->showAuth(); }},
+      {"signed out", [this] { run(model->logout()); }},
+  };
+  for (const Case& c : cases) {
+    startSignedIn();
+    model->push(noView);
+    model->showDialog(noView, 420, false);
+    QList<Phase::Kind> seen;
+    const auto record = [&] { seen.append(model->phase().kind); };
+    const QMetaObject::Connection stack =
+        QObject::connect(model.get(), &AppModel::stackChanged, model.get(), record);
+    const QMetaObject::Connection dialog =
+        QObject::connect(model.get(), &AppModel::dialogChanged, model.get(), record);
+    c.end();
+    QObject::disconnect(stack);
+    QObject::disconnect(dialog);
+    EXPECT_EQ(seen, (QList<Phase::Kind>{Phase::auth, Phase::auth})) << c.name;
+    EXPECT_TRUE(model->stack().isEmpty()) << c.name;
+  }
 }
 
 TEST_F(StateTest, LogoutLeavesNoNotice) {
@@ -454,7 +512,10 @@ TEST_F(StateTest, SupportGoesToChatOrTickets) {
     return chatOpen;
   };
   model->openSupportChat = [&](const QString& url) { chats.append(url); };
-  model->openExternally = [&](const QUrl& url) { opened.append(url); };
+  model->openExternally = [&](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
 
   model->openSupport();  // no address: the ticket list
   EXPECT_EQ(model->stack().size(), 1);

@@ -9,15 +9,19 @@
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "network/PortText.h"
+#include "shell/DialogHost.h"
+#include "shell/RootView.h"
 #include "ui/EmptyCard.h"
 #include "ui/Segmented.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemedMenu.h"
 #include "ui/WindowsSwitch.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace network_test {
 namespace {
@@ -298,6 +302,8 @@ TEST_F(ChainPageTest, DeletingTheLastRuleTurnsTheFeatureOffAndSaysSo) {
   signIn();
   auto p = page({chain("1", {"a"}, "one")}, true);
   std::unique_ptr<QMenu> menu(p->rowMenu(p->rows().first()->rule()));
+  EXPECT_TRUE(ThemedMenu::destructive(entry(menu.get(), u("删除"))));
+  EXPECT_FALSE(ThemedMenu::destructive(entry(menu.get(), u("编辑"))));
   entry(menu.get(), u("删除"))->trigger();
   settle();
   const QJsonObject sent = lastBody("POST /v1/advanced");
@@ -361,6 +367,36 @@ TEST(ChainDialogHeight, FollowsTheMainWindow) {
   EXPECT_EQ(ChainEditDialog::formHeight(1000, 150), 440);
   EXPECT_EQ(ChainEditDialog::formHeight(300, 150), 220);
   EXPECT_EQ(ChainEditDialog::formHeight(std::nullopt, 150), 440);
+}
+
+// In the smallest window the dialog fits its room: the form scrolls inside it
+// and the dialog as a whole does not, so there is one scroll bar and the
+// buttons are in view. A taller window gives the form its full height.
+TEST_F(ChainDialogTest, TheSmallestWindowScrollsOnlyTheFormAndATallerOneGrowsIt) {
+  signIn();
+  auto p = page({}, false, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  p->edit(std::nullopt);
+  settle();
+  DialogHost& host = *root.dialogHost();
+  auto* dialog = qobject_cast<ChainEditDialog*>(host.dialogView());
+  ASSERT_NE(dialog, nullptr);
+  QScrollBar* outer = host.scrollArea()->verticalScrollBar();
+  EXPECT_EQ(outer->maximum(), 0);
+  const QWidget* viewport = host.scrollArea()->viewport();
+  const QRect save(dialog->parts().save->mapTo(viewport, QPoint(0, 0)),
+                   dialog->parts().save->size());
+  EXPECT_TRUE(viewport->rect().contains(save));
+  const int small = dialog->parts().form->height();
+  EXPECT_GE(small, 220);
+  EXPECT_LT(small, 440);
+
+  root.resize(980, 1000);
+  settle();
+  EXPECT_EQ(outer->maximum(), 0);
+  EXPECT_EQ(dialog->parts().form->height(), 440);
 }
 
 TEST_F(ChainDialogTest, NewRuleSavesAppendedAndTurnsTheFeatureOn) {

@@ -8,6 +8,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/VirtualGrid.h"
+#include "ui/ThemedMenu.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -152,6 +153,9 @@ TEST_F(RulesPageTest, RowMenusOfferOnlyTheMovesThatExist) {
     EXPECT_EQ(entry(menu.get(), u("上移"))->isEnabled(), c.up);
     EXPECT_EQ(entry(menu.get(), u("下移"))->isEnabled(), c.down);
     EXPECT_TRUE(entry(menu.get(), u("删除"))->isEnabled());
+    // Drawn in the danger colour; the others are not.
+    EXPECT_TRUE(ThemedMenu::destructive(entry(menu.get(), u("删除"))));
+    EXPECT_FALSE(ThemedMenu::destructive(entry(menu.get(), u("编辑"))));
   }
 }
 
@@ -346,13 +350,31 @@ TEST_F(RulesPageTest, SavedRuleClosesOnlyItsDialogAndTheListIsReadBack) {
   dialog->cancel();
   EXPECT_FALSE(model->dialog().has_value());
   model->showDialog([] { return new QWidget; }, 420, false);
+  ASSERT_TRUE(model->dialog().has_value());
   const QUuid other = model->dialog()->id;
   settle();
+  ASSERT_TRUE(model->dialog().has_value()) << "the late success closed the other dialog";
   EXPECT_EQ(model->dialog()->id, other);
   EXPECT_EQ(sentValues(lastBody("POST /v1/advanced")), (QStringList{"a.example", typed}));
   EXPECT_EQ(count("GET /v1/rules"), listings + 1);
   EXPECT_EQ(page->customRows().size(), 2);
   EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(RulesPageTest, ADeletionTheCoreTookIsReportedAlsoWhenThePageIsGone) {
+  signIn();
+  routes.json("GET /v1/advanced", document({"a.example", "b.example"}));
+  auto page = showPage<RulesPage>();
+  ScriptedReply slow = ScriptedReply::json("null");
+  slow.delay = std::chrono::milliseconds(200);
+  routes.set("POST /v1/advanced", slow);
+  const int listings = count("GET /v1/rules");
+  Tasks::spawn(page->remove(page->store()->state()->settings.custom_rules.first()));
+  page.reset();  // the user leaves before the answer
+  settle();
+  EXPECT_EQ(sentValues(lastBody("POST /v1/advanced")), QStringList{"b.example"});
+  EXPECT_EQ(model->toast(), u("已删除规则"));
+  EXPECT_EQ(count("GET /v1/rules"), listings) << "nothing is read back for a page that is gone";
 }
 
 TEST_F(RulesPageTest, FailedSaveStaysInTheDialogWithTheInput) {

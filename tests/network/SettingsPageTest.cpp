@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,9 +293,51 @@ TEST_F(SettingsPageTest, SharingShowsTheAddressToEnterAndCopiesIt) {
   EXPECT_EQ(lan->switchRow()->subLabel()->text(), u("让同一网络的手机、电脑通过本机上网"));
 }
 
+// The model announces a change with every poll: the page follows the rows
+// the model holds, and does not read the network interfaces again for each.
+TEST_F(SettingsPageTest, ModelChangesRedrawOnlyTheRowsTheModelHolds) {
+  signIn();
+  routes.json("GET /v1/advanced", settingsJson(R"({"lan_share":true,"lan_port":7070})"));
+  auto page = showPage<SettingsPage>();
+  QLabel* address = page->parts().lan->address();
+  const QString drawn = QStringLiteral("drawn before");
+  address->setText(drawn);
+  defaults().set(QStringLiteral("autoConnect"), true);
+  model->objectWillChange();
+  EXPECT_TRUE(page->parts().autoConnect->isOn());
+  EXPECT_EQ(address->text(), drawn);
+}
+
 TEST(LanAddressText, NamesTheAddressOrADash) {
   EXPECT_EQ(LanShareRow::addressText(QStringLiteral("192.168.1.5"), 7890), QStringLiteral("192.168.1.5:7890"));
   EXPECT_EQ(LanShareRow::addressText(std::nullopt, 7890), u("—:7890"));
+}
+
+TEST_F(SettingsPageTest, ThePortIsSavedWhenTheFocusLeavesTheFieldNotForAMenuOrAnotherWindow) {
+  struct Case {
+    const char* name;
+    Qt::FocusReason reason;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"context menu", Qt::PopupFocusReason, false},
+      {"another window", Qt::ActiveWindowFocusReason, false},
+      {"tab", Qt::TabFocusReason, true},
+      {"click elsewhere", Qt::MouseFocusReason, true},
+      {"shortcut", Qt::ShortcutFocusReason, true},
+  };
+  routes.json("GET /v1/advanced", settingsJson(R"({"lan_share":true,"lan_port":7070})"));
+  routes.json("GET /v1/lan/check?port=9000", R"({"ok":true})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = showPage<SettingsPage>();
+    const int saves = count("POST /v1/advanced");
+    typePort(*page, QStringLiteral("9000"));
+    QFocusEvent left(QEvent::FocusOut, c.reason);
+    QCoreApplication::sendEvent(page->parts().lan->portField(), &left);
+    settle();
+    EXPECT_EQ(count("POST /v1/advanced") - saves, c.saves ? 1 : 0);
+  }
 }
 
 TEST_F(SettingsPageTest, SubmittingTheSavedPortSendsNothing) {

@@ -35,7 +35,10 @@ class RichTextViews : public ::testing::Test {
     env.defaults = defaults_.get();
     env.socketPaths = QStringList{dir_.path() + QStringLiteral("/none.sock")};
     model_ = std::make_unique<AppModel>(QStringLiteral("demo"), env);
-    model_->openExternally = [this](const QUrl& url) { opened_.append(url.toString()); };
+    model_->openExternally = [this](const QUrl& url) {
+      opened_.append(url.toString());
+      return true;
+    };
   }
 
   // Shows the fragment at the width, as tall as it needs.

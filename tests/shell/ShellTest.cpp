@@ -33,10 +33,12 @@
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -79,6 +81,30 @@ TEST(AppDelegateTenant, CompiledIdWinsThenEnvironmentThenDemo) {
   }
 }
 
+// The window is centred from the size it really has and kept inside the
+// screen's free area: at a scale of 2 a 1600×1000 screen offers 800×500 (less
+// its panels), smaller than the default window, which then starts at the
+// area's corner instead of above and left of the screen.
+TEST(AppDelegatePlacement, CentredFromTheRealSizeAndClampedToTheArea) {
+  struct Case {
+    const char* what;
+    QSize size;
+    QRect available;
+    QPoint expected;
+  } const cases[] = {
+      {"fits", QSize(980, 660), QRect(0, 0, 1920, 1080), QPoint(470, 210)},
+      {"fits beside a panel", QSize(980, 660), QRect(64, 27, 1856, 1053), QPoint(502, 223)},
+      {"exactly the area", QSize(800, 473), QRect(0, 27, 800, 473), QPoint(0, 27)},
+      {"wider and taller than the area", QSize(980, 660), QRect(0, 27, 800, 473), QPoint(0, 27)},
+      {"taller only", QSize(760, 660), QRect(100, 0, 1000, 500), QPoint(220, 0)},
+      {"a second screen left of the first", QSize(980, 660), QRect(-1280, 0, 1280, 600),
+       QPoint(-1130, 0)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppDelegate::placeIn(c.size, c.available), c.expected) << c.what;
+  }
+}
+
 class ShellBehaviour : public ShellTest {};
 
 TEST_F(ShellBehaviour, LaunchShowsTheWindowOnceAndClosingHidesIt) {
@@ -96,6 +122,21 @@ TEST_F(ShellBehaviour, LaunchShowsTheWindowOnceAndClosingHidesIt) {
   app.applicationShouldHandleReopen();
   EXPECT_EQ(app.window(), first);
   EXPECT_TRUE(app.window()->isVisible());
+}
+
+// The test screen (800×600) is smaller than the default window, as a scaled
+// laptop screen is: the first window takes what the screen offers and lies
+// wholly on it, its menu bar included.
+TEST_F(ShellBehaviour, FirstWindowFitsASmallScreen) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  ASSERT_LT(area.width(), 980) << "the test needs a screen narrower than the default window";
+  AppDelegate& app = delegate(true);
+  const QRect placed(app.window()->pos(), app.window()->size());
+  EXPECT_TRUE(area.contains(placed))
+      << placed.x() << ',' << placed.y() << ' ' << placed.width() << 'x' << placed.height();
+  EXPECT_GE(app.window()->width(), app.window()->minimumSizeHint().width());
 }
 
 TEST_F(ShellBehaviour, WithoutATrayClosingMinimisesInstead) {
@@ -859,6 +900,25 @@ TEST_F(ShellBehaviour, ModePickerChoosesOnlyAnotherMode) {
   EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
 }
 
+// Tab reaches the mode picker, which draws the ring, and the arrow keys
+// choose the neighbouring mode; past the last one nothing is sent.
+TEST_F(ShellBehaviour, ModePickerIsATabStopAndTheArrowsChoose) {
+  signIn();
+  ConnectionCard card(*model);
+  ModePicker* picker = card.modePicker();
+  EXPECT_TRUE(picker->focusPolicy() & Qt::TabFocus);
+  ASSERT_EQ(picker->selection(), QStringLiteral("rule"));
+  routes.json("POST /v1/prefs", R"({"nodes":[{"tag":"a"}],"selected":"","mode":"global"})");
+  const int before = mark();
+  QTest::keyClick(picker, Qt::Key_Left);
+  settle();
+  EXPECT_TRUE(since(before).isEmpty());
+  QTest::keyClick(picker, Qt::Key_Right);
+  settle();
+  EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+  EXPECT_EQ(picker->selection(), QStringLiteral("global"));
+}
+
 TEST_F(ShellBehaviour, ConnectionCardHalvesShareTheWidthWhateverTheTexts) {
   signIn();
   ConnectionCard card(*model);
@@ -1275,6 +1335,43 @@ TEST_F(ShellBehaviour, SidebarNavigatesAndShowsTheFooter) {
   EXPECT_EQ(bar.divider()->y() - (bar.items()[2]->geometry().bottom() + 1), 16);
 }
 
+// A page that gives way to another from within (an order placed, a sub-page
+// opened) hands the focus to the new page, so a keyboard user goes on from
+// there; a page chosen in the sidebar leaves the focus in the sidebar.
+TEST_F(ShellBehaviour, ANewPageTakesTheFocusFromThePageItReplaced) {
+  signIn();
+  MainView view(*model);
+  view.resize(980, 660);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  const auto pageWith = [](QPushButton*& button, const char* title) {
+    return [&button, title]() -> QWidget* {
+      auto* page = new QWidget;
+      auto* column = new QVBoxLayout(page);
+      column->addWidget(new QLabel(QString::fromUtf8(title)));
+      button = new QPushButton(QString::fromUtf8(title));
+      column->addWidget(button);
+      return page;
+    };
+  };
+  QPushButton* first = nullptr;
+  model->push(pageWith(first, "one"));
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), first);
+  QPushButton* second = nullptr;
+  model->replace(pageWith(second, "two"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), second);
+
+  SidebarItem* item = view.sidebar()->items().at(2);
+  item->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(item, Qt::Key_Space);
+  EXPECT_NE(view.content()->findChild<QPushButton*>(), second);
+  EXPECT_EQ(QApplication::focusWidget(), item);
+}
+
 TEST(SidebarName, SizeFollowsTheCharactersAUserSees) {
   struct Case {
     const char* name;
@@ -1326,6 +1423,29 @@ TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {
   auto* store = qobject_cast<PlaceholderPage*>(view.content());
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->title(), QStringLiteral("商店"));
+}
+
+TEST_F(ShellBehaviour, ASignInThatEndsBuildsNoPageUnderneathItsSubPage) {
+  int built = 0;
+  model->features.accountPage = [&built]() -> QWidget* {
+    ++built;
+    return new QWidget;
+  };
+  for (const bool signOut : {false, true}) {
+    signIn();
+    MainView view(*model);
+    model->navigate(Page::account);
+    model->push(PlaceholderPage::factory(L::key("我的订单")));
+    model->showDialog([] { return new QWidget; }, 420, false);
+    built = 0;
+    if (signOut) {
+      run(model->logout());
+    } else {
+      model->showAuth();
+    }
+    EXPECT_EQ(built, 0) << (signOut ? "sign-out" : "expired sign-in");
+    EXPECT_NE(qobject_cast<PlaceholderPage*>(view.content()), nullptr);
+  }
 }
 
 // --- About and update dialogs ---------------------------------------------------------------

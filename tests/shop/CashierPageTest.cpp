@@ -291,6 +291,67 @@ TEST_F(CashierPageTest, CancellingAsksThenShowsTheDetailsInThisPlace) {
   EXPECT_TRUE(buildTop<OrderDetailPage>());
 }
 
+TEST_F(CashierPageTest, AnAutomaticPaymentIsMadeOncePerOrderNotOncePerBuild) {
+  startSignedIn();
+  auto page = open(true, 9);
+  ASSERT_EQ(count(u"POST /v1/orders/checkout"_s), 1);
+  // The user opens support over the cashier and comes back: the window builds
+  // the cashier afresh from its stack entry.
+  page.reset();
+  model->push([] { return new QWidget; });
+  model->back();
+  auto again = buildTop<CashierPage>();
+  ASSERT_TRUE(again);
+  rest();
+  EXPECT_EQ(count(u"POST /v1/orders/checkout"_s), 1);
+  EXPECT_EQ(opened.size(), 1) << "the payment page opened again";
+  EXPECT_EQ(again->payTitle(), u"去支付 ¥25.00"_s);
+  again->parts().pay->click();  // the user's own word still pays
+  rest();
+  EXPECT_EQ(count(u"POST /v1/orders/checkout"_s), 2);
+}
+
+TEST_F(CashierPageTest, ASettledOrderClosesTheCancelConfirmationItsPageOpened) {
+  struct Case {
+    const char* name;
+    QByteArray status;
+  };
+  const Case cases[] = {{"paid", R"({"status":1})"}, {"closed", R"({"status":2})"}};
+  startSignedIn();
+  for (const Case& c : cases) {
+    routes.json(kStatus, R"({"status":0})");
+    model->navigate(Page::store);
+    auto page = open(false);
+    page->parts().cancel->click();
+    ASSERT_TRUE(model->dialog()) << c.name;
+    routes.json(kStatus, c.status);
+    Tasks::spawn(page->poll(true));
+    rest();
+    EXPECT_FALSE(model->dialog()) << c.name << ": it would cancel a settled order";
+    EXPECT_EQ(count(u"POST /v1/orders/cancel"_s), 0) << c.name;
+  }
+  // A dialog that took the confirmation's place is not the page's to close.
+  routes.json(kStatus, R"({"status":0})");
+  auto page = open(false);
+  page->parts().cancel->click();
+  const QUuid other = model->showDialog([] { return new QWidget; }, 420, false);
+  routes.json(kStatus, R"({"status":1})");
+  Tasks::spawn(page->poll(true));
+  rest();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialog()->id, other);
+}
+
+TEST_F(CashierPageTest, APaymentPageNoBrowserCouldOpenIsReported) {
+  startSignedIn();
+  browserOpens = false;
+  auto page = open(true, 9);
+  EXPECT_EQ(opened, QStringList{u"https://pay.example.com/T-1"_s});
+  EXPECT_EQ(model->toast(), u"无法打开浏览器，请检查系统的默认浏览器设置"_s);
+  EXPECT_TRUE(page->launched()) << "the page waits all the same, and offers to open it again";
+  EXPECT_TRUE(page->polling());
+}
+
 TEST_F(CashierPageTest, BackToOrdersTakesThisPlace) {
   startSignedIn();
   model->navigate(Page::account);

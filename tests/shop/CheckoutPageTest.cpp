@@ -14,6 +14,13 @@
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
 
+#include "shell/MainView.h"
+#include "shell/Sidebar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 namespace shop_test {
 namespace {
 
@@ -251,6 +258,43 @@ TEST_F(CheckoutPageTest, AnOrderThatTookEffectAtOnceGoesBack) {
   EXPECT_EQ(model->memo<qint64>(u"planChange"_s), 1);
 }
 
+TEST_F(CheckoutPageTest, AnOrderPlacedAfterThePageWasLeftStillReachesTheModel) {
+  struct Case {
+    const char* name;
+    QByteArray answer;
+    const char* toast;  // null: none
+    int planChanges;
+  };
+  const Case cases[] = {
+      {"took effect at once", R"({"reset_direct":true})", "流量已重置，正在同步节点", 1},
+      {"to be paid", R"({"trade_no":"T-1"})", nullptr, 0},
+  };
+  signInWith(R"({"state":"none"})");
+  for (const Case& c : cases) {
+    ScriptedReply slow = ScriptedReply::json(c.answer);
+    slow.delay = std::chrono::milliseconds(150);
+    routes.set("POST /v1/shop/order", slow);
+    model->navigate(Page::store);
+    model->push([] { return new QWidget; });
+    model->forget({u"planChange"_s});
+    cacheOrders("[]");
+    step(3000);  // the last toast has gone
+    auto page = open();
+    Tasks::spawn(page->place());
+    page.reset();  // the user leaves while the order is placed
+    model->back();
+    rest();
+    EXPECT_EQ(count(u"POST /v1/shop/order"_s) > 0, true) << c.name;
+    if (c.planChanges == 0) {
+      EXPECT_GT(model->memoAge(u"orders"_s), 1e9) << c.name << ": the new order shows up";
+    }
+    EXPECT_EQ(model->toast().value_or(QString()), c.toast ? QString::fromUtf8(c.toast) : QString())
+        << c.name;
+    EXPECT_EQ(model->memo<qint64>(u"planChange"_s).value_or(0), c.planChanges) << c.name;
+    EXPECT_TRUE(model->stack().isEmpty()) << c.name << ": only the page's own steps need the page";
+  }
+}
+
 TEST_F(CheckoutPageTest, FailuresShowOnThePageAndAuthEndsTheSignIn) {
   signInWith(R"({"state":"none"})");
   model->push([] { return new QWidget; });
@@ -272,6 +316,45 @@ TEST_F(CheckoutPageTest, FailuresShowOnThePageAndAuthEndsTheSignIn) {
   Tasks::spawn(page->place());
   rest();
   EXPECT_EQ(model->phase(), AppModel::Phase::auth);
+}
+
+// From the keyboard the checkout reads from top to bottom in the window: the
+// periods, the payment methods (built when their answer comes, after the page
+// joined the window), the coupon field and its button, "立即下单", and then
+// round to the sidebar — never the sidebar in between.
+TEST_F(CheckoutPageTest, TabGoesThroughTheFormFromTopToBottom) {
+  signInWith(R"({"state":"none"})");
+  MainView view(*model);
+  view.resize(980, 660);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ScriptedReply later = ScriptedReply::json(kMethods);
+  later.delay = std::chrono::milliseconds(200);
+  routes.set(u"GET /v1/shop/payment-methods"_s, later);
+  model->push(CheckoutPage::factory(*model, planFromJson(kBasic)));
+  auto* page = qobject_cast<CheckoutPage*>(view.content());
+  ASSERT_NE(page, nullptr);
+  rest();
+  const CheckoutPage::Parts& parts = page->parts();
+  ASSERT_EQ(parts.periods.size(), 2);
+  ASSERT_EQ(parts.methods.size(), 2);
+  ASSERT_TRUE(parts.order->isEnabled());
+  const QList<QWidget*> expected = {parts.periods[0],
+                                    parts.periods[1],
+                                    parts.methods[0],
+                                    parts.methods[1],
+                                    parts.couponField->lineEdit(),
+                                    parts.useCoupon,
+                                    parts.order,
+                                    view.sidebar()->items().first()};
+  parts.periods[0]->setFocus(Qt::TabFocusReason);
+  for (qsizetype i = 1; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), parts.order);
 }
 
 }  // namespace

@@ -164,12 +164,10 @@ TEST_F(OrdersPageTest, ReloadsEvery10SecondsWhileAnOrderWaits) {
 }
 
 TEST_F(OrdersPageTest, ReloadLoopStopsAfter180Reloads) {
-  // Signed out at once, so that no poll runs beside the half hour.
-  run(model->logout());
   routes.json("GET /v1/orders", "[" + order("A") + "]");
   auto page = open();
   const int first = listRequests();
-  step(180 * OrdersPage::kReloadMs);
+  sleepThrough(OrdersPage::kReloadMs, 180);
   EXPECT_EQ(listRequests(), first + 180);
   step(60'000);
   EXPECT_EQ(listRequests(), first + 180);

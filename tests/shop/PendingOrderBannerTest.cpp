@@ -7,6 +7,7 @@
 #include "shell/PlanBox.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
+#include "shop/OrdersPage.h"
 #include "shop/PendingOrderBanner.h"
 #include "ui/HoverButton.h"
 #include "ui/StyledButton.h"
@@ -69,6 +70,63 @@ TEST_F(PendingOrderBannerTest, HomeScreenBannerComesAndGoesWithTheOrderList) {
   model->features.refreshPendingOrder(true);
   rest();
   EXPECT_FALSE(home.banner()->isVisible());
+}
+
+TEST_F(PendingOrderBannerTest, AnOrderPaidElsewhereLeavesTheHomeScreenWithinTenSeconds) {
+  struct Case {
+    const char* name;
+    QByteArray paid;
+    int planChanges;
+  };
+  const Case cases[] = {
+      {"plan", order("H-1", R"("status":1)"), 1},
+      {"top-up", order("H-1", R"("status":3,"period":"deposit")"), 0},
+  };
+  for (const Case& c : cases) {
+    model->forget({u"orders"_s, u"planChange"_s});
+    routes.json("GET /v1/orders", "[" + order("H-1") + "]");
+    HomeView home(*model);
+    home.resize(900, 640);
+    home.show();
+    rest();
+    ASSERT_TRUE(home.banner()->isVisible()) << c.name;
+    const int orders = count(u"GET /v1/orders"_s);
+    const int accounts = count(u"GET /v1/account"_s);
+    step(9'999);
+    EXPECT_EQ(count(u"GET /v1/orders"_s), orders) << c.name;
+    // Paid in the browser, after the cashier was left.
+    routes.json("GET /v1/orders", "[" + c.paid + "]");
+    step(1);
+    EXPECT_EQ(count(u"GET /v1/orders"_s), orders + 1 + c.planChanges) << c.name;
+    EXPECT_FALSE(home.banner()->isVisible()) << c.name;
+    EXPECT_GT(count(u"GET /v1/account"_s), accounts) << c.name << ": the plan or balance shows";
+    EXPECT_EQ(model->memo<qint64>(u"planChange"_s).value_or(0), c.planChanges) << c.name;
+    const int settled = count(u"GET /v1/orders"_s);
+    step(30'000);
+    EXPECT_EQ(count(u"GET /v1/orders"_s), settled) << c.name << ": nothing waits any more";
+  }
+}
+
+TEST_F(PendingOrderBannerTest, TheWatchAsksOnlyWhileTheBannerIsOnScreenAndAtMost180Times) {
+  routes.json("GET /v1/orders", "[" + order("W-1") + "]");
+  QWidget window;
+  auto* banner = new PendingOrderBanner(*model, &window);
+  window.show();
+  model->features.refreshPendingOrder(true);
+  rest();
+  ASSERT_TRUE(banner->isVisible());
+  int orders = count(u"GET /v1/orders"_s);
+  window.hide();  // closed to the tray
+  step(60'000);
+  EXPECT_EQ(count(u"GET /v1/orders"_s), orders);
+  window.show();
+  model->objectWillChange();
+  step(OrdersPage::kReloadMs);
+  EXPECT_EQ(count(u"GET /v1/orders"_s), orders + 1);
+
+  orders = count(u"GET /v1/orders"_s);
+  sleepThrough(OrdersPage::kReloadMs, 200);
+  EXPECT_EQ(count(u"GET /v1/orders"_s), orders + 179) << "180 in all";
 }
 
 TEST_F(PendingOrderBannerTest, PlanBoxOffersTheResetAndRenewsThroughTheShop) {

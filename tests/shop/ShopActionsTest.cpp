@@ -240,6 +240,28 @@ TEST_F(ShopActionsTest, LateOrdersOfAnEndedSignInAreDropped) {
   EXPECT_FALSE(actions().pendingOrder());
 }
 
+TEST_F(ShopActionsTest, OutsideMainTheOrdersAreNotAskedFor) {
+  // Before a sign-in, and once it has ended (a page built while the sign-in
+  // screen comes up), the order list belongs to nobody.
+  for (const bool signedOut : {false, true}) {
+    if (signedOut) {
+      startSignedIn();
+      run(model->logout());
+    } else {
+      model->setMemo(u"orders"_s, QList<Order>{});  // left over, as a view would find it
+    }
+    const int before = mark();
+    int announcements = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(model.get(), &AppModel::changed, [&announcements] { ++announcements; });
+    actions().refreshPendingOrder(true);
+    rest();
+    QObject::disconnect(counting);
+    EXPECT_TRUE(since(before).isEmpty()) << signedOut;
+    EXPECT_EQ(announcements, 0) << signedOut << ": it returns at once";
+  }
+}
+
 TEST_F(ShopActionsTest, PlanChangeReloadsAtOnceAndRefreshesNodesAt4And15Seconds) {
   startSignedIn();
   cacheOrders("[" + order("a") + "]");

@@ -50,7 +50,10 @@ class ShopTest : public ModelTest {
     defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
     L::apply(QStringLiteral("zh"));
     ShopFeature::install(*model);
-    model->openExternally = [this](const QUrl& url) { opened.append(url.toString()); };
+    model->openExternally = [this](const QUrl& url) {
+      opened.append(url.toString());
+      return browserOpens;
+    };
     routes.json("GET /v1/account",
                 R"({"email":"u@example.com","state":"ok","has_plan":true,)"
                 R"("plan_name":"<i>Pro</i>","balance":0,"used":10,"total":100})");
@@ -65,9 +68,19 @@ class ShopTest : public ModelTest {
 
   // Lets the model come to rest and the views that were replaced go away.
   void rest() {
-    settle();
+    settleAroundHeld();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    settle();
+    settleAroundHeld();
+  }
+
+  // Lets `steps` times `ms` of virtual time pass as over a sleeping machine:
+  // every wait due meanwhile ends, and the 1 s poll runs once a step, not
+  // once a second (half an hour would be some 3,600 exchanges otherwise).
+  void sleepThrough(qint64 ms, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      clock.sleepThrough(ms);
+      rest();
+    }
   }
 
   void step(qint64 ms) {
@@ -112,6 +125,7 @@ class ShopTest : public ModelTest {
   }
 
   QStringList opened;  // links handed to the browser
+  bool browserOpens = true;
 };
 
 }  // namespace shop_test

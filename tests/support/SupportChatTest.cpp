@@ -198,7 +198,10 @@ class ChatPanel : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
-    model->openExternally = [this](const QUrl& url) { opened_.append(url); };
+    model->openExternally = [this](const QUrl& url) {
+      opened_.append(url);
+      return true;
+    };
   }
   void TearDown() override {
     if (SupportChat* chat = SupportChat::current()) delete chat;

@@ -1,6 +1,8 @@
 #include "SupportFixture.h"
 
 #include "base/L.h"
+#include "shell/DialogHost.h"
+#include "shell/RootView.h"
 #include "support/NewTicketDialog.h"
 #include "support/TicketBubble.h"
 #include "support/TicketChat.h"
@@ -352,6 +354,73 @@ TEST_F(Conversation, ClosingTheTicketKeepsTheDialogAndStopsTheRefresh) {
   const int asked = count(u("POST /v1/tickets/get"));
   advance(90'000);
   EXPECT_EQ(count(u("POST /v1/tickets/get")), asked);
+}
+
+// The user came to write: the editor takes the focus once the first load has
+// opened it, and only then; a refresh later leaves the focus where the user
+// put it.
+TEST_F(Conversation, TheEditorTakesTheFocusOnceTheFirstLoadOpensIt) {
+  routes.set(u("POST /v1/tickets/get"), slow(kOpen));
+  TicketChat& chat = open();
+  QApplication::setActiveWindow(&chat);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
+  QPlainTextEdit* editor = chat.parts().editor->editor();
+  EXPECT_NE(QApplication::focusWidget(), editor);
+  settle();
+  ASSERT_TRUE(chat.parts().editor->isEnabled());
+  EXPECT_TRUE(UiWait([&] { return QApplication::focusWidget() == editor; }));
+
+  chat.parts().close->setFocus(Qt::TabFocusReason);
+  advance(30'000);
+  EXPECT_EQ(QApplication::focusWidget(), chat.parts().close);
+}
+
+// Closing the ticket takes its button away with the reply area: the focus
+// goes to the dialog's close button, never into a message's text.
+TEST_F(Conversation, AfterClosingTheTicketTheFocusIsOnTheCloseButton) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  TicketChat& chat = open();
+  QApplication::setActiveWindow(&chat);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
+  settle();
+  QByteArray closed = kOpen;
+  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+  routes.json("POST /v1/tickets/get", closed);
+  chat.parts().closeTicket->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(UiWait([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
+  QTest::keyClick(chat.parts().closeTicket, Qt::Key_Space);
+  settle();
+  ASSERT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
+  EXPECT_EQ(QApplication::focusWidget(), chat.parts().close);
+}
+
+// In the smallest window the message list gives way, down to its floor,
+// before the dialog itself scrolls: "发送" stays in view. A tall window gives
+// the list its full height again.
+TEST_F(Conversation, TheSmallestWindowKeepsSendInViewWithoutScrollingTheDialog) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
+  settle();
+  DialogHost& host = *root.dialogHost();
+  auto* chat = qobject_cast<TicketChat*>(host.dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(chat->parts().replyArea->isVisible());
+  QScrollBar* outer = host.scrollArea()->verticalScrollBar();
+  EXPECT_EQ(outer->maximum(), 0);
+  const QWidget* viewport = host.scrollArea()->viewport();
+  const QRect send(chat->parts().send->mapTo(viewport, QPoint(0, 0)), chat->parts().send->size());
+  EXPECT_TRUE(viewport->rect().contains(send));
+  const int small = chat->parts().messages->height();
+  EXPECT_GE(small, 200);
+  EXPECT_LT(small, 340);
+
+  root.resize(760, 1000);
+  settle();
+  EXPECT_EQ(outer->maximum(), 0);
+  EXPECT_GT(chat->parts().messages->height(), small);
 }
 
 TEST_F(Conversation, RefreshesEvery30SecondsWhileOpen) {

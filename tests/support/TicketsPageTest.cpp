@@ -202,8 +202,11 @@ TEST_F(TicketsPageTest, ClosingSendsOneRequestKeepsTheButtonsOffAndReloads) {
   routes.set(u("POST /v1/tickets/close"), slow("{}"));
   TicketsPage& page = open();
   TicketCard* card = page.cards().first();
+  QMenu* before = card->makeMenu();  // opened before the first close, still offering it
   card->closeButton()->click();
   card->closeButton()->click();
+  before->actions().last()->trigger();
+  delete before;
   EXPECT_TRUE(page.isClosing(7));
   EXPECT_FALSE(card->closeButton()->isEnabled());
   QMenu* menu = card->makeMenu();

@@ -3,15 +3,66 @@
 #include "ui/ClosureMenuItem.h"
 #include "ui/LookPickerRow.h"
 #include "ui/LookSelect.h"
+#include "ui/ThemedMenu.h"
 
-#include <QMenu>
+#include "base/Theme.h"
+
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QMenu>
+
+#include <cmath>
 
 #include <memory>
 
 namespace {
 
 QList<QAction*> entries(QMenu* menu) { return menu->actions(); }
+
+double distance(const QColor& a, const QColor& b) {
+  return std::hypot(a.redF() - b.redF(), a.greenF() - b.greenF(), a.blueF() - b.blueF());
+}
+
+// How many pixels of an area are of the danger colour's kind: clearly red,
+// which the text colour and its anti-aliased edges never are.
+int reddish(const QImage& shot, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.redF() - std::max(c.greenF(), c.blueF()) > 0.12) ++count;
+    }
+  return count;
+}
+
+// A menu follows the appearance (a dark surface on a dark window), and a
+// destructive entry ("删除") is written in the danger colour, the others in
+// the text colour.
+TEST(ThemedMenu, FollowsTheAppearanceAndWritesADestructiveEntryInTheDangerColour) {
+  struct Restore {
+    ~Restore() { Theme::setDark(false); }
+  } restore;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::setDark(dark);
+    ThemedMenu menu;
+    QAction* edit = menu.addAction(QStringLiteral("编辑编辑编辑"));
+    QAction* removal = menu.addAction(QStringLiteral("删除删除删除"));
+    ThemedMenu::markDestructive(removal);
+    EXPECT_FALSE(ThemedMenu::destructive(edit));
+    EXPECT_TRUE(ThemedMenu::destructive(removal));
+    emit menu.aboutToShow();
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    const QImage shot = menu.grab().toImage();
+    const QRect editRow = menu.actionGeometry(edit);
+    const QRect removalRow = menu.actionGeometry(removal);
+    const QColor background = shot.pixelColor(editRow.right() - 2, editRow.center().y());
+    EXPECT_LT(distance(background, Theme::surface()), 0.1) << background.name().toStdString();
+    EXPECT_GT(reddish(shot, removalRow), 10);
+    EXPECT_EQ(reddish(shot, editRow), 0);
+  }
+}
 
 TEST(LookSelect, ShowsTheFirstTitleWhoseValueIsTheSelection) {
   LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}, {QStringLiteral("b"), QStringLiteral("Two")},

@@ -173,6 +173,24 @@ TEST_F(ConfirmDialog, ActionRunsToItsEndWhenTheDialogWentAway) {
 
 QCoro::Task<> nothing() { co_return; }
 
+TEST(ConfirmDialogOpen, OpensTheConfirmationInTheDialogSlotWhileTheModelLives) {
+  auto m = UiTest::model();
+  const QString confirm = QStringLiteral("确认重置");
+  ShopConfirmDialog::open(*m, QStringLiteral("重置订阅链接"), QStringLiteral("msg"), confirm, &nothing);
+  ASSERT_TRUE(m->dialog().has_value());
+  EXPECT_EQ(m->dialogWidth(), 420);
+  EXPECT_FALSE(m->dialogLocked());
+  std::unique_ptr<QWidget> view(m->dialog()->view());
+  auto* dialog = qobject_cast<ShopConfirmDialog*>(view.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->buttons()->confirmButton()->text(), confirm);
+
+  const ViewFactory factory = ShopConfirmDialog::factory(*m, QString(), QString(), confirm, &nothing);
+  view.reset();
+  m.reset();
+  EXPECT_EQ(factory(), nullptr);
+}
+
 TEST(ConfirmDialogHook, InstalledHookBuildsTheDialogFromTheRequest) {
   auto m = UiTest::model();
   ShopConfirmDialog::install(*m);

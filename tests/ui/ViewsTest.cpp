@@ -4,6 +4,8 @@
 #include "base/Theme.h"
 #include "ui/Card.h"
 #include "ui/DialogParts.h"
+#include "ui/DividedRows.h"
+#include "ui/Dividers.h"
 #include "ui/EmptyCard.h"
 #include "ui/Headers.h"
 #include "ui/HoverButton.h"
@@ -15,6 +17,7 @@
 #include "ui/PageScaffold.h"
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemePalette.h"
 #include "ui/ToastView.h"
 #include "ui/UnevenRoundedRectangleCompat.h"
 #include "ui/UsageMeter.h"
@@ -303,6 +306,64 @@ TEST(Card, OutlineLiesOverTheContent) {
   card.show();
   const QList<QWidget*> children = card.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   EXPECT_NE(children.last(), content);  // the outline is raised over the content
+}
+
+// A hairline stands between two shown rows only: a hidden row takes its
+// hairline along, and the first shown row has none above it.
+TEST(DividedRows, HairlinesStandOnlyBetweenShownRows) {
+  struct Case {
+    const char* name;
+    QList<bool> shown;
+    QList<bool> hairlines;  // above rows 1, 2 and 3
+  };
+  const Case cases[] = {
+      {"all shown", {true, true, true, true}, {true, true, true}},
+      {"first hidden", {false, true, true, true}, {false, true, true}},
+      {"middle hidden", {true, false, true, true}, {false, true, true}},
+      {"last hidden", {true, true, true, false}, {true, true, false}},
+      {"only the last shown", {false, false, false, true}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    QWidget box;
+    DividedRows rows(new QVBoxLayout(&box));
+    QList<QWidget*> added;
+    QList<CardDivider*> hairlines;
+    for (int i = 0; i < 4; ++i) {
+      added.append(new QWidget);
+      CardDivider* hairline = rows.add(added.last());
+      EXPECT_EQ(hairline == nullptr, i == 0) << c.name;
+      if (hairline) hairlines.append(hairline);
+    }
+    for (int i = 0; i < 4; ++i) rows.setRowVisible(added[i], c.shown[i]);
+    ASSERT_EQ(hairlines.size(), 3) << c.name;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(!hairlines[i]->isHidden(), c.hairlines[i]) << c.name << " " << i;
+  }
+}
+
+// A widget follows the theme as it paints: each state takes its colour, and
+// a paint that changes no colour changes no palette (that relays it out).
+TEST(ThemePalette, FollowGivesEachStateItsColourAndARepeatChangesNothing) {
+  struct PaletteChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::PaletteChange) ++count;
+      return false;
+    }
+  } changes;
+  QWidget widget;
+  widget.installEventFilter(&changes);
+  const QColor text(10, 20, 30);
+  const QColor disabled(40, 50, 60);
+  ThemePalette::follow(&widget, {{QPalette::Text, text, disabled}, {QPalette::Base, Qt::transparent}});
+  EXPECT_EQ(changes.count, 1);
+  EXPECT_EQ(widget.palette().color(QPalette::Active, QPalette::Text), text);
+  EXPECT_EQ(widget.palette().color(QPalette::Inactive, QPalette::Text), text);
+  EXPECT_EQ(widget.palette().color(QPalette::Disabled, QPalette::Text), disabled);
+  EXPECT_EQ(widget.palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::transparent));
+  ThemePalette::follow(&widget, {{QPalette::Text, text, disabled}, {QPalette::Base, Qt::transparent}});
+  EXPECT_EQ(changes.count, 1);
+  ThemePalette::follow(&widget, {{QPalette::Text, disabled}});
+  EXPECT_EQ(changes.count, 2);
 }
 
 }  // namespace

@@ -127,5 +127,19 @@ TEST_F(BalanceTest, ATopUpIsPaidThroughTheCashier) {
   EXPECT_EQ(model->phase(), AppModel::Phase::main);
 }
 
+TEST_F(BalanceTest, ALateTopUpSuccessClosesOnlyItsOwnDialog) {
+  routes.json("POST /v1/shop/deposit", R"({"trade_no":"T-42"})");
+  DepositDialog& d = openDeposit();
+  d.chips()[0]->click();
+  d.buttons()->confirmButton()->click();
+  // The user dismisses it and opens another dialog before the answer.
+  const QUuid other = model->showDialog([] { return new QWidget; }, 420, false);
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialog()->id, other);
+  ASSERT_EQ(shop.cashiers.size(), 1) << "the order is still handed to the cashier";
+  EXPECT_EQ(model->stack().size(), 1);
+}
+
 }  // namespace
 }  // namespace wallet_test

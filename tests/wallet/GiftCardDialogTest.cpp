@@ -66,6 +66,19 @@ TEST_F(GiftCardTest, EditingAfterThePreviewTakesItAwaySoNoOtherCardIsRedeemed) {
   EXPECT_EQ(redeems(), 0);
 }
 
+TEST_F(GiftCardTest, ACheckAnswerForACodeEditedMeanwhileIsDropped) {
+  routes.json("POST /v1/gift/check", kPreview);
+  routes.json("POST /v1/gift/redeem", "{}");
+  GiftCardDialog& d = open();
+  type(d, "GIFT-1");
+  d.checkButton()->click();
+  type(d, "GIFT-2");  // before the answer
+  settle();
+  EXPECT_FALSE(d.preview()) << "the preview of GIFT-1 would redeem it under GIFT-2";
+  EXPECT_FALSE(d.redeemButton());
+  EXPECT_TRUE(d.panelTexts().isEmpty());
+}
+
 TEST_F(GiftCardTest, WithoutPreviewTheCheckedCodeIsRedeemedWhateverTheFieldHolds) {
   routes.json("POST /v1/gift/check", R"({"name":"ignored","can_redeem":true})");  // supported absent
   routes.json("POST /v1/gift/redeem", "{}");

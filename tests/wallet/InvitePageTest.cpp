@@ -263,6 +263,25 @@ TEST_F(InviteTest, WithdrawalSendsMethodAndAccountAsTheyStand) {
   EXPECT_EQ(dialog->error(), u("提现方式无效"));
 }
 
+TEST_F(InviteTest, ATransferRefreshesTheInvitationCacheAlsoWhenItsPageIsGone) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", kInvite);
+  routes.json("POST /v1/invite/transfer", "{}");
+  auto page = openPage();
+  page->parts().transfer->click();
+  TransferDialog* dialog = buildDialog<TransferDialog>();
+  ASSERT_TRUE(dialog);
+  page.reset();  // the user went back; the dialog stays
+  routes.json("GET /v1/invite", R"({"code":"YV1","available":0})");
+  const int invites = live();
+  dialog->buttons()->confirmButton()->click();
+  settle();
+  EXPECT_EQ(live(), invites + 1);
+  const std::optional<InviteInfo> cached = model->memo<InviteInfo>(QStringLiteral("invite"));
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->available, 0);
+}
+
 TEST_F(InviteTest, ALateTransferSuccessClosesOnlyItsOwnDialog) {
   routes.json("POST /v1/invite/transfer", "{}");
   TransferDialog::open(*model, 500, {});

@@ -247,6 +247,10 @@ int main(int argc, char** argv) {
       QStringLiteral("n"));
   parser.addOptions(
       {ordersOption, ticketsOption, noticesOption, messagesOption, rulesOption, commissionsOption});
+  const QCommandLineOption logRequestsOption(
+      QStringLiteral("log-requests"),
+      QStringLiteral("Write each request (time, method, path) to the standard error."));
+  parser.addOptions({logRequestsOption});
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -342,7 +346,7 @@ int main(int argc, char** argv) {
   SampleCore core(options);
   std::unique_ptr<SampleServer> server;
   try {
-    server = std::make_unique<SampleServer>(core, path);
+    server = std::make_unique<SampleServer>(core, path, parser.isSet(logRequestsOption));
   } catch (const std::exception& failure) {
     err() << "yarvo-sample-core: " << failure.what() << Qt::endl;
     return 1;

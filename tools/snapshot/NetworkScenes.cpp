@@ -20,7 +20,11 @@
 #include "ui/WindowsSwitch.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -197,6 +201,66 @@ SceneRegistration chainDialog{QStringLiteral("network-chain-dialog"), [] {
         Tasks::spawn(dialog.save());
       });
 }};
+
+// The dialog in its slot of the narrowest window, where the form scrolls
+// inside the dialog and the buttons stay in view; the page that opened it
+// stays behind the window.
+QWidget* chainDialogInWindow(const std::function<void(ChainEditDialog&)>& prepare) {
+  auto w = world();
+  auto* opener = storePage<ChainPage>(*w);
+  opener->edit(opener->store()->state()->settings.chains.first());
+  QWidget* frame = SceneWorldData::window(std::move(w), SceneWorldData::kNarrowest);
+  opener->setParent(frame);
+  opener->hide();
+  frame->setAttribute(Qt::WA_DontShowOnScreen);
+  frame->show();
+  SceneWorldData::settle();
+  if (auto* dialog = frame->findChild<ChainEditDialog*>(); dialog && prepare) prepare(*dialog);
+  SceneWorldData::settle();
+  QApplication::processEvents();
+  return frame;
+}
+
+SceneRegistration chainDialogNarrowest{QStringLiteral("network-chain-dialog-narrowest"),
+                                       [] { return chainDialogInWindow({}); }};
+
+SceneRegistration chainDialogNarrowestError{
+    QStringLiteral("network-chain-dialog-narrowest-error"), [] {
+      return chainDialogInWindow([](ChainEditDialog& dialog) {
+        dialog.parts().host->clear();
+        emit dialog.parts().host->textEdited(QString());
+        Tasks::spawn(dialog.save());
+      });
+    }};
+
+// The row menus of the rules and exit chain pages, with "删除" in the danger
+// colour, as pictures of the menus.
+SceneRegistration rowMenus{
+    QStringLiteral("network-row-menus"), [] {
+      auto w = world();
+      auto* scene = new QWidget;
+      auto* row = new QHBoxLayout(scene);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(16);
+      auto addMenu = [&](QMenu* menu) {
+        emit menu->aboutToShow();
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        auto* picture = new QLabel;
+        picture->setPixmap(menu->grab());
+        row->addWidget(picture, 0, Qt::AlignTop);
+        delete menu;
+      };
+      {
+        std::unique_ptr<RulesPage> rules(storePage<RulesPage>(*w));
+        addMenu(rules->rowMenu(1));
+        std::unique_ptr<ChainPage> chains(storePage<ChainPage>(*w));
+        addMenu(chains->rowMenu(chains->store()->state()->settings.chains.first()));
+      }
+      row->addStretch(1);
+      w.release()->setParent(scene);
+      return sized(scene, 420);
+    }};
 
 SceneRegistration boundNodes{QStringLiteral("network-bound-nodes-dialog"), [] {
   return dialogOf<ChainPage, BoundNodesDialog>(

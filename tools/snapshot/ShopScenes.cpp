@@ -62,7 +62,7 @@ const char* const kOrder =
 std::unique_ptr<SceneWorld> shopWorld() {
   auto world = std::make_unique<SceneWorld>();
   ShopFeature::install(world->model());
-  world->model().openExternally = [](const QUrl&) {};
+  world->model().openExternally = [](const QUrl&) { return true; };
   world->set("GET /v1/account",
              R"({"email":"u@example.com","state":"ok","has_plan":true,"plan_name":"标准版",)"
              R"("expired_at":1893456000,"reset_day":12,"used":93415538688,"total":107374182400,)"
