@@ -26,6 +26,7 @@
 #include "network/LogsPage.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -137,8 +138,13 @@ template <class Page>
 void reportMemoryAfter(benchmark::State& state, std::unique_ptr<Page>& page, double privateBefore) {
   page.reset();
   waitForCoreIdle(60'000);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
+  // A second for what the program does soon after a page goes.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1000) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   waitForCoreIdle(60'000);
   state.counters["private MB before"] = privateBefore;
   state.counters["private MB after page"] = privateMB();
