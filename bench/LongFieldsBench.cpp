@@ -14,6 +14,7 @@
 #include "BenchMain.h"
 #include "BenchModel.h"
 #include "base/Theme.h"
+#include "core/ShopModels.h"
 #include "network/LogPatch.h"
 #include "network/LogView.h"
 #include "richtext/HTML.h"
@@ -141,7 +142,9 @@ QWidget* accountReason(AppModel&) {
 }
 
 QWidget* cashierTitle(AppModel&) {
-  return ShopParts::text(HTML::plain(longHTML()), 15, QFont::DemiBold, Theme::text, true);
+  Order order;
+  order.plan_name = longPlain();
+  return ShopParts::text(HTML::plain(order.title()), 15, QFont::DemiBold, Theme::text, true);
 }
 
 QWidget* ticketCardSubject(AppModel&) {
