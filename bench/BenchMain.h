@@ -30,11 +30,9 @@ inline double processSeconds() {
 // where the file is missing.
 inline double memoryMB(const std::string& field) {
   std::ifstream rollup("/proc/self/smaps_rollup");
-  std::string key;
-  double kb = 0;
-  std::string unit;
-  while (rollup >> key >> kb >> unit) {
-    if (key == field + ":") return kb / 1024;
+  const std::string key = field + ":";
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.compare(0, key.size(), key) == 0) return std::stod(line.substr(key.size())) / 1024;
   }
   return 0;
 }
