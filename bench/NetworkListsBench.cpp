@@ -13,6 +13,7 @@
 // memory before the page came for comparison.
 // Run by hand, in a Release build.
 #include "BenchMain.h"
+#include "core/Heap.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
 #include "harness/StandInCore.h"
@@ -138,10 +139,10 @@ template <class Page>
 void reportMemoryAfter(benchmark::State& state, std::unique_ptr<Page>& page, double privateBefore) {
   page.reset();
   waitForCoreIdle(60'000);
-  // A second for what the program does soon after a page goes.
+  // Four seconds for what the program does soon after a page goes.
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 1000) {
+  while (waited.elapsed() < 4000) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
@@ -227,4 +228,8 @@ BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  // As the program does: few malloc arenas.
+  Heap::bound();
+  return runBenchmarks<QApplication>(argc, argv);
+}

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +62,7 @@ void HTMLBlockView::reload() {
   builtDark_ = Theme::isDark();
   layout_.setDocument(HTMLDocCache::root(html_, size_, lineHeight_, gap_, website), builtColor_);
   hint_.reset();
+  heights_.clear();
   updateGeometry();
 }
 
@@ -74,7 +76,17 @@ void HTMLBlockView::refreshColours() const {
 }
 
 int HTMLBlockView::heightForWidth(int width) const {
-  return int(std::ceil(layout_.layout(width)));
+  const auto kept =
+      std::find_if(heights_.begin(), heights_.end(),
+                   [width](const std::pair<int, int>& h) { return h.first == width; });
+  if (kept != heights_.end()) {
+    std::rotate(heights_.begin(), kept, kept + 1);
+    return heights_.front().second;
+  }
+  const int height = int(std::ceil(layout_.layout(width)));
+  if (heights_.size() == kKeptWidths) heights_.pop_back();
+  heights_.insert(heights_.begin(), {width, height});
+  return height;
 }
 
 QSize HTMLBlockView::sizeHint() const {

@@ -8,12 +8,15 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class AppModel;
 
 // One panel HTML fragment (a notice body, a plan description) shown as native
 // blocks: styled paragraphs, boxes, rules and rows of chips, as wide as it is
-// given and as tall as the text needs. Parsed trees come from the process-wide
+// given and as tall as the text needs. A fragment of a megabyte shows a
+// bounded start of itself (see HTMLDocCache). Parsed trees come from the process-wide
 // document cache; relative links resolve against the provider's website, and
 // every link or chip address goes to AppModel::open, never to Qt's own link
 // handling.
@@ -75,6 +78,10 @@ class HTMLBlockView : public QWidget {
   // The size hint, kept so that asking for it again does not lay the
   // document out anew at the hint's width and then at the widget's.
   mutable std::optional<QSize> hint_;
+  // The heights at the last few widths asked for, most recent first: a layout
+  // pass asks at several widths before it paints at one of them.
+  mutable std::vector<std::pair<int, int>> heights_;
+  static constexpr int kKeptWidths = 3;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
   std::optional<QString> pressed_;

@@ -40,6 +40,7 @@ struct SampleOptions {
   int planNameLength = 0;     // the plan name padded with markup to this many characters
   int connections = 0;  // > 0: that many generated live connections while connected
   int logLines = 0;     // lines the log holds at start (it keeps at least 2,000)
+  bool longTexts = false;  // texts of a megabyte in the places named in SampleLongTexts.h
 };
 
 // One answer. delayMs is how long a real core would take; the server waits

@@ -225,6 +225,12 @@ int main(int argc, char** argv) {
                      "tunnel adds a line every 3 s)."),
       QStringLiteral("n"));
   parser.addOptions({connectionsOption, logLinesOption});
+  const QCommandLineOption longTextsOption(
+      QStringLiteral("long-texts"),
+      QStringLiteral("Send texts of a megabyte: the account's reason and plan content, order\n"
+                     "titles, ticket subjects, the invitation link, a gift card's description,\n"
+                     "the first plan's and notice's HTML and one multi-line log line."));
+  parser.addOption(longTextsOption);
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -298,6 +304,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.shuffleNodes = parser.isSet(shuffleOption);
+  options.longTexts = parser.isSet(longTextsOption);
   for (const auto& [option, target] : {std::pair{&connectionsOption, &options.connections},
                                        std::pair{&logLinesOption, &options.logLines}}) {
     if (!parser.isSet(*option)) continue;
