@@ -3,8 +3,9 @@
 //   doing the same exchange (aim: within 1.5 times), and decoding a 5,000-node
 //   node list beside nlohmann::json::parse of the same bytes alone (aim:
 //   within 2 times);
-//   hostile replies: huge chunk extensions and very many header lines at two
-//   sizes (aim: the time per byte stays the same as the reply grows);
+//   hostile replies: huge chunk extensions and very many header lines, from
+//   1 MiB up to the 16 MiB cap (aim: the time per byte stays the same as the
+//   reply grows);
 //   the quit call over sockets whose backlog is full (aim: at most its 3 s).
 #include "BenchMain.h"
 #include "core/CoreClient.h"
@@ -98,23 +99,39 @@ void ParseNodeListOnly(benchmark::State& state) {
 }
 BENCHMARK(ParseNodeListOnly);
 
-// A chunked reply whose size lines carry extensions of about the given size,
-// behind as many filler header lines.
+// A chunked reply of at most the given size: half of it filler header lines
+// (from the hundred thousandth on, each at least as long as the
+// "transfer-encoding:" name the parser looks for), half the extensions of one
+// chunk-size line.
 QByteArray hostileReply(qsizetype bytes) {
-  QByteArray extension;
-  for (int i = 0; extension.size() < bytes / 2; ++i) extension += ";x=" + QByteArray::number(i);
+  const qsizetype half = bytes / 2 - 64;  // room for the framing around the two halves
   QByteArray header = "HTTP/1.1 200 OK\r\n";
-  for (int i = 0; header.size() < bytes / 2; ++i)
-    header += "X-Filler-" + QByteArray::number(i) + ": y\r\n";
+  for (int i = 0;; ++i) {
+    const QByteArray line = "X-Filler-" + QByteArray::number(i) + ": y\r\n";
+    if (header.size() + line.size() > half) break;
+    header += line;
+  }
+  QByteArray extension;
+  for (int i = 0;; ++i) {
+    const QByteArray piece = ";x=" + QByteArray::number(i);
+    if (extension.size() + piece.size() > half) break;
+    extension += piece;
+  }
   return header + "Transfer-Encoding: chunked\r\n\r\n4" + extension + "\r\nabcd\r\n0\r\n\r\n";
 }
 
+// The reply parser on hostile replies, from 1 MiB up to the largest reply the
+// client reads. Aim: the time per byte stays the same as the reply grows,
+// whatever the number and length of the header lines.
 void ParseHostileReply(benchmark::State& state) {
   const QByteArray reply = hostileReply(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(CoreClient::parse(reply));
   state.SetBytesProcessed(state.iterations() * reply.size());
 }
-BENCHMARK(ParseHostileReply)->RangeMultiplier(2)->Range(1 << 20, 16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseHostileReply)
+    ->RangeMultiplier(2)
+    ->Range(1 << 20, CoreClient::kMaxReplyBytes)
+    ->Unit(benchmark::kMillisecond);
 
 // A listener that accepts nothing, its backlog filled: a blocking connect waits.
 struct JammedSocket {

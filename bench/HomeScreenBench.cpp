@@ -1,21 +1,44 @@
-// Main-thread cost of one poll tick while connected, together with all that
-// the program redraws for it: the home screen of the shown main window
-// (connection card, nodes header, node grid) and the tray item. The tick
-// reads the node list every time (as a full poll does), of 2,000 or 20,000
-// nodes, in a steady order or in a new order on every answer. Decoding runs on
-// the core link's workers; what is measured is the main thread's CPU time,
-// from the start of the tick until the window has laid itself out and painted.
-// TrayMenuOpens is the filling of the tray menu when it opens.
-// "launch ms" is the main thread's time from the launch to the first home
-// screen with the whole list. Run by hand, in a Release build:
-//   build/<dir>/bench/yarvo_bench_HomeScreenBench
+// The program as it runs, on the path it takes in use: model and delegate
+// with the core link's own socket paths (the stand-in core listens where the
+// real core would, in a temporary folder of the benchmark's), on the display
+// when there is one (run under `xvfb-run -a` for the X11 path; offscreen
+// otherwise), with the main window shown on the home screen.
+//
+// PollTickWithHomeScreen: main-thread cost of one poll tick while connected,
+// with everything the program redraws for it: the home screen (connection
+// card, plan box, nodes header, node grid), the sidebar and the tray item.
+// The tick reads the node list every time (as a full poll does), of 2,000 or
+// 20,000 nodes, in a steady order or in a new order on every answer, and
+// every tick the account is read again with more traffic used, as the usage
+// refresh does while connected. Decoding runs on the core link's workers;
+// what is measured is the main thread's CPU time, from the start of the tick
+// until the window has laid itself out and painted. "launch ms" is the main
+// thread's time from the launch to the first home screen with the whole list.
+//
+// TrayMenuOpens: the filling of the tray menu as it opens, first and again
+// (the node submenu is kept while the list is the same).
+//
+// AtRest: the client's CPU (every thread of its own; the stand-in core's
+// threads left out) over real seconds on the system clock, signed in and
+// disconnected, the window shown or hidden (as closed to the tray), as
+// "cpu %" of one core. The aim: at most 0.3 shown and 0.1 hidden.
+//
+// Run by hand, in a Release build:
+//   xvfb-run -a build/<dir>/bench/yarvo_bench_HomeScreenBench
 #include "BenchMain.h"
-#include "BenchModel.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
+#include "harness/StandInCore.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -43,24 +66,65 @@ QByteArray nodeList(int count, int shift) {
   return json;
 }
 
-// The program as it runs: model and delegate over a stand-in core that
-// reports a running tunnel, with the main window shown on the home screen.
+// CPU time in seconds of the client's threads: the main thread and every
+// thread Qt named (the core link's workers, the X11 reader). The stand-in
+// core's threads run in this process too; they keep the program's name and
+// are left out.
+double clientSeconds() {
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  QFile programName(QStringLiteral("/proc/self/comm"));
+  programName.open(QIODevice::ReadOnly);
+  const QByteArray program = programName.readAll();
+  double seconds = 0;
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+    if (task != self && comm.readAll() == program) continue;
+    seconds += stat.readAll().split(' ').value(0).toDouble() / 1e9;  // run time in ns
+  }
+  return seconds;
+}
+
+// The core's socket in the benchmark's own temporary folder, at the path the
+// core link builds for the tenant.
+StandInCore::Options coreAtTheClientsPath(const QTemporaryDir& temp) {
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  StandInCore::Options options;
+  options.socketPath = CoreClient(QStringLiteral("bench")).socketPaths().constLast();
+  options.recordRequests = false;
+  return options;
+}
+
+struct LaunchOptions {
+  int nodes = 8;
+  bool reorder = false;
+  bool tray = false;
+  bool connected = true;
+  bool systemClock = false;  // the model's own timers run in real time
+};
+
 class Launched {
  public:
-  Launched(int count, bool reorder, bool tray)
-      : orders_{nodeList(count, 0), nodeList(count, count / 2 + 1)},
-        reorder_(reorder),
-        bench_([this](const RecordedRequest& request) { return answer(request); }),
-        model_(&bench_.model()) {
-    Defaults::setStandardPathForTesting(bench_.folder() + QStringLiteral("/standard.ini"));
-    AppDelegate::Options options;
-    options.trayAvailable = tray;
-    options.exit = [] {};
-    delegate_ = std::make_unique<AppDelegate>(*model_, options);
+  explicit Launched(const LaunchOptions& options)
+      : options_(options),
+        orders_{nodeList(options.nodes, 0), nodeList(options.nodes, options.nodes / 2 + 1)},
+        defaults_(folder_.path() + QStringLiteral("/d.ini")),
+        core_(coreAtTheClientsPath(temp_)) {
+    core_.setHandler([this](const RecordedRequest& request) { return answer(request); });
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    AppModel::Environment environment;
+    environment.clock = options.systemClock ? nullptr : &clock_;
+    environment.defaults = &defaults_;
+    model_ = std::make_unique<AppModel>(QStringLiteral("bench"), environment);
+    AppDelegate::Options delegateOptions;
+    delegateOptions.trayAvailable = options.tray;
+    delegateOptions.exit = [] {};
+    delegate_ = std::make_unique<AppDelegate>(*model_, delegateOptions);
 
     const double before = mainThreadSeconds();
     delegate_->applicationDidFinishLaunching();
-    while (model_->phase() != AppModel::Phase::main || !model_->nodesLoaded())
+    while (model_->phase() != AppModel::Phase::main || !model_->nodesLoaded() || !model_->account())
       waitForCoreIdle(600'000);
     drain();
     launchSeconds = mainThreadSeconds() - before;
@@ -69,14 +133,17 @@ class Launched {
   ~Launched() {
     delegate_.reset();
     drain();
-    bench_.reset();
+    model_.reset();
     drain();
     Defaults::setStandardPathForTesting(QString());
   }
 
-  // One tick and everything it leaves queued: deferred redraws, layout, paint.
+  // One tick and everything it leaves queued: deferred redraws, layout,
+  // paint. The account is read again, with more traffic used.
   void tick() {
     awaitTask(model_->pollOnce(true));
+    model_->accountAt = now();
+    model_->loadAccount();
     drain();
   }
 
@@ -86,44 +153,68 @@ class Launched {
     drain();
   }
 
+  // Runs the event loop for real time, the model's timers firing on their own.
+  static void rest(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  void hideWindow() {
+    if (QWidget* window = delegate_->window()) window->close();
+    rest(1);
+  }
+
   qsizetype nodeCount() const { return model_->nodes().nodes ? model_->nodes().nodes->size() : 0; }
 
   double launchSeconds = 0;
 
  private:
   static void drain() { waitForCoreIdle(600'000); }
+  qint64 now() const { return model_->now(); }
 
   ScriptedReply answer(const RecordedRequest& request) {
     const QString& target = request.target;
     if (target == QLatin1String("/v1/hello")) return ScriptedReply::json(R"({"logged_in":true})");
-    if (target == QLatin1String("/v1/status")) return ScriptedReply::json(R"({"state":"running"})");
+    if (target == QLatin1String("/v1/status")) {
+      return ScriptedReply::json(options_.connected ? R"({"state":"running"})"
+                                                    : R"({"state":"stopped"})");
+    }
     if (target == QLatin1String("/v1/traffic")) {
       const qint64 bytes = traffic_.fetch_add(250'000) + 250'000;
       return ScriptedReply::json(R"({"up":)" + QByteArray::number(bytes / 5) + R"(,"down":)" +
                                  QByteArray::number(bytes) + "}");
     }
     if (target == QLatin1String("/v1/nodes")) {
-      const int which = reorder_ ? int(answers_.fetch_add(1) % 2) : 0;
+      const int which = options_.reorder ? int(answers_.fetch_add(1) % 2) : 0;
       return ScriptedReply::json(orders_[which]);
     }
-    if (target == QLatin1String("/v1/account"))
+    if (target == QLatin1String("/v1/account")) {
+      const qint64 used = used_.fetch_add(1'048'576) + 1'048'576;
       return ScriptedReply::json(
-          R"({"state":"ok","plan_name":"<b>Pro</b> 月付","used":1,"total":2})");
+          R"({"state":"ok","plan_name":"<b>Pro</b> 月付","expired_at":1893456000,"reset_day":12,"used":)" +
+          QByteArray::number(used) + R"(,"total":107374182400})");
+    }
     if (target == QLatin1String("/v1/conflicts")) return ScriptedReply::json("{}");
     return ScriptedReply::json("null");
   }
 
+  const LaunchOptions options_;
   const QByteArray orders_[2];
-  const bool reorder_;
   std::atomic<qint64> traffic_{0};
+  std::atomic<qint64> used_{0};
   std::atomic<int> answers_{0};
-  BenchModel bench_;
-  AppModel* model_;
+  QTemporaryDir folder_;
+  QTemporaryDir temp_;
+  Defaults defaults_;
+  VirtualClock clock_;  // stands still unless the system clock is asked for
+  StandInCore core_;
+  std::unique_ptr<AppModel> model_;
   std::unique_ptr<AppDelegate> delegate_;
 };
 
 void PollTickWithHomeScreen(benchmark::State& state) {
-  Launched program(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+  Launched program({int(state.range(0)), state.range(1) != 0, state.range(2) != 0});
   for (auto _ : state) {
     const double before = mainThreadSeconds();
     program.tick();
@@ -149,9 +240,12 @@ BENCHMARK(PollTickWithHomeScreen)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The tray menu filled as it opens, with its node submenu.
+// The tray menu filled as it opens, with its node submenu: the first opening
+// and the later ones while the list stays the same.
 void TrayMenuOpens(benchmark::State& state) {
-  Launched program(int(state.range(0)), false, true);
+  Launched program({int(state.range(0)), false, true});
+  const bool again = state.range(1) != 0;
+  if (again) program.openTrayMenu();
   for (auto _ : state) {
     const double before = mainThreadSeconds();
     program.openTrayMenu();
@@ -159,13 +253,50 @@ void TrayMenuOpens(benchmark::State& state) {
   }
 }
 BENCHMARK(TrayMenuOpens)
-    ->ArgName("nodes")
-    ->Arg(2000)
-    ->Arg(20000)
+    ->ArgNames({"nodes", "again"})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The whole process at rest, signed in and disconnected, on the sample's
+// dozen nodes: the window shown, or hidden.
+void AtRest(benchmark::State& state) {
+  const bool shown = state.range(0) != 0;
+  const double seconds = double(state.range(1));
+  LaunchOptions options;
+  options.nodes = 12;
+  options.connected = false;
+  options.systemClock = true;
+  Launched program(options);
+  if (!shown) program.hideWindow();
+  Launched::rest(3);  // the first loads and the latency watch settle
+  for (auto _ : state) {
+    const double before = clientSeconds();
+    Launched::rest(seconds);
+    const double used = clientSeconds() - before;
+    state.SetIterationTime(used);
+    state.counters["cpu %"] = 100 * used / seconds;
+  }
+}
+BENCHMARK(AtRest)
+    ->ArgNames({"shown", "seconds"})
+    ->Args({1, 30})
+    ->Args({0, 30})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  // The display when there is one: the offscreen platform skips the window
+  // system's part of every redraw.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  return runBenchmarks<QApplication>(argc, argv);
+}

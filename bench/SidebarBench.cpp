@@ -1,6 +1,6 @@
 // Main-thread cost of one change of the application model as the sidebar sees
-// it, with a very long application name from the core (the model announces a
-// change about once a second while connected), and of a change of the name
+// it, with a very long application name from the core (the model announces
+// the status again every second), and of a change of the name
 // itself. Measured: the sidebar's refresh and the layout and painting it
 // causes, in CPU time of the main thread. Run by hand, in a Release build.
 #include "BenchMain.h"
@@ -47,6 +47,8 @@ void SidebarModelChange(benchmark::State& state) {
 
   for (auto _ : state) {
     const double before = mainThreadSeconds();
+    // As each poll does: the status again, then the general change.
+    emit model.statusChanged();
     emit model.changed();
     QCoreApplication::processEvents();
     state.SetIterationTime(mainThreadSeconds() - before);

@@ -88,19 +88,18 @@ QCoro::Task<> resetSubscriptionLink(QPointer<AppModel> model) {
   if (!model) co_return;
   const quint64 generation = model->signInGeneration();
   // A refusal goes back to the dialog, which shows it and stays open.
-  (void)co_await model->core.send<std::optional<ShopOK>>(QStringLiteral("POST"),
-                                                        QStringLiteral("/v1/subscription/reset"));
+  co_await model->core.resetSubscription();
   if (!model || model->signInGeneration() != generation) co_return;
   model->show(L::translate("订阅链接已重置，节点已更新"));
   // The new link's nodes and the status; failures change nothing.
   try {
-    NodeList nodes = co_await model->core.send<NodeList>(QStringLiteral("GET"), QStringLiteral("/v1/nodes"));
+    NodeList nodes = co_await model->core.nodes();
     if (model && model->signInGeneration() == generation) model->setNodes(nodes);
   } catch (...) {
   }
   if (!model) co_return;
   try {
-    CoreStatus status = co_await model->core.send<CoreStatus>(QStringLiteral("GET"), QStringLiteral("/v1/status"));
+    CoreStatus status = co_await model->core.status();
     if (model && model->signInGeneration() == generation) model->setStatus(status);
   } catch (...) {
   }

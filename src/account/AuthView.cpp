@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,15 +75,6 @@ ButtonLook codeLook() {
   ButtonLook look = GhostButtonStyle{};
   look.minHeight = 42;
   return look;
-}
-
-// All four keys always go, empty when a field is.
-QVariantMap registerRequest(const QString& address, const QString& password, const QString& code,
-                            const QString& invite) {
-  return QVariantMap{{QStringLiteral("email"), address},
-                     {QStringLiteral("password"), password},
-                     {QStringLiteral("email_code"), code},
-                     {QStringLiteral("invite_code"), invite}};
 }
 
 // Tighter than the style's own inset, so the English footer fits its 400 points.
@@ -459,6 +451,25 @@ void AuthView::fail(const QString& message) {
   m_.show(message);
 }
 
+void AuthView::focusFirstField() {
+  // A remembered address is there already: the password is what is left to type.
+  QWidget* signIn = state_.email.isEmpty() ? static_cast<QWidget*>(parts_.email) : parts_.password;
+  QWidget* field = state_.panel == Panel::login          ? signIn
+                   : state_.panel == Panel::registration ? static_cast<QWidget*>(parts_.regName)
+                                                          : static_cast<QWidget*>(parts_.resetEmail);
+  // Once the form is on screen: a hidden field cannot take the focus.
+  QTimer::singleShot(0, field, [field] {
+    if (field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void AuthView::revealError() {
+  QTimer::singleShot(0, this, [this] {
+    QWidget* line = parts_.error->parentWidget();
+    if (line->isVisible()) scroll_->ensureWidgetVisible(line, 0, 24);
+  });
+}
+
 // --- Actions ------------------------------------------------------------------
 
 void AuthView::submitCurrent() {
@@ -540,8 +551,7 @@ QCoro::Task<> AuthView::toRegister() {
   QPointer<AuthView> self(this);
   std::optional<GuestConfig> options;
   try {
-    options = co_await m_.core.send<GuestConfig>(QStringLiteral("GET"),
-                                                 QStringLiteral("/v1/guest-config"));
+    options = co_await m_.core.guestConfig();
   } catch (...) {
     // Without options the form asks for a plain address; nothing to report.
   }
@@ -590,9 +600,7 @@ QCoro::Task<> AuthView::registerBody(QString address, QString password, QString 
                                      QString invite) {
   QPointer<AuthView> self(this);
   AppModel* model = &m_;
-  co_await model->core.send<std::optional<Ignored>>(
-      QStringLiteral("POST"), QStringLiteral("/v1/register"),
-      CoreBody(registerRequest(address, password, code, invite)));
+  co_await model->core.registerAccount(address, password, code, invite);
   if (!self) co_return;
   // The new account is remembered whatever the sign-in form's switch says.
   model->defaults.set(QString::fromUtf8(Defaults::kRememberEmail), address);
@@ -720,9 +728,15 @@ void AuthView::refresh() {
   parts_.loginForm->setVisible(onLogin);
   parts_.registerForm->setVisible(onRegister);
   parts_.forgotForm->setVisible(onForgot);
+  const bool newError = s.error && (parts_.error->parentWidget()->isHidden() || parts_.error->text() != *s.error);
   parts_.error->parentWidget()->setVisible(s.error.has_value());
   parts_.error->setText(s.error.value_or(QString()));
   fitHeight(parts_.error, kCardInner);
+  if (newError) revealError();
+  if (focusedPanel_ != s.panel) {
+    focusedPanel_ = s.panel;
+    focusFirstField();
+  }
 
   retranslate();
 

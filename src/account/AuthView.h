@@ -163,6 +163,12 @@ class AuthView : public QWidget {
   void placeSupport();
   void setError(const QString& message);
   void fail(const QString& message);  // error line and toast
+  // The first field of the form shown that is still empty takes the focus,
+  // so typing goes there.
+  void focusFirstField();
+  // Scrolls the error line into sight: below the registration form it can
+  // lie below the fold.
+  void revealError();
 
   QCoro::Task<> loginBody(QString address, QString password);
   QCoro::Task<> registerBody(QString address, QString password, QString code, QString invite);
@@ -173,4 +179,5 @@ class AuthView : public QWidget {
   Parts parts_;
   QScrollArea* scroll_ = nullptr;
   bool refreshing_ = false;
+  std::optional<Panel> focusedPanel_;  // the form whose first field last took the focus
 };

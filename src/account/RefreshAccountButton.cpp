@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/FocusRing.h"
 #include "ui/Paint.h"
 
 #include <QPainter>
@@ -11,7 +12,8 @@
 
 RefreshAccountButton::RefreshAccountButton(AppModel& m, QWidget* parent) : QAbstractButton(parent), m_(m) {
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, 9);
   setFixedSize(18, 18);
   setToolTip(L::translate("刷新"));
   connect(this, &QAbstractButton::clicked, this, &RefreshAccountButton::refresh);

@@ -22,6 +22,13 @@ Program::Program(Options options)
 // The delegate goes first: its window and tray read the model.
 Program::~Program() { delegate_.reset(); }
 
+void Program::acceptHandoffs(SingleInstance& instance) {
+  QObject::connect(&instance, &SingleInstance::handedOver, delegate_.get(),
+                   [delegate = delegate_.get()](const SingleInstance::Handoff& handoff) {
+                     delegate->applicationOpenedAgain(handoff.arguments, handoff.activationToken);
+                   });
+}
+
 void Program::install() {
   AppModel& m = *model_;
   QPointer<AppDelegate> delegate(delegate_.get());

@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "shell/AppDelegate.h"
+#include "shell/SingleInstance.h"
 
 #include <QString>
 
@@ -29,6 +30,10 @@ class Program {
 
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
+
+  // A later start of the program hands its arguments to this one: the
+  // window comes to the front (not for a launch at login).
+  void acceptHandoffs(SingleInstance& instance);
 
   AppModel& model() const { return *model_; }
   AppDelegate& delegate() const { return *delegate_; }

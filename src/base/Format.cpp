@@ -208,6 +208,23 @@ QString displayName(const QString& name) {
   return trimBlanks(QString::fromStdU32String(kept));
 }
 
+QString isolated(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 2);
+  out += QChar(0x2068);  // FIRST STRONG ISOLATE
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool control = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    if (control) {
+      out += QStringLiteral("[U+") + QString::number(u, 16).toUpper() + QLatin1Char(']');
+    } else {
+      out += c;
+    }
+  }
+  out += QChar(0x2069);  // POP DIRECTIONAL ISOLATE
+  return out;
+}
+
 QString region(const std::optional<QString>& code) {
   if (!code) return QString();
   const auto name = regions().constFind(code->toUpper());
@@ -220,8 +237,27 @@ QString proto(const std::optional<QString>& type) {
   return types().value(*type, *type);
 }
 
+namespace {
+
+// Below U+0300 no character joins the next one but CR with LF: no extending
+// mark, joiner, prepended or spacing mark lies there. Such a text, the
+// usual name, is counted without loading the break rules.
+std::optional<qsizetype> simpleCharacterCount(const QString& text, qsizetype limit) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size() && count < limit; ++i) {
+    const char16_t unit = text.at(i).unicode();
+    if (unit >= 0x300) return std::nullopt;
+    if (unit == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 qsizetype characterCount(const QString& text, qsizetype limit) {
   if (text.isEmpty() || limit <= 0) return 0;
+  if (const std::optional<qsizetype> simple = simpleCharacterCount(text, limit)) return *simple;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> breaks(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

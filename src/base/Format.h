@@ -56,6 +56,12 @@ QString region(const std::optional<QString>& code);
 // Display name of a protocol type; an unknown type comes back as it is.
 QString proto(const std::optional<QString>& type);
 
+// A text from the core, shown among our own: inside a first-strong isolate,
+// so that its direction never reorders what stands around it, and with its
+// embedding, override and isolate controls shown as "[U+202E]" rather than
+// obeyed, so that a value cannot read backwards ("evil" as "live").
+QString isolated(const QString& text);
+
 // Spaces and tabs (Unicode blanks), not line breaks.
 bool isBlank(QChar c);
 QString trimBlanks(const QString& text);

@@ -168,7 +168,11 @@ QString toTraditional(const QString& text) {
   icu::UnicodeString converted = toIcu(result);
   transform->transliterate(converted);
   if (converted.isBogus()) return result;
-  return fromIcu(converted);
+  QString traditional = fromIcu(converted);
+  for (const Tables::Phrase& phrase : Tables::hantAfterTransform()) {
+    traditional.replace(phrase.simplified, phrase.traditional);
+  }
+  return traditional;
 }
 
 // Caller holds gLock.
@@ -233,6 +237,7 @@ QString translate(const QString& text) {
 QString roleKey(const QString& text, Role role) {
   switch (role) {
     case Role::action: return text + QStringLiteral("|action");
+    case Role::price: return text + QStringLiteral("|price");
   }
   return text;
 }
@@ -301,6 +306,11 @@ const QList<Choice>& choices() {
 qsizetype cacheSize() {
   const std::lock_guard guard(gLock);
   return gCache.size();
+}
+
+void forgetTemplates() {
+  const std::lock_guard guard(gLock);
+  gTemplates.reset();
 }
 
 QString formatValues(const QString& formatText, const QList<Value>& values) {

@@ -22,15 +22,17 @@ QString translate(const QString& text);
 
 // The few Chinese texts that serve two roles another language words apart:
 // "连接" titles the connect page ("Connection") and labels the action that
-// connects ("Connect"). A call in a role looks up the role's own row first and
-// falls back to the text's plain row, so Chinese, Traditional Chinese and a
-// table without the role's row read the same as before.
-enum class Role { action };
+// connects ("Connect"); a period's label "月付" names the period on its own
+// ("Monthly") and, after a price and " / ", the unit the price is per
+// ("month"). A call in a role looks up the role's own row first and falls back
+// to the text's plain row, so Chinese, Traditional Chinese and a table without
+// the role's row read the same as before.
+enum class Role { action, price };
 
 QString translate(const QString& text, Role role);
 
 // The table key of a text in a role: the text, "|" and the role's name
-// ("连接|action"). Rows of the data file use this form.
+// ("连接|action", "月付|price"). Rows of the data file use this form.
 QString roleKey(const QString& text, Role role);
 
 // Sets the language from its setting value ("system", "zh", "zh-Hant", "en",
@@ -52,6 +54,10 @@ const QList<Choice>& choices();
 
 // Number of memoised translations (diagnostics and tests).
 qsizetype cacheSize();
+
+// Benchmarks: forgets the compiled templates, so that the next text that
+// needs them compiles them again. The program compiles them once.
+void forgetTemplates();
 
 // Marks a literal as an interface text that is translated later, where it is
 // shown (tables of titles, for instance). Returns it unchanged.

@@ -103,6 +103,10 @@ const QList<Phrase>& hantPhrases() {
       {u"程序", u"程式"},
       {u"虚拟网卡", u"虛擬網卡"},
       {u"管理员", u"系統管理員"},
+      {u"菜单栏", u"選單列"},
+      {u"用户名", u"使用者名稱"},
+      {u"客户端", u"用戶端"},
+      {u"自定义", u"自訂"},
       {u"菜单", u"選單"},
       {u"周期", u"週期"},
       {u"余额", u"餘額"},
@@ -162,6 +166,19 @@ const QList<Phrase>& hantPhrases() {
       {u"包名", u"套件名稱"},
       {u"息屏", u"關閉螢幕"},
       {u"运行", u"執行"},
+      {u"软件", u"軟體"},
+      {u"提现", u"提領"},
+      {u"到账", u"入帳"},
+      {u"导入", u"匯入"},
+      {u"获取", u"取得"},
+      {u"添加", u"新增"},
+      {u"只读", u"唯讀"},
+      {u"实时", u"即時"},
+      {u"配置", u"設定"},
+      {u"组件", u"元件"},
+      {u"全局", u"全域"},
+      {u"套餐", u"方案"},
+      {u"启", u"啟"},
       {u"后", u"後"},
       {u"并", u"並"},
       {u"里", u"裡"},
@@ -177,6 +194,12 @@ const QList<Phrase>& hantPhrases() {
     }
     return list;
   }();
+  return phrases;
+}
+
+const QList<Phrase>& hantAfterTransform() {
+  // The transform writes 傭 for every 佣, but a commission is 佣金 in Taiwan.
+  static const QList<Phrase> phrases{{QStringLiteral("傭金"), QStringLiteral("佣金")}};
   return phrases;
 }
 

@@ -42,7 +42,14 @@ struct Phrase {
 };
 
 // Phrase substitutions applied in this order before the script transform to
-// Traditional Chinese; a phrase that contains another comes before it.
+// Traditional Chinese; a phrase that contains another comes before it. They
+// give Taiwan's usage where the transform gives another region's or variant
+// (軟件 for 軟體, 啓 for 啟).
 const QList<Phrase>& hantPhrases();
+
+// Substitutions applied after the script transform, for the few words whose
+// Taiwan form the transform changes whatever comes before it; a pair's first
+// text is what the transform wrote.
+const QList<Phrase>& hantAfterTransform();
 
 }  // namespace Tables

@@ -149,6 +149,22 @@ QColor cta() {
   return gBrand ? *gBrand : rgb(0x2D3946);
 }
 
+namespace {
+// The light variant of the fixed accent, for the dark appearance.
+constexpr quint32 kPrimaryOnDark = 0xC7D2DE;
+bool lightPrimary() { return !gBrand && isDark(); }
+}  // namespace
+
+QColor primary() {
+  return lightPrimary() ? rgb(kPrimaryOnDark) : cta();
+}
+QColor onPrimary() {
+  return lightPrimary() ? rgb(0x1A2027) : onCta();
+}
+QColor focusRing() {
+  return primary();
+}
+
 Dyn powerRingDyn() {
   if (gBrand) return Dyn{rgb(0xA2ACB7), *gBrand};
   return dyn(0xA2ACB7, 0x2D3946);

@@ -54,6 +54,14 @@ QColor iconInk();
 // The accent of primary buttons, switches and selected tiles: the brand colour,
 // else #2D3946, the same in both appearances.
 QColor cta();
+// The fill of primary buttons and the border of a selected tile: cta(),
+// except in the dark appearance without a brand colour, where #2D3946 can
+// hardly be told from the dark surfaces; there a light slate stands out.
+QColor primary();
+// Text and icons on primary(): white, dark on the light slate.
+QColor onPrimary();
+// The keyboard focus ring of buttons, tiles, rows and links.
+QColor focusRing();
 // The power button's outer ring while hovered and enabled.
 QColor powerRing();
 // The filled part of usage meters.

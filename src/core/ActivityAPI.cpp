@@ -28,3 +28,15 @@ QCoro::Task<> CoreClient::closeTicket(qint64 id) const {
   return discard(send<std::optional<Done>>(QString("POST"), QString("/v1/tickets/close"),
                                            QVariantMap{{QString("id"), id}}));
 }
+
+QCoro::Task<std::optional<QList<ConnItem>>> CoreClient::connections() const {
+  return send<std::optional<QList<ConnItem>>>(QString("GET"), QString("/v1/connections"));
+}
+
+CachedRead<QList<Notice>> CoreClient::notices() {
+  return CachedRead<QList<Notice>>(QString("/v1/notices"));
+}
+
+CachedRead<QList<Ticket>> CoreClient::tickets() {
+  return CachedRead<QList<Ticket>>(QString("/v1/tickets"));
+}

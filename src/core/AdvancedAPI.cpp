@@ -1,5 +1,4 @@
-// The update endpoints of CoreClient. The advanced-settings document and the
-// rule listing have no method of their own: AdvancedStore sends them.
+// The update, advanced-settings and rule endpoints of CoreClient.
 #include "core/CoreClient.h"
 
 QCoro::Task<UpdateInfo> CoreClient::update(bool refresh) const {
@@ -10,4 +9,21 @@ QCoro::Task<UpdateInfo> CoreClient::update(bool refresh) const {
 QCoro::Task<UpdateInfo> CoreClient::updateDownload(bool again) const {
   return send<UpdateInfo>(QString("POST"), again ? QString("/v1/update/download?again=1")
                                                  : QString("/v1/update/download"));
+}
+
+QCoro::Task<> CoreClient::installUpdate() const {
+  return discard(send<AdvancedOK>(QString("POST"), QString("/v1/update/install")));
+}
+
+QCoro::Task<AdvancedState> CoreClient::advanced() const {
+  return send<AdvancedState>(QString("GET"), QString("/v1/advanced"));
+}
+
+QCoro::Task<> CoreClient::saveAdvanced(AdvancedSettings settings) const {
+  return discard(
+      send<AdvancedOK>(QString("POST"), QString("/v1/advanced"), CoreBody(std::move(settings))));
+}
+
+QCoro::Task<RulesInfo> CoreClient::rules() const {
+  return send<RulesInfo>(QString("GET"), QString("/v1/rules"));
 }

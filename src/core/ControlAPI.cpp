@@ -1,4 +1,4 @@
-// The control, node, traffic and log endpoints of CoreClient.
+// The start-up, control, node, traffic and log endpoints of CoreClient.
 #include "core/CoreClient.h"
 
 QCoro::Task<CoreStatus> CoreClient::connect(QString node, QString mode) const {
@@ -57,4 +57,57 @@ QCoro::Task<QString> CoreClient::exportLogs() const {
   // An error answer is no log: copying it would report a failure as success.
   if (reply.status != 200) throw errorFor(reply);
   co_return QString::fromUtf8(reply.body);
+}
+
+QCoro::Task<Hello> CoreClient::hello() const {
+  return send<Hello>(QString("GET"), QString("/v1/hello"));
+}
+
+QCoro::Task<Info> CoreClient::info() const {
+  return send<Info>(QString("GET"), QString("/v1/info"));
+}
+
+QCoro::Task<CoreStatus> CoreClient::status() const {
+  return send<CoreStatus>(QString("GET"), QString("/v1/status"));
+}
+
+QCoro::Task<Traffic> CoreClient::traffic() const {
+  return send<Traffic>(QString("GET"), QString("/v1/traffic"));
+}
+
+QCoro::Task<Conflicts> CoreClient::conflicts() const {
+  return send<Conflicts>(QString("GET"), QString("/v1/conflicts"));
+}
+
+QCoro::Task<CoreStatus> CoreClient::disconnect() const {
+  return send<CoreStatus>(QString("POST"), QString("/v1/disconnect"));
+}
+
+QCoro::Task<NodeList> CoreClient::nodes() const {
+  return send<NodeList>(QString("GET"), QString("/v1/nodes"));
+}
+
+QCoro::Task<NodeList> CoreClient::updateNodes() const {
+  return send<NodeList>(QString("POST"), QString("/v1/nodes/update"));
+}
+
+QCoro::Task<> CoreClient::testLatency() const {
+  return discard(send<std::optional<Ignored>>(QString("POST"), QString("/v1/latency")));
+}
+
+QCoro::Task<KeepConnectedState> CoreClient::keepConnected() const {
+  return send<KeepConnectedState>(QString("GET"), QString("/v1/keep-connected"));
+}
+
+QCoro::Task<LogList> CoreClient::logs() const {
+  return send<LogList>(QString("GET"), QString("/v1/logs"));
+}
+
+QCoro::Task<> CoreClient::clearLogs() const {
+  return discard(send<std::optional<Ignored>>(QString("POST"), QString("/v1/logs/clear")));
+}
+
+void CoreClient::quit() const {
+  // The answer is not read: the program ends whatever the core says.
+  (void)request(socketPaths(), QString("POST"), QString("/v1/quit"), std::nullopt, kQuitTimeout);
 }

@@ -64,6 +64,8 @@ struct NodeList {
   std::optional<QString> auto_now;
   std::optional<QString> auto_pick;
   std::optional<bool> auto_testing;
+
+  bool operator==(const NodeList&) const = default;
 };
 
 // Cumulative byte counters; both required.

@@ -232,6 +232,21 @@ std::optional<qint64> hexadecimal(const QString& text) {
   return qint64(magnitude);
 }
 
+// A reply is read in place, as bytes. Its lines end at "\r\n", which no UTF-8
+// sequence holds, and ASCII bytes decode to themselves: its lines, and their
+// ASCII characters, are those of its decoded text.
+constexpr QByteArrayView kLineEnd("\r\n");
+
+// The index of the first "\r\n" at or after from, or -1. The C library looks
+// for the line feed many bytes at a time.
+qsizetype lineEndFrom(QByteArrayView text, qsizetype from) {
+  for (qsizetype feed = text.indexOf('\n', from + 1); feed >= 0;
+       feed = text.indexOf('\n', feed + 1)) {
+    if (text[feed - 1] == '\r') return feed - 1;
+  }
+  return -1;
+}
+
 // The first non-empty piece of a chunk-size line split at ";". Only that
 // piece is decoded: the extensions after it, however long, are skipped over
 // without being split or copied.
@@ -244,10 +259,9 @@ QString sizePiece(QByteArrayView line) {
 }
 
 QByteArray dechunk(const QByteArray& reply, qsizetype position) {
-  static const QByteArray kLineEnd("\r\n");
   QByteArray body;
   while (position < reply.size()) {
-    const qsizetype lineEnd = reply.indexOf(kLineEnd, position);
+    const qsizetype lineEnd = lineEndFrom(reply, position);
     if (lineEnd < 0) break;  // cut off inside a size line: keep what came
     const QString piece = sizePiece(QByteArrayView(reply).sliced(position, lineEnd - position));
     if (piece.isEmpty()) break;
@@ -262,33 +276,62 @@ QByteArray dechunk(const QByteArray& reply, qsizetype position) {
   return body;
 }
 
-// The header is walked line by line in place: a reply of very many header
-// lines costs one pass, not a list of copies.
-QStringView statusLine(QStringView header) {
-  const qsizetype end = header.indexOf(QStringLiteral("\r\n"));
+// The index of the first "\r\n\r\n", or -1.
+qsizetype headerEndIn(QByteArrayView reply) {
+  for (qsizetype end = lineEndFrom(reply, 0); end >= 0; end = lineEndFrom(reply, end + 2)) {
+    if (reply.sliced(end + 2).startsWith(kLineEnd)) return end;
+  }
+  return -1;
+}
+
+// The header's lines are walked in place too: only the status line and the
+// lines that name the transfer coding are decoded, so a reply of very many
+// header lines costs one pass over them and no copy.
+QByteArrayView statusLine(QByteArrayView header) {
+  const qsizetype end = lineEndFrom(header, 0);
   return end < 0 ? header : header.first(end);
 }
 
 // The second word of the status line read as a decimal integer; 0 otherwise.
-qint64 statusOf(QStringView line) {
+qint64 statusOf(QByteArrayView line) {
+  const QString text = QString::fromUtf8(line);
   int word = 0;
-  for (QStringView piece : line.tokenize(u' ', Qt::SkipEmptyParts)) {
+  for (QStringView piece : QStringView(text).tokenize(u' ', Qt::SkipEmptyParts)) {
     if (++word == 2) return decimal(piece.toString()).value_or(0);
   }
   return 0;
 }
 
-// The first "transfer-encoding:" line (lower-cased) that names chunked decides.
-bool isChunked(QStringView header) {
-  static const QString kName = QStringLiteral("transfer-encoding:");
-  for (QStringView line : header.tokenize(QStringLiteral("\r\n"))) {
-    // No character outside ASCII lower-cases to one of the name's characters
-    // alone, so the line's first units decide the prefix.
-    if (line.size() < kName.size()) continue;
-    if (line.first(kName.size()).toString().toLower() != kName) continue;
-    if (line.toString().toLower().contains(QLatin1String("chunked"))) return true;
+// Whether the line's text lower-cased opens with the lower-case ASCII name.
+// No character outside ASCII lower-cases to one of the name's characters
+// alone, so the line's first bytes decide, each ASCII and in either case.
+bool opensWith(QByteArrayView line, QByteArrayView name) {
+  if (line.size() < name.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char c = line[i];
+    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != name[i]) return false;
   }
-  return false;
+  return true;
+}
+
+// Decoding drops this mark at the start of the header and nowhere else.
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+// The first "transfer-encoding:" line (lower-cased) that names chunked decides.
+bool isChunked(QByteArrayView header) {
+  static constexpr QByteArrayView kName("transfer-encoding:");
+  qsizetype start = header.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  for (;;) {
+    const qsizetype end = lineEndFrom(header, start);
+    const QByteArrayView line = header.sliced(start, (end < 0 ? header.size() : end) - start);
+    // The whole line is lower-cased: U+212A KELVIN SIGN, for one, becomes "k".
+    if (opensWith(line, kName) &&
+        QString::fromUtf8(line).toLower().contains(QLatin1String("chunked"))) {
+      return true;
+    }
+    if (end < 0) return false;
+    start = end + kLineEnd.size();
+  }
 }
 
 }  // namespace
@@ -341,11 +384,10 @@ CoreReply CoreClient::request(const QStringList& paths, const QString& method, c
 }
 
 CoreReply CoreClient::parse(const QByteArray& reply) {
-  static const QByteArray kHeaderEnd("\r\n\r\n");
-  const qsizetype headerEnd = reply.size() < 4 ? -1 : reply.indexOf(kHeaderEnd);
+  const qsizetype headerEnd = headerEndIn(reply);
   if (headerEnd < 0) throw CoreError(QString(), QStringLiteral("bad response from core"));
 
-  const QString header = QString::fromUtf8(reply.constData(), headerEnd);
+  const QByteArrayView header(reply.constData(), headerEnd);
   CoreReply result;
   result.status = statusOf(statusLine(header));
   const qsizetype bodyStart = headerEnd + 4;
@@ -357,11 +399,13 @@ namespace {
 
 using RawOutcome = std::variant<CoreReply, std::exception_ptr>;
 
-RawOutcome rawExchange(QStringList paths, QString method, QString path,
+// On a worker: the socket paths are built here, not on the caller's thread.
+RawOutcome rawExchange(const CoreClient& client, QString method, QString path,
                        std::optional<QByteArray> body) {
   try {
-    return RawOutcome(std::in_place_index<0>,
-                      CoreClient::request(paths, method, path, body, CoreClient::kCallTimeout));
+    return RawOutcome(
+        std::in_place_index<0>,
+        CoreClient::request(client.socketPaths(), method, path, body, CoreClient::kCallTimeout));
   } catch (...) {
     return RawOutcome(std::in_place_index<1>, std::current_exception());
   }
@@ -371,8 +415,8 @@ RawOutcome rawExchange(QStringList paths, QString method, QString path,
 
 QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
                                        std::optional<QByteArray> body) const {
-  QFuture<RawOutcome> future = QtConcurrent::run(
-      &pool(), &rawExchange, socketPaths(), std::move(method), std::move(path), std::move(body));
+  QFuture<RawOutcome> future = QtConcurrent::run(&pool(), &rawExchange, *this, std::move(method),
+                                                 std::move(path), std::move(body));
   RawOutcome outcome = co_await future;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AnswerTypes.h"
+#include "core/CachedRead.h"
 #include "core/CoreBody.h"
 #include "core/CoreError.h"
 
@@ -44,7 +45,7 @@ class CoreClient final {
   const QString tenantID;
 
   // "/var/run/<app id>.<tenant>.sock", then "<temp dir>/<app id>.<tenant>.<uid>.sock";
-  // built anew on every read.
+  // built anew on every read (the calls build them on their worker).
   QStringList socketPaths() const;
 
   // --- Transport ---------------------------------------------------------
@@ -74,7 +75,35 @@ class CoreClient final {
   // its cap is far above the core count.
   static QThreadPool& pool();
 
-  // --- Control, nodes, logs ---------------------------------------------
+  // --- Reads with a stored copy --------------------------------------------
+  // GET the endpoint's live answer, or the core's stored copy of it.
+  template <class T>
+  QCoro::Task<std::optional<T>> live(const CachedRead<T>& endpoint) const {
+    return send<std::optional<T>>(QString("GET"), endpoint.livePath());
+  }
+  template <class T>
+  QCoro::Task<std::optional<T>> storedCopy(const CachedRead<T>& endpoint) const {
+    return send<std::optional<T>>(QString("GET"), endpoint.storedPath());
+  }
+
+  // --- Start-up, control, nodes, logs ----------------------------------------
+  QCoro::Task<Hello> hello() const;
+  QCoro::Task<Info> info() const;
+  QCoro::Task<CoreStatus> status() const;
+  QCoro::Task<Traffic> traffic() const;
+  QCoro::Task<Conflicts> conflicts() const;
+  QCoro::Task<CoreStatus> disconnect() const;
+  QCoro::Task<NodeList> nodes() const;
+  // The core fetches the subscription again and answers with the new list.
+  QCoro::Task<NodeList> updateNodes() const;
+  // Starts a latency test of every node; NodeList.testing tells its progress.
+  QCoro::Task<> testLatency() const;
+  QCoro::Task<KeepConnectedState> keepConnected() const;
+  QCoro::Task<LogList> logs() const;
+  QCoro::Task<> clearLogs() const;
+  // Blocking, on the caller's thread, with kQuitTimeout: the termination
+  // handler has no event loop left to resume a task. Throws CoreError.
+  void quit() const;
   QCoro::Task<CoreStatus> connect(QString node, QString mode) const;  // tun always true
   QCoro::Task<NodeList> setPrefs(QString node, QString mode) const;
   QCoro::Task<bool> selectNode(QString node) const;  // switched, false when absent
@@ -91,8 +120,20 @@ class CoreClient final {
   QCoro::Task<> sendEmailCode(QString email) const;
   QCoro::Task<> resetPassword(QString email, QString code, QString password) const;
   QCoro::Task<> changePassword(QString old, QString password) const;
+  // Both codes may be empty; all four keys are always sent.
+  QCoro::Task<> registerAccount(QString email, QString password, QString emailCode,
+                                QString inviteCode) const;
+  QCoro::Task<> logout() const;
+  QCoro::Task<Account> account() const;
+  // The core's stored copy; nothing when it has none.
+  QCoro::Task<std::optional<Account>> storedAccount() const;
+  QCoro::Task<GuestConfig> guestConfig() const;
+  QCoro::Task<> resetSubscription() const;
 
   // --- Activity and support ------------------------------------------------
+  QCoro::Task<std::optional<QList<ConnItem>>> connections() const;  // null: no list
+  static CachedRead<QList<Notice>> notices();
+  static CachedRead<QList<Ticket>> tickets();
   QCoro::Task<> closeConnection(QString id) const;  // "" closes every connection
   QCoro::Task<Ticket> ticket(qint64 id) const;
   QCoro::Task<> createTicket(QString subject, qint64 level, QString message) const;
@@ -102,8 +143,18 @@ class CoreClient final {
   // --- Updates -------------------------------------------------------------
   QCoro::Task<UpdateInfo> update(bool refresh) const;
   QCoro::Task<UpdateInfo> updateDownload(bool again) const;
+  QCoro::Task<> installUpdate() const;
+
+  // --- Advanced settings and rules -------------------------------------------
+  QCoro::Task<AdvancedState> advanced() const;
+  // Writes the whole document back.
+  QCoro::Task<> saveAdvanced(AdvancedSettings settings) const;
+  QCoro::Task<RulesInfo> rules() const;
 
   // --- Shop and orders -----------------------------------------------------
+  static CachedRead<QList<StorePlan>> plans();
+  static CachedRead<QList<PayMethod>> payMethods();
+  static CachedRead<QList<Order>> orders();
   QCoro::Task<Order> order(QString tradeNo) const;
   QCoro::Task<OrderStatus> orderStatus(QString tradeNo) const;
   QCoro::Task<CheckoutResult> checkout(QString tradeNo, qint64 method) const;
@@ -114,6 +165,9 @@ class CoreClient final {
                                       std::optional<QString> coupon) const;
 
   // --- Wallet, invitations, gift cards -------------------------------------
+  static CachedRead<InviteInfo> invite();
+  static CachedRead<QList<DayTraffic>> trafficLog();
+  QCoro::Task<> createInviteCode() const;
   QCoro::Task<> transfer(qint64 cents) const;
   QCoro::Task<> withdraw(QString method, QString account) const;
   QCoro::Task<GiftPreview> giftCheck(QString code) const;
@@ -145,20 +199,21 @@ class CoreClient final {
     co_await call;
   }
 
+  // On a worker: the client is a copy, and its socket paths are built there.
   template <class T>
-  static Outcome<T> typedExchange(QStringList paths, QString method, QString path,
+  static Outcome<T> typedExchange(CoreClient client, QString method, QString path,
                                   std::optional<CoreBody> body);
 
   std::optional<QStringList> socketPathsOverride_;
 };
 
 template <class T>
-CoreClient::Outcome<T> CoreClient::typedExchange(QStringList paths, QString method, QString path,
+CoreClient::Outcome<T> CoreClient::typedExchange(CoreClient client, QString method, QString path,
                                                  std::optional<CoreBody> body) {
   try {
     std::optional<QByteArray> bytes;
     if (body) bytes = body->encode();
-    const CoreReply reply = request(paths, method, path, bytes, kCallTimeout);
+    const CoreReply reply = request(client.socketPaths(), method, path, bytes, kCallTimeout);
     if (reply.status != 200) throw errorFor(reply);
     std::optional<T> answer = Wire::decodeAnswer<T>(reply.body);
     if (!answer) throw badAnswer(path);
@@ -170,9 +225,11 @@ CoreClient::Outcome<T> CoreClient::typedExchange(QStringList paths, QString meth
 
 template <class T>
 QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<CoreBody> body) const {
-  // Everything after this line runs without this object: the paths are copied.
+  // Everything after this line runs without this object: the worker gets a
+  // copy, and builds the socket paths (which ask the system for the
+  // temporary folder) there rather than on the caller's thread.
   QFuture<Outcome<T>> future =
-      QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, socketPaths(), std::move(method),
+      QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, *this, std::move(method),
                         std::move(path), std::move(body));
   Outcome<T> outcome = co_await future;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));

@@ -10,8 +10,12 @@ QString plain(const QString& html) {
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
   static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
   QString text = html;
-  text.replace(lineBreak, QStringLiteral("\n"));
-  text.remove(tag);
+  // Both patterns start with "<": a text without one (the usual plan name)
+  // needs neither compiled.
+  if (text.contains(QLatin1Char('<'))) {
+    text.replace(lineBreak, QStringLiteral("\n"));
+    text.remove(tag);
+  }
   // "&amp;" last, so "&amp;lt;" stays the text "&lt;".
   text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
   text.replace(QLatin1String("&lt;"), QLatin1String("<"));

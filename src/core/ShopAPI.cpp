@@ -118,3 +118,27 @@ QCoro::Task<GiftResult> CoreClient::giftRedeem(QString code) const {
   return send<GiftResult>(QString("POST"), QString("/v1/gift/redeem"),
                           QVariantMap{{QString("code"), code}});
 }
+
+CachedRead<QList<StorePlan>> CoreClient::plans() {
+  return CachedRead<QList<StorePlan>>(QString("/v1/shop/plans"));
+}
+
+CachedRead<QList<PayMethod>> CoreClient::payMethods() {
+  return CachedRead<QList<PayMethod>>(QString("/v1/shop/payment-methods"));
+}
+
+CachedRead<QList<Order>> CoreClient::orders() {
+  return CachedRead<QList<Order>>(QString("/v1/orders"));
+}
+
+CachedRead<InviteInfo> CoreClient::invite() {
+  return CachedRead<InviteInfo>(QString("/v1/invite"));
+}
+
+CachedRead<QList<DayTraffic>> CoreClient::trafficLog() {
+  return CachedRead<QList<DayTraffic>>(QString("/v1/traffic-log"));
+}
+
+QCoro::Task<> CoreClient::createInviteCode() const {
+  return discard(send<std::optional<ShopOK>>(QString("POST"), QString("/v1/invite/code")));
+}

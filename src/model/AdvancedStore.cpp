@@ -54,8 +54,7 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   loading_ = true;
   std::exception_ptr error;
   try {
-    AdvancedState answer = co_await model.core.send<AdvancedState>(QStringLiteral("GET"),
-                                                                   QStringLiteral("/v1/advanced"));
+    AdvancedState answer = co_await model.core.advanced();
     if (!self) co_return;
     // A save that began meanwhile wins: its edit stays on screen.
     if (!saving_) setState(answer);
@@ -64,8 +63,7 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
         loading_ = false;
         co_return;
       }
-      RulesInfo listing =
-          co_await owner->core.send<RulesInfo>(QStringLiteral("GET"), QStringLiteral("/v1/rules"));
+      RulesInfo listing = co_await owner->core.rules();
       if (!self) co_return;
       setRules(listing);
     }
@@ -99,8 +97,7 @@ QCoro::Task<> AdvancedStore::save(AppModel& model, AdvancedSettings settings) {
   std::exception_ptr failure;
   try {
     if (!owner) throw CoreError::unreachable();
-    co_await owner->core.send<AdvancedOK>(QStringLiteral("POST"), QStringLiteral("/v1/advanced"),
-                                          CoreBody(settings));
+    co_await owner->core.saveAdvanced(settings);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -31,9 +31,6 @@ constexpr int kUsageTicks = 30;
 // Node lists at least this long are freed on a worker thread.
 constexpr qsizetype kFreeAsideFrom = 512;
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-
 CoreStatus stoppedStatus() {
   CoreStatus status;
   status.state = QStringLiteral("stopped");
@@ -178,8 +175,18 @@ void AppModel::setStatus(const CoreStatus& status) {
   publish(*this, status_, status, &AppModel::statusChanged);
 }
 
-void AppModel::setNodes(const NodeList& nodes) {
-  NodeList previous = std::exchange(nodes_, nodes);
+void AppModel::setNodes(NodeList nodes) {
+  // An answer equal to the list held keeps the held data: the views and the
+  // tray tell an unchanged list by its data at the cost of a pointer compare,
+  // not a walk over thousands of nodes at every poll.
+  NodeList duplicate;
+  if (nodes.nodes && nodes_.nodes && *nodes.nodes == *nodes_.nodes) {
+    duplicate.nodes = std::exchange(nodes.nodes, nodes_.nodes);
+  }
+  if (nodes.latency && nodes_.latency && *nodes.latency == *nodes_.latency) {
+    duplicate.latency = std::exchange(nodes.latency, nodes_.latency);
+  }
+  NodeList previous = std::exchange(nodes_, std::move(nodes));
   // Views ask for these on every redraw, rows and menu items included: one
   // walk over the list per answer instead of one per question.
   const QString selected = nodes_.selected.value_or(QString());
@@ -190,8 +197,14 @@ void AppModel::setNodes(const NodeList& nodes) {
   emit changed();
   // The views have let go of the previous list by now. Freeing thousands of
   // nodes on every answer is work the window need not wait for.
-  if (previous.nodes && previous.nodes->size() >= kFreeAsideFrom) {
-    QThreadPool::globalInstance()->start([retired = std::move(previous)] { (void)retired; });
+  const auto large = [](const NodeList& list) {
+    return list.nodes && list.nodes->size() >= kFreeAsideFrom;
+  };
+  if (large(previous) || large(duplicate)) {
+    QThreadPool::globalInstance()->start(
+        [retired = std::move(previous), again = std::move(duplicate)] {
+          (void)retired, (void)again;
+        });
   }
 }
 
@@ -355,7 +368,7 @@ void AppModel::showAuth() {
 QCoro::Task<> AppModel::logout() {
   QPointer<AppModel> self(this);
   try {
-    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/logout"));
+    co_await core.logout();
   } catch (...) {
     // Signing out locally goes on whatever the core says.
   }
@@ -380,7 +393,7 @@ QCoro::Task<> AppModel::showMain() {
   if (latencyTested_) co_return;
   latencyTested_ = true;
   try {
-    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/latency"));
+    co_await core.testLatency();
   } catch (...) {
     // The watch starts anyway.
   }
@@ -400,8 +413,7 @@ QCoro::Task<> AppModel::accountTask() {
   if (!account_) {
     std::optional<Account> stored;
     try {
-      stored =
-          co_await core.send<std::optional<Account>>(kGet, QStringLiteral("/v1/account?cached=1"));
+      stored = co_await core.storedAccount();
     } catch (...) {
       // The live request follows.
     }
@@ -410,7 +422,7 @@ QCoro::Task<> AppModel::accountTask() {
   }
   std::exception_ptr error;
   try {
-    Account answer = co_await core.send<Account>(kGet, QStringLiteral("/v1/account"));
+    Account answer = co_await core.account();
     if (!self || !current(generation)) co_return;
     setAccount(answer);
     setAccountError(std::nullopt);
@@ -435,7 +447,7 @@ QCoro::Task<std::optional<QString>> AppModel::reloadAccount() {
   accountAt = now();
   std::exception_ptr error;
   try {
-    Account answer = co_await core.send<Account>(kGet, QStringLiteral("/v1/account"));
+    Account answer = co_await core.account();
     if (self && current(generation)) {
       setAccount(answer);
       setAccountError(std::nullopt);
@@ -489,7 +501,7 @@ QCoro::Task<> AppModel::start() {
     std::optional<Hello> hello;
     std::exception_ptr error;
     try {
-      hello = co_await core.send<Hello>(kGet, QStringLiteral("/v1/hello"));
+      hello = co_await core.hello();
     } catch (...) {
       error = std::current_exception();
     }
@@ -514,7 +526,7 @@ QCoro::Task<> AppModel::firstAnswer(Hello hello) {
   setHello(hello);
 
   try {
-    Info info = co_await core.send<Info>(kGet, QStringLiteral("/v1/info"));
+    Info info = co_await core.info();
     if (!self) co_return;
     setInfo(info);
     Theme::setBrand(Theme::parse(info.brand_color));
@@ -573,7 +585,8 @@ void AppModel::startPolling() {
 }
 
 template <class T>
-QCoro::Task<std::optional<T>> AppModel::readOnce(Read kind, QString path) {
+QCoro::Task<std::optional<T>> AppModel::readOnce(Read kind,
+                                                 QCoro::Task<T> (CoreClient::*call)() const) {
   const auto bit = static_cast<size_t>(kind);
   if (reading_[bit]) co_return std::nullopt;
   QPointer<AppModel> self(this);
@@ -581,7 +594,7 @@ QCoro::Task<std::optional<T>> AppModel::readOnce(Read kind, QString path) {
   std::optional<T> answer;
   std::exception_ptr error;
   try {
-    answer = co_await core.send<T>(kGet, std::move(path));
+    answer = co_await (core.*call)();
   } catch (...) {
     error = std::current_exception();
   }
@@ -602,7 +615,7 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   try {
     if (!busy_) {
       std::optional<CoreStatus> answer =
-          co_await readOnce<CoreStatus>(Read::status, QStringLiteral("/v1/status"));
+          co_await readOnce<CoreStatus>(Read::status, &CoreClient::status);
       if (!self || !current(generation)) co_return;
       if (answer) setStatus(*answer);
     }
@@ -612,18 +625,17 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
     }
     if (connected()) {
       std::optional<Traffic> traffic =
-          co_await readOnce<Traffic>(Read::traffic, QStringLiteral("/v1/traffic"));
+          co_await readOnce<Traffic>(Read::traffic, &CoreClient::traffic);
       if (!self || !current(generation)) co_return;
       if (traffic) updateRates(traffic);
     } else {
       updateRates(std::nullopt);
     }
     if (full || tick % 2 == 0) {
-      std::optional<NodeList> answer =
-          co_await readOnce<NodeList>(Read::nodes, QStringLiteral("/v1/nodes"));
+      std::optional<NodeList> answer = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
       if (!self || !current(generation)) co_return;
       if (answer) {
-        setNodes(*answer);
+        setNodes(std::move(*answer));
         setNodesLoaded(true);
       }
     }
@@ -667,7 +679,7 @@ QCoro::Task<> AppModel::updateNodes() {
   setNodes(updating);
   std::exception_ptr error;
   try {
-    NodeList answer = co_await core.send<NodeList>(kPost, QStringLiteral("/v1/nodes/update"));
+    NodeList answer = co_await core.updateNodes();
     if (!self || !current(generation)) co_return;
     setNodes(answer);
     show(L::translate(QStringLiteral("节点已更新")));
@@ -682,7 +694,7 @@ QCoro::Task<> AppModel::updateNodes() {
   if (endSignInOnAuth(error, generation)) co_return;
   show(Tasks::errorText(error));
   try {
-    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    NodeList answer = co_await core.nodes();
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
     // The next poll reads the list again.
@@ -697,12 +709,12 @@ QCoro::Task<> AppModel::testLatency() {
   ++toastGeneration_;
   setToast(L::translate(QStringLiteral("正在测试延迟…")));
   try {
-    co_await core.send<std::optional<Ignored>>(kPost, QStringLiteral("/v1/latency"));
+    co_await core.testLatency();
   } catch (...) {
   }
   if (!self) co_return;
   try {
-    NodeList answer = co_await core.send<NodeList>(kGet, QStringLiteral("/v1/nodes"));
+    NodeList answer = co_await core.nodes();
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
   }
@@ -722,7 +734,7 @@ QCoro::Task<> AppModel::latencyTick() {
   const quint64 generation = generation_;
   try {
     std::optional<NodeList> answer =
-        co_await readOnce<NodeList>(Read::latencyTick, QStringLiteral("/v1/nodes"));
+        co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
     if (answer && self && current(generation)) setNodes(*answer);
   } catch (...) {
     // Decide on the list we have.
@@ -768,7 +780,7 @@ QCoro::Task<> AppModel::toggleConnect() {
   if (!connected()) {
     std::optional<Conflicts> conflicts;
     try {
-      conflicts = co_await core.send<Conflicts>(kGet, QStringLiteral("/v1/conflicts"));
+      conflicts = co_await core.conflicts();
     } catch (...) {
       // Counts as nothing reported.
     }
@@ -850,7 +862,7 @@ QCoro::Task<> AppModel::connectOrDisconnectOp() {
   const quint64 generation = generation_;
   CoreStatus answer;
   if (connected()) {
-    answer = co_await core.send<CoreStatus>(kPost, QStringLiteral("/v1/disconnect"));
+    answer = co_await core.disconnect();
   } else {
     answer = co_await core.connect(nodes_.selected.value_or(QString()), mode());
   }
@@ -886,7 +898,7 @@ QCoro::Task<> AppModel::runBusy(std::function<QCoro::Task<>()> operation) {
 QCoro::Task<> AppModel::refreshStatusQuietly(quint64 generation) {
   QPointer<AppModel> self(this);
   try {
-    CoreStatus answer = co_await core.send<CoreStatus>(kGet, QStringLiteral("/v1/status"));
+    CoreStatus answer = co_await core.status();
     if (self && current(generation)) setStatus(answer);
   } catch (...) {
     // The next poll reads it again.

@@ -184,7 +184,9 @@ class AppModel : public QObject {
   // Written by pages: the account page after a subscription-link reset, the
   // refresh after a plan change, the sign-in forms (notice cleared).
   void setStatus(const CoreStatus& status);
-  void setNodes(const NodeList& nodes);
+  // A list equal to the one held keeps the held list's data (QList and
+  // QMap compare their data first): an unchanged list is cheap to tell.
+  void setNodes(NodeList nodes);
   void setAuthNotice(const std::optional<QString>& notice);
 
   // Announces a change of state the views read without a property of their
@@ -316,21 +318,21 @@ class AppModel : public QObject {
   //
   //   QPointer<OrdersPage> self(this);
   //   const PageLoad load = co_await m.loadPage<QList<Order>>(
-  //       QStringLiteral("orders"), QStringLiteral("/v1/orders"), Freshness::orders(), force,
+  //       QStringLiteral("orders"), CoreClient::orders(), Freshness::orders(), force,
   //       [self](const QList<Order>& orders) { if (self) self->showOrders(orders); });
   //   if (!self) co_return;
   //   if (load.error) ...  // inline when nothing is shown yet, else m.show(*load.error)
   //
   // What it does:
   // show the entry at once; stop when it is fresh (unless forced); without an
-  // entry, show and keep the core's stored copy (path + "?cached=1"); then ask
+  // entry, show and keep the core's stored copy of the endpoint; then ask
   // for the live answer (null counts as empty) and keep it dated now. present
   // is called with each value as it arrives; it must check that its page
   // still exists (hold a QPointer). Answers that arrive after the sign-in ended are
   // dropped. The answer types are std::optional<T> (see core/AnswerTypes.h).
   template <class T>
-  QCoro::Task<PageLoad> loadPage(QString key, QString path, Freshness freshness, bool force,
-                                 std::function<void(const T&)> present,
+  QCoro::Task<PageLoad> loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
+                                 bool force, std::function<void(const T&)> present,
                                  PageLoadOptions options = {});
 
   // --- Start-up -----------------------------------------------------------------------
@@ -430,9 +432,9 @@ class AppModel : public QObject {
   // gather a request per tick until the link's workers are all taken and the
   // user's connect waits behind them.
   enum class Read { status, traffic, nodes, latencyTick, count };
-  // GET path unless a read of this kind is still waiting: none then.
+  // Calls the core unless a read of this kind is still waiting: none then.
   template <class T>
-  QCoro::Task<std::optional<T>> readOnce(Read kind, QString path);
+  QCoro::Task<std::optional<T>> readOnce(Read kind, QCoro::Task<T> (CoreClient::*call)() const);
   bool reading(Read kind) const { return reading_[static_cast<size_t>(kind)]; }
 
   bool current(quint64 generation) const { return generation == generation_; }
@@ -520,8 +522,8 @@ std::optional<T> AppModel::memo(const QString& key) const {
 }
 
 template <class T>
-QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness freshness, bool force,
-                                         std::function<void(const T&)> present,
+QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
+                                         bool force, std::function<void(const T&)> present,
                                          PageLoadOptions options) {
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
@@ -536,8 +538,7 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
   } else {
     std::optional<T> stored;
     try {
-      std::optional<T> answer = co_await core.send<std::optional<T>>(
-          QStringLiteral("GET"), path + QStringLiteral("?cached=1"));
+      std::optional<T> answer = co_await core.storedCopy(endpoint);
       stored = std::move(answer);
     } catch (...) {
       // The stored copy is a nicety: the live request follows.
@@ -556,7 +557,7 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, QString path, Freshness fr
 
   std::exception_ptr error;
   try {
-    std::optional<T> answer = co_await core.send<std::optional<T>>(QStringLiteral("GET"), path);
+    std::optional<T> answer = co_await core.live(endpoint);
     if (!self || !self->current(generation)) co_return outcome;
     if (!answer && options.keepOnNull) {
       outcome.keptOnNull = true;

@@ -20,6 +20,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/ThemedMenu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -179,8 +180,7 @@ QCoro::Task<> ActivityPage::load() {
   std::optional<QList<ConnItem>> answer;
   bool tooLarge = false;
   try {
-    answer = co_await m_.core.send<std::optional<QList<ConnItem>>>(QStringLiteral("GET"),
-                                                                    QStringLiteral("/v1/connections"));
+    answer = co_await m_.core.connections();
   } catch (const CoreError& error) {
     // Any failure but a list too large for the core link keeps the list as
     // it is; the next refresh tries again.
@@ -243,7 +243,7 @@ QCoro::Task<> ActivityPage::close(QString id) {
 QCoro::Task<> ActivityPage::closeAll() { co_await refresh_->afterAction(m_.core.closeConnection(QString())); }
 
 QMenu* ActivityPage::rowMenu(int row) {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   if (row < 0 || row >= model_->rowCount()) return menu;
   const ConnItem item = model_->item(row);
   auto* closeItem = new ClosureMenuItem(L::translate("关闭连接"), [this, id = item.id] { Tasks::spawn(close(id)); }, menu);

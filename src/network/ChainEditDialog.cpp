@@ -10,6 +10,8 @@
 #include "network/NodeSub.h"
 #include "ui/DefaultButton.h"
 #include "ui/DialogParts.h"
+#include "ui/DialogRoom.h"
+#include "ui/FocusRing.h"
 #include "ui/FormSection.h"
 #include "ui/Forms.h"
 #include "ui/Paint.h"
@@ -18,12 +20,12 @@
 #include "ui/TextLabel.h"
 #include "ui/WindowsSwitch.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +42,7 @@ class Disclosure : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(36);
+    FocusRing::attach(this, 6);
   }
 
  protected:
@@ -60,16 +63,6 @@ class Disclosure : public QAbstractButton {
   }
 };
 
-// The content height of the program's main window, when it has one.
-std::optional<int> mainWindowContentHeight() {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    auto* window = qobject_cast<QMainWindow*>(top);
-    if (!window) continue;
-    return window->centralWidget() ? window->centralWidget()->height() : window->height();
-  }
-  return std::nullopt;
-}
-
 // A field that writes every edit into its target.
 QLineEdit* boundField(QWidget* owner, const QString& placeholder, QString* target, bool secure = false) {
   QLineEdit* edit = FormSection::textField(placeholder, *target, secure);
@@ -85,7 +78,8 @@ ChainEditDialog::ChainEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> sto
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildHeader());
+  header_ = buildHeader();
+  column->addWidget(header_);
 
   auto* sections = new QWidget;
   auto* stack = new QVBoxLayout(sections);
@@ -94,9 +88,10 @@ ChainEditDialog::ChainEditDialog(AppModel& m, std::shared_ptr<AdvancedStore> sto
   stack->addWidget(buildProxySection());
   stack->addWidget(buildNodeSection());
   parts_.form = Forms::groupedForm(sections, true);
-  parts_.form->setFixedHeight(formHeight(mainWindowContentHeight()));
   column->addWidget(parts_.form);
-  column->addWidget(buildButtons());
+  buttons_ = buildButtons();
+  column->addWidget(buttons_);
+  fitForm();
 
   DefaultButton::bind(this, parts_.save);
   refresh();
@@ -110,9 +105,31 @@ void ChainEditDialog::open(AppModel& m, std::shared_ptr<AdvancedStore> store, Ad
                false);
 }
 
-int ChainEditDialog::formHeight(std::optional<int> windowContentHeight) {
-  if (!windowContentHeight) return 440;
-  return std::clamp(*windowContentHeight - 170, 220, 440);
+int ChainEditDialog::formHeight(std::optional<int> room, int chrome) {
+  if (!room) return 440;
+  return std::clamp(*room - chrome, 220, 440);
+}
+
+// Worked out again whenever the window changes the dialog's room, from what
+// the header and the buttons really take, so that the dialog as a whole does
+// not scroll around its scrolling form.
+void ChainEditDialog::fitForm() {
+  const int chrome = header_->sizeHint().height() + buttons_->sizeHint().height();
+  parts_.form->setFixedHeight(formHeight(DialogRoom::of(this), chrome));
+}
+
+bool ChainEditDialog::event(QEvent* event) {
+  if (DialogRoom::changed(event)) fitForm();
+  return QWidget::event(event);
+}
+
+void ChainEditDialog::revealError() {
+  auto* area = qobject_cast<QScrollArea*>(parts_.form);
+  if (!area) return;
+  // Once the layout has made room for the text.
+  QTimer::singleShot(0, this, [this, area] {
+    if (parts_.error->isVisible()) area->ensureWidgetVisible(parts_.error, 0, 12);
+  });
 }
 
 QWidget* ChainEditDialog::buildHeader() {
@@ -233,9 +250,11 @@ void ChainEditDialog::refresh() {
   parts_.selectAll->setText(draft_.allPicked() ? L::translate("取消全选") : L::translate("全选可用"));
   parts_.freeRows->setPicked(draft_.picked);
   if (parts_.boundRows) parts_.boundRows->setVisible(showBound_);
+  const bool newError = error_.has_value() && (parts_.error->isHidden() || parts_.error->text() != *error_);
   parts_.error->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   parts_.save->setEnabled(!working_);
+  if (newError) revealError();
 }
 
 void ChainEditDialog::cancel() { closeOwnDialog(m_, id_); }

@@ -61,9 +61,10 @@ class ChainEditDialog : public QWidget {
   static void open(AppModel& m, std::shared_ptr<AdvancedStore> store, AdvancedState state,
                    std::optional<ChainRule> rule);
 
-  // The form's height for the main window's content height: that height less
-  // 170, within 220 and 440; 440 without a main window.
-  static int formHeight(std::optional<int> windowContentHeight);
+  // The form's height in a dialog slot that offers `room`, when the header
+  // and the buttons take `chrome` of it: the rest, within 220 and 440; 440
+  // outside a dialog slot.
+  static int formHeight(std::optional<int> room, int chrome);
 
   const ExitRuleDraft& draft() const { return draft_; }
   const std::optional<QString>& error() const { return error_; }
@@ -73,7 +74,14 @@ class ChainEditDialog : public QWidget {
   QCoro::Task<> save();
   void cancel();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  // Sizes the form to the room the window gives the dialog now.
+  void fitForm();
+  // Brings a shown error into sight: it sits at the end of the scrolling form.
+  void revealError();
   QWidget* buildHeader();
   QWidget* buildProxySection();
   QWidget* buildNodeSection();
@@ -89,4 +97,6 @@ class ChainEditDialog : public QWidget {
   bool working_ = false;
   Parts parts_;
   FormSection* proxy_ = nullptr;
+  QWidget* header_ = nullptr;
+  QWidget* buttons_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/ThemedMenu.h"
 #include "ui/WindowsSwitch.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ QString ChainPage::nodePreview(const ChainRule& rule) {
   QStringList names;
   for (qsizetype i = 0; i < std::min<qsizetype>(3, rule.entries.size()); ++i)
     names.append(Format::displayName(rule.entries[i]));
-  QString preview = names.join(QStringLiteral("、"));
+  QString preview = names.join(L::translate("、"));
   if (rule.entries.size() >= 4) preview += QStringLiteral("…");
   return preview;
 }
@@ -163,7 +164,7 @@ void ChainPage::rebuildRows(const QList<ChainRule>& chains) {
 }
 
 QMenu* ChainPage::rowMenu(const ChainRule& rule) {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   menu->addAction(new ClosureMenuItem(L::translate("编辑"), [this, rule] { edit(rule); }, menu));
   menu->addAction(new ClosureMenuItem(L::translate("查看绑定节点"), [this, rule] { showNodes(rule); }, menu));
   const bool on = rule.enabled;
@@ -171,7 +172,9 @@ QMenu* ChainPage::rowMenu(const ChainRule& rule) {
     Tasks::spawn(setEnabled(rule, !on));
   }, menu));
   menu->addSeparator();
-  menu->addAction(new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu));
+  auto* removal = new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu);
+  ThemedMenu::markDestructive(removal);
+  menu->addAction(removal);
   return menu;
 }
 

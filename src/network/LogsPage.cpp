@@ -88,7 +88,7 @@ QCoro::Task<> LogsPage::load() {
   LogList answer;
   bool tooLarge = false;
   try {
-    answer = co_await m_.core.send<LogList>(QStringLiteral("GET"), QStringLiteral("/v1/logs"));
+    answer = co_await m_.core.logs();
   } catch (const CoreError& error) {
     // Any failure but a log too large for the core link keeps what the page
     // shows; the next refresh tries again.
@@ -134,8 +134,7 @@ QCoro::Task<> LogsPage::setVerbose(bool on) {
 }
 
 QCoro::Task<> LogsPage::clear() {
-  co_await refresh_->afterAction(Tasks::discardResult(
-      m_.core.send<std::optional<Ignored>>(QStringLiteral("POST"), QStringLiteral("/v1/logs/clear"))));
+  co_await refresh_->afterAction(m_.core.clearLogs());
 }
 
 QCoro::Task<> LogsPage::copy() {

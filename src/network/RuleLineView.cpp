@@ -1,5 +1,6 @@
 #include "network/RuleLineView.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "ui/Paint.h"
@@ -57,7 +58,7 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
   text(index, Paint::font(12), Theme::secondary(), Qt::AlignLeft, QString::number(fields.index),
        Qt::ElideRight);
   const QRectF value(index.right(), box.top(), type.left() - kMinGap - index.right(), box.height());
-  text(value, valueFont(), Theme::text(), Qt::AlignLeft, fields.value, Qt::ElideMiddle);
+  text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(fields.value), Qt::ElideMiddle);
   p.restore();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/StyledButton.h"
 #include "ui/TextLabel.h"
 #include "ui/TextParts.h"
+#include "ui/ThemedMenu.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -155,7 +156,7 @@ void RulesPage::rebuildCustomRows(const QList<CustomRule>& rules) {
 }
 
 QMenu* RulesPage::rowMenu(int position) {
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   if (!shownRules_ || position < 0 || position >= shownRules_->size()) return menu;
   const CustomRule rule = shownRules_->at(position);
   const bool first = position == 0;
@@ -168,7 +169,9 @@ QMenu* RulesPage::rowMenu(int position) {
   down->setEnabled(!last);
   menu->addAction(down);
   menu->addSeparator();
-  menu->addAction(new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu));
+  auto* removal = new ClosureMenuItem(L::translate("删除"), [this, rule] { Tasks::spawn(remove(rule)); }, menu);
+  ThemedMenu::markDestructive(removal);
+  menu->addAction(removal);
   return menu;
 }
 

@@ -193,7 +193,7 @@ QCoro::Task<> SettingsPage::load() {
   setLanPort(store->state() ? QString::number(store->state()->settings.lan_port) : kDefaultPort);
   std::optional<KeepConnectedState> keep;
   try {
-    keep = co_await m_.core.send<KeepConnectedState>(QStringLiteral("GET"), QStringLiteral("/v1/keep-connected"));
+    keep = co_await m_.core.keepConnected();
   } catch (...) {
     // Without an answer the row stays hidden: the core may not offer it.
   }

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,17 +75,7 @@ void HTMLBlockView::refreshColours() const {
 }
 
 int HTMLBlockView::heightForWidth(int width) const {
-  const auto kept =
-      std::find_if(heights_.begin(), heights_.end(),
-                   [width](const std::pair<int, int>& h) { return h.first == width; });
-  if (kept != heights_.end()) {
-    std::rotate(heights_.begin(), kept, kept + 1);
-    return heights_.front().second;
-  }
-  const int height = int(std::ceil(layout_.layout(width)));
-  if (heights_.size() == kKeptWidths) heights_.pop_back();
-  heights_.insert(heights_.begin(), {width, height});
-  return height;
+  return heights_.at(width, [this](int w) { return int(std::ceil(layout_.layout(w))); });
 }
 
 QSize HTMLBlockView::sizeHint() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WidthCache.h"
 #include "richtext/HTMLLayout.h"
 
 #include <QColor>
@@ -8,8 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 class AppModel;
 
@@ -78,10 +77,7 @@ class HTMLBlockView : public QWidget {
   // The size hint, kept so that asking for it again does not lay the
   // document out anew at the hint's width and then at the widget's.
   mutable std::optional<QSize> hint_;
-  // The heights at the last few widths asked for, most recent first: a layout
-  // pass asks at several widths before it paints at one of them.
-  mutable std::vector<std::pair<int, int>> heights_;
-  static constexpr int kKeptWidths = 3;
+  mutable WidthCache<int> heights_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
   std::optional<QString> pressed_;

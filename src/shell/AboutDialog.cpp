@@ -6,6 +6,7 @@
 #include "shell/ShellWidgets.h"
 #include "shell/UpdateDialog.h"
 #include "ui/Dividers.h"
+#include "ui/FocusRing.h"
 #include "ui/IconCircleButton.h"
 #include "ui/TextLabel.h"
 
@@ -22,7 +23,8 @@ class LinkRow : public QAbstractButton {
       : QAbstractButton(parent), icon_(std::move(icon)), title_(std::move(title)), sub_(std::move(sub)) {
     setFixedHeight(12 + 32 + 12);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::attach(this, 10);
     connect(this, &QAbstractButton::clicked, this, std::move(action));
   }
   QString title() const { return title_; }

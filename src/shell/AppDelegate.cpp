@@ -4,10 +4,12 @@
 #include "model/AppEvents.h"
 #include "model/Appearance.h"
 #include "model/LoginItem.h"
+#include "shell/AppIcon.h"
 #include "shell/DialogHost.h"
 #include "shell/Dock.h"
 #include "shell/RootView.h"
 #include "shell/ToastPanel.h"
+#include "ui/ThemePalette.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +51,15 @@ QString AppDelegate::tenantIDFrom(const QString& compiled, const std::optional<Q
   return QStringLiteral("demo");
 }
 
+QPoint AppDelegate::placeIn(const QSize& size, const QRect& available) {
+  auto axis = [](int start, int room, int length) {
+    const int centred = start + (room - length) / 2;
+    return std::max(start, std::min(centred, start + room - length));
+  };
+  return {axis(available.x(), available.width(), size.width()),
+          axis(available.y(), available.height(), size.height())};
+}
+
 QString AppDelegate::tenantID() {
   std::optional<QString> environment;
   if (qEnvironmentVariableIsSet("YARVO_TENANT")) environment = qEnvironmentVariable("YARVO_TENANT");
@@ -69,6 +80,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   // The window is built first so that the main menu has its bar.
   trayAvailable_ = options_.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+  // The window and the task bar show the program's own icon until the
+  // provider's logo arrives.
+  QApplication::setWindowIcon(AppIcon::standard());
   connect(AppEvents::instance(), &AppEvents::languageChanged, this, [self] {
     if (self) self->buildMainMenu();
   });
@@ -108,14 +122,6 @@ void AppDelegate::watchSignals() {
       }, Qt::QueuedConnection);
     });
   }
-  connect(&m, &AppModel::changed, this, [this] {
-    if (validatePending_) return;
-    validatePending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-      validatePending_ = false;
-      validateMenus();
-    }, Qt::QueuedConnection);
-  });
   connect(&m, &AppModel::toastChanged, this, [this] {
     const std::optional<QString> toast = model_->toast();
     if (toast == lastToast_) return;
@@ -132,6 +138,7 @@ void AppDelegate::watchSignals() {
   // Views read their colours when they paint: a new appearance repaints them.
   connect(Appearance::notifier(), &Appearance::Signals::changed, this, [this] {
     if (!window_) return;
+    window_->setPalette(ThemePalette::window());
     for (QWidget* widget : window_->findChildren<QWidget*>()) widget->update();
     updateStatusItem();
   });
@@ -154,18 +161,27 @@ void AppDelegate::showWindow() {
   if (!window_) {
     window_ = new MainWindow;
     window_->setObjectName(QStringLiteral("MainWindow"));
+    // What Qt draws itself (the menu bar, check boxes) in the theme's colours.
+    window_->setPalette(ThemePalette::window());
     auto* root = new RootView(m, window_);
     window_->setCentralWidget(root);
-    window_->resize(980, 660);
     window_->onClose = [this] {
       windowWillClose();
       return trayAvailable_;
     };
     const QByteArray frame = m.defaults.data(QString::fromLatin1(Defaults::kMainWindowFrame));
     if (frame.isEmpty() || !window_->restoreGeometry(frame)) {
+      QSize size(980, 660);
       if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        window_->move(area.center() - QPoint(490, 330));
+        // A scaled screen can be smaller than the default window: the
+        // window takes what the screen has, down to its own minimum, and is
+        // placed from the size it really gets.
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(area.size()).expandedTo(window_->minimumSizeHint());
+        window_->resize(size);
+        window_->move(placeIn(window_->size(), area));
+      } else {
+        window_->resize(size);
       }
     }
     if (launched_) {
@@ -208,6 +224,18 @@ void AppDelegate::saveFrame() {
 
 void AppDelegate::applicationShouldHandleReopen() { showWindow(); }
 
+void AppDelegate::applicationOpenedAgain(const QStringList& arguments,
+                                         const QString& activationToken) {
+  // A launch at login finds the program running already: nothing to show.
+  if (arguments.contains(QStringLiteral("--autostart"))) return;
+  // The token of the start the user made lets the window come to the front
+  // (Qt's Wayland support reads it when the window asks to be activated).
+  if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+    qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+  }
+  applicationShouldHandleReopen();
+}
+
 void AppDelegate::applicationDidBecomeActive() {
   if (model_) model_->refreshAccountIfStale();
 }
@@ -217,8 +245,7 @@ void AppDelegate::sendQuitOnce() {
   quitSent_ = true;
   saveFrame();
   try {
-    CoreClient::request(model_->core.socketPaths(), QStringLiteral("POST"), QStringLiteral("/v1/quit"),
-                        std::nullopt, CoreClient::kQuitTimeout);
+    model_->core.quit();
   } catch (...) {
     // The core may be gone already; the program ends either way.
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/L.h"
 #include "model/AppModel.h"
 #include "shell/SignalBridge.h"
 
@@ -51,12 +52,19 @@ class AppDelegate : public QObject {
   // The compiled-in id, else YARVO_TENANT (empty allowed), else "demo".
   static QString tenantID();
   static QString tenantIDFrom(const QString& compiled, const std::optional<QString>& environment);
+  // Where a window of `size` goes on a screen whose free area is `available`:
+  // centred, then moved back inside the area, its top-left corner (and so its
+  // title and menu bar) first when it is larger than the area.
+  static QPoint placeIn(const QSize& size, const QRect& available);
 
   // The launch sequence, in the order the platform would call it.
   void applicationWillFinishLaunching();
   void applicationDidFinishLaunching();
   // Reopen (a second launch, a task-bar click): shows the window.
   void applicationShouldHandleReopen();
+  // A later start of the program handed over its arguments (and the
+  // desktop's activation token): reopens, unless it was a launch at login.
+  void applicationOpenedAgain(const QStringList& arguments, const QString& activationToken);
   void applicationDidBecomeActive();
 
   // Creates the main window once and brings it to the front every time.
@@ -97,7 +105,13 @@ class AppDelegate : public QObject {
   void buildMainMenu();
   // Enabled state, check marks and titles of an item that serves the delegate.
   bool validateMenuItem(QAction* item);
+  // The items of the main menu are validated as their menu opens, not on
+  // every change of the model; while the menus are closed every item that
+  // serves the delegate stays enabled, since Qt fires the shortcut of an
+  // enabled action only, and trigger() validates it then.
+  void validateMenu(QMenu* menu);
   void validateMenus();
+  void armShortcuts(QMenu* menu);
   // The application name of the main menu: the build's display name.
   QString menuAppName() const;
   QAction* mainMenuAction(const QString& kind, const QString& data = QString()) const;
@@ -120,6 +134,12 @@ class AppDelegate : public QObject {
                            const QString& data = QString(),
                            const QKeySequence& key = QKeySequence());
   void trigger(QAction* action);
+  // The tray icon for the current logo template, ink and state.
+  QImage statusImage(const QColor& ink, bool dimmed) const;
+  // The tray menu's node submenu, kept or filled anew (fillNodeMenu, from
+  // the node menu members below), with its title, checks and latencies current.
+  QMenu* nodeMenu(QMenu* parent);
+  QMenu* fillNodeMenu(QMenu* parent, const QColor& ink);
   void watchSignals();
   void saveFrame();
   ToastPanel* toastPanel() const;
@@ -133,10 +153,28 @@ class AppDelegate : public QObject {
   qint64 templateFrom_ = 0;
   std::optional<QImage> templateIcon_;
   QImage statusIcon_;
+  // What the tray icon was last made from.
+  struct StatusLook {
+    qint64 logo = 0;
+    QRgb ink = 0;
+    bool dimmed = false;
+    bool operator==(const StatusLook&) const = default;
+  };
+  std::optional<StatusLook> shownLook_;
+  // The node submenu and what it was filled from.
+  struct NodeMenuSource {
+    QList<NodeMeta> nodes;
+    L::Lang language = L::Lang::zh;
+    QRgb ink = 0;
+    bool operator==(const NodeMenuSource&) const = default;
+  };
+  QPointer<QMenu> nodeMenu_;
+  NodeMenuSource nodeMenuSource_;
+  std::optional<QMap<QString, qint64>> nodeMenuLatency_;
+  QString nodeMenuChosen_;
   std::optional<QString> lastToast_;
   bool quitSent_ = false;
   bool terminating_ = false;
   bool launched_ = false;
   bool iconUpdatePending_ = false;
-  bool validatePending_ = false;
 };

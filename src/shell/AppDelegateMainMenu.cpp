@@ -5,6 +5,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellWidgets.h"
+#include "ui/ThemePalette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,12 @@
 #endif
 
 namespace {
+
+#ifdef Q_OS_MACOS
+constexpr const char* kHideKey = "Ctrl+H";
+#else
+constexpr const char* kHideKey = "";
+#endif
 
 // Sends an edit command to the focused widget (line edits, text edits).
 void editCommand(const char* method) {
@@ -89,12 +96,21 @@ bool AppDelegate::validateMenuItem(QAction* item) {
   return enabled;
 }
 
+void AppDelegate::validateMenu(QMenu* menu) {
+  for (QAction* action : menu->actions()) validateMenuItem(action);
+}
+
 void AppDelegate::validateMenus() {
   if (window_ && window_->menuBar()) {
     for (QAction* top : window_->menuBar()->actions()) {
-      if (!top->menu()) continue;
-      for (QAction* action : top->menu()->actions()) validateMenuItem(action);
+      if (top->menu()) validateMenu(top->menu());
     }
+  }
+}
+
+void AppDelegate::armShortcuts(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (!action->property("yarvoKind").toString().isEmpty()) action->setEnabled(true);
   }
 }
 
@@ -115,6 +131,10 @@ QAction* AppDelegate::mainMenuAction(const QString& kind, const QString& data) c
 void AppDelegate::buildMainMenu() {
   if (!window_) return;
   QMenuBar* bar = window_->menuBar();
+  // clear() keeps the bar's menus alive: the old ones go with their titles.
+  for (QAction* top : bar->actions()) {
+    if (QMenu* menu = top->menu()) menu->deleteLater();
+  }
   bar->clear();
   const QString name = menuAppName();
   auto plain = [](QMenu* menu, const QString& title, const char* method, const QKeySequence& key) {
@@ -130,8 +150,10 @@ void AppDelegate::buildMainMenu() {
   addDelegateItem(app, L::translate("设置…"), QStringLiteral("showSettings"), QString(),
                   QKeySequence(QStringLiteral("Ctrl+,")));
   app->addSeparator();
+  // Ctrl+H is the platform's own on macOS; elsewhere programs use it for
+  // other things (history, hidden files, replace).
   addDelegateItem(app, menuText(L::format("隐藏 %s", name)), QStringLiteral("hide"), QString(),
-                  QKeySequence(QStringLiteral("Ctrl+H")));
+                  QKeySequence(QString::fromLatin1(kHideKey)));
   app->addSeparator();
   addDelegateItem(app, menuText(L::format("退出 %s", name)), QStringLiteral("quit"), QString(),
                   QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -178,7 +200,15 @@ void AppDelegate::buildMainMenu() {
   connect(minimise, &QAction::triggered, this, [this] {
     if (window_) window_->showMinimized();
   });
-  QAction* zoom = windows->addAction(L::translate("缩放"));
+  // Zoom on macOS; other desktops name it maximise, with a check mark while it is.
+  QAction* zoom = windows->addAction(
+      L::translate(QString::fromUtf8(L::byPlatform(L::key("缩放"), L::key("最大化")))));
+  zoom->setObjectName(QStringLiteral("zoom"));
+#ifndef Q_OS_MACOS
+  zoom->setCheckable(true);
+  connect(windows, &QMenu::aboutToShow, zoom,
+          [this, zoom] { zoom->setChecked(window_ && window_->isMaximized()); });
+#endif
   connect(zoom, &QAction::triggered, this, [this] {
     if (!window_) return;
     window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
@@ -186,10 +216,11 @@ void AppDelegate::buildMainMenu() {
 
   for (QAction* top : bar->actions()) {
     if (QMenu* menu = top->menu()) {
-      connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenus);
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+      connect(menu, &QMenu::aboutToHide, this, [this, menu] { armShortcuts(menu); });
+      ThemePalette::followInMenu(menu);
     }
   }
-  validateMenus();
 }
 
 void AppDelegate::toggleConnect() {

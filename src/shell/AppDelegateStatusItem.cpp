@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppIcon.h"
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
 #include "ui/Icon.h"
@@ -63,12 +64,15 @@ void AppDelegate::setupStatusItem() {
     connect(statusMenu_, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_); });
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setContextMenu(statusMenu_);
-    connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) showWindow();
-    });
-    statusItem_->show();
+    connect(statusItem_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+              if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                showWindow();
+            });
   }
+  // The tray shows an item only with its icon.
   updateStatusItem();
+  if (statusItem_) statusItem_->show();
 }
 
 QString AppDelegate::rateLine(double down, double up) {
@@ -92,20 +96,32 @@ void AppDelegate::updateStatusItem() {
   if (!logo.isNull() && logo.cacheKey() != templateFrom_) {
     templateFrom_ = logo.cacheKey();
     templateIcon_ = LogoArt::menuBarTemplate(logo, 18);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(LogoArt::dockIcon(logo))));
+    QApplication::setWindowIcon(AppIcon::fromLogo(logo));
   }
   // Without a tray the icon is never seen.
   if (!statusItem_) return;
   // The tray draws what it is given: the template is tinted in the text
-  // colour of the desktop and dimmed while the tunnel is down.
+  // colour of the desktop and dimmed while the tunnel is down. Each poll
+  // announces the state again; the tray hears of it only when it changes.
   const QColor ink = QApplication::palette().color(QPalette::WindowText);
+  const bool dimmed = !m.connected() && !m.busy();
+  const StatusLook look{templateIcon_ ? templateFrom_ : 0, ink.rgba(), dimmed};
+  if (look != shownLook_) {
+    shownLook_ = look;
+    statusIcon_ = statusImage(ink, dimmed);
+    statusItem_->setIcon(QIcon(QPixmap::fromImage(statusIcon_)));
+  }
+  const QString tip = statusToolTip();
+  if (tip != statusItem_->toolTip()) statusItem_->setToolTip(tip);
+}
+
+QImage AppDelegate::statusImage(const QColor& ink, bool dimmed) const {
   QImage base;
   if (templateIcon_) {
     base = LogoArt::tinted(*templateIcon_, ink);
   } else {
     base = Icon::pixmap(QStringLiteral("shield.lefthalf.filled"), 18, ink, 2.0).toImage();
   }
-  const bool dimmed = !m.connected() && !m.busy();
   if (dimmed && !base.isNull()) {
     QImage faded(base.size(), QImage::Format_ARGB32_Premultiplied);
     faded.fill(Qt::transparent);
@@ -116,9 +132,7 @@ void AppDelegate::updateStatusItem() {
     faded.setDevicePixelRatio(base.devicePixelRatio());
     base = faded;
   }
-  statusIcon_ = base;
-  statusItem_->setIcon(QIcon(QPixmap::fromImage(base)));
-  statusItem_->setToolTip(statusToolTip());
+  return base;
 }
 
 QString AppDelegate::headerStateLine(const AppModel& m) {
@@ -132,9 +146,10 @@ QString AppDelegate::headerStateLine(const AppModel& m) {
 
 void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   if (!menu) return;
-  // clear() leaves submenus alive: the node submenu goes with the old items.
+  // clear() leaves submenus alive: the node submenu goes with the old items,
+  // unless it is kept for the next opening.
   for (QAction* action : menu->actions()) {
-    if (QMenu* sub = action->menu()) sub->deleteLater();
+    if (QMenu* sub = action->menu(); sub && sub != nodeMenu_) sub->deleteLater();
   }
   menu->clear();
   // Read each time it opens: the desktop's appearance may have changed.
@@ -142,9 +157,11 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   if (!model_) return;
   AppModel& m = *model_;
   const bool main = m.phase() == AppModel::Phase::main;
-  const bool busy = m.busy();
   const bool connected = m.connected();
-  const QList<NodeMeta> nodes = m.nodes().nodes.value_or(QList<NodeMeta>{});
+  if (!main && nodeMenu_) {
+    nodeMenu_->deleteLater();
+    nodeMenu_ = nullptr;
+  }
 
   // A menu item holds one line: the name and the state side by side.
   QAction* header = menu->addAction(menuText(m.appName() + QStringLiteral(" · ") + headerStateLine(m)));
@@ -168,54 +185,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
                                       QKeySequence(QStringLiteral("Ctrl+K")));
     toggle->setIcon(Icon::icon(QStringLiteral("power"), QApplication::palette().color(QPalette::WindowText)));
     menu->addSeparator();
-
-    QString current = L::translate("自动选择");
-    const QString selected = m.nodes().selected.value_or(QString());
-    for (const NodeMeta& node : nodes) {
-      if (node.tag == selected) {
-        current = Format::displayName(node.tag);
-        break;
-      }
-    }
-    // One format text: the colon and the word order are the language's.
-    QMenu* nodeMenu = menu->addMenu(menuText(L::format("节点：%s", current)));
-    nodeMenu->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
-    nodeMenu->setIcon(Icon::icon(QStringLiteral("globe"), QApplication::palette().color(QPalette::WindowText)));
-    nodeMenu->menuAction()->setEnabled(!busy);
-    plainDisabledText(nodeMenu);
-    const QString chosen = m.chosenNode();
-    // One picture per region, not one per node.
-    QHash<QString, QIcon> flagIcons;
-    auto addNode = [&](const QString& tag, const QString& title, std::optional<qint64> latency,
-                       const std::optional<QString>& region) {
-      QString text = menuText(title);
-      if (latency) text += u'\t' + (*latency >= 1 ? QString::number(*latency) + QStringLiteral(" ms")
-                                                 : L::translate("超时"));
-      QAction* item = addDelegateItem(nodeMenu, QString(), QStringLiteral("pickNode"), tag);
-      item->setText(text);
-      item->setCheckable(true);
-      item->setChecked(tag == chosen);
-      if (region && flagIcons.contains(*region)) {
-        item->setIcon(flagIcons.value(*region));
-      } else if (const auto flag = Flags::image(region)) {
-        const QIcon icon = roundedIcon(*flag, QSize(20, 14), 2);
-        flagIcons.insert(*region, icon);
-        item->setIcon(icon);
-      } else if (tag.isEmpty()) {
-        item->setIcon(Icon::icon(QStringLiteral("bolt"), QApplication::palette().color(QPalette::WindowText)));
-      }
-    };
-    addNode(QString(), L::translate("自动选择"), std::nullopt, std::nullopt);
-    nodeMenu->addSeparator();
-    const auto latencies = m.nodes().latency;
-    for (const NodeMeta& node : nodes) {
-      std::optional<qint64> latency;
-      if (latencies) {
-        const auto it = latencies->constFind(node.tag);
-        if (it != latencies->constEnd()) latency = *it;
-      }
-      addNode(node.tag, Format::displayName(node.tag), latency, node.region);
-    }
+    menu->addMenu(nodeMenu(menu));
 
     for (const auto& [key, title] : {std::pair{QStringLiteral("rule"), L::translate("规则模式")},
                                      std::pair{QStringLiteral("global"), L::translate("全局模式")}}) {
@@ -234,4 +204,91 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   addDelegateItem(menu, menuText(L::format("退出 %s", m.appName())), QStringLiteral("quit"), QString(),
                   QKeySequence(QStringLiteral("Ctrl+Q")));
   for (QAction* action : menu->actions()) validateMenuItem(action);
+}
+
+namespace {
+
+// A node's line: its name and, once tested, its latency after a tab.
+QString nodeItemText(const QString& title, const std::optional<QMap<QString, qint64>>& latencies,
+                     const QString& tag) {
+  QString text = menuText(title);
+  if (!latencies || tag.isEmpty()) return text;
+  const auto it = latencies->constFind(tag);
+  if (it == latencies->constEnd()) return text;
+  return text + u'\t' +
+         (*it >= 1 ? QString::number(*it) + QStringLiteral(" ms") : L::translate("超时"));
+}
+
+}  // namespace
+
+QMenu* AppDelegate::nodeMenu(QMenu* parent) {
+  const AppModel& m = *model_;
+  const NodeList& list = m.nodes();
+  const QColor ink = QApplication::palette().color(QPalette::WindowText);
+  // A menu item per node: with thousands of nodes the filling is what the
+  // opening costs. The menu is kept while what it was filled from holds
+  // (QList compares its data first: an unchanged list costs nothing), and
+  // only its title, check marks and latencies are brought up to date.
+  NodeMenuSource source{list.nodes.value_or(QList<NodeMeta>{}), L::current(), ink.rgba()};
+  const QString chosen = m.chosenNode();
+  if (!nodeMenu_ || source != nodeMenuSource_) {
+    if (nodeMenu_) nodeMenu_->deleteLater();
+    nodeMenuSource_ = std::move(source);
+    nodeMenuLatency_ = list.latency;
+    nodeMenuChosen_ = chosen;
+    nodeMenu_ = fillNodeMenu(parent, ink);
+  }
+  QMenu* nodes = nodeMenu_;
+  const bool relabel = list.latency != nodeMenuLatency_;
+  const bool recheck = chosen != nodeMenuChosen_;
+  nodeMenuLatency_ = list.latency;
+  nodeMenuChosen_ = chosen;
+  if (relabel || recheck) {
+    for (QAction* item : nodes->actions()) {
+      if (item->property("yarvoKind").toString() != QLatin1String("pickNode")) continue;
+      const QString tag = item->data().toString();
+      if (recheck) item->setChecked(tag == chosen);
+      if (relabel && !tag.isEmpty()) {
+        item->setText(nodeItemText(Format::displayName(tag), nodeMenuLatency_, tag));
+      }
+    }
+  }
+
+  QString current = L::translate("自动选择");
+  if (!chosen.isEmpty()) current = Format::displayName(chosen);
+  // One format text: the colon and the word order are the language's.
+  nodes->setTitle(menuText(L::format("节点：%s", current)));
+  nodes->menuAction()->setEnabled(!m.busy());
+  plainDisabledText(nodes);
+  return nodes;
+}
+
+QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {
+  auto* nodes = new QMenu(parent);
+  nodes->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
+  nodes->setIcon(Icon::icon(QStringLiteral("globe"), ink));
+  // One picture per region, not one per node.
+  QHash<QString, QIcon> flagIcons;
+  auto addNode = [&](const QString& tag, const QString& title,
+                     const std::optional<QString>& region) {
+    QAction* item = addDelegateItem(nodes, QString(), QStringLiteral("pickNode"), tag);
+    item->setText(nodeItemText(title, nodeMenuLatency_, tag));
+    item->setCheckable(true);
+    item->setChecked(tag == nodeMenuChosen_);
+    if (region && flagIcons.contains(*region)) {
+      item->setIcon(flagIcons.value(*region));
+    } else if (const auto flag = Flags::image(region)) {
+      const QIcon icon = roundedIcon(*flag, QSize(20, 14), 2);
+      flagIcons.insert(*region, icon);
+      item->setIcon(icon);
+    } else if (tag.isEmpty()) {
+      item->setIcon(Icon::icon(QStringLiteral("bolt"), ink));
+    }
+  };
+  addNode(QString(), L::translate("自动选择"), std::nullopt);
+  nodes->addSeparator();
+  for (const NodeMeta& node : nodeMenuSource_.nodes) {
+    addNode(node.tag, Format::displayName(node.tag), node.region);
+  }
+  return nodes;
 }

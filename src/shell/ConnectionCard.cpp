@@ -8,9 +8,11 @@
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
 #include "ui/FittedText.h"
+#include "ui/FocusRing.h"
 #include "ui/Icon.h"
-#include "ui/SymbolView.h"
 #include "ui/Paint.h"
+#include "ui/ShownRefresh.h"
+#include "ui/SymbolView.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
@@ -32,7 +34,8 @@ QColor brandOrFallback() { return Theme::brand().value_or(kBrandFallback); }
 
 PowerButton::PowerButton(AppModel& m, QWidget* parent) : QAbstractButton(parent), m_(m) {
   setFixedSize(sizeHint());
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, kButton / 2, QMargins(kHalo, kHalo, kHalo, kHalo));
   connect(this, &QAbstractButton::clicked, this, [this] { Tasks::spawn(m_.toggleConnect()); });
   refresh();
 }
@@ -258,37 +261,56 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   bar->addWidget(modes_, 0, Qt::AlignVCenter);
   column->addWidget(bar_);
 
-  connect(&m_, &AppModel::changed, this, &ConnectionCard::refresh);
+  // Each poll announces the status and the rates again, every other one the
+  // node list: the card redraws for what changed, and only while it is seen.
+  (new ShownRefresh(this, [this] { refresh(); }))
+      ->on(&m_, &AppModel::statusChanged)
+      ->on(&m_, &AppModel::accountChanged)
+      ->on(&m_, &AppModel::nodesChanged)
+      ->on(&m_, &AppModel::busyChanged);
+  (new ShownRefresh(this, [this] { refreshRates(); }))
+      ->on(&m_, &AppModel::ratesChanged)
+      ->on(&m_, &AppModel::statusChanged);
   refresh();
 }
 
 void ConnectionCard::refresh() {
-  const bool connected = m_.connected();
-  const QString accountState = m_.accountState();
+  Shown shown{m_.connected(), m_.accountState(), m_.busy(), m_.nodes()};
+  if (shown == shown_) return;
+  const bool connected = shown.connected;
+  const QString& accountState = shown.accountState;
   status_->setText(statusLine(connected, accountState));
-  state_->setText(stateText(m_.busy(), connected));
-  const NodeLine line = nodeLine(connected, accountState, m_.nodes(), m_.autoShown());
+  state_->setText(stateText(shown.busy, connected));
+  const NodeLine line = nodeLine(connected, accountState, shown.nodes, m_.autoShown());
   node_->setText(line.text);
   flag_->setRegion(line.region);
   flag_->setVisible(line.region.has_value());
-  const Rate down = rate(connected ? m_.downRate() : 0, true);
-  const Rate up = rate(connected ? m_.upRate() : 0, false);
+  modes_->setOptions({{QStringLiteral("rule"), L::translate("规则")},
+                      {QStringLiteral("global"), L::translate("全局")}});
+  modes_->setSelection(m_.mode());
+  modes_->setEnabled(!shown.busy);
+  power_->refresh();
+  // Only what changed repaints: the card behind it stays as it is. The dot
+  // and the status line take their colours from the connection.
+  if (!shown_ || connected != shown_->connected) {
+    dot_->update();
+    status_->update();
+  }
+  shown_ = std::move(shown);
+  refreshRates();
+}
+
+void ConnectionCard::refreshRates() {
+  const bool connected = m_.connected();
+  const std::pair<double, double> rates{connected ? m_.downRate() : 0, connected ? m_.upRate() : 0};
+  if (rates == shownRates_) return;
+  shownRates_ = rates;
+  const Rate down = rate(rates.first, true);
+  const Rate up = rate(rates.second, false);
   downNumber_->setText(down.number);
   downLabel_->setText(down.label);
   upNumber_->setText(up.number);
   upLabel_->setText(up.label);
-  modes_->setOptions({{QStringLiteral("rule"), L::translate("规则")},
-                      {QStringLiteral("global"), L::translate("全局")}});
-  modes_->setSelection(m_.mode());
-  modes_->setEnabled(!m_.busy());
-  power_->refresh();
-  // Only what changed repaints: the card behind it stays as it is. The dot
-  // and the status line take their colours from the connection.
-  if (connected != shownConnected_) {
-    shownConnected_ = connected;
-    dot_->update();
-    status_->update();
-  }
 }
 
 QWidget* ConnectionCard::planBox() const { return plan_; }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class AppModel;
 class PlanBox;
@@ -79,12 +80,23 @@ class ConnectionCard : public QWidget {
   QString shownDownRate() const;
 
   void refresh();
+  void refreshRates();
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
 
  private:
+  // What the card was last drawn from; the node list compares by its data
+  // first, which an unchanged list shares with the model's.
+  struct Shown {
+    bool connected = false;
+    QString accountState;
+    bool busy = false;
+    NodeList nodes;
+    bool operator==(const Shown&) const = default;
+  };
+
   AppModel& m_;
   PowerButton* power_;
   QWidget* leftBox_;
@@ -100,5 +112,6 @@ class ConnectionCard : public QWidget {
   TextLine* upNumber_;
   TextLine* upLabel_;
   ModePicker* modes_;
-  std::optional<bool> shownConnected_;
+  std::optional<Shown> shown_;
+  std::optional<std::pair<double, double>> shownRates_;
 };

@@ -2,13 +2,16 @@
 
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/DialogRoom.h"
 #include "ui/Paint.h"
 #include "ui/ThinScrollBar.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -67,7 +70,9 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_ = ThinScrollBar::verticalArea(sheet_);
   scroll_->setWidgetResizable(false);
   layout->addWidget(scroll_);
-  setFocusPolicy(Qt::StrongFocus);
+  // A click on the dimmed page must not take the focus from the dialog, or
+  // Return would stop reaching its default button.
+  setFocusPolicy(Qt::NoFocus);
   hide();
 
   // Esc anywhere in the window while a dialog is open.
@@ -138,6 +143,34 @@ void DialogHost::focusInto(QWidget* view) {
   }
 }
 
+bool DialogHost::holdsFocus() const {
+  QWidget* focus = QApplication::focusWidget();
+  return view_ && focus && (focus == view_ || view_->isAncestorOf(focus));
+}
+
+void DialogHost::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (view_ && !holdsFocus()) focusInto(view_);
+}
+
+// Tab and Shift+Tab go round the dialog's own controls, never to the page
+// under it.
+bool DialogHost::focusNextPrevChild(bool next) {
+  if (!view_ || !isVisible()) return QWidget::focusNextPrevChild(next);
+  QWidget* start = holdsFocus() ? QApplication::focusWidget() : view_.data();
+  QWidget* w = start;
+  do {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    const bool takes = w && view_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+                       w->isVisibleTo(view_) && !w->focusProxy();
+    if (takes) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  } while (w && w != start);
+  return true;
+}
+
 void DialogHost::place() {
   if (!parentWidget()) return;
   setGeometry(parentWidget()->rect());
@@ -148,6 +181,7 @@ void DialogHost::place() {
   const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
   const int width = int(m_.dialogWidth());
   const int room = std::max(0, height() - 2 * kMargin);
+  DialogRoom::set(view_, room);
   int contentWidth = width;
   int contentHeight = heightAt(view_, width);
   if (contentHeight > room) {

@@ -10,7 +10,8 @@ class QScrollArea;
 // The one modal dialog of the main window: an overlay over the whole window
 // content that dims the page and holds the model's dialog, at the model's
 // width, on the surface colour. Esc dismisses it unless it is locked; clicks
-// on the dimmed page do nothing. Never a nested event loop.
+// on the dimmed page do nothing but hand the keyboard focus back to the
+// dialog, and Tab cycles within the dialog. Never a nested event loop.
 //
 // A dialog taller than the window scrolls inside its sheet rather than being
 // cut, and it receives the keyboard focus when it opens, so that Return
@@ -38,6 +39,8 @@ class DialogHost : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  bool focusNextPrevChild(bool next) override;
   void resizeEvent(QResizeEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,6 +49,7 @@ class DialogHost : public QWidget {
   void place();
   void dropView();
   void focusInto(QWidget* view);
+  bool holdsFocus() const;
 
   AppModel& m_;
   QWidget* sheet_;

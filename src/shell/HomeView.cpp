@@ -8,6 +8,7 @@
 #include "shell/NodesHeader.h"
 #include "shell/ShellWidgets.h"
 #include "ui/IconCircleButton.h"
+#include "ui/ShownRefresh.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -50,7 +51,8 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   area_ = new NodesArea(m_, this);
   column->addWidget(area_, 1);
 
-  connect(&m_, &AppModel::changed, this, &HomeView::refresh);
+  // The unread count lives in the page cache, which announces itself.
+  (new ShownRefresh(this, [this] { refresh(); }))->on(&m_, &AppModel::changed);
   refresh();
 }
 

@@ -242,38 +242,41 @@ std::optional<QImage> menuBarTemplate(const QImage& image, double points) {
   return out;
 }
 
-QImage dockIcon(const QImage& image) {
+QImage dockIcon(const QImage& image, int side) {
   bool hasBackground = false;
   bool square = false;
   if (const auto p = pixels(image, kDockGrid)) {
     hasBackground = background(*p).has_value();
     square = squareCorners(*p);
   }
-
-  QImage icon(kDockSide, kDockSide, QImage::Format_ARGB32_Premultiplied);
+  side = std::max(side, 1);
+  QImage icon(side, side, QImage::Format_ARGB32_Premultiplied);
   icon.fill(Qt::transparent);
 
+  // Drawn in the units of a 1024 square, scaled to the side asked for.
   // 824 square, centred across, 110 below and 90 above (drawn top-down here).
   const QRectF tile(100, kDockSide - 110 - 824, 824, 824);
   QPainterPath shape;
   shape.addRoundedRect(tile, 185, 185);
 
   constexpr int kShadowScale = 4;
-  QImage shadow(kDockSide / kShadowScale, kDockSide / kShadowScale,
-                QImage::Format_RGBA8888_Premultiplied);
+  const int shadowSide = std::max(1, side / kShadowScale);
+  QImage shadow(shadowSide, shadowSide, QImage::Format_RGBA8888_Premultiplied);
   shadow.fill(Qt::transparent);
   {
     QPainter sp(&shadow);
     sp.setRenderHint(QPainter::Antialiasing);
-    sp.scale(1.0 / kShadowScale, 1.0 / kShadowScale);
+    sp.scale(double(shadowSide) / kDockSide, double(shadowSide) / kDockSide);
     sp.translate(0, 10);
     sp.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.28f));
   }
-  blurAlpha(shadow, 3);
+  // Three pixels of the 256 shadow of a 1024 icon, as much at any size.
+  blurAlpha(shadow, std::max(1, int(std::lround(3.0 * shadowSide * kShadowScale / kDockSide))));
 
   QPainter painter(&icon);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(0, 0, kDockSide, kDockSide), shadow);
+  painter.drawImage(QRectF(0, 0, side, side), shadow);
+  painter.scale(double(side) / kDockSide, double(side) / kDockSide);
   painter.fillPath(shape, Qt::white);
 
   const double inset = !hasBackground ? 115.36 : (square ? 0.0 : -32.96);

@@ -48,8 +48,8 @@ bool squareCorners(const Pixels& p);
 // none when the logo gives no usable shape (too little or too much ink).
 std::optional<QImage> menuBarTemplate(const QImage& image, double points);
 
-// The application icon, 1024 × 1024 pixels. Never fails.
-QImage dockIcon(const QImage& image);
+// The application icon, side × side pixels (the full design is 1024). Never fails.
+QImage dockIcon(const QImage& image, int side = 1024);
 
 // Paints a template's alpha in one colour (the tray draws no template tinting itself).
 QImage tinted(const QImage& templateImage, const QColor& colour);

@@ -1,6 +1,10 @@
 #include "shell/NodeGrid.h"
 
+#include "ui/FocusRing.h"
+
 #include <QCursor>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QMoveEvent>
 #include <QResizeEvent>
 
@@ -14,12 +18,81 @@ qsizetype rowsFor(qsizetype cells) { return (cells + 1) / 2; }
 
 NodeGrid::NodeGrid(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // Tab reaches the grid; a click on a row leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
+}
+
+bool NodeGrid::ringAt(qsizetype index) const {
+  return index >= 0 && index == current_ && FocusRing::shows(this);
+}
+
+void NodeGrid::setCurrent(qsizetype index) {
+  if (count_ == 0) {
+    current_ = -1;
+  } else {
+    current_ = std::clamp<qsizetype>(index, 0, count_ - 1);
+    const QRect cell = cellRect(current_);
+    if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+      area->ensureVisible(cell.center().x(), cell.center().y(), 0, NodeRow::kHeight / 2);
+  }
+  for (qsizetype k = 0; k < shown_; ++k) pool_[k]->update();
+}
+
+qsizetype NodeGrid::pageCells() const {
+  const QWidget* viewport = parentWidget();
+  const int height = viewport ? viewport->height() : this->height();
+  return std::max<qsizetype>(1, height / NodeRow::kHeight) * 2;
+}
+
+void NodeGrid::step(qsizetype by) { setCurrent(std::max<qsizetype>(0, current_) + by); }
+
+void NodeGrid::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left: step(-1); return;
+    case Qt::Key_Right: step(1); return;
+    case Qt::Key_Up: step(-2); return;
+    case Qt::Key_Down: step(2); return;
+    case Qt::Key_PageUp: step(-pageCells()); return;
+    case Qt::Key_PageDown: step(pageCells()); return;
+    case Qt::Key_Home: setCurrent(0); return;
+    case Qt::Key_End: setCurrent(count_ - 1); return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (cellAt_ && current_ >= 0 && current_ < count_) NodeRow::choose(m_, cellAt_(current_));
+      return;
+    default: QWidget::keyPressEvent(event);
+  }
+}
+
+// The keyboard starts on the chosen node when it is in sight, else on the
+// first cell in sight: finding it elsewhere would mean making every cell.
+void NodeGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (current_ < 0 || current_ >= count_) {
+    qsizetype start = first_;
+    for (qsizetype k = 0; k < shown_; ++k) {
+      if (pool_[k]->chosen() && pool_[k]->geometry().intersects(visibleRegion().boundingRect())) {
+        start = first_ + k;
+        break;
+      }
+    }
+    setCurrent(start);
+    return;
+  }
+  setCurrent(current_);
+}
+
+void NodeGrid::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  for (qsizetype k = 0; k < shown_; ++k) pool_[k]->update();
 }
 
 void NodeGrid::setCells(qsizetype count, CellAt cellAt) {
   cellAt_ = std::move(cellAt);
   if (count != count_) {
     count_ = count;
+    if (current_ >= count_) current_ = count_ - 1;
     // The scroll area gives the grid at least this height, so it scrolls
     // over every cell; the list's order and contents change nothing here.
     setMinimumHeight(int(std::min<qsizetype>(rowsFor(count_) * NodeRow::kHeight, QWIDGETSIZE_MAX)));
@@ -80,6 +153,7 @@ void NodeGrid::placeRows() {
       pool_[k]->setData(std::move(data));
     }
     NodeRow* row = pool_[k];
+    row->setCell(index);
     row->setGeometry(cellRect(index));
     row->setVisible(true);
   }

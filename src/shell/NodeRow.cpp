@@ -4,7 +4,9 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
+#include "ui/FocusRing.h"
 #include "ui/Paint.h"
 #include "ui/ToolTip.h"
 
@@ -47,10 +49,18 @@ QColor NodeRow::latencyColour(const QString& latency) {
   return Theme::good();
 }
 
-void NodeRow::tapped() {
-  if (chosen()) return;
-  Tasks::spawn(m_.applyChoice(data_.tag, m_.mode()));
+void NodeRow::setCell(qsizetype index) {
+  if (index == cell_) return;
+  cell_ = index;
+  update();
 }
+
+void NodeRow::choose(AppModel& m, const Data& data) {
+  if (data.chosen) return;
+  Tasks::spawn(m.applyChoice(data.tag, m.mode()));
+}
+
+void NodeRow::tapped() { choose(m_, data_); }
 
 void NodeRow::enterEvent(QEnterEvent* event) {
   hover_ = true;
@@ -126,4 +136,7 @@ void NodeRow::paintEvent(QPaintEvent*) {
   if (isChosen) p.fillRect(QRectF(0, cy - 12, 2, 24), Theme::link());
   p.fillRect(QRectF(0, box.height() - 1, box.width(), 1), Theme::border());
   if (data_.column == 0) p.fillRect(QRectF(box.width() - 1, 0, 1, box.height()), Theme::border());
+  // The grid holds the keyboard's focus and says which cell has it.
+  const auto* grid = qobject_cast<const NodeGrid*>(parentWidget());
+  if (grid && grid->ringAt(cell_)) FocusRing::draw(p, box.adjusted(3, 3, -3, -3), 8);
 }

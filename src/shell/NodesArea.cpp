@@ -8,8 +8,9 @@
 #include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
 #include "ui/Icon.h"
-#include "ui/SymbolView.h"
+#include "ui/ShownRefresh.h"
 #include "ui/StyledButton.h"
+#include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
 
@@ -121,19 +122,26 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The grid is the list's one Tab stop.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   ThinScrollBar::install(scroll_);
-  // The card paints the background; everything inside stays see-through.
-  scroll_->setAttribute(Qt::WA_TranslucentBackground);
+  // The card paints the background; everything inside stays see-through
+  // (filling nothing, yet not marked as having no background: the card must
+  // be painted again beneath a row that changes).
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   grid_ = new NodeGrid(m_);
   grid_->setAutoFillBackground(false);
-  grid_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->setWidget(grid_);
   scroll_->viewport()->installEventFilter(this);
   stack->addWidget(scroll_);
 
-  connect(&m_, &AppModel::changed, this, &NodesArea::refresh);
+  // The grid follows the node list; the empty states also the connection
+  // and the account.
+  (new ShownRefresh(this, [this] { refresh(); }))
+      ->on(&m_, &AppModel::nodesChanged)
+      ->on(&m_, &AppModel::nodesLoadedChanged)
+      ->on(&m_, &AppModel::statusChanged)
+      ->on(&m_, &AppModel::accountChanged);
   refresh();
 }
 
@@ -150,6 +158,10 @@ QCoro::Task<> NodesArea::emptyAction(QString title) {
 }
 
 void NodesArea::refresh() {
+  // Every poll announces an unchanged list again; its data is the same then.
+  Shown shown{m_.connected(), m_.accountState(), m_.nodesLoaded(), m_.nodes()};
+  if (shown == shown_) return;
+  shown_ = std::move(shown);
   const NodeList& list = m_.nodes();
   shownEmpty_ = empty(m_.connected(), m_.accountState(), list, m_.nodesLoaded());
   emptyView_->setVisible(shownEmpty_.has_value());

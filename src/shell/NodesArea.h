@@ -59,7 +59,17 @@ class NodesArea : public QWidget {
  private:
   void maskViewport();
 
+  // What the area was last drawn from.
+  struct Shown {
+    bool connected = false;
+    QString accountState;
+    bool nodesLoaded = false;
+    NodeList nodes;
+    bool operator==(const Shown&) const = default;
+  };
+
   AppModel& m_;
+  std::optional<Shown> shown_;
   std::optional<Empty> shownEmpty_;
   QWidget* emptyView_;
   TextLine* emptyTitle_;

@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "shell/ShellWidgets.h"
+#include "ui/ShownRefresh.h"
 #include "ui/StyledButton.h"
 
 #include <QBoxLayout>
@@ -27,7 +28,7 @@ NodesHeader::NodesHeader(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
   row->addWidget(update_, 0, Qt::AlignVCenter);
   row->addStretch(1);
   row->addWidget(latency_, 0, Qt::AlignVCenter);
-  connect(&m_, &AppModel::changed, this, &NodesHeader::refresh);
+  (new ShownRefresh(this, [this] { refresh(); }))->on(&m_, &AppModel::nodesChanged);
   refresh();
 }
 

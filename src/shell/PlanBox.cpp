@@ -8,6 +8,7 @@
 #include "richtext/HTMLInlineText.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
+#include "ui/ShownRefresh.h"
 #include "ui/StyledButton.h"
 
 #include <QBoxLayout>
@@ -217,7 +218,7 @@ PlanBox::PlanBox(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   connect(name_, &PlanNameText::clicked, this, &PlanBox::nameClicked);
   connect(name_, &PlanNameText::hoverChanged, this, [this](bool hover) {
     hoverName_ = hover;
-    refresh();
+    refreshName();
   });
   title->addWidget(name_, 1);
   title->addSpacing(0);
@@ -239,18 +240,32 @@ PlanBox::PlanBox(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   column->addWidget(note_);
   column->addStretch(1);
 
-  connect(&m_, &AppModel::changed, this, &PlanBox::refresh);
+  // The box shows the account; whether a reset is offered also depends on
+  // the plans the store has loaded, which the page cache announces.
+  (new ShownRefresh(this, [this] { refresh(); }))
+      ->on(&m_, &AppModel::accountChanged)
+      ->on(&m_, &AppModel::accountErrorChanged);
+  (new ShownRefresh(this, [this] { refreshReset(); }))->on(&m_, &AppModel::changed);
   refresh();
+}
+
+void PlanBox::refreshName() {
+  const std::optional<Account>& account = m_.account();
+  name_->set(account, planName(account, m_.accountError(), name_->plainName(account)),
+             hoverName_ && account.has_value());
+  name_->setCursor(account ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PlanBox::refreshReset() {
+  const bool offered = canResetTraffic();
+  if (reset_->isHidden() == offered) reset_->setVisible(offered);
 }
 
 void PlanBox::refresh() {
   const std::optional<Account>& account = m_.account();
   const std::optional<QString>& error = m_.accountError();
-  name_->set(account, planName(account, error, name_->plainName(account)),
-             hoverName_ && account.has_value());
-  name_->setCursor(account ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  reset_->setText(L::translate("重置流量"));
-  reset_->setVisible(canResetTraffic());
+  refreshName();
+  refreshReset();
   renew_->setVisible(account.has_value());
   if (account) renew_->setText(renewTitle(*account));
   dates_->setText(dates(account, error));

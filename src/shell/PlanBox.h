@@ -85,12 +85,15 @@ class PlanBox : public QWidget {
   QString shownNote() const;
   bool usageShown() const;
 
+  // Everything the account decides.
   void refresh();
 
  private:
   void nameClicked();
   void renewClicked();
   bool canResetTraffic() const;
+  void refreshName();
+  void refreshReset();
   void resetTraffic();
   void renew();
 

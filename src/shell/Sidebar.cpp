@@ -5,8 +5,10 @@
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
 #include "ui/FittedText.h"
+#include "ui/FocusRing.h"
 #include "ui/Icon.h"
 #include "ui/Paint.h"
+#include "ui/ShownRefresh.h"
 #include "ui/TextFit.h"
 
 #include <QBoxLayout>
@@ -17,7 +19,9 @@ SidebarItem::SidebarItem(bool selected, QString icon, QString title, QWidget* pa
     : QAbstractButton(parent), selected_(selected), icon_(std::move(icon)), title_(std::move(title)) {
   setFixedHeight(44);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches the pages; a click does not take the focus from a field.
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, 10);
 }
 
 void SidebarItem::setSelected(bool selected) {
@@ -154,7 +158,12 @@ Sidebar::Sidebar(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   footer->addWidget(footer_);
   column->addWidget(footerBox_);
 
-  connect(&m_, &AppModel::changed, this, &Sidebar::refresh);
+  // What the sidebar shows: the name, version, page and connection.
+  (new ShownRefresh(this, [this] { refresh(); }))
+      ->on(&m_, &AppModel::helloChanged)
+      ->on(&m_, &AppModel::infoChanged)
+      ->on(&m_, &AppModel::pageChanged)
+      ->on(&m_, &AppModel::statusChanged);
   refresh();
 }
 
@@ -172,7 +181,11 @@ void Sidebar::refresh() {
     footer_->setText(footerText(name, m_.info(), m_.hello()));
   }
   for (qsizetype i = 0; i < items_.size(); ++i) items_[i]->setSelected(m_.page() == pages_[i]);
-  state_->setText(m_.connected() ? L::translate("已连接") : L::translate("未连接"));
+  // Every poll announces the status again: the dot repaints only for a new state.
+  const bool connected = m_.connected();
+  if (connected == shownConnected_) return;
+  shownConnected_ = connected;
+  state_->setText(connected ? L::translate("已连接") : L::translate("未连接"));
   dot_->update();
 }
 

@@ -65,6 +65,7 @@ class Sidebar : public QWidget {
   // leaves them alone costs nothing, however long the name is.
   std::optional<QString> shownName_;
   QString shownVersion_;
+  std::optional<bool> shownConnected_;
   QList<SidebarItem*> items_;
   QList<Page> pages_;
   QWidget* divider_ = nullptr;

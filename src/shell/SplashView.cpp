@@ -11,6 +11,8 @@
 #include <QBoxLayout>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // The rounded icon made from the logo, kept while the same logo is shown.
@@ -27,9 +29,10 @@ class SplashLogo : public QWidget {
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QImage& logo = m_.logo();
     if (!logo.isNull()) {
-      if (logo.cacheKey() != madeFrom_) {
+      const int side = int(std::ceil(width() * devicePixelRatioF()));
+      if (logo.cacheKey() != madeFrom_ || icon_.width() != side) {
         madeFrom_ = logo.cacheKey();
-        icon_ = LogoArt::dockIcon(logo);
+        icon_ = LogoArt::dockIcon(logo, side);
       }
       p.drawImage(QRectF(rect()), icon_);
       return;
@@ -43,7 +46,7 @@ class SplashLogo : public QWidget {
     static const QImage blank = [] {
       QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::transparent);
-      return LogoArt::dockIcon(image);
+      return LogoArt::dockIcon(image, 2 * 104);
     }();
     p.drawImage(QRectF(rect()), blank);
     LogoTile::paintLogo(p, QRectF(rect()).adjusted(26, 24, -26, -28), QImage(), m_.appName());

@@ -224,7 +224,7 @@ QCoro::Task<> UpdateDialog::primary() {
   std::optional<QString> failure;
   try {
     if (install) {
-      co_await m_.core.send<AdvancedOK>(QStringLiteral("POST"), QStringLiteral("/v1/update/install"));
+      co_await m_.core.installUpdate();
       if (!self) co_return;
       installing_ = true;
     } else {

@@ -222,8 +222,7 @@ QCoro::Task<> CashierPage::load() {
     if (!self) co_return;
     order_ = loaded;
     if (!methods_) {
-      std::optional<QList<PayMethod>> list = co_await m_.core.send<std::optional<QList<PayMethod>>>(
-          QStringLiteral("GET"), ShopKeys::payMethodsPath());
+      std::optional<QList<PayMethod>> list = co_await m_.core.live(CoreClient::payMethods());
       if (!self) co_return;
       methods_ = list.value_or(QList<PayMethod>());
     }

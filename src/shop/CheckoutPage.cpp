@@ -257,7 +257,7 @@ QCoro::Task<> CheckoutPage::loadMethods() {
   PageLoadOptions options;
   options.authIsOrdinary = true;  // the failure shows on the page like any other
   const PageLoad load =
-      co_await m_.loadPage<QList<PayMethod>>(ShopKeys::payMethods(), ShopKeys::payMethodsPath(),
+      co_await m_.loadPage<QList<PayMethod>>(ShopKeys::payMethods(), CoreClient::payMethods(),
                                              Freshness::payMethods(), false, present, options);
   if (!self) co_return;
   if (load.error && (!methods_ || methods_->isEmpty())) {

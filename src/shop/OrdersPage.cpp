@@ -168,7 +168,7 @@ QCoro::Task<> OrdersPage::load(bool force) {
     self->refresh();
   };
   const PageLoad load = co_await m_.loadPage<QList<Order>>(
-      ShopKeys::orders(), ShopKeys::ordersPath(), Freshness::orders(), force, present);
+      ShopKeys::orders(), CoreClient::orders(), Freshness::orders(), force, present);
   if (!self || m_.signInGeneration() != generation || load.authEnded) co_return;
   if (load.error) {
     // With a list on screen a failure stays silent.

@@ -9,6 +9,7 @@
 #include "shop/ShopActions.h"
 #include "shop/ShopParts.h"
 #include "ui/HoverButton.h"
+#include "ui/ShownRefresh.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 
@@ -64,7 +65,8 @@ PendingOrderBanner::PendingOrderBanner(AppModel& m, QWidget* parent) : QWidget(p
   column->setContentsMargins(0, 16, 0, 0);
   column->addWidget(strip_);
 
-  connect(&m_, &AppModel::changed, this, &PendingOrderBanner::refresh);
+  // The order list lives in the page cache, which announces itself.
+  (new ShownRefresh(this, [this] { refresh(); }))->on(&m_, &AppModel::changed);
   refresh();
 }
 

@@ -76,7 +76,7 @@ QString PlanCard::priceText() const {
   const std::optional<PlanPeriod> price = plan_.fromPrice();
   if (!price) return L::translate("暂不可购买");
   return Format::price(price->amount) + QStringLiteral(" / ") +
-         L::translate(price->label.value_or(QString()));
+         L::translate(price->label.value_or(QString()), L::Role::price);
 }
 
 QWidget* PlanCard::priceRow() {
@@ -89,8 +89,9 @@ QWidget* PlanCard::priceRow() {
         ShopParts::text(Format::price(price->amount), 24, QFont::DemiBold, Theme::text), 0,
         Qt::AlignBottom);
     layout->addWidget(
-        ShopParts::text(QStringLiteral(" / ") + L::translate(price->label.value_or(QString())), 12,
-                        QFont::Normal, Theme::text),
+        ShopParts::text(
+            QStringLiteral(" / ") + L::translate(price->label.value_or(QString()), L::Role::price),
+            12, QFont::Normal, Theme::text),
         0, Qt::AlignBottom);
   } else {
     layout->addWidget(

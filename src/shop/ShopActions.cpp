@@ -51,8 +51,7 @@ QCoro::Task<> ShopActions::renewTask() {
   const quint64 generation = m_.signInGeneration();
   std::optional<QList<StorePlan>> plans;
   try {
-    plans = co_await m_.core.send<std::optional<QList<StorePlan>>>(QStringLiteral("GET"),
-                                                                   ShopKeys::plansPath());
+    plans = co_await m_.core.live(CoreClient::plans());
   } catch (...) {
     // Any failure leads to the store, where the user can choose.
   }
@@ -79,8 +78,7 @@ QCoro::Task<> ShopActions::resetTrafficTask() {
   if (!plans) {
     std::exception_ptr error;
     try {
-      plans = co_await m_.core.send<std::optional<QList<StorePlan>>>(QStringLiteral("GET"),
-                                                                     ShopKeys::plansPath());
+      plans = co_await m_.core.live(CoreClient::plans());
     } catch (...) {
       error = std::current_exception();
     }
@@ -150,7 +148,7 @@ QCoro::Task<> ShopActions::refreshTask(bool force) {
   PageLoadOptions options;
   options.authIsOrdinary = true;  // a background refresh never ends the sign-in
   options.announce = true;
-  co_await m_.loadPage<QList<Order>>(ShopKeys::orders(), ShopKeys::ordersPath(),
+  co_await m_.loadPage<QList<Order>>(ShopKeys::orders(), CoreClient::orders(),
                                      Freshness::orders(), force, {}, options);
 }
 
@@ -205,8 +203,7 @@ QCoro::Task<> ShopActions::followUp(qint64 change) {
     co_await m_.clock().sleep(delay);
     if (superseded()) co_return;
     try {
-      NodeList nodes = co_await m_.core.send<NodeList>(QStringLiteral("POST"),
-                                                       QStringLiteral("/v1/nodes/update"));
+      NodeList nodes = co_await m_.core.updateNodes();
       if (self && model && model->signInGeneration() == generation) m_.setNodes(nodes);
     } catch (...) {
       // The account reload and the plans' removal still follow.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The page-cache entries and list paths of the shop. Each entry is stored
+// The page-cache entries of the shop. Each entry is stored
 // with exactly the type its readers ask for, or a typed read finds nothing:
 //   "plans"      QList<StorePlan>
 //   "orders"     QList<Order>
@@ -25,16 +25,6 @@ inline QString planChange() {
 // The wallet's invitation data; the shop only marks it stale.
 inline QString invite() {
   return QStringLiteral("invite");
-}
-
-inline QString plansPath() {
-  return QStringLiteral("/v1/shop/plans");
-}
-inline QString ordersPath() {
-  return QStringLiteral("/v1/orders");
-}
-inline QString payMethodsPath() {
-  return QStringLiteral("/v1/shop/payment-methods");
 }
 
 }  // namespace ShopKeys

@@ -65,7 +65,7 @@ QCoro::Task<> StorePage::load() {
     if (self) self->showPlans(plans);
   };
   const PageLoad load = co_await m_.loadPage<QList<StorePlan>>(
-      ShopKeys::plans(), ShopKeys::plansPath(), Freshness::plans(), false, present);
+      ShopKeys::plans(), CoreClient::plans(), Freshness::plans(), false, present);
   if (!self) co_return;
   // A failure shows only while no list has arrived; it never becomes a toast.
   if (load.error && !plans_) {

@@ -21,7 +21,6 @@
 namespace {
 
 const QString kKey = QStringLiteral("notices");
-const QString kPath = QStringLiteral("/v1/notices");
 
 QString countText(int total, int unread) {
   if (unread == 0) return L::format(QStringLiteral("%d 条公告 · 全部已读"), total);
@@ -55,8 +54,8 @@ QCoro::Task<> NoticesPage::load() {
   std::function<void(const QList<Notice>&)> present = [self](const QList<Notice>& notices) {
     if (self) self->showNotices(notices);
   };
-  const PageLoad outcome =
-      co_await m_.loadPage<QList<Notice>>(kKey, kPath, Freshness::notices(), false, present);
+  const PageLoad outcome = co_await m_.loadPage<QList<Notice>>(
+      kKey, CoreClient::notices(), Freshness::notices(), false, present);
   if (!self) co_return;
   const std::optional<QString> before = error_;
   if (outcome.fresh || outcome.loaded) {

@@ -3,15 +3,15 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "model/Appearance.h"
 #include "model/Tasks.h"
-#include "ui/TextLabel.h"
+#include "support/LocalChatWindow.h"
 
-#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -113,21 +113,6 @@ QString gbText(qint64 bytes) {
 }
 
 }  // namespace
-
-// The panel window: hands its closing to the chat.
-class SupportChat::Panel : public QWidget {
- public:
-  explicit Panel(SupportChat& chat) : chat_(chat) {}
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    QWidget::closeEvent(event);
-    chat_.windowWillClose();
-  }
-
- private:
-  SupportChat& chat_;
-};
 
 // --- Rules -----------------------------------------------------------------------------
 
@@ -247,13 +232,17 @@ QRect SupportChat::frameBeside(const QRect& mainFrame) {
                mainFrame.y() + mainFrame.height() - kInset - height, kWidth, height);
 }
 
+QRect SupportChat::frameCentred(const QRect& area) {
+  return QRect(area.center() - QPoint(kWidth / 2, kHeight / 2), QSize(kWidth, kHeight));
+}
+
 // --- The panel -------------------------------------------------------------------------
 
 SupportChat* SupportChat::current() {
   return currentChat();
 }
 
-SupportChat* SupportChat::open(AppModel& model, const QString& url, ChatWebFactory* engine,
+SupportChat* SupportChat::open(AppModel& model, const QString& url, ChatEngine* engine,
                                std::function<QWidget*()> mainWindow) {
   if (SupportChat* old = currentChat()) old->close();
   auto* chat = new SupportChat(model, url, engine, std::move(mainWindow));
@@ -269,33 +258,9 @@ bool SupportChat::raiseCurrent() {
   return true;
 }
 
-SupportChat::SupportChat(AppModel& model, const QString& url, ChatWebFactory* engine,
+SupportChat::SupportChat(AppModel& model, const QString& url, ChatEngine* engine,
                          std::function<QWidget*()> mainWindow)
     : model_(model), url_(url), mainWindow_(std::move(mainWindow)), openedIn_(model.phase().kind) {
-  panel_ = new Panel(*this);
-  panel_->setObjectName(QStringLiteral("SupportChat"));
-  panel_->setWindowFlag(Qt::Tool);
-  panel_->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
-  panel_->setWindowTitle(L::translate(QStringLiteral("在线客服")));
-  panel_->resize(kWidth, kHeight);
-
-  auto* layout = new QVBoxLayout(panel_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  status_ = new TextLabel(L::translate(QStringLiteral("正在连接客服…")), 12, QFont::Normal,
-                          Theme::secondary);
-  status_->setMode(TextLabel::Mode::wrap);
-  status_->setMaximumLines(3);
-  status_->setAlignment(Qt::AlignHCenter);
-  status_->setMaximumWidth(kWidth - 48);
-  // The label in the middle of the panel; the page takes its place whole.
-  statusBox_ = new QWidget;
-  auto* centre = new QVBoxLayout(statusBox_);
-  centre->addStretch(1);
-  centre->addWidget(status_, 0, Qt::AlignHCenter);
-  centre->addStretch(1);
-  layout->addWidget(statusBox_, 1);
-
   if (engine) {
     const std::optional<QString> email = model_.account() ? model_.account()->email : std::nullopt;
     ChatProfile profile;
@@ -304,15 +269,23 @@ SupportChat::SupportChat(AppModel& model, const QString& url, ChatWebFactory* en
       profile.storageName = profileID(email).toString(QUuid::WithoutBraces);
     }
     profile.userAgentSuffix = fromLatin1(kUserAgentSuffix);
-    web_ = engine->create(profile, *this, panel_);
-    web_->hide();
-    layout->addWidget(web_, 1);
+    profile.applicationName = QCoreApplication::applicationName();
+    profile.organizationName = QCoreApplication::organizationName();
+    window_ = engine->open(profile, *this);
+    hasEngine_ = window_ != nullptr;
+  }
+  if (window_) {
+    window_->setTitle(L::translate(QStringLiteral("在线客服")));
+    window_->setDark(Theme::isDark());
+    setStatus(L::translate(QStringLiteral("正在连接客服…")));
   } else {
-    status_->setText(
-        L::translate(QStringLiteral("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件")));
+    useLocalWindow();
   }
 
   connect(&model_, &AppModel::phaseChanged, this, &SupportChat::followPhase);
+  connect(Appearance::notifier(), &Appearance::Signals::changed, this, [this](bool dark) {
+    if (window_) window_->setDark(dark);
+  });
   // The model goes with the program: so does the chat.
   connect(&model_, &QObject::destroyed, this, [this] { delete this; });
 }
@@ -321,7 +294,20 @@ SupportChat::~SupportChat() {
   closing_ = true;
   if (currentChat() == this) currentChat() = nullptr;
   if (attachedTo_) attachedTo_->removeEventFilter(this);
-  delete panel_;
+  window_.reset();
+}
+
+void SupportChat::useLocalWindow() {
+  window_ = std::make_unique<LocalChatWindow>(static_cast<ChatWindowEvents&>(*this));
+  hasEngine_ = false;
+  window_->setTitle(L::translate(QStringLiteral("在线客服")));
+  setStatus(
+      L::translate(QStringLiteral("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件")));
+}
+
+void SupportChat::setStatus(const QString& text) {
+  statusText_ = text;
+  window_->setStatus(text);
 }
 
 void SupportChat::followPhase() {
@@ -329,31 +315,28 @@ void SupportChat::followPhase() {
   if (phase == AppModel::Phase::auth || phase.kind != openedIn_) close();
 }
 
-void SupportChat::place() {
+ChatPlacement SupportChat::placement() const {
   QWidget* window = mainWindow_ ? mainWindow_() : nullptr;
-  if (window && window->isVisible()) {
-    const QRect frame = frameBeside(window->frameGeometry());
-    // A tool window of the main window stays above it.
-    panel_->setParent(window, panel_->windowFlags() | Qt::Tool);
-    panel_->resize(frame.size());
-    panel_->move(frame.topLeft());
-    attachedTo_ = window;
-    attachedAt_ = window->pos();
-    window->installEventFilter(this);
-    return;
-  }
-  panel_->resize(kWidth, kHeight);
+  if (window && window->isVisible()) return {frameBeside(window->frameGeometry()), window};
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen) {
-    const QRect area = screen->availableGeometry();
-    panel_->move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-  }
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, kWidth, kHeight);
+  return {frameCentred(area), nullptr};
+}
+
+void SupportChat::place() {
+  const ChatPlacement where = placement();
+  window_->place(where);
+  if (attachedTo_) attachedTo_->removeEventFilter(this);
+  attachedTo_ = where.beside;
+  if (!where.beside) return;
+  attachedAt_ = where.beside->pos();
+  where.beside->installEventFilter(this);
 }
 
 bool SupportChat::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == attachedTo_ && event->type() == QEvent::Move && panel_) {
+  if (watched == attachedTo_ && event->type() == QEvent::Move && window_) {
     const QPoint now = attachedTo_->pos();
-    panel_->move(panel_->pos() + (now - attachedAt_));
+    window_->moveBy(now - attachedAt_);
     attachedAt_ = now;
   }
   return QObject::eventFilter(watched, event);
@@ -361,9 +344,8 @@ bool SupportChat::eventFilter(QObject* watched, QEvent* event) {
 
 void SupportChat::show() {
   place();
-  panel_->show();
   raise();
-  if (!web_) return;
+  if (!hasEngine_) return;
   const std::optional<QString> email = model_.account() ? model_.account()->email : std::nullopt;
   const QUrl address(withEmail(url_, email), QUrl::TolerantMode);
   if (!address.isValid() || address.isEmpty()) {
@@ -371,26 +353,23 @@ void SupportChat::show() {
     failed({ChatLoadFailure::Domain::other, 0, QString()});
     return;
   }
-  web_->load(address);
+  window_->load(address);
   Tasks::spawn(timeOutLater(++load_));
 }
 
 void SupportChat::raise() {
-  if (!panel_) return;
-  panel_->show();
-  panel_->raise();
-  panel_->activateWindow();
+  if (window_) window_->show();
 }
 
 void SupportChat::close() {
-  if (panel_ && !closing_) panel_->close();
+  if (!closing_) windowWillClose();
 }
 
 QCoro::Task<> SupportChat::timeOutLater(quint64 load) {
   QPointer<SupportChat> self(this);
   co_await model_.clock().sleep(kLoadTimeoutMs);
-  if (!self || load != load_ || pageShown_ || failed_) co_return;
-  if (web_) web_->stop();
+  if (!self || closing_ || load != load_ || pageShown_ || failed_ || !hasEngine_) co_return;
+  window_->stop();
   failed({ChatLoadFailure::Domain::connection, 0, QStringLiteral("timed out")});
 }
 
@@ -398,8 +377,8 @@ void SupportChat::windowWillClose() {
   if (closing_) return;
   closing_ = true;
   if (attachedTo_) attachedTo_->removeEventFilter(this);
-  if (web_) web_->stop();
-  disconnect(&model_, nullptr, this, nullptr);
+  if (window_) window_->stop();
+  disconnect(&model_, &AppModel::phaseChanged, this, nullptr);
   if (currentChat() == this) currentChat() = nullptr;
   deleteLater();
 }
@@ -417,11 +396,10 @@ void SupportChat::newWindowRequested(const QUrl& url) {
 }
 
 void SupportChat::navigationFinished(const QUrl&) {
-  if (!web_) return;
+  if (!hasEngine_) return;
   pageShown_ = true;
-  web_->show();
-  statusBox_->hide();
-  if (isVendorPage(web_->url())) web_->runScript(crispScript(model_.account()));
+  window_->showPage();
+  if (isVendorPage(window_->url())) window_->runScript(crispScript(model_.account()));
 }
 
 void SupportChat::navigationFailed(const ChatLoadFailure& failure) {
@@ -429,14 +407,31 @@ void SupportChat::navigationFailed(const ChatLoadFailure& failure) {
 }
 
 void SupportChat::failed(const ChatLoadFailure& failure) {
-  if (pageShown_) return;
+  if (pageShown_ || !hasEngine_) return;
   failed_ = true;
   const std::optional<qint64> skew = model_.status().clock_skew;
   if (isTLSError(failure) && skew && std::llabs(*skew) >= kSkewLimit) {
-    status_->setText(L::translate(QString::fromUtf8(L::byPlatform(
+    setStatus(L::translate(QString::fromUtf8(L::byPlatform(
         L::key("系统时间不对，客服页面打不开。请在系统设置 → 通用 → 日期与时间里打开「自动设置时间和日期」，然后重新打开"),
         L::key("系统时间不对，客服页面打不开。请在桌面的日期与时间设置里打开自动同步时间，然后重新打开")))));
     return;
   }
-  status_->setText(L::translate(QStringLiteral("客服页面加载失败，请检查网络后重新打开")));
+  setStatus(L::translate(QStringLiteral("客服页面加载失败，请检查网络后重新打开")));
+}
+
+void SupportChat::windowClosed() {
+  windowWillClose();
+}
+
+void SupportChat::windowLost() {
+  if (closing_ || !hasEngine_) return;
+  // The engine's window is gone: the program's own says so in its place.
+  // Later, since the window being lost is the one reporting it.
+  hasEngine_ = false;
+  QTimer::singleShot(0, this, [this] {
+    if (closing_) return;
+    useLocalWindow();
+    place();
+    raise();
+  });
 }

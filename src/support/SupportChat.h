@@ -2,7 +2,7 @@
 
 #include "core/AccountModels.h"
 #include "model/AppModel.h"
-#include "support/ChatWebEngine.h"
+#include "support/ChatWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,9 +12,9 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class TextLabel;
 class QWidget;
 
 // The live-chat panel: a small window beside the main window that shows the
@@ -24,9 +24,11 @@ class QWidget;
 // it, and so does any change of the phase (a sign-out, or a guest signing
 // in), so that one account's chat never carries over into another's.
 //
-// The web engine is a plug-in loaded on the first chat; without a working
-// plug-in the panel says so in place of the page.
-class SupportChat : public QObject, private ChatWebEvents {
+// This object decides; its window (ChatWindow) shows. The web engine's window
+// runs in a helper program that ends with the chat; where the engine cannot
+// run, or its helper ends by itself, a window of the program says so in place
+// of the page.
+class SupportChat : public QObject, private ChatWindowEvents {
   Q_OBJECT
 
  public:
@@ -36,18 +38,19 @@ class SupportChat : public QObject, private ChatWebEvents {
   static constexpr const char* kUserAgentSuffix = "Version/18.0 Safari/605.1.15";
   static constexpr qint64 kLoadTimeoutMs = 60'000;
 
-  // Builds the panel, its label and (when the engine loads) its web view;
-  // shows and loads nothing. mainWindow gives the window to sit beside (null
-  // or hidden: the panel is centred on the screen). A null engine stands for
-  // a missing plug-in.
-  SupportChat(AppModel& model, const QString& url, ChatWebFactory* engine,
+  // Builds the panel's window, with its status line; shows and loads
+  // nothing. mainWindow gives the window to sit beside (null or hidden: the
+  // panel is centred on the screen). A null engine, or one that cannot start,
+  // gives the program's own window with the message that the web component
+  // is missing.
+  SupportChat(AppModel& model, const QString& url, ChatEngine* engine,
               std::function<QWidget*()> mainWindow);
   ~SupportChat() override;
 
   // The open panel, or null.
   static SupportChat* current();
   // Replaces the open panel (if any) with a new one for the address and shows it.
-  static SupportChat* open(AppModel& model, const QString& url, ChatWebFactory* engine,
+  static SupportChat* open(AppModel& model, const QString& url, ChatEngine* engine,
                            std::function<QWidget*()> mainWindow);
   // Brings the open panel to the front; false when none is open.
   static bool raiseCurrent();
@@ -63,10 +66,12 @@ class SupportChat : public QObject, private ChatWebEvents {
   void failed(const ChatLoadFailure& failure);
 
   QString url() const { return url_; }
-  QWidget* panel() const { return panel_; }
-  // Null while the engine did not load.
-  ChatWebView* web() const { return web_; }
-  TextLabel* status() const { return status_; }
+  ChatWindow* window() const { return window_.get(); }
+  // Whether the window is the engine's (false: the program's own, which
+  // only says why there is no page).
+  bool hasEngine() const { return hasEngine_; }
+  // The status line's text.
+  QString statusText() const { return statusText_; }
   bool pageShown() const { return pageShown_; }
 
   // --- Rules -------------------------------------------------------------------------
@@ -91,20 +96,26 @@ class SupportChat : public QObject, private ChatWebEvents {
   // 20 inside its right and bottom edges, its height the window's less 80,
   // kept within 320 and 560.
   static QRect frameBeside(const QRect& mainFrame);
+  // Where it sits on its own: 380 by 560, centred in the area.
+  static QRect frameCentred(const QRect& area);
 
  protected:
   // Follows the main window while attached to it.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class Panel;
-
-  // ChatWebEvents
+  // ChatWindowEvents
   bool allowsNavigation(const QUrl& url) override;
   void newWindowRequested(const QUrl& url) override;
   void navigationFinished(const QUrl& url) override;
   void navigationFailed(const ChatLoadFailure& failure) override;
+  void windowClosed() override;
+  void windowLost() override;
 
+  // Makes the program's own window, saying that the web component is missing.
+  void useLocalWindow();
+  void setStatus(const QString& text);
+  ChatPlacement placement() const;
   void place();
   void followPhase();
   void windowWillClose();
@@ -113,10 +124,9 @@ class SupportChat : public QObject, private ChatWebEvents {
   AppModel& model_;
   QString url_;
   std::function<QWidget*()> mainWindow_;
-  QPointer<QWidget> panel_;
-  QPointer<ChatWebView> web_;
-  TextLabel* status_ = nullptr;
-  QWidget* statusBox_ = nullptr;
+  std::unique_ptr<ChatWindow> window_;
+  bool hasEngine_ = false;
+  QString statusText_;
   QPointer<QWidget> attachedTo_;
   QPoint attachedAt_;
   AppModel::Phase::Kind openedIn_;

@@ -2,21 +2,16 @@
 
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "support/ChatWebLoader.h"
+#include "support/ChatHelperEngine.h"
 #include "support/NoticesPage.h"
 #include "support/SupportChat.h"
 #include "support/TicketsPage.h"
 #include "support/UnreadNotices.h"
 
-#include <QDebug>
-
-SupportFeature::EngineSource SupportFeature::pluginEngine() {
-  return [] {
-    // The web engine loads here, with the first chat, and not before.
-    const ChatWebLoader::Result& engine = ChatWebLoader::shared();
-    if (!engine.factory)
-      qWarning().noquote() << "live chat: no web view plug-in:" << engine.problem;
-    return engine.factory;
+SupportFeature::EngineSource SupportFeature::helperEngine() {
+  return []() -> ChatEngine* {
+    static ChatHelperEngine engine;
+    return &engine;
   };
 }
 

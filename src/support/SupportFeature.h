@@ -3,7 +3,7 @@
 #include <functional>
 
 class AppModel;
-class ChatWebFactory;
+class ChatEngine;
 class QWidget;
 
 // What the support layer adds to the program: the ticket list and the live
@@ -11,13 +11,14 @@ class QWidget;
 // bell and the unread check that lights the bell's dot.
 namespace SupportFeature {
 
-// Where the chat's web engine comes from: the plug-in, loaded on first use.
-using EngineSource = std::function<ChatWebFactory*()>;
-EngineSource pluginEngine();
+// Where the chat's web engine comes from: the chat helper program, checked
+// and started for each chat.
+using EngineSource = std::function<ChatEngine*()>;
+EngineSource helperEngine();
 
 // Fills the support slots and hooks of m; called by the composition root.
 // mainWindow gives the window the chat panel sits beside (null when none).
 void install(AppModel& m, std::function<QWidget*()> mainWindow,
-             EngineSource engine = pluginEngine());
+             EngineSource engine = helperEngine());
 
 }  // namespace SupportFeature

@@ -7,9 +7,11 @@
 #include "support/TicketBubble.h"
 #include "support/TicketText.h"
 #include "ui/DialogParts.h"
+#include "ui/DialogRoom.h"
 #include "ui/Forms.h"
 #include "ui/Headers.h"
 #include "ui/Paint.h"
+#include "ui/IconCircleButton.h"
 #include "ui/StyledButton.h"
 #include "ui/TextEditorBox.h"
 #include "ui/TextLabel.h"
@@ -24,10 +26,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kRefreshMs = 30'000;
 constexpr int kMessagesHeight = 340;
+constexpr int kMessagesFloor = 200;
 constexpr int kEditorHeight = 76;
 
 // The recessed box behind the messages.
@@ -50,7 +55,8 @@ TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, Q
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
   layout->addWidget(buildHeader());
-  layout->addWidget(buildMessages());
+  well_ = buildMessages();
+  layout->addWidget(well_);
   layout->addWidget(buildReply());
 
   // Ctrl+Return (Command-Return on macOS) sends, while sending is possible.
@@ -67,6 +73,21 @@ TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, Q
 }
 
 TicketChat::~TicketChat() = default;
+
+bool TicketChat::event(QEvent* event) {
+  if (DialogRoom::changed(event)) fitMessages();
+  return QWidget::event(event);
+}
+
+void TicketChat::fitMessages() {
+  const std::optional<int> room = DialogRoom::of(this);
+  if (!room) return;
+  const QMargins margins = layout()->contentsMargins();
+  const int rest = margins.top() + margins.bottom() + parts_.close->parentWidget()->sizeHint().height() +
+                   (parts_.replyArea->isHidden() ? 0 : parts_.replyArea->sizeHint().height());
+  const int height = std::clamp(*room - rest, kMessagesFloor, kMessagesHeight);
+  if (height != well_->height()) well_->setFixedHeight(height);
+}
 
 // --- Building ----------------------------------------------------------------------------
 
@@ -293,7 +314,11 @@ QCoro::Task<> TicketChat::send() {
 
 QCoro::Task<> TicketChat::closeTicket() {
   if (closing_) co_return;
+  // The button goes away with the reply area: the focus moves to the
+  // dialog's close button rather than into the first message.
+  const bool hadFocus = parts_.closeTicket->hasFocus();
   closing_ = true;
+  if (hadFocus) parts_.close->setFocus(Qt::OtherFocusReason);
   render();
   QPointer<TicketChat> self(this);
   QPointer<AppModel> model(&m_);
@@ -330,9 +355,18 @@ void TicketChat::render() {
   renderMessages();
 
   const bool open = ticket_ && !TicketText::closed(*ticket_);
-  parts_.replyArea->setVisible(open);
+  if (open == parts_.replyArea->isHidden()) {
+    parts_.replyArea->setVisible(open);
+    fitMessages();
+  }
   parts_.editor->setPlaceholder(placeholder());
   parts_.editor->setEnabled(!waiting() && !sending_);
+  // The user came to write: once the first load opens the editor, the
+  // cursor waits there.
+  if (!editorFocused_ && open && parts_.editor->isEnabled()) {
+    editorFocused_ = true;
+    parts_.editor->setFocus(Qt::OtherFocusReason);
+  }
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   parts_.closeTicket->setEnabled(!closing_);

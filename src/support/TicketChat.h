@@ -74,6 +74,7 @@ class TicketChat : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QString cacheKey() const;
@@ -86,6 +87,9 @@ class TicketChat : public QWidget {
   QWidget* buildHeader();
   QWidget* buildMessages();
   QWidget* buildReply();
+  // Gives the messages what the window leaves them, down to a floor, before
+  // the dialog itself scrolls.
+  void fitMessages();
 
   AppModel& m_;
   qint64 id_;
@@ -106,4 +110,6 @@ class TicketChat : public QWidget {
   std::optional<QList<TicketMessage>> shownMessages_;
   QString shownKey_;
   bool followEnd_ = false;
+  QWidget* well_ = nullptr;
+  bool editorFocused_ = false;  // the editor took the focus once, when it first opened
 };

@@ -29,7 +29,6 @@ constexpr double kCellMinWidth = 300;
 constexpr double kGap = 14;
 
 const QString kKey = QStringLiteral("tickets");
-const QString kPath = QStringLiteral("/v1/tickets");
 
 bool anyOpen(const QList<Ticket>& tickets) {
   return std::any_of(tickets.begin(), tickets.end(),
@@ -91,8 +90,8 @@ QCoro::Task<> TicketsPage::load(bool force) {
   std::function<void(const QList<Ticket>&)> present = [self](const QList<Ticket>& tickets) {
     if (self) self->showTickets(tickets);
   };
-  const PageLoad outcome =
-      co_await m_.loadPage<QList<Ticket>>(kKey, kPath, Freshness::tickets(), force, present);
+  const PageLoad outcome = co_await m_.loadPage<QList<Ticket>>(
+      kKey, CoreClient::tickets(), Freshness::tickets(), force, present);
   if (!self) co_return;
   if (outcome.fresh || outcome.loaded) {
     error_.reset();
@@ -112,7 +111,7 @@ QCoro::Task<> TicketsPage::create() {
     std::optional<QList<Ticket>> answer;
     bool fetched = false;
     try {
-      answer = co_await m_.core.send<std::optional<QList<Ticket>>>(QStringLiteral("GET"), kPath);
+      answer = co_await m_.core.live(CoreClient::tickets());
       fetched = true;
     } catch (...) {
       // The dialog opens anyway; the core decides on the new ticket.

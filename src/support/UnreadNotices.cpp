@@ -20,8 +20,7 @@ QCoro::Task<> refreshUnreadOnce(AppModel& m) {
   const quint64 generation = m.signInGeneration();
   std::optional<QList<Notice>> answer;
   try {
-    answer = co_await m.core.send<std::optional<QList<Notice>>>(QStringLiteral("GET"),
-                                                                QStringLiteral("/v1/notices"));
+    answer = co_await m.core.live(CoreClient::notices());
   } catch (...) {
     // The bell simply shows no dot; the mark stays, so this sign-in asks no more.
     co_return;

@@ -9,13 +9,13 @@ ButtonLook accentLook(double pt, double minWidth, double minHeight, bool full) {
   ButtonLook l;
   l.pt = pt;
   l.weight = QFont::DemiBold;
-  l.label = Theme::onCta;
+  l.label = Theme::onPrimary;
   l.padX = 18;
   l.minWidth = minWidth;
   l.minHeight = minHeight;
   l.full = full;
   l.radius = 9;
-  l.fill = Theme::cta;
+  l.fill = Theme::primary;
   l.hoverFillOpacity = 0.88;
   l.dimsWhenDisabled = true;
   return l;

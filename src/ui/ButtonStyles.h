@@ -21,6 +21,7 @@ struct ButtonLook {
   bool dimsWhenDisabled = false;
   bool tracksHover = true;
   double pressedLabelOpacity = 1;
+  bool wraps = false;  // a label that does not fit takes more lines instead of an ellipsis
 };
 
 // Filled primary button in the accent colour.

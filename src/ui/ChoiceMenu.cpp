@@ -1,7 +1,10 @@
 #include "ui/ChoiceMenu.h"
 
 #include "ui/ClosureMenuItem.h"
+#include "ui/FocusRing.h"
+#include "ui/ThemedMenu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
@@ -17,7 +20,7 @@ QString titleOf(const Options& options, const QString& selection) {
 
 QMenu* build(QWidget* owner, const Options& options, const QString& selection, Anchor anchor,
              std::function<void(const QString&)> choose, QAction** positioning) {
-  auto* menu = new QMenu(owner);
+  auto* menu = new ThemedMenu(owner);
   QAction* at = nullptr;
   const QPointer<QWidget> guard(owner);
   for (const auto& [value, title] : options) {
@@ -39,6 +42,13 @@ QMenu* build(QWidget* owner, const Options& options, const QString& selection, A
 
 void popUp(QMenu* menu, QAction* at) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Opened from the keyboard, the menu drops from the control that opened
+  // it rather than from wherever the pointer was left.
+  QWidget* focused = QApplication::focusWidget();
+  if (FocusRing::keyboardMode() && focused) {
+    menu->popup(focused->mapToGlobal(QPoint(0, focused->height())));
+    return;
+  }
   menu->popup(QCursor::pos(), at);
 }
 

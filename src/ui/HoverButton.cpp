@@ -1,6 +1,7 @@
 #include "ui/HoverButton.h"
 
 #include "base/Theme.h"
+#include "ui/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -9,6 +10,7 @@
 
 HoverButton::HoverButton(std::function<void()> action, QWidget* parent) : QAbstractButton(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  FocusRing::attach(this, 10);
   if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/IconCircleButton.h"
 
 #include "base/Theme.h"
+#include "ui/FocusRing.h"
 #include "ui/Paint.h"
 #include "ui/ToolTip.h"
 
@@ -16,6 +17,7 @@ IconCircleButton::IconCircleButton(const QString& icon, const QString& help, boo
   setHelp(help);
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, kSide / 2.0);
   if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
 

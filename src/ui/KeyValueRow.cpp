@@ -2,7 +2,9 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "ui/FocusRing.h"
 #include "ui/TextLabel.h"
+#include "ui/ThemedMenu.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -34,7 +36,7 @@ KeyValueRow::KeyValueRow(const QString& key, const QString& value, Paint::Color 
 // the main thread's tasks resume in another order.
 void KeyValueRow::contextMenuEvent(QContextMenuEvent* event) {
   if (!value_->geometry().contains(event->pos())) return;
-  auto* menu = new QMenu(this);
+  auto* menu = new ThemedMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const QString text = value_->text();
   menu->addAction(L::translate(QStringLiteral("复制")), [text] { QGuiApplication::clipboard()->setText(text); });
@@ -52,6 +54,7 @@ SelectTile::SelectTile(bool selected, double minWidth, std::function<void()> act
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   setMinimumWidth(int(minWidth));
+  FocusRing::attach(this, 10);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
@@ -70,5 +73,5 @@ void SelectTile::paintEvent(QPaintEvent*) {
   const QRectF r = rect();
   Paint::fill(p, r, 10, selected_ ? Theme::accentSoft() : Theme::surface());
   // Drawn inside the edge: the border never leaves the tile.
-  Paint::stroke(p, r, 10, selected_ ? Theme::cta() : Theme::border(), selected_ ? 2 : 1);
+  Paint::stroke(p, r, 10, selected_ ? Theme::primary() : Theme::border(), selected_ ? 2 : 1);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Theme.h"
 #include "ui/ChoiceMenu.h"
+#include "ui/FocusRing.h"
 #include "ui/LookRowIcon.h"
 #include "ui/Paint.h"
 #include "ui/TextLabel.h"
@@ -18,6 +19,7 @@ MenuPicker::MenuPicker(Options options, const QString& selection, std::function<
                        QWidget* parent)
     : QAbstractButton(parent), options_(std::move(options)), selection_(selection), onChange_(std::move(onChange)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  FocusRing::attach(this, 4);
   connect(this, &QAbstractButton::clicked, this, &MenuPicker::popUp);
 }
 

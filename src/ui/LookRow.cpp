@@ -22,6 +22,9 @@ LookRow::LookRow(const QString& icon, const QString& title, const QString& sub, 
   texts->addWidget(title_);
   if (!sub.isEmpty()) {
     sub_ = new TextLabel(sub, 12, QFont::Normal, Theme::secondary);
+    // A long explanation takes a second line rather than being cut.
+    sub_->setMode(TextLabel::Mode::wrap);
+    sub_->setMaximumLines(2);
     texts->addWidget(sub_);
   }
   row->addLayout(texts, 1);

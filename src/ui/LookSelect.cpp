@@ -2,6 +2,7 @@
 
 #include "base/Theme.h"
 #include "ui/ChoiceMenu.h"
+#include "ui/FocusRing.h"
 #include "ui/Paint.h"
 
 #include <QPainter>
@@ -15,6 +16,7 @@ LookSelect::LookSelect(Options options, const QString& selection, std::function<
     : QAbstractButton(parent), options_(std::move(options)), selection_(selection), onChange_(std::move(onChange)) {
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  FocusRing::attach(this, 9);
   connect(this, &QAbstractButton::clicked, this, &LookSelect::popUp);
 }
 

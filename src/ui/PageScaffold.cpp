@@ -68,7 +68,9 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
 
   scroll_ = ThinScrollBar::verticalArea(this);
   scroll_->setWidgetResizable(true);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  // No style sheet here: one would put every field of every page under the
+  // style-sheet style, which ignores the palettes they set to follow the
+  // appearance. The area and its viewport fill nothing already.
 
   auto* inner = new QWidget;
   auto* stack = new QVBoxLayout(inner);

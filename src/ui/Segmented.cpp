@@ -1,8 +1,10 @@
 #include "ui/Segmented.h"
 
 #include "base/Theme.h"
+#include "ui/FocusRing.h"
 #include "ui/Paint.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,6 +32,9 @@ Segmented::Segmented(Options options, const QString& selection, std::optional<do
       onSelect_(std::move(onSelect)) {
   setSizePolicy(segmentWidth_ ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(int(kHeight));
+  // Tab reaches it and the arrow keys choose; a click does not take the focus.
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, 9);
 }
 
 void Segmented::setSelection(const QString& key) {
@@ -90,14 +95,41 @@ void Segmented::paintEvent(QPaintEvent*) {
   }
 }
 
+void Segmented::choose(int index) {
+  const QString key = options_[index].first;
+  if (key == selection_) return;
+  if (onSelect_) onSelect_(key);
+  emit selected(key);
+}
+
 void Segmented::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   for (int i = 0; i < options_.size(); ++i) {
     if (!segmentRect(i).contains(event->position())) continue;
-    const QString key = options_[i].first;
-    if (key == selection_) return;
-    if (onSelect_) onSelect_(key);
-    emit selected(key);
+    choose(i);
     return;
   }
+}
+
+// The arrow keys choose the neighbouring segment, as in a group of radio buttons.
+void Segmented::keyPressEvent(QKeyEvent* event) {
+  int step = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      step = -1;
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      step = 1;
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  int current = -1;
+  for (int i = 0; i < options_.size(); ++i)
+    if (options_[i].first == selection_) current = i;
+  const int next = current < 0 ? 0 : current + step;
+  if (next >= 0 && next < options_.size()) choose(next);
 }

@@ -42,8 +42,10 @@ class Segmented : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void choose(int index);
   Options options_;
   QString selection_;
   std::optional<double> segmentWidth_;

@@ -5,8 +5,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 
-#include <algorithm>
-
 SelectableText::SelectableText(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
                                QWidget* parent)
     : QLabel(parent), colour_(std::move(colour)) {
@@ -36,17 +34,7 @@ void SelectableText::setMaxLines(int lines) {
 }
 
 int SelectableText::heightForWidth(int width) const {
-  const auto kept =
-      std::find_if(heights_.begin(), heights_.end(),
-                   [width](const std::pair<int, int>& h) { return h.first == width; });
-  if (kept != heights_.end()) {
-    std::rotate(heights_.begin(), kept, kept + 1);
-    return heights_.front().second;
-  }
-  const int height = QLabel::heightForWidth(width);
-  if (heights_.size() == kKeptWidths) heights_.pop_back();
-  heights_.insert(heights_.begin(), {width, height});
-  return height;
+  return heights_.at(width, [this](int w) { return QLabel::heightForWidth(w); });
 }
 
 void SelectableText::changeEvent(QEvent* event) {

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "base/WidthCache.h"
 #include "ui/Paint.h"
 
 #include <QLabel>
-
-#include <utility>
-#include <vector>
 
 // A text the user can select and copy (an e-mail address, an invitation code
 // or link): always plain text, never a link, in a theme colour read each time
@@ -38,6 +36,5 @@ class SelectableText : public QLabel {
  private:
   Paint::Color colour_;
   QString text_;
-  mutable std::vector<std::pair<int, int>> heights_;  // most recent first
-  static constexpr int kKeptWidths = 3;
+  mutable WidthCache<int> heights_;
 };

@@ -1,8 +1,10 @@
 #include "ui/StyledButton.h"
+#include "ui/FocusRing.h"
 
 #include <QEnterEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 StyledButton::StyledButton(const QString& text, ButtonLook look, QWidget* parent)
@@ -27,7 +29,12 @@ StyledButton* StyledButton::framed(const QString& text, ButtonLook look, int hei
 
 void StyledButton::setLook(ButtonLook look) {
   look_ = std::move(look);
-  setSizePolicy(look_.full ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  QSizePolicy policy(look_.full ? QSizePolicy::Expanding : look_.wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                     look_.wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(look_.wraps);
+  setSizePolicy(policy);
+  // A bare text (a link) gets a rounded ring all the same.
+  FocusRing::attach(this, std::max(look_.radius, 4.0));
   if (!look_.tracksHover) hover_ = false;
   updateGeometry();
   update();
@@ -79,8 +86,35 @@ QSize StyledButton::sizeHint() const {
 }
 
 QSize StyledButton::minimumSizeHint() const {
+  if (look_.wraps) {
+    // Down to its longest word: the rest goes onto further lines.
+    const QFontMetrics fm(labelFont());
+    int word = 0;
+    for (const QString& part : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      word = std::max(word, fm.horizontalAdvance(part));
+    const double w = std::max(word + iconWidth() + 2 * look_.padX, look_.minWidth);
+    return QSize(int(std::ceil(w)), sizeHint().height());
+  }
   if (look_.full) return QSize(int(look_.minWidth), sizeHint().height());
   return sizeHint();
+}
+
+bool StyledButton::hasHeightForWidth() const { return look_.wraps; }
+
+double StyledButton::labelRoom(double width) const { return std::max(1.0, width - 2 * look_.padX - iconWidth()); }
+
+double StyledButton::wrappedHeight(double room) const {
+  const QFontMetrics fm(labelFont());
+  return fm.boundingRect(QRect(0, 0, int(room), 100000), Qt::AlignCenter | Qt::TextWordWrap, text()).height();
+}
+
+int StyledButton::heightForWidth(int width) const {
+  if (!look_.wraps) return sizeHint().height();
+  const double text = wrappedHeight(labelRoom(width));
+  const bool oneLine = text <= QFontMetrics(labelFont()).height();
+  // A second line gets a little air above and below.
+  const double h = std::max(text + 2 * look_.padY + (oneLine ? 0 : 12), look_.minHeight);
+  return int(std::ceil(h));
 }
 
 void StyledButton::paintEvent(QPaintEvent*) {
@@ -111,6 +145,12 @@ void StyledButton::paintEvent(QPaintEvent*) {
   }
   p.setFont(f);
   p.setPen(colour);
+  if (look_.wraps && fm.horizontalAdvance(text()) > labelRoom(r.width())) {
+    const double room = labelRoom(r.width());
+    p.drawText(QRectF(r.left() + look_.padX + iconW, r.top(), room, r.height()),
+               Qt::AlignCenter | Qt::TextWordWrap, text());
+    return;
+  }
   const QRectF textRect(x, r.top(), std::max(0.0, contentW - iconW), r.height());
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              fm.elidedText(text(), Qt::ElideRight, textRect.width() + 0.5));

@@ -35,6 +35,8 @@ class StyledButton : public QAbstractButton {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,6 +49,10 @@ class StyledButton : public QAbstractButton {
   bool highlighted() const;
   double iconPt() const;
   double iconWidth() const;
+  // The label's own width at a button width, inside the padding and the icon.
+  double labelRoom(double width) const;
+  // The wrapped label's height at a label width.
+  double wrappedHeight(double room) const;
 
   ButtonLook look_;
   QString symbol_;

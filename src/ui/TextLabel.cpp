@@ -66,7 +66,6 @@ struct TextLabel::Fitted {
     double top = 0;
     std::optional<QString> cut;  // drawn instead of the line: it ends with the ellipsis
   };
-  int width = 0;
   std::vector<std::unique_ptr<QTextLayout>> layouts;
   std::vector<Line> lines;
   double height = 0;
@@ -172,22 +171,11 @@ int TextLabel::heightForWidth(int width) const {
 }
 
 const TextLabel::Fitted& TextLabel::fitted(int width) const {
-  width = std::max(width, 1);
-  const auto kept =
-      std::find_if(fitted_.begin(), fitted_.end(),
-                   [width](const std::unique_ptr<Fitted>& f) { return f->width == width; });
-  if (kept != fitted_.end()) {
-    std::rotate(fitted_.begin(), kept, kept + 1);
-    return *fitted_.front();
-  }
-  if (fitted_.size() == kKeptWidths) fitted_.pop_back();
-  fitted_.insert(fitted_.begin(), fit(width));
-  return *fitted_.front();
+  return *fitted_.at(std::max(width, 1), [this](int w) { return fit(w); });
 }
 
 std::unique_ptr<TextLabel::Fitted> TextLabel::fit(int width) const {
   auto out = std::make_unique<Fitted>();
-  out->width = width;
   const double room = width;
   const double lineHeight = QFontMetricsF(font()).height();
   double y = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WidthCache.h"
 #include "ui/Paint.h"
 #include "ui/TextWrap.h"
 
@@ -76,8 +77,6 @@ class TextLabel : public QWidget {
   // Where a line of the width starts, by the horizontal alignment.
   double lineOffset(double lineWidth, double width) const;
 
-  static constexpr int kKeptWidths = 3;
-
   QString text_;
   QStringList paragraphs_;  // the wrapped text's bounded start, split at line feeds
   bool measured_ = false;   // long enough for TextWrap
@@ -88,5 +87,5 @@ class TextLabel : public QWidget {
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
   double lineSpacing_ = 0;
   int maxLines_ = 0;
-  mutable std::vector<std::unique_ptr<Fitted>> fitted_;  // most recent first
+  mutable WidthCache<std::unique_ptr<Fitted>> fitted_;
 };

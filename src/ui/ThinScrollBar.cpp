@@ -26,6 +26,9 @@ QScrollArea* ThinScrollBar::verticalArea(QWidget* parent) {
   install(area);
   area->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);
+  // No stop of its own in the Tab chain, where it would hold an invisible
+  // focus: Tab into a control inside scrolls that control into sight.
+  area->setFocusPolicy(Qt::NoFocus);
   return area;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/WindowsSwitch.h"
 
 #include "base/Theme.h"
+#include "ui/FocusRing.h"
 
 #include <QPainter>
 
@@ -13,6 +14,7 @@ WindowsSwitch::WindowsSwitch(bool on, QWidget* parent) : QAbstractButton(parent)
   setChecked(on);
   setFixedSize(kWidth, kHeight);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, kHeight / 2.0);
 }
 
 QSize WindowsSwitch::sizeHint() const { return QSize(kWidth, kHeight); }
@@ -42,4 +44,5 @@ void WindowsSwitch::paintEvent(QPaintEvent*) {
 
 WindowsCheck::WindowsCheck(const QString& label, bool on, QWidget* parent) : QCheckBox(label, parent) {
   setChecked(on);
+  FocusRing::attach(this, 4);
 }

@@ -43,7 +43,7 @@ QCoro::Task<> BalancePage::load() {
   // This page only borrows the invitation record: its failures, "auth" among
   // them, leave the page as it is and the sign-in alone.
   options.authIsOrdinary = true;
-  (void)co_await m_.loadPage<InviteInfo>(QStringLiteral("invite"), QStringLiteral("/v1/invite"),
+  (void)co_await m_.loadPage<InviteInfo>(QStringLiteral("invite"), CoreClient::invite(),
                                          Freshness::invite(), false, present, options);
 }
 

@@ -255,7 +255,7 @@ QWidget* GiftCardDialog::previewPanel(const GiftPreview& preview) {
   if (nonEmpty(preview.description)) stack->addWidget(paragraph(*preview.description, 12, Theme::secondary));
   stack->addWidget(new ShopDivider(10, 12));
   if (isTrue(preview.mystery)) {
-    stack->addWidget(line(L::translate("神秘礼品卡：兑换后揭晓奖励。"), 12, QFont::Normal, Theme::secondary));
+    stack->addWidget(paragraph(L::translate("神秘礼品卡：兑换后揭晓奖励。"), 12, Theme::secondary));
   } else {
     addRewards(stack, preview.rewards);
   }

@@ -29,7 +29,6 @@ using WalletParts::paragraph;
 namespace {
 
 const QString kKey = QStringLiteral("invite");
-const QString kPath = QStringLiteral("/v1/invite");
 
 // The framed row that holds the code: a rounded outline in Theme.border.
 class CodeFrame : public QWidget {
@@ -49,7 +48,8 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
   std::function<void(const InviteInfo&)> present;
   PageLoadOptions options;
   options.keepOnNull = true;
-  (void)co_await model->loadPage<InviteInfo>(kKey, kPath, Freshness::invite(), true, present, options);
+  (void)co_await model->loadPage<InviteInfo>(kKey, CoreClient::invite(), Freshness::invite(), true,
+                                             present, options);
 }
 
 }  // namespace
@@ -68,8 +68,8 @@ QCoro::Task<> InvitePage::load(bool force) {
   PageLoadOptions options;
   // A live answer of null keeps what the page and the cache hold.
   options.keepOnNull = true;
-  const PageLoad load =
-      co_await m_.loadPage<InviteInfo>(kKey, kPath, Freshness::invite(), force, present, options);
+  const PageLoad load = co_await m_.loadPage<InviteInfo>(
+      kKey, CoreClient::invite(), Freshness::invite(), force, present, options);
   if (!self) co_return;
   if (load.authEnded) co_return;
   if (load.error) {
@@ -103,7 +103,7 @@ QCoro::Task<> InvitePage::createCode() {
   QPointer<AppModel> model(&m_);
   std::exception_ptr failure;
   try {
-    (void)co_await m_.core.send<std::optional<ShopOK>>(QStringLiteral("POST"), QStringLiteral("/v1/invite/code"));
+    co_await m_.core.createInviteCode();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -152,7 +152,8 @@ void InvitePage::rebuild() {
 }
 
 QWidget* InvitePage::stat(const QString& value, const QString& label) {
-  return WalletParts::stack({line(value, 16, QFont::DemiBold, Theme::text), line(label, 12, QFont::Normal, Theme::secondary)},
+  // A label longer than its third of the card takes a second line.
+  return WalletParts::stack({line(value, 16, QFont::DemiBold, Theme::text), paragraph(label, 12, Theme::secondary)},
                             2);
 }
 
@@ -172,14 +173,21 @@ QWidget* InvitePage::commissionCard(const InviteInfo& info) {
   const bool movable = info.available && *info.available >= 1;
   QPointer<InvitePage> self(this);
   AppModel* model = &m_;
-  parts_.transfer = new StyledButton(L::translate("转入余额"), PrimaryButtonStyle{true}, [self, model, available] {
+  // At the narrowest window the two share half a card: a label that does
+  // not fit takes a second line.
+  auto wrapping = [](ButtonLook look) {
+    look.wraps = true;
+    look.padX = 12;
+    return look;
+  };
+  parts_.transfer = new StyledButton(L::translate("转入余额"), wrapping(PrimaryButtonStyle{true}), [self, model, available] {
     TransferDialog::open(*model, available, [self, model] { reloadAfterDialog(self, *model); });
   });
   parts_.transfer->setEnabled(movable);
   buttonRow->addWidget(parts_.transfer, 1);
   if (info.withdraw_open.value_or(false)) {
     const QStringList methods = info.withdraw_methods.value_or(QList<QString>{});
-    parts_.withdraw = new StyledButton(L::translate("申请提现"), ShopSecondaryStyle{40}, [self, model, methods] {
+    parts_.withdraw = new StyledButton(L::translate("申请提现"), wrapping(ShopSecondaryStyle{40}), [self, model, methods] {
       WithdrawDialog::open(*model, methods, [self, model] { reloadAfterDialog(self, *model); });
     });
     parts_.withdraw->setEnabled(movable);
@@ -225,7 +233,9 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(14, 8, 8, 8);
   row->setSpacing(0);
-  row->addWidget(line(L::translate("邀请码") + QStringLiteral("  "), 13, QFont::Normal, Theme::secondary));
+  row->addWidget(paragraph(L::translate("邀请码"), 13, Theme::secondary), 0, Qt::AlignVCenter);
+  // The gap the two spaces after the label kept before it could wrap.
+  row->addSpacing(8);
   row->addWidget(new SelectableText(code, 13, QFont::DemiBold, Theme::text), 1);
   parts_.copyCode = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link},
                                      [this, code] { copy(code, L::key("邀请码已复制")); });

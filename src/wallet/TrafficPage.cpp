@@ -29,7 +29,6 @@ using WalletParts::line;
 namespace {
 
 const QString kKey = QStringLiteral("traffic");
-const QString kPath = QStringLiteral("/v1/traffic-log");
 
 bool hasPlan(const std::optional<Account>& account) {
   return account && account->state != QStringLiteral("none");
@@ -80,8 +79,7 @@ QCoro::Task<> TrafficPage::load(bool fresh) {
   } else {
     std::optional<QList<DayTraffic>> stored;
     try {
-      stored = co_await m_.core.send<std::optional<QList<DayTraffic>>>(QStringLiteral("GET"),
-                                                                      kPath + QStringLiteral("?cached=1"));
+      stored = co_await m_.core.storedCopy(CoreClient::trafficLog());
     } catch (...) {
       // No stored copy: the live log follows.
     }
@@ -98,7 +96,7 @@ QCoro::Task<> TrafficPage::load(bool fresh) {
   std::exception_ptr failure;
   std::optional<QList<DayTraffic>> live;
   try {
-    live = co_await m_.core.send<std::optional<QList<DayTraffic>>>(QStringLiteral("GET"), kPath);
+    live = co_await m_.core.live(CoreClient::trafficLog());
   } catch (...) {
     failure = std::current_exception();
   }

@@ -20,10 +20,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -139,7 +140,35 @@ TEST_F(ProgramTest, SupportWithoutAnAddressIsTheTicketListAndTheBellTheNotices) 
   settle();
   EXPECT_NE(qobject_cast<NoticesPage*>(main->content()), nullptr);
   EXPECT_EQ(SupportChat::current(), nullptr);
-  EXPECT_FALSE(webEngineMapped()) << "the web engine loads with the first chat, not before";
+  EXPECT_FALSE(webEngineMapped()) << "the web engine runs in the chat helper, never here";
+}
+
+TEST_F(ProgramTest, ALaterStartBringsTheWindowBackButALaunchAtLoginDoesNot) {
+  launch();
+  const QString path = folder_.path() + QStringLiteral("/program.instance");
+  SingleInstance::Claim claim = SingleInstance::claim(path, SingleInstance::Handoff{});
+  ASSERT_TRUE(claim.first);
+  program_->acceptHandoffs(*claim.first);
+  QWidget* window = program_->delegate().window();
+  ASSERT_NE(window, nullptr);
+  window->hide();
+  program_->model().windowVisible = false;
+
+  // As a second process would, while this one serves the first instance.
+  const auto startAgain = [&path](const QStringList& arguments) {
+    SingleInstance::Handoff handoff;
+    handoff.arguments = arguments;
+    QFuture<SingleInstance::Reach> reach =
+        QtConcurrent::run([path, handoff] { return SingleInstance::handOver(path, handoff); });
+    while (!reach.isFinished()) QCoreApplication::processEvents();
+    settle();
+    return reach.result();
+  };
+  EXPECT_EQ(startAgain({QStringLiteral("--autostart")}), SingleInstance::Reach::taken);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(startAgain({}), SingleInstance::Reach::taken);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(program_->model().windowVisible);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "Printers.h"
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+
+#include <memory>
 
 #include <ctime>
 #include <limits>
@@ -231,6 +234,24 @@ TEST(Format, DisplayNameDropsFlagEmojiAndOuterBlanks) {
   EXPECT_EQ(Format::displayName(u("a\nb")), u("a\nb"));
 }
 
+// A core value keeps to its own span: an override inside it shows as text
+// instead of turning "evil2" into "2live", and right-to-left letters stay.
+TEST(Format, IsolatedShowsBidiControlsInsteadOfObeyingThem) {
+  const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {u("evil2"), u("evil2")},
+      {QString(QChar(0x202E)) + u("evil2"), u("[U+202E]evil2")},
+      {u("a") + QChar(0x2066) + u("b") + QChar(0x2069), u("a[U+2066]b[U+2069]")},
+      {u("a") + QChar(0x202A) + QChar(0x202C), u("a[U+202A][U+202C]")},
+      {u("שלום.example"), u("שלום.example")},
+      {QString(), QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format::isolated(c.in), fsi + c.out + pdi) << c.in.toStdString();
+}
+
 TEST(Format, RegionTranslatesKnownCodes) {
   EXPECT_EQ(Format::region(u("hk")), u("香港"));
   EXPECT_EQ(Format::region(u("HK")), u("香港"));
@@ -271,6 +292,34 @@ TEST(Format, CharacterCountCountsWhatAUserSeesUpToALimit) {
   const QString huge = QStringLiteral("云").repeated(100000);
   EXPECT_EQ(Format::characterCount(huge, 7), 7);
   EXPECT_EQ(Format::characterCount(huge), 100000);
+}
+
+TEST(Format, CharacterCountOfPlainTextsAgreesWithTheBreakRules) {
+  // Texts of the first code points are counted without the break rules: the
+  // same count, also where a mark or a line break joins in.
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> rules(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  const auto byRules = [&](const QString& text, qsizetype limit) {
+    const icu::UnicodeString input(reinterpret_cast<const char16_t*>(text.utf16()),
+                                   static_cast<int32_t>(text.size()));
+    rules->setText(input);
+    qsizetype count = 0;
+    rules->first();
+    while (count < limit && rules->next() != icu::BreakIterator::DONE) ++count;
+    return count;
+  };
+  QStringList texts = {u("Yarvo VPN"), u("a\r\nb"), u("\r\n\r\n"), u("\n\r"), u("a\r"),
+                       u("caf\u00E9 \u00FF\u02FF"), u("a\u0301b"), u("\r\n\u0301"),
+                       u("ab\u200Dc"), QString(QChar(0)) + u("\t\x7F")};
+  for (char16_t unit = 0; unit < 0x310; ++unit) texts.append(QString(QChar(unit)) + u("x"));
+  for (const QString& text : texts) {
+    for (const qsizetype limit : {qsizetype(1), qsizetype(2), qsizetype(100)}) {
+      EXPECT_EQ(Format::characterCount(text, limit), byRules(text, limit))
+          << text.toStdString() << " limit " << limit;
+    }
+  }
 }
 
 }  // namespace

@@ -147,6 +147,26 @@ TEST_F(LTest, TraditionalChineseAppliesPhrasesBeforeTheScriptTransform) {
       {"zh-Hant", "打开窗口后连接服务器", "開啟視窗後連線伺服器"},
       {"zh-Hant", "简体中文", "簡體中文"},
       {"zh-Hant", "Yarvo 123", "Yarvo 123"},
+      // Taiwan's words and variants where the transform alone writes others'.
+      {"zh-Hant", "软件设置", "軟體設定"},
+      {"zh-Hant", "连接与启动", "連線與啟動"},
+      {"zh-Hant", "开机启动", "開機啟動"},
+      {"zh-Hant", "需要用户名和密码", "需要使用者名稱和密碼"},
+      {"zh-Hant", "用户条款", "使用者條款"},
+      {"zh-Hant", "可用佣金", "可用佣金"},
+      {"zh-Hant", "雇佣", "雇傭"},
+      {"zh-Hant", "申请提现", "申請提領"},
+      {"zh-Hant", "到账金额", "入帳金額"},
+      {"zh-Hant", "其他客户端需重新导入", "其他用戶端需重新匯入"},
+      {"zh-Hant", "正在获取套餐…", "正在取得方案…"},
+      {"zh-Hant", "添加自定义规则", "新增自訂規則"},
+      {"zh-Hant", "默认规则只读", "預設規則唯讀"},
+      {"zh-Hant", "实时连接", "即時連線"},
+      {"zh-Hant", "先配置出口", "先設定出口"},
+      {"zh-Hant", "网页组件", "網頁元件"},
+      {"zh-Hant", "全局模式", "全域模式"},
+      {"zh-Hant", "在菜单栏中启动", "在選單列中啟動"},
+      {"zh-Hant", "菜单", "選單"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.input;

@@ -24,6 +24,7 @@ struct Literal {
   QString text;
   QString where;
   QString role;  // the L::Role the text is asked for in, if any
+  bool toast = false;  // handed straight to the model's show()
 };
 
 // Reads one C++ string literal (and the literals written right after it, which
@@ -90,6 +91,7 @@ QList<Literal> interfaceLiterals() {
   static const QRegularExpression call(QStringLiteral(
       R"(\bL::(?:translate|format|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
   static const QRegularExpression roleArgument(QStringLiteral(R"(\)?\s*,\s*L::Role::(\w+))"));
+  static const QRegularExpression toastCall(QStringLiteral(R"(\bshow\(\s*$)"));
   QList<Literal> literals;
   QDirIterator it(QStringLiteral(YARVO_SOURCE_DIR "/src"),
                   {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -107,9 +109,13 @@ QList<Literal> interfaceLiterals() {
       const qsizetype line = source.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
       const auto role = roleArgument.match(source, pos, QRegularExpression::NormalMatch,
                                            QRegularExpression::AnchorAtOffsetMatchOption);
+      const bool toast = toastCall
+                             .match(source.mid(std::max<qsizetype>(0, m.capturedStart() - 40),
+                                               std::min<qsizetype>(40, m.capturedStart())))
+                             .hasMatch();
       literals.append({text,
                        QStringLiteral("%1:%2").arg(path.mid(sizeof(YARVO_SOURCE_DIR))).arg(line),
-                       role.hasMatch() ? role.captured(1) : QString()});
+                       role.hasMatch() ? role.captured(1) : QString(), toast});
     }
   }
   return literals;
@@ -145,7 +151,8 @@ TEST(Tables, ParseReadsRowsEscapesAndSkipsComments) {
 }
 
 TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
-  const std::map<QString, L::Role> roles{{u("action"), L::Role::action}};
+  const std::map<QString, L::Role> roles{{u("action"), L::Role::action},
+                                         {u("price"), L::Role::price}};
   const QList<Literal> literals = interfaceLiterals();
   EXPECT_FALSE(literals.isEmpty());
   EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
@@ -165,6 +172,19 @@ TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
     EXPECT_TRUE(Tables::ja().contains(literal.text))
         << literal.where.toStdString() << ": no Japanese for \"" << literal.text.toStdString()
         << "\"";
+  }
+}
+
+// A toast is a short note, not a paragraph: it closes with "。" in Japanese
+// only where the Chinese closes with one.
+TEST(Tables, JapaneseToastsEndWithAFullStopOnlyWhereTheKeyDoes) {
+  const QList<Literal> literals = interfaceLiterals();
+  EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
+                          [](const Literal& literal) { return literal.toast; }));
+  for (const Literal& literal : literals) {
+    if (!literal.toast || literal.text.endsWith(u("。"))) continue;
+    EXPECT_FALSE(Tables::ja().value(literal.text).endsWith(u("。")))
+        << literal.where.toStdString() << ": " << Tables::ja().value(literal.text).toStdString();
   }
 }
 
@@ -193,25 +213,29 @@ TEST(Tables, RepeatedKeysCarryTheSameTranslations) {
 
 // The words the table keeps out: each concept has one term (see the top of
 // the data file), and a few near-synonyms read wrong where they slip in.
-TEST(Tables, JapaneseKeepsOneTermPerConcept) {
+TEST(Tables, KeepsOneTermPerConcept) {
   const struct {
     const char* keyPart;  // only rows whose key holds this; empty for every row
-    const char* avoided;
+    QString Tables::Row::*column;
+    const char* avoided;  // in any case
     const char* instead;
   } rules[] = {
-      {"", "ソフト", "アプリ"},
-      {"", "デバイス", "端末"},
-      {"", "アカウント残高", "残高"},
-      {"测试", "テスト", "遅延測定 / 測定中"},
-      {"测速", "テスト", "測定中"},
-      {"密码", "リセット", "パスワードを再設定"},
+      {"", &Tables::Row::ja, "ソフト", "アプリ"},
+      {"", &Tables::Row::ja, "デバイス", "端末"},
+      {"", &Tables::Row::ja, "アカウント残高", "残高"},
+      {"测试", &Tables::Row::ja, "テスト", "遅延測定 / 測定中"},
+      {"测速", &Tables::Row::ja, "テスト", "測定中"},
+      {"密码", &Tables::Row::ja, "リセット", "パスワードを再設定"},
+      {"服务商", &Tables::Row::ja, "サービス提供者", "サービス提供元"},
+      {"转入", &Tables::Row::ja, "移", "振替 / 振り替える"},
+      {"转入", &Tables::Row::en, "move", "transfer"},
   };
   for (const Tables::Row& row : Tables::data().rows) {
     for (const auto& rule : rules) {
       if (!row.key.contains(u(rule.keyPart))) continue;
-      EXPECT_FALSE(row.ja.contains(u(rule.avoided)))
-          << "line " << row.line << ": " << row.ja.toStdString() << " (write " << rule.instead
-          << ")";
+      const QString& text = row.*rule.column;
+      EXPECT_FALSE(text.contains(u(rule.avoided), Qt::CaseInsensitive))
+          << "line " << row.line << ": " << text.toStdString() << " (write " << rule.instead << ")";
     }
     // 续费 is renewing the plan; 更新 alone reads as installing an update.
     if (QString(row.key).remove(u("手续费")).contains(u("续费"))) {
@@ -225,6 +249,18 @@ TEST(Tables, JapaneseKeepsOneTermPerConcept) {
   }
 }
 
+// Full sentences end in です/ます, so a text that ends in する is a label:
+// labels end in a noun ("ログアウト", not "ログアウトする"); only the two
+// state changes keep their verb.
+TEST(Tables, JapaneseLabelsDoNotEndInSuru) {
+  const QStringList verbs{u("有効にする"), u("無効にする")};
+  for (const Tables::Row& row : Tables::data().rows) {
+    const QString text = row.ja.trimmed();
+    if (!text.endsWith(u("する"))) continue;
+    EXPECT_TRUE(verbs.contains(text)) << "line " << row.line << ": " << row.ja.toStdString();
+  }
+}
+
 // Labels, titles and menu items are in sentence case: after the first word,
 // only names and abbreviations start with a capital. Sentences and quoted
 // words are left to the reader.
@@ -232,10 +268,11 @@ TEST(Tables, EnglishLabelsAreInSentenceCase) {
   static const QRegularExpression separators(QStringLiteral(R"( · |: | / | → |\()"));
   static const QRegularExpression quoted(QStringLiteral(R"(“[^”]*”|"[^"]*")"));
   static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z']*)"));
-  const QStringList names{u("Terms of Service"), u("Privacy Policy"), u("Hong Kong"),
-                          u("United States"),    u("United Kingdom"), u("South Korea"),
-                          u("New Zealand"),      u("South Africa"),   u("Saudi Arabia"),
-                          u("Mbps")};
+  const QStringList names{
+      u("Terms of Service"), u("Privacy Policy"), u("Hong Kong"),   u("United States"),
+      u("United Kingdom"),   u("South Korea"),    u("New Zealand"), u("South Africa"),
+      u("Saudi Arabia"),     u("Mbps"),           u("Rule mode"),   u("Global mode"),
+      u("Ctrl + Enter"),     u("⌘ + Enter")};
   auto abbreviation = [](const QString& w) { return w.size() > 1 && w[1].isUpper(); };
   for (const Tables::Row& row : Tables::data().rows) {
     QString text = row.en;
@@ -289,9 +326,9 @@ TEST(Tables, HoldsTheGivenRows) {
   EXPECT_GE(templates.size(), 119u);
 }
 
-TEST(Tables, PhrasesAreSeventyWithLongerPhrasesFirst) {
+TEST(Tables, PhrasesPutLongerPhrasesFirst) {
   const QList<Tables::Phrase>& phrases = Tables::hantPhrases();
-  ASSERT_EQ(phrases.size(), 70);
+  ASSERT_EQ(phrases.size(), 87);
   EXPECT_EQ(phrases.first().simplified, u("系统托盘"));
   EXPECT_EQ(phrases.last().simplified, u("于"));
   EXPECT_EQ(phrases.last().traditional, u("於"));

@@ -95,6 +95,31 @@ TEST_F(ThemeTest, AccentAndPowerRingWithoutBrand) {
   EXPECT_EQ(Theme::meter(), hex("#88919B"));
 }
 
+// Primary buttons and selected tiles: the fixed accent in the light
+// appearance, a light slate with dark text in the dark one, where the fixed
+// accent would vanish; a brand colour stays itself in both.
+TEST_F(ThemeTest, PrimaryFillStandsOutInBothAppearances) {
+  struct Case {
+    std::optional<QString> brand;
+    bool dark;
+    const char* fill;
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, "#2D3946", "#FFFFFF"},
+      {std::nullopt, true, "#C7D2DE", "#1A2027"},
+      {QStringLiteral("#3366FF"), false, "#3366FF", "#FFFFFF"},
+      {QStringLiteral("#3366FF"), true, "#3366FF", "#FFFFFF"},
+  };
+  for (const Case& c : cases) {
+    Theme::setBrand(Theme::parse(c.brand));
+    Theme::setDark(c.dark);
+    EXPECT_EQ(Theme::primary(), hex(c.fill)) << c.dark;
+    EXPECT_EQ(Theme::onPrimary(), hex(c.text)) << c.dark;
+    EXPECT_EQ(Theme::focusRing(), Theme::primary());
+  }
+}
+
 TEST_F(ThemeTest, BrandColourTintsAccentRingAndMeterWhereReadable) {
   Theme::setBrand(Theme::parse(QStringLiteral("#3366FF")));
   Theme::setDark(false);

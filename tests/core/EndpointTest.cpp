@@ -36,22 +36,6 @@ void ok(QCoro::Task<> task) {
                                               : "other error");
 }
 
-template <class T>
-std::function<void(const CoreClient&)> sent(QString method, QString target,
-                                            std::optional<QVariantMap> body,
-                                            std::function<void(const T&)> check) {
-  return [=](const CoreClient& core) {
-    std::optional<CoreBody> payload;
-    if (body) payload = *body;
-    check(ok(core.send<T>(method, target, payload)));
-  };
-}
-
-template <class T>
-std::function<void(const CoreClient&)> sent(QString method, QString target) {
-  return sent<T>(method, target, std::nullopt, [](const T&) {});
-}
-
 std::vector<EndpointCase> endpointCases() {
   using L = QList<QString>;
   return {
@@ -99,51 +83,50 @@ std::vector<EndpointCase> endpointCases() {
        }},
       {"hello", "GET", "/v1/hello", "",
        R"({"version":"1.2","app_name":"Yarvo","logged_in":true,"cleared_proxy":"127.0.0.1:8080"})",
-       sent<Hello>("GET", "/v1/hello", std::nullopt,
-                   [](const Hello& hello) {
-                     EXPECT_EQ(hello.app_name, QString("Yarvo"));
-                     EXPECT_EQ(hello.logged_in, true);
-                     EXPECT_EQ(hello.cleared_proxy, QString("127.0.0.1:8080"));
-                   })},
+       [](const CoreClient& core) {
+         const Hello hello = ok(core.hello());
+         EXPECT_EQ(hello.app_name, QString("Yarvo"));
+         EXPECT_EQ(hello.logged_in, true);
+         EXPECT_EQ(hello.cleared_proxy, QString("127.0.0.1:8080"));
+       }},
       {"info", "GET", "/v1/info", "",
        R"({"brand_color":"#FF0000","version_code":12,"deposit":true})",
-       sent<Info>("GET", "/v1/info", std::nullopt,
-                  [](const Info& info) {
-                    EXPECT_EQ(info.brand_color, QString("#FF0000"));
-                    EXPECT_EQ(info.version_code, 12);
-                  })},
+       [](const CoreClient& core) {
+         const Info info = ok(core.info());
+         EXPECT_EQ(info.brand_color, QString("#FF0000"));
+         EXPECT_EQ(info.version_code, 12);
+       }},
       {"status", "GET", "/v1/status", "", R"({"state":"stopped","clock_skew":-130})",
-       sent<CoreStatus>("GET", "/v1/status", std::nullopt,
-                        [](const CoreStatus& status) { EXPECT_EQ(status.clock_skew, -130); })},
+       [](const CoreClient& core) { EXPECT_EQ(ok(core.status()).clock_skew, -130); }},
       {"disconnect", "POST", "/v1/disconnect", "", R"({"state":"stopped"})",
-       sent<CoreStatus>("POST", "/v1/disconnect")},
+       [](const CoreClient& core) { EXPECT_EQ(ok(core.disconnect()).state, QString("stopped")); }},
       {"conflicts", "GET", "/v1/conflicts", "", R"({"tun":["utun3"],"apps":["Other"]})",
-       sent<Conflicts>("GET", "/v1/conflicts", std::nullopt,
-                       [](const Conflicts& conflicts) { EXPECT_TRUE(conflicts.any()); })},
+       [](const CoreClient& core) { EXPECT_TRUE(ok(core.conflicts()).any()); }},
       {"nodes", "GET", "/v1/nodes", "", R"({"nodes":[],"testing":true,"auto_pick":"A"})",
-       sent<NodeList>("GET", "/v1/nodes", std::nullopt,
-                      [](const NodeList& list) { EXPECT_EQ(list.auto_pick, QString("A")); })},
+       [](const CoreClient& core) { EXPECT_EQ(ok(core.nodes()).auto_pick, QString("A")); }},
       {"nodesUpdate", "POST", "/v1/nodes/update", "", R"({"updating":true})",
-       sent<NodeList>("POST", "/v1/nodes/update")},
+       [](const CoreClient& core) { EXPECT_EQ(ok(core.updateNodes()).updating, true); }},
       {"latency", "POST", "/v1/latency", "", "true",
-       sent<std::optional<Ignored>>("POST", "/v1/latency")},
+       [](const CoreClient& core) { ok(core.testLatency()); }},
       {"traffic", "GET", "/v1/traffic", "", R"({"up":10,"down":20})",
-       sent<Traffic>("GET", "/v1/traffic", std::nullopt,
-                     [](const Traffic& traffic) {
-                       EXPECT_EQ(traffic.up, 10);
-                       EXPECT_EQ(traffic.down, 20);
-                     })},
+       [](const CoreClient& core) {
+         const Traffic traffic = ok(core.traffic());
+         EXPECT_EQ(traffic.up, 10);
+         EXPECT_EQ(traffic.down, 20);
+       }},
       {"keepConnected", "GET", "/v1/keep-connected", "", R"({"supported":false})",
-       sent<KeepConnectedState>("GET", "/v1/keep-connected")},
+       [](const CoreClient& core) { EXPECT_EQ(ok(core.keepConnected()).supported, false); }},
       {"logs", "GET", "/v1/logs", "",
        R"({"lines":[{"level":3,"text":"hi","at":1700000000000}],"verbose":true})",
-       sent<LogList>("GET", "/v1/logs", std::nullopt,
-                     [](const LogList& logs) {
-                       ASSERT_TRUE(logs.lines);
-                       EXPECT_EQ(logs.lines->first().text, "hi");
-                     })},
+       [](const CoreClient& core) {
+         const LogList logs = ok(core.logs());
+         ASSERT_TRUE(logs.lines);
+         EXPECT_EQ(logs.lines->first().text, "hi");
+       }},
       {"logsClear", "POST", "/v1/logs/clear", "", "{}",
-       sent<std::optional<Ignored>>("POST", "/v1/logs/clear")},
+       [](const CoreClient& core) { ok(core.clearLogs()); }},
+      // Blocking: the answer is not read.
+      {"quit", "POST", "/v1/quit", "", "{}", [](const CoreClient& core) { core.quit(); }},
       // Account.
       {"login", "POST", "/v1/login", R"({"email":"a@b.c","password":"p w"})", "{}",
        [](const CoreClient& core) { ok(core.login("a@b.c", "p w")); }},
@@ -156,53 +139,64 @@ std::vector<EndpointCase> endpointCases() {
        [](const CoreClient& core) { ok(core.changePassword("old", "new")); }},
       {"register", "POST", "/v1/register",
        R"({"email":"a@b.c","password":"p","email_code":"","invite_code":""})", "{}",
-       sent<std::optional<Ignored>>(
-           "POST", "/v1/register",
-           QVariantMap{
-               {"email", "a@b.c"}, {"password", "p"}, {"email_code", ""}, {"invite_code", ""}},
-           [](const std::optional<Ignored>&) {})},
+       [](const CoreClient& core) { ok(core.registerAccount("a@b.c", "p", "", "")); }},
+      {"registerWithCodes", "POST", "/v1/register",
+       R"({"email":"a@b.c","password":"p","email_code":"1234","invite_code":"INV"})", "null",
+       [](const CoreClient& core) { ok(core.registerAccount("a@b.c", "p", "1234", "INV")); }},
       {"logout", "POST", "/v1/logout", "", "null",
-       sent<std::optional<Ignored>>("POST", "/v1/logout")},
+       [](const CoreClient& core) { ok(core.logout()); }},
       {"account", "GET", "/v1/account", "", R"({"email":"a@b.c","reset_day":-1,"state":"none"})",
-       sent<Account>("GET", "/v1/account", std::nullopt,
-                     [](const Account& account) {
-                       EXPECT_EQ(account.reset_day, -1);
-                       EXPECT_EQ(account.state, QString("none"));
-                     })},
+       [](const CoreClient& core) {
+         const Account account = ok(core.account());
+         EXPECT_EQ(account.reset_day, -1);
+         EXPECT_EQ(account.state, QString("none"));
+       }},
       {"accountCached", "GET", "/v1/account?cached=1", "", "null",
-       sent<std::optional<Account>>(
-           "GET", "/v1/account?cached=1", std::nullopt,
-           [](const std::optional<Account>& account) { EXPECT_FALSE(account); })},
+       [](const CoreClient& core) { EXPECT_FALSE(ok(core.storedAccount())); }},
+      {"accountCachedPresent", "GET", "/v1/account?cached=1", "", R"({"email":"a@b.c"})",
+       [](const CoreClient& core) {
+         const std::optional<Account> account = ok(core.storedAccount());
+         ASSERT_TRUE(account);
+         EXPECT_EQ(account->email, QString("a@b.c"));
+       }},
       {"guestConfig", "GET", "/v1/guest-config", "", R"({"email_verify":true,"email_suffixes":[]})",
-       sent<GuestConfig>("GET", "/v1/guest-config", std::nullopt,
-                         [](const GuestConfig& config) {
-                           ASSERT_TRUE(config.email_suffixes);
-                           EXPECT_TRUE(config.email_suffixes->isEmpty());
-                         })},
+       [](const CoreClient& core) {
+         const GuestConfig config = ok(core.guestConfig());
+         ASSERT_TRUE(config.email_suffixes);
+         EXPECT_TRUE(config.email_suffixes->isEmpty());
+       }},
       {"subscriptionReset", "POST", "/v1/subscription/reset", "", "{}",
-       sent<std::optional<ShopOK>>("POST", "/v1/subscription/reset")},
+       [](const CoreClient& core) { ok(core.resetSubscription()); }},
       // Activity and support.
       {"connections", "GET", "/v1/connections", "",
        R"([{"id":"c1","host":"example.com","up":1,"created_at":1700000000000,"live":true}])",
-       sent<std::optional<QList<ConnItem>>>("GET", "/v1/connections", std::nullopt,
-                                            [](const std::optional<QList<ConnItem>>& list) {
-                                              ASSERT_TRUE(list);
-                                              EXPECT_EQ(list->first().host, QString("example.com"));
-                                            })},
+       [](const CoreClient& core) {
+         const std::optional<QList<ConnItem>> list = ok(core.connections());
+         ASSERT_TRUE(list);
+         EXPECT_EQ(list->first().host, QString("example.com"));
+       }},
       {"closeConnection", "POST", "/v1/connections/close", R"({"id":""})", "{}",
        [](const CoreClient& core) { ok(core.closeConnection("")); }},
       {"notices", "GET", "/v1/notices", "", R"([{"id":12,"updated_at":345,"lines":["a","b"]}])",
-       sent<std::optional<QList<Notice>>>("GET", "/v1/notices", std::nullopt,
-                                          [](const std::optional<QList<Notice>>& list) {
-                                            ASSERT_TRUE(list);
-                                            EXPECT_EQ(list->first().readKey(), "12:345");
-                                          })},
+       [](const CoreClient& core) {
+         const std::optional<QList<Notice>> list = ok(core.live(CoreClient::notices()));
+         ASSERT_TRUE(list);
+         EXPECT_EQ(list->first().readKey(), "12:345");
+       }},
       {"noticesCached", "GET", "/v1/notices?cached=1", "", "null",
-       sent<std::optional<QList<Notice>>>("GET", "/v1/notices?cached=1")},
+       [](const CoreClient& core) { EXPECT_FALSE(ok(core.storedCopy(CoreClient::notices()))); }},
       {"tickets", "GET", "/v1/tickets", "", R"([{"id":1,"subject":"S","closed":false}])",
-       sent<std::optional<QList<Ticket>>>("GET", "/v1/tickets")},
+       [](const CoreClient& core) {
+         const std::optional<QList<Ticket>> list = ok(core.live(CoreClient::tickets()));
+         ASSERT_TRUE(list);
+         EXPECT_EQ(list->first().subject, QString("S"));
+       }},
       {"ticketsCached", "GET", "/v1/tickets?cached=1", "", "[]",
-       sent<std::optional<QList<Ticket>>>("GET", "/v1/tickets?cached=1")},
+       [](const CoreClient& core) {
+         const std::optional<QList<Ticket>> list = ok(core.storedCopy(CoreClient::tickets()));
+         ASSERT_TRUE(list);
+         EXPECT_TRUE(list->isEmpty());
+       }},
       {"ticket", "POST", "/v1/tickets/get", R"({"id":5})",
        R"({"id":5,"messages":[{"message":"hi","is_me":true,"created_at":1}]})",
        [](const CoreClient& core) {
@@ -229,62 +223,71 @@ std::vector<EndpointCase> endpointCases() {
          EXPECT_EQ(ok(core.updateDownload(true)).state, QString("ready"));
        }},
       {"updateInstall", "POST", "/v1/update/install", "", "true",
-       sent<AdvancedOK>("POST", "/v1/update/install")},
+       [](const CoreClient& core) { ok(core.installUpdate()); }},
       {"advancedRead", "GET", "/v1/advanced", "",
        R"({"settings":{"lan_port":8000,"chain_enabled":true,"custom_rules":[{"id":"r","type":"DOMAIN",
            "value":"a.com","target":"block"}],"chains":[{"id":"C","entries":["A"],"exit":{"type":"http",
            "host":"h","port":"3128","auth":true,"username":"u","password":"p"},"enabled":false}]},
            "nodes":["A"]})",
-       sent<AdvancedState>("GET", "/v1/advanced", std::nullopt,
-                           [](const AdvancedState& state) {
-                             EXPECT_EQ(state.settings.lan_port, 8000);
-                             EXPECT_TRUE(state.settings.chain_enabled);
-                             EXPECT_EQ(state.settings.custom_rules.first().target, "block");
-                             ASSERT_EQ(state.settings.chains.size(), 1);
-                             EXPECT_FALSE(state.settings.chains.first().enabled);
-                             EXPECT_EQ(state.settings.chains.first().exit.port, "3128");
-                             EXPECT_TRUE(state.settings.chains.first().exit.auth);
-                             EXPECT_EQ(state.nodes, L{"A"});
-                           })},
+       [](const CoreClient& core) {
+         const AdvancedState state = ok(core.advanced());
+         EXPECT_EQ(state.settings.lan_port, 8000);
+         EXPECT_TRUE(state.settings.chain_enabled);
+         EXPECT_EQ(state.settings.custom_rules.first().target, "block");
+         ASSERT_EQ(state.settings.chains.size(), 1);
+         EXPECT_FALSE(state.settings.chains.first().enabled);
+         EXPECT_EQ(state.settings.chains.first().exit.port, "3128");
+         EXPECT_TRUE(state.settings.chains.first().exit.auth);
+         EXPECT_EQ(state.nodes, L{"A"});
+       }},
       {"advancedWrite", "POST", "/v1/advanced",
        R"({"custom_rules":[],"chain_enabled":false,"chains":[],"lan_share":true,"lan_port":7890})",
        "null",
        [](const CoreClient& core) {
          AdvancedSettings settings;
          settings.lan_share = true;
-         ok(core.send<AdvancedOK>("POST", "/v1/advanced", settings));
+         ok(core.saveAdvanced(settings));
        }},
       {"rules", "GET", "/v1/rules", "",
        R"({"custom":[{"id":"r","type":"DOMAIN","value":"a.com","target":"direct"}],"default":[{"type":"MATCH","supported":true}],"builtin":true})",
-       sent<RulesInfo>("GET", "/v1/rules", std::nullopt,
-                       [](const RulesInfo& rules) {
-                         ASSERT_TRUE(rules.default_);
-                         EXPECT_EQ(rules.default_->first().type, QString("MATCH"));
-                         EXPECT_EQ(rules.custom->first().value, "a.com");
-                       })},
+       [](const CoreClient& core) {
+         const RulesInfo rules = ok(core.rules());
+         ASSERT_TRUE(rules.default_);
+         EXPECT_EQ(rules.default_->first().type, QString("MATCH"));
+         EXPECT_EQ(rules.custom->first().value, "a.com");
+       }},
       // Shop and orders.
       {"plans", "GET", "/v1/shop/plans", "",
        R"([{"id":3,"name":"Pro","periods":[{"key":"reset_price","amount":500},{"key":"month_price","label":"月付","amount":1000}]}])",
-       sent<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans", std::nullopt,
-                                             [](const std::optional<QList<StorePlan>>& plans) {
-                                               ASSERT_TRUE(plans);
-                                               EXPECT_EQ(plans->first().fromPrice()->amount, 1000);
-                                             })},
+       [](const CoreClient& core) {
+         const std::optional<QList<StorePlan>> plans = ok(core.live(CoreClient::plans()));
+         ASSERT_TRUE(plans);
+         EXPECT_EQ(plans->first().fromPrice()->amount, 1000);
+       }},
       {"plansCached", "GET", "/v1/shop/plans?cached=1", "", "null",
-       sent<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans?cached=1")},
+       [](const CoreClient& core) { EXPECT_FALSE(ok(core.storedCopy(CoreClient::plans()))); }},
       {"paymentMethods", "GET", "/v1/shop/payment-methods", "",
        R"([{"id":1,"name":"Card","fee_percent":2.5}])",
-       sent<std::optional<QList<PayMethod>>>("GET", "/v1/shop/payment-methods", std::nullopt,
-                                             [](const std::optional<QList<PayMethod>>& methods) {
-                                               ASSERT_TRUE(methods);
-                                               EXPECT_EQ(methods->first().fee_percent, 2.5);
-                                             })},
+       [](const CoreClient& core) {
+         const std::optional<QList<PayMethod>> methods = ok(core.live(CoreClient::payMethods()));
+         ASSERT_TRUE(methods);
+         EXPECT_EQ(methods->first().fee_percent, 2.5);
+       }},
       {"paymentMethodsCached", "GET", "/v1/shop/payment-methods?cached=1", "", "[]",
-       sent<std::optional<QList<PayMethod>>>("GET", "/v1/shop/payment-methods?cached=1")},
+       [](const CoreClient& core) {
+         const std::optional<QList<PayMethod>> methods =
+             ok(core.storedCopy(CoreClient::payMethods()));
+         ASSERT_TRUE(methods);
+         EXPECT_TRUE(methods->isEmpty());
+       }},
       {"orders", "GET", "/v1/orders", "", R"([{"trade_no":"T1","status":0}])",
-       sent<std::optional<QList<Order>>>("GET", "/v1/orders")},
+       [](const CoreClient& core) {
+         const std::optional<QList<Order>> orders = ok(core.live(CoreClient::orders()));
+         ASSERT_TRUE(orders);
+         EXPECT_EQ(orders->first().trade_no, QString("T1"));
+       }},
       {"ordersCached", "GET", "/v1/orders?cached=1", "", "null",
-       sent<std::optional<QList<Order>>>("GET", "/v1/orders?cached=1")},
+       [](const CoreClient& core) { EXPECT_FALSE(ok(core.storedCopy(CoreClient::orders()))); }},
       {"order", "GET", "/v1/orders/detail?trade_no=2024%2D01%5FA", "",
        R"({"trade_no":"2024-01_A","status":3})",
        [](const CoreClient& core) { EXPECT_EQ(ok(core.order("2024-01_A")).status, 3); }},
@@ -311,15 +314,15 @@ std::vector<EndpointCase> endpointCases() {
       // Wallet, invitations, gift cards.
       {"invite", "GET", "/v1/invite", "",
        R"({"code":"X","logs":[{"get_amount":5}],"withdraw_methods":["alipay"]})",
-       sent<std::optional<InviteInfo>>("GET", "/v1/invite", std::nullopt,
-                                       [](const std::optional<InviteInfo>& invite) {
-                                         ASSERT_TRUE(invite);
-                                         EXPECT_EQ(invite->logs->first().get_amount, 5);
-                                       })},
+       [](const CoreClient& core) {
+         const std::optional<InviteInfo> invite = ok(core.live(CoreClient::invite()));
+         ASSERT_TRUE(invite);
+         EXPECT_EQ(invite->logs->first().get_amount, 5);
+       }},
       {"inviteCached", "GET", "/v1/invite?cached=1", "", "null",
-       sent<std::optional<InviteInfo>>("GET", "/v1/invite?cached=1")},
+       [](const CoreClient& core) { EXPECT_FALSE(ok(core.storedCopy(CoreClient::invite()))); }},
       {"inviteCode", "POST", "/v1/invite/code", "", "{}",
-       sent<std::optional<ShopOK>>("POST", "/v1/invite/code")},
+       [](const CoreClient& core) { ok(core.createInviteCode()); }},
       {"transfer", "POST", "/v1/invite/transfer", R"({"amount":500})", "{}",
        [](const CoreClient& core) { ok(core.transfer(500)); }},
       {"withdraw", "POST", "/v1/invite/withdraw", R"({"method":"alipay","account":"a@b.c"})",
@@ -337,13 +340,13 @@ std::vector<EndpointCase> endpointCases() {
          EXPECT_EQ(ok(core.giftRedeem("G-1")).message, QString("done"));
        }},
       {"trafficLog", "GET", "/v1/traffic-log", "", R"([{"date":"2024-05-01","up":1,"down":2}])",
-       sent<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log", std::nullopt,
-                                              [](const std::optional<QList<DayTraffic>>& days) {
-                                                ASSERT_TRUE(days);
-                                                EXPECT_EQ(days->first().down, 2);
-                                              })},
+       [](const CoreClient& core) {
+         const std::optional<QList<DayTraffic>> days = ok(core.live(CoreClient::trafficLog()));
+         ASSERT_TRUE(days);
+         EXPECT_EQ(days->first().down, 2);
+       }},
       {"trafficLogCached", "GET", "/v1/traffic-log?cached=1", "", "null",
-       sent<std::optional<QList<DayTraffic>>>("GET", "/v1/traffic-log?cached=1")},
+       [](const CoreClient& core) { EXPECT_FALSE(ok(core.storedCopy(CoreClient::trafficLog()))); }},
   };
 }
 

@@ -86,7 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "chunked\r\n\r\n2\r\nab\r\n10000000000000000\r\ncd",
                   200, "ab"},
         ParseCase{"ContentLengthThatLiesIsIgnored",
-                  "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nshort", 200, "short"}),
+                  "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nshort", 200, "short"},
+        // The header is read as UTF-8 text, which drops a byte order mark at
+        // its start and keeps one anywhere else.
+        ParseCase{"LeadingByteOrderMarkIsDropped",
+                  "\xEF\xBB\xBFTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", 0, "ab"},
+        ParseCase{"LaterByteOrderMarkIsKept",
+                  "HTTP/1.1 200 OK\r\n\xEF\xBB\xBFTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n",
+                  200, "2\r\nab\r\n"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(ReplyParsing, RepliesWithoutHeaderEndFail) {

@@ -13,13 +13,13 @@ class PageCacheTest : public ModelTest {
   // Loads the notices through the shared rule and records what was shown.
   PageLoad loadNotices(bool force = false) {
     auto outcome = awaitTask(model->loadPage<QList<Notice>>(
-        QStringLiteral("notices"), QStringLiteral("/v1/notices"), Freshness::notices(), force,
+        QStringLiteral("notices"), CoreClient::notices(), Freshness::notices(), force,
         [this](const QList<Notice>& list) { shown.append(list.size()); }));
     return outcome.value.value_or(PageLoad{});
   }
   PageLoad loadOrders(bool force = false) {
     auto outcome = awaitTask(model->loadPage<QList<Order>>(
-        QStringLiteral("orders"), QStringLiteral("/v1/orders"), Freshness::orders(), force,
+        QStringLiteral("orders"), CoreClient::orders(), Freshness::orders(), force,
         [this](const QList<Order>& list) { shown.append(list.size()); }));
     return outcome.value.value_or(PageLoad{});
   }
@@ -162,8 +162,7 @@ TEST_F(PageCacheTest, OptionsKeepOnNullTreatAuthAsOrdinaryAndAnnounce) {
   PageLoadOptions options;
   options.keepOnNull = true;
   options.announce = true;
-  auto kept = awaitTask(model->loadPage<InviteInfo>(QStringLiteral("invite"),
-                                                    QStringLiteral("/v1/invite"),
+  auto kept = awaitTask(model->loadPage<InviteInfo>(QStringLiteral("invite"), CoreClient::invite(),
                                                     Freshness::invite(), false, nullptr, options));
   ASSERT_TRUE(kept.ok());
   EXPECT_TRUE(kept.value->keptOnNull);
@@ -176,9 +175,8 @@ TEST_F(PageCacheTest, OptionsKeepOnNullTreatAuthAsOrdinaryAndAnnounce) {
   routes.error("GET /v1/orders", QStringLiteral("expired"), QStringLiteral("auth"), 401);
   PageLoadOptions quiet;
   quiet.authIsOrdinary = true;
-  auto failed = awaitTask(model->loadPage<QList<Order>>(QStringLiteral("orders"),
-                                                        QStringLiteral("/v1/orders"),
-                                                        Freshness::orders(), true, nullptr, quiet));
+  auto failed = awaitTask(model->loadPage<QList<Order>>(
+      QStringLiteral("orders"), CoreClient::orders(), Freshness::orders(), true, nullptr, quiet));
   ASSERT_TRUE(failed.ok());
   EXPECT_FALSE(failed.value->authEnded);
   EXPECT_EQ(failed.value->error, QStringLiteral("expired"));
@@ -190,8 +188,7 @@ TEST_F(PageCacheTest, TrafficStopsAfterAStoredCopy) {
   routes.json("GET /v1/traffic-log?cached=1", R"([{"date":"2026-12-01","up":1,"down":2}])");
   const int before = mark();
   auto outcome = awaitTask(model->loadPage<QList<DayTraffic>>(
-      QStringLiteral("traffic"), QStringLiteral("/v1/traffic-log"), Freshness::traffic(), false,
-      nullptr));
+      QStringLiteral("traffic"), CoreClient::trafficLog(), Freshness::traffic(), false, nullptr));
   ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(outcome.value->fresh);
   EXPECT_EQ(since(before), (QStringList{"GET /v1/traffic-log?cached=1"}));
@@ -203,9 +200,8 @@ TEST_F(PageCacheTest, LoadThatOutlivesTheSignInStoresNothing) {
   slow.delay = std::chrono::milliseconds(200);
   routes.json("GET /v1/notices?cached=1", "null");
   routes.set("GET /v1/notices", slow);
-  Tasks::spawn(model->loadPage<QList<Notice>>(QStringLiteral("notices"),
-                                              QStringLiteral("/v1/notices"), Freshness::notices(),
-                                              false, nullptr));
+  Tasks::spawn(model->loadPage<QList<Notice>>(QStringLiteral("notices"), CoreClient::notices(),
+                                              Freshness::notices(), false, nullptr));
   QElapsedTimer waited;
   waited.start();
   while (count("GET /v1/notices") == 0 && waited.elapsed() < 5000)

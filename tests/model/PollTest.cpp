@@ -360,4 +360,38 @@ TEST_F(PollTest, DerivedNodeValues) {
   EXPECT_FALSE(model->nodeMeta(QStringLiteral("a")).has_value());
 }
 
+// Polls read the same list again and again: the model keeps the data it
+// holds, so that the views and the tray tell an unchanged list cheaply, and
+// still announces every answer.
+TEST_F(PollTest, AnEqualNodeListKeepsTheHeldDataAndIsStillAnnounced) {
+  startSignedIn();
+  const NodeList held = model->nodes();
+  ASSERT_TRUE(held.nodes && !held.nodes->isEmpty());
+  int announced = 0;
+  QObject::connect(model.get(), &AppModel::nodesChanged, [&announced] { ++announced; });
+
+  advance(2000);
+  ASSERT_GE(announced, 1);
+  EXPECT_EQ(model->nodes().nodes->constData(), held.nodes->constData()) << "the same data";
+
+  NodeList copy;  // equal, built apart
+  copy.nodes = QList<NodeMeta>{};
+  for (const NodeMeta& node : *held.nodes)
+    copy.nodes->append(NodeMeta{node.tag + QString(), node.type, node.region, node.udp_only});
+  copy.selected = held.selected;
+  copy.mode = held.mode;
+  copy.latency = QMap<QString, qint64>{{QStringLiteral("a"), 12}};
+  model->setNodes(copy);
+  EXPECT_EQ(model->nodes().nodes->constData(), held.nodes->constData());
+  const auto latency = model->nodes().latency;
+  copy.latency = QMap<QString, qint64>{{QStringLiteral("a"), 12}};
+  model->setNodes(copy);
+  EXPECT_TRUE(model->nodes().latency->isSharedWith(*latency));
+
+  copy.nodes->append(NodeMeta{QStringLiteral("c")});
+  model->setNodes(copy);
+  EXPECT_EQ(model->nodes().nodes->size(), held.nodes->size() + 1);
+  EXPECT_NE(model->nodes().nodes->constData(), held.nodes->constData());
+}
+
 }  // namespace

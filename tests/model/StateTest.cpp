@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                        m.setMemo(QStringLiteral("notices"), QList<Notice>{},
                                  AppModel::kDistantPast);
                        Tasks::spawn(m.loadPage<QList<Notice>>(QStringLiteral("notices"),
-                                                              QStringLiteral("/v1/notices"),
+                                                              CoreClient::notices(),
                                                               Freshness::notices(), true, nullptr));
                      }},
         LateAuthCase{"advanced store",

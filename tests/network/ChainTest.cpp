@@ -99,6 +99,12 @@ TEST_F(NetworkTest, ExitRuleLabels) {
     EXPECT_EQ(ChainPage::nodePreview(c.rule), u(c.preview));
   }
   EXPECT_EQ(ChainPage::detailLine(chain("6", {})), u("SOCKS5 出口 · 全部 0 个节点 · "));
+  // The names are joined as the language lists them.
+  L::apply(QStringLiteral("en"));
+  EXPECT_EQ(ChainPage::nodePreview(chain("7", {"a", "b", "c", "d"})), u("a, b, c…"));
+  L::apply(QStringLiteral("ja"));
+  EXPECT_EQ(ChainPage::nodePreview(chain("7", {"a", "b"})), u("a、b"));
+  L::apply(QStringLiteral("zh"));
 
   routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"jp","type":"vless","region":"JP"},)"
                                R"({"tag":"bare","type":"trojan"},{"tag":"odd","type":"vmess","region":"ZZ"},)"
@@ -351,10 +357,10 @@ class ChainDialogTest : public ChainPageTest {
 };
 
 TEST(ChainDialogHeight, FollowsTheMainWindow) {
-  EXPECT_EQ(ChainEditDialog::formHeight(500), 330);
-  EXPECT_EQ(ChainEditDialog::formHeight(1000), 440);
-  EXPECT_EQ(ChainEditDialog::formHeight(300), 220);
-  EXPECT_EQ(ChainEditDialog::formHeight(std::nullopt), 440);
+  EXPECT_EQ(ChainEditDialog::formHeight(500, 150), 350);
+  EXPECT_EQ(ChainEditDialog::formHeight(1000, 150), 440);
+  EXPECT_EQ(ChainEditDialog::formHeight(300, 150), 220);
+  EXPECT_EQ(ChainEditDialog::formHeight(std::nullopt, 150), 440);
 }
 
 TEST_F(ChainDialogTest, NewRuleSavesAppendedAndTurnsTheFeatureOn) {

@@ -6,12 +6,25 @@
 #include "shell/UpdateDialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+// The item of a menu that serves the delegate as kind (with data, when given).
+inline QAction* byKind(QMenu* menu, const QString& kind, const QString& data = QString()) {
+  for (QAction* action : menu->actions()) {
+    if (action->property("yarvoKind").toString() == kind &&
+        (data.isEmpty() || action->data().toString() == data)) {
+      return action;
+    }
+  }
+  return nullptr;
+}
 
 // A model on the stand-in core, signed in with three nodes, plus helpers to
 // build views and a delegate over the same core.

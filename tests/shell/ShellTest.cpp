@@ -10,6 +10,7 @@
 #include "shell/HomeView.h"
 #include "shell/MainView.h"
 #include "shell/NodeGrid.h"
+#include "ui/FocusRing.h"
 #include "shell/NodesArea.h"
 #include "shell/NodesHeader.h"
 #include "shell/PlaceholderPage.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -60,16 +62,6 @@ QStringList titles(QMenu* menu) {
   QStringList out;
   for (QAction* action : menu->actions()) out << (action->isSeparator() ? QStringLiteral("-") : action->text());
   return out;
-}
-
-QAction* byKind(QMenu* menu, const QString& kind, const QString& data = QString()) {
-  for (QAction* action : menu->actions()) {
-    if (action->property("yarvoKind").toString() == kind &&
-        (data.isEmpty() || action->data().toString() == data)) {
-      return action;
-    }
-  }
-  return nullptr;
 }
 
 // --- Launch ---------------------------------------------------------------------
@@ -775,6 +767,27 @@ TEST_F(DialogFocus, TheFirstFieldTakesTheFocusAndAReplacingDialogTakesItOver) {
   EXPECT_EQ(second->presses, 1);
 }
 
+TEST_F(DialogFocus, AClickBesideTheDialogLeavesItTheFocusAndTabStaysInside) {
+  FormDialog* dialog = nullptr;
+  model->showDialog([&dialog] { return dialog = new FormDialog; }, 420, false);
+  ASSERT_NE(dialog, nullptr);
+  DialogHost* host = root_->dialogHost();
+  QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(focusInDialog());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog->presses, 1);
+
+  // Round the dialog's own controls and back, never onto the page below.
+  QWidget* start = QApplication::focusWidget();
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(focusInDialog()) << i;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(focusInDialog());
+  EXPECT_NE(start, nullptr);
+}
+
 // --- Toast panel ------------------------------------------------------------------------------
 
 TEST_F(ShellBehaviour, ToastPanelShowsTheToastAtTheBottomCentre) {
@@ -1121,6 +1134,63 @@ TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
     if (r.target == QStringLiteral("/v1/prefs")) sent = r.body.contains("\"node-0\"");
   }
   EXPECT_TRUE(sent);
+}
+
+// From the keyboard: Tab reaches the grid as one stop, the arrows move the
+// current cell (scrolled into sight, widgets reused), and Space or Return
+// chooses its node. The row of the current cell draws the ring while the
+// keyboard is in use.
+TEST_F(ShellBehaviour, NodeGridIsChosenFromTheKeyboard) {
+  routes.json("GET /v1/nodes", manyNodes(200, 0, "node-5"));
+  signIn();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("before"));
+  column->addWidget(before);
+  auto* area = new NodesArea(*model);
+  column->addWidget(area);
+  window.resize(700, 400);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  settle();
+  NodeGrid* grid = area->grid();
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_TRUE(FocusRing::keyboardMode());
+  // The keyboard starts on the chosen node, in sight (the automatic cell first).
+  EXPECT_EQ(grid->current(), 6);
+  EXPECT_TRUE(grid->ringAt(6));
+  EXPECT_FALSE(grid->ringAt(0));
+
+  QTest::keyClick(grid, Qt::Key_Right);
+  EXPECT_EQ(grid->current(), 7);
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->current(), 9);
+  QTest::keyClick(grid, Qt::Key_Home);
+  EXPECT_EQ(grid->current(), 0);
+  QTest::keyClick(grid, Qt::Key_End);
+  settle();
+  EXPECT_EQ(grid->current(), 200);
+  const QList<NodeRow*> rows = area->rows();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.last()->cell(), 200);
+  EXPECT_TRUE(rows.last()->visibleRegion().boundingRect().height() > 0);
+
+  routes.json("POST /v1/prefs", manyNodes(200, 0, "node-199"));
+  QTest::keyClick(grid, Qt::Key_Space);
+  settle();
+  bool sent = false;
+  for (const RecordedRequest& r : recorded()) {
+    if (r.target == QStringLiteral("/v1/prefs")) sent = r.body.contains("\"node-199\"");
+  }
+  EXPECT_TRUE(sent);
+
+  // A click puts the keyboard's ring away.
+  QTest::mouseClick(before, Qt::LeftButton);
+  EXPECT_FALSE(FocusRing::keyboardMode());
+  EXPECT_FALSE(grid->ringAt(grid->current()));
 }
 
 TEST(NodesAreaEmpty, StateTable) {

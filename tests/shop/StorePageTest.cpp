@@ -104,6 +104,26 @@ TEST_F(StorePageTest, CardsShowPriceAndTheButtonOpensTheCheckout) {
   EXPECT_EQ(cards[3]->button()->text(), u"已售罄"_s);
   EXPECT_FALSE(cards[3]->button()->isEnabled());
 
+  // After a price the period reads as its unit; a label without such a row
+  // reads as on the checkout tiles.
+  const struct {
+    const char* language;
+    const char* label;
+    const char* price;
+  } suffixes[] = {
+      {"en", "月付", "¥30 / month"},     {"ja", "月付", "¥30 / 月"},
+      {"en", "两年付", "¥30 / 2 years"}, {"ja", "一次性", "¥30 / 買い切り"},
+      {"en", "周付", "¥30 / 周付"},
+  };
+  for (const auto& c : suffixes) {
+    L::apply(QString::fromLatin1(c.language));
+    StorePlan plan;
+    plan.id = 9;
+    plan.periods = QList<PlanPeriod>{{u"m"_s, QString::fromUtf8(c.label), 3000}};
+    EXPECT_EQ(PlanCard(*model, plan).priceText(), QString::fromUtf8(c.price)) << c.label;
+  }
+  L::apply(u"zh"_s);
+
   cards[1]->button()->click();
   auto checkout = buildTop<CheckoutPage>();
   ASSERT_TRUE(checkout) << "a renewal goes through the same checkout";

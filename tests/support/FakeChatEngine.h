@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ChatWebEngine.h"
+#include "support/ChatWindow.h"
 
 #include <QList>
 #include <QPointer>
@@ -8,12 +8,22 @@
 
 namespace support_test {
 
-// A web view that records what the panel asks of it; the test plays the
+// A chat window that records what the panel asks of it; the test plays the
 // engine's part by calling the panel's events.
-class FakeChatView : public ChatWebView {
+class FakeChatWindow : public ChatWindow {
  public:
-  FakeChatView(ChatWebEvents& events, QWidget* parent) : ChatWebView(parent), events(events) {}
+  explicit FakeChatWindow(ChatWindowEvents& events) : events(events) {}
+  ~FakeChatWindow() override {
+    if (gone) *gone = true;
+  }
 
+  void setTitle(const QString& text) override { title = text; }
+  void setStatus(const QString& text) override { status = text; }
+  void setDark(bool on) override { dark = on; }
+  void place(const ChatPlacement& where) override { placements.append(where); }
+  void moveBy(const QPoint& delta) override { moved += delta; }
+  void show() override { ++shows; }
+  void showPage() override { pageShown = true; }
   void load(const QUrl& url) override {
     loads.append(url);
     current = url;
@@ -22,24 +32,36 @@ class FakeChatView : public ChatWebView {
   void runScript(const QString& script) override { scripts.append(script); }
   QUrl url() const override { return current; }
 
-  ChatWebEvents& events;
+  ChatWindowEvents& events;
+  QString title;
+  QString status;
+  bool dark = false;
+  QList<ChatPlacement> placements;
+  QPoint moved;
+  int shows = 0;
+  bool pageShown = false;
   QList<QUrl> loads;
   QStringList scripts;
   QUrl current;
   int stops = 0;
+  bool* gone = nullptr;
 };
 
-class FakeChatEngine : public ChatWebFactory {
+class FakeChatEngine : public ChatEngine {
  public:
-  ChatWebView* create(const ChatProfile& given, ChatWebEvents& events, QWidget* parent) override {
+  std::unique_ptr<ChatWindow> open(const ChatProfile& given, ChatWindowEvents& events) override {
     profile = given;
     ++made;
-    view = new FakeChatView(events, parent);
-    return view;
+    windowGone = false;
+    auto made = std::make_unique<FakeChatWindow>(events);
+    made->gone = &windowGone;
+    window = made.get();
+    return made;
   }
 
   ChatProfile profile;
-  QPointer<FakeChatView> view;
+  FakeChatWindow* window = nullptr;  // valid while windowGone is false
+  bool windowGone = true;
   int made = 0;
 };
 

@@ -2,17 +2,21 @@
 #include "SupportFixture.h"
 
 #include "base/L.h"
-#include "support/ChatWebLoader.h"
+#include "model/Appearance.h"
+#include "support/LocalChatWindow.h"
 #include "support/SupportChat.h"
 #include "support/SupportFeature.h"
 #include "support/TicketsPage.h"
-#include "ui/TextLabel.h"
+#include "support/panel/ChatPanelView.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 
 namespace support_test {
 namespace {
@@ -188,6 +192,8 @@ TEST(ChatRules, PanelSitsInTheMainWindowsBottomRightCorner) {
 
 // --- The panel -------------------------------------------------------------------------
 
+const char* const kMissing = "无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件";
+
 class ChatPanel : public SupportTest {
  protected:
   void SetUp() override {
@@ -197,17 +203,35 @@ class ChatPanel : public SupportTest {
   void TearDown() override {
     if (SupportChat* chat = SupportChat::current()) delete chat;
     QApplication::processEvents();
+    Appearance::setMode(Appearance::Mode::light);
     SupportTest::TearDown();
   }
 
-  SupportChat& open(const QString& url, ChatWebFactory* engine = nullptr,
-                    QWidget* window = nullptr) {
+  SupportChat& open(const QString& url, ChatEngine* engine = nullptr, QWidget* window = nullptr) {
     return *SupportChat::open(*model, url, engine ? engine : &engine_, [window] { return window; });
   }
-  FakeChatView& view() { return *engine_.view; }
+  FakeChatWindow& view() {
+    EXPECT_FALSE(engine_.windowGone);
+    return *engine_.window;
+  }
+  // The program's own window of a chat without the engine.
+  static ChatPanelView* localView(const SupportChat& chat) {
+    auto* local = dynamic_cast<LocalChatWindow*>(chat.window());
+    return local ? local->view() : nullptr;
+  }
 
   FakeChatEngine engine_;
   QList<QUrl> opened_;
+};
+
+// An engine that cannot start here.
+class RefusingEngine : public ChatEngine {
+ public:
+  std::unique_ptr<ChatWindow> open(const ChatProfile&, ChatWindowEvents&) override {
+    ++asked;
+    return nullptr;
+  }
+  int asked = 0;
 };
 
 TEST_F(ChatPanel, EachAccountKeepsItsOwnWebDataAndAGuestNone) {
@@ -215,6 +239,8 @@ TEST_F(ChatPanel, EachAccountKeepsItsOwnWebDataAndAGuestNone) {
   EXPECT_EQ(engine_.profile.storageName,
             SupportChat::profileID(u("u@example.com")).toString(QUuid::WithoutBraces));
   EXPECT_EQ(engine_.profile.userAgentSuffix, u("Version/18.0 Safari/605.1.15"));
+  // The engine keeps its data under the program's own names.
+  EXPECT_EQ(engine_.profile.applicationName, QCoreApplication::applicationName());
   delete SupportChat::current();
 
   model->showAuth();  // signed out: no account
@@ -224,8 +250,11 @@ TEST_F(ChatPanel, EachAccountKeepsItsOwnWebDataAndAGuestNone) {
 
 TEST_F(ChatPanel, LoadsTheAddressWithTheEMailOnlyForTheVendor) {
   SupportChat& chat = open(u(kVendor));
-  EXPECT_EQ(chat.status()->text(), u("正在连接客服…"));
-  EXPECT_FALSE(view().isVisibleTo(chat.panel()));
+  EXPECT_EQ(chat.statusText(), u("正在连接客服…"));
+  EXPECT_EQ(view().status, u("正在连接客服…"));
+  EXPECT_EQ(view().title, u("在线客服"));
+  EXPECT_EQ(view().shows, 1);
+  EXPECT_FALSE(view().pageShown);
   ASSERT_EQ(view().loads.size(), 1);
   EXPECT_EQ(view().loads.first().toString(), u(kVendor) + u("&user_email=u%40example.com"));
   delete SupportChat::current();
@@ -236,7 +265,7 @@ TEST_F(ChatPanel, LoadsTheAddressWithTheEMailOnlyForTheVendor) {
 
 TEST_F(ChatPanel, NavigationStaysOnWebPagesAndNewWindowsGoToTheBrowser) {
   open(u(kVendor));
-  ChatWebEvents& events = view().events;
+  ChatWindowEvents& events = view().events;
   const struct {
     const char* url;
     bool allowed;
@@ -261,8 +290,7 @@ TEST_F(ChatPanel, TheScriptRunsAfterEveryFinishedLoadOfAVendorPageOnly) {
   SupportChat& chat = open(u(kVendor));
   view().events.navigationFinished(view().current);
   EXPECT_TRUE(chat.pageShown());
-  EXPECT_TRUE(view().isVisibleTo(chat.panel()));
-  EXPECT_FALSE(chat.status()->isVisibleTo(chat.panel()));
+  EXPECT_TRUE(view().pageShown);
   ASSERT_EQ(view().scripts.size(), 1);
   EXPECT_EQ(view().scripts.first(), SupportChat::crispScript(model->account()));
   view().events.navigationFinished(view().current);
@@ -297,8 +325,9 @@ TEST_F(ChatPanel, AFailureBeforeThePageShowsSaysWhyTakingTheClockIntoAccount) {
     model->setStatus(status);
     SupportChat& chat = open(u(kVendor));
     view().events.navigationFailed({c.domain, -201, u("failed")});
-    EXPECT_EQ(chat.status()->text(), c.text) << c.skew.value_or(0);
-    EXPECT_FALSE(view().isVisibleTo(chat.panel()));
+    EXPECT_EQ(chat.statusText(), c.text) << c.skew.value_or(0);
+    EXPECT_EQ(view().status, c.text);
+    EXPECT_FALSE(view().pageShown);
     EXPECT_NE(SupportChat::current(), nullptr);
   }
 
@@ -306,16 +335,16 @@ TEST_F(ChatPanel, AFailureBeforeThePageShowsSaysWhyTakingTheClockIntoAccount) {
   SupportChat& shown = open(u(kVendor));
   view().events.navigationFinished(view().current);
   view().events.navigationFailed({ChatLoadFailure::Domain::certificate, -201, QString()});
-  EXPECT_TRUE(view().isVisibleTo(shown.panel()));
-  EXPECT_EQ(shown.status()->text(), u("正在连接客服…"));
+  EXPECT_TRUE(view().pageShown);
+  EXPECT_EQ(shown.statusText(), u("正在连接客服…"));
 }
 
 TEST_F(ChatPanel, ALoadWithoutAnswerFailsAfter60Seconds) {
   SupportChat& chat = open(u(kVendor));
   advance(59'000);
-  EXPECT_EQ(chat.status()->text(), u("正在连接客服…"));
+  EXPECT_EQ(chat.statusText(), u("正在连接客服…"));
   advance(1'000);
-  EXPECT_EQ(chat.status()->text(), u("客服页面加载失败，请检查网络后重新打开"));
+  EXPECT_EQ(chat.statusText(), u("客服页面加载失败，请检查网络后重新打开"));
   EXPECT_EQ(view().stops, 1);
 
   SupportChat& fine = open(u(kVendor));
@@ -328,22 +357,77 @@ TEST_F(ChatPanel, ALoadWithoutAnswerFailsAfter60Seconds) {
 TEST_F(ChatPanel, AnAddressThatDoesNotParseSaysSoInsteadOfConnectingForEver) {
   SupportChat& chat = open(u("http://[::1"));
   EXPECT_TRUE(view().loads.isEmpty());
-  EXPECT_EQ(chat.status()->text(), u("客服页面加载失败，请检查网络后重新打开"));
+  EXPECT_EQ(chat.statusText(), u("客服页面加载失败，请检查网络后重新打开"));
 }
 
-TEST_F(ChatPanel, WithoutTheWebEngineThePanelSaysSo) {
+TEST_F(ChatPanel, WithoutTheWebEngineTheProgramsOwnPanelSaysSo) {
+  RefusingEngine refusing;
+  struct {
+    const char* name;
+    ChatEngine* engine;
+  } cases[] = {{"no engine", nullptr}, {"an engine that cannot start", &refusing}};
+  for (const auto& c : cases) {
+    SupportChat* chat = SupportChat::open(*model, u(kVendor), c.engine, [] { return nullptr; });
+    ASSERT_NE(chat, nullptr) << c.name;
+    EXPECT_FALSE(chat->hasEngine()) << c.name;
+    EXPECT_EQ(chat->statusText(), u(kMissing)) << c.name;
+    ChatPanelView* panel = localView(*chat);
+    ASSERT_NE(panel, nullptr) << c.name;
+    EXPECT_TRUE(panel->isVisible()) << c.name;
+    EXPECT_EQ(panel->windowTitle(), u("在线客服"));
+    // Nothing counts down to a network failure over the message.
+    advance(60'000);
+    EXPECT_EQ(chat->statusText(), u(kMissing)) << c.name;
+    delete chat;
+  }
+  EXPECT_EQ(refusing.asked, 1);
+}
+
+TEST_F(ChatPanel, AnEngineThatEndsByItselfLeavesTheMessageInItsPlace) {
+  QWidget window;
+  window.setGeometry(100, 100, 900, 700);
+  window.show();
+  QApplication::processEvents();
+  for (bool shownFirst : {false, true}) {
+    SupportChat& chat = open(u(kVendor), nullptr, &window);
+    if (shownFirst) view().events.navigationFinished(view().current);
+    view().events.windowLost();
+    QApplication::processEvents();
+    EXPECT_TRUE(engine_.windowGone);
+    ASSERT_EQ(SupportChat::current(), &chat);
+    EXPECT_FALSE(chat.hasEngine());
+    EXPECT_EQ(chat.statusText(), u(kMissing));
+    ChatPanelView* panel = localView(chat);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->pageShown());
+    EXPECT_EQ(panel->pos(), SupportChat::frameBeside(window.frameGeometry()).topLeft());
+    advance(60'000);
+    EXPECT_EQ(chat.statusText(), u(kMissing));
+    delete SupportChat::current();
+  }
+}
+
+TEST_F(ChatPanel, ClosingTheWindowEndsTheChat) {
+  open(u(kVendor));
+  view().events.windowClosed();
+  EXPECT_EQ(SupportChat::current(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(engine_.windowGone);
+
+  // The program's own panel, closed by its title bar.
   SupportChat* chat = SupportChat::open(*model, u(kVendor), nullptr, [] { return nullptr; });
-  ASSERT_NE(chat, nullptr);
-  EXPECT_EQ(chat->web(), nullptr);
-  EXPECT_EQ(chat->status()->text(), u("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件"));
-  EXPECT_TRUE(chat->panel()->isVisible());
+  localView(*chat)->close();
+  EXPECT_EQ(SupportChat::current(), nullptr);
+  QApplication::processEvents();
 }
 
 TEST_F(ChatPanel, SignOutOrSignInClosesThePanel) {
   open(u(kVendor));
   model->showAuth();
-  QApplication::processEvents();
   EXPECT_EQ(SupportChat::current(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(engine_.windowGone);
 
   // A guest's chat from the sign-in screen ends with the sign-in.
   open(u(kVendor));
@@ -368,6 +452,7 @@ TEST_F(ChatPanel, TheEntryRaisesAnOpenPanelAndFallsBackToTheTicketList) {
   EXPECT_EQ(SupportChat::current(), chat);
   EXPECT_EQ(engine_.made, 1);
   EXPECT_EQ(view().loads.size(), 1);
+  EXPECT_EQ(view().shows, 2);
 
   routes.json("GET /v1/info", R"({"support_url":""})");
   run(model->start());
@@ -385,45 +470,96 @@ TEST_F(ChatPanel, BesideAVisibleMainWindowThePanelFollowsIt) {
   window.setGeometry(100, 100, 900, 700);
   window.show();
   QApplication::processEvents();
-  SupportChat& chat = open(u(kVendor), nullptr, &window);
-  const QRect expected = SupportChat::frameBeside(window.frameGeometry());
-  EXPECT_EQ(chat.panel()->pos(), expected.topLeft());
-  EXPECT_EQ(chat.panel()->size(), expected.size());
-  EXPECT_EQ(chat.panel()->parentWidget(), &window);
+  open(u(kVendor), nullptr, &window);
+  ASSERT_EQ(view().placements.size(), 1);
+  EXPECT_EQ(view().placements.first().frame, SupportChat::frameBeside(window.frameGeometry()));
+  EXPECT_EQ(view().placements.first().beside, &window);
   window.move(window.pos() + QPoint(30, 40));
   QApplication::processEvents();
-  EXPECT_EQ(chat.panel()->pos(), expected.topLeft() + QPoint(30, 40));
+  EXPECT_EQ(view().moved, QPoint(30, 40));
   delete SupportChat::current();
 
   window.hide();
-  SupportChat& alone = open(u(kVendor), nullptr, &window);
-  EXPECT_EQ(alone.panel()->size(), QSize(380, 560));
-  EXPECT_EQ(alone.panel()->parentWidget(), nullptr);
+  open(u(kVendor), nullptr, &window);
+  ASSERT_EQ(view().placements.size(), 1);
+  EXPECT_EQ(view().placements.first().beside, nullptr);
+  EXPECT_EQ(view().placements.first().frame,
+            SupportChat::frameCentred(QGuiApplication::primaryScreen()->availableGeometry()));
+  EXPECT_EQ(view().placements.first().frame.size(), QSize(380, 560));
 }
 
-// --- The plug-in loader ---------------------------------------------------------------------
+TEST_F(ChatPanel, TheProgramsOwnPanelSitsAboveTheMainWindowAndGoesAlong) {
+  QWidget window;
+  window.setGeometry(100, 100, 900, 700);
+  window.show();
+  QApplication::processEvents();
+  SupportChat* chat = SupportChat::open(*model, u(kVendor), nullptr, [&window] { return &window; });
+  ChatPanelView* panel = localView(*chat);
+  const QRect expected = SupportChat::frameBeside(window.frameGeometry());
+  EXPECT_EQ(panel->pos(), expected.topLeft());
+  EXPECT_EQ(panel->size(), expected.size());
+  // Kept above the main window, yet a window of its own, with its own shortcuts.
+  ASSERT_NE(panel->windowHandle(), nullptr);
+  EXPECT_EQ(panel->windowHandle()->transientParent(), window.windowHandle());
+  EXPECT_EQ(panel->parentWidget(), nullptr);
+  window.move(window.pos() + QPoint(30, 40));
+  QApplication::processEvents();
+  EXPECT_EQ(panel->pos(), expected.topLeft() + QPoint(30, 40));
+  delete chat;
 
-TEST(ChatPluginLoader, AMissingOrBrokenPluginGivesNoEngineAndAReason) {
-  QTemporaryDir folder;
-  const QString missing = folder.filePath(ChatWebLoader::fileName());
-  ChatWebLoader::Result none = ChatWebLoader::load({missing});
-  EXPECT_EQ(none.factory, nullptr);
-  EXPECT_TRUE(none.problem.contains(u("not found")));
-
-  QFile broken(missing);
-  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-  broken.write("this is no shared library");
-  broken.close();
-  ChatWebLoader::Result bad = ChatWebLoader::load({missing});
-  EXPECT_EQ(bad.factory, nullptr);
-  EXPECT_FALSE(bad.problem.isEmpty());
+  window.hide();
+  chat = SupportChat::open(*model, u(kVendor), nullptr, [&window] { return &window; });
+  EXPECT_EQ(localView(*chat)->size(), QSize(380, 560));
+  EXPECT_EQ(localView(*chat)->windowHandle()->transientParent(), nullptr);
+  delete chat;
 }
 
-TEST(ChatPluginLoader, LooksNextToTheProgramFirst) {
-  const QStringList places = ChatWebLoader::candidates();
-  ASSERT_FALSE(places.isEmpty());
-  EXPECT_EQ(places.first(),
-            QDir(QCoreApplication::applicationDirPath()).filePath(ChatWebLoader::fileName()));
+TEST_F(ChatPanel, EscapeAndCtrlWCloseTheProgramsOwnPanelAndNothingBehindIt) {
+  for (const QKeyCombination key :
+       {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    // The main window has its own Escape and Ctrl+W, as the dialog host and
+    // the program's menu do.
+    QWidget window;
+    QList<QAction*> windowKeys;
+    for (const QKeySequence& sequence :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+      auto* action = new QAction(&window);
+      action->setShortcut(sequence);
+      window.addAction(action);
+      windowKeys.append(action);
+    }
+    QSignalSpy windowEscape(windowKeys[0], &QAction::triggered);
+    QSignalSpy windowClose(windowKeys[1], &QAction::triggered);
+    window.setGeometry(100, 100, 900, 700);
+    window.show();
+    QApplication::processEvents();
+
+    SupportChat* chat =
+        SupportChat::open(*model, u(kVendor), nullptr, [&window] { return &window; });
+    ChatPanelView* panel = localView(*chat);
+    QApplication::setActiveWindow(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(panel, key.key(), key.keyboardModifiers());
+    const std::string which = QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(SupportChat::current(), nullptr) << which;
+    EXPECT_EQ(windowEscape.size(), 0) << which;
+    EXPECT_EQ(windowClose.size(), 0) << which;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ChatPanel, ThePanelFollowsTheAppearance) {
+  open(u(kVendor));
+  EXPECT_FALSE(view().dark);
+  Appearance::setMode(Appearance::Mode::dark);
+  EXPECT_TRUE(view().dark);
+  Appearance::setMode(Appearance::Mode::light);
+  EXPECT_FALSE(view().dark);
+  delete SupportChat::current();
+
+  Appearance::setMode(Appearance::Mode::dark);
+  open(u(kVendor));
+  EXPECT_TRUE(view().dark);
 }
 
 }  // namespace

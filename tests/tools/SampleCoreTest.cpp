@@ -5,12 +5,16 @@
 #include "SampleCore.h"
 #include "SampleLongTexts.h"
 
+#include "base/L.h"
+#include "base/Printers.h"
 #include "core/CoreClient.h"
 #include "harness/AwaitTask.h"
 #include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 #include <atomic>
@@ -26,7 +30,9 @@ class SampleCoreTest : public ::testing::Test {
     core_ = std::make_unique<SampleCore>(std::move(options), [this] { return now_.load(); });
     server_ = std::make_unique<StandInCore>();
     server_->setHandler([this](const RecordedRequest& request) {
-      const SampleReply answer = core_->handle(request.method, request.target, request.body);
+      const SampleReply answer =
+          core_->handle(request.method, request.target, request.body,
+                        request.header("Content-Language").value_or(QByteArray()));
       return ScriptedReply::json(answer.body, answer.status);
     });
     client_ = std::make_unique<CoreClient>(QStringLiteral("demo"), server_->clientPaths());
@@ -251,6 +257,56 @@ TEST_F(SampleCoreTest, SignedOutCallsEndTheSignInUntilTheDemoAccountSignsIn) {
 
   call(client_->login(QStringLiteral(" Demo@Example.com"), SampleCore::kDemoPassword));
   EXPECT_EQ(fetch<Account>("GET", "/v1/account").email, SampleCore::kDemoEmail);
+}
+
+// The core's own messages read in the language of the request's header, as
+// a real core's do; the client passes them on as they come.
+TEST_F(SampleCoreTest, MessagesReadInTheLanguageTheClientAsksFor) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options);
+  const struct {
+    const char* language;
+    const char* wrongPassword;
+    const char* tooMuch;
+  } cases[] = {
+      {"en", "Wrong email or password", "Not enough commission; you can transfer up to ¥"},
+      {"ja", "メールアドレスまたはパスワードが正しくありません", "報酬が不足しています。最大 ¥"},
+      {"zh", "邮箱或密码错误", "可用佣金不足，最多可转入 ¥"},
+      {"zh-Hant", "信箱或密碼錯誤", "可用佣金不足，最多可轉入 ¥"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    L::apply(QString::fromLatin1(c.language));
+    const auto wrong = awaitTask(client_->login(SampleCore::kDemoEmail, QStringLiteral("wrong")));
+    ASSERT_TRUE(wrong.error.has_value());
+    EXPECT_EQ(wrong.error->message, QString::fromUtf8(c.wrongPassword));
+    call(client_->login(SampleCore::kDemoEmail, SampleCore::kDemoPassword));
+    const auto tooMuch = awaitTask(client_->transfer(1'000'000));
+    ASSERT_TRUE(tooMuch.error.has_value());
+    EXPECT_TRUE(tooMuch.error->message.startsWith(QString::fromUtf8(c.tooMuch)))
+        << tooMuch.error->message.toStdString();
+  }
+  L::apply(QStringLiteral("zh"));
+
+  // Every message the core writes has its English and Japanese.
+  QFile source(QStringLiteral(YARVO_SOURCE_DIR "/tools/sample-core/SampleCore.cpp"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  static const QRegularExpression message(
+      QStringLiteral(R"re((?:\berror\(\d+, |\bsays\()"([^"]*[\x{4e00}-\x{9fff}][^"]*)")re"));
+  int found = 0;
+  for (auto it = message.globalMatch(QString::fromUtf8(source.readAll())); it.hasNext(); ++found) {
+    const std::string text = it.next().captured(1).toStdString();
+    EXPECT_TRUE(SampleMessages::has(text)) << text;
+  }
+  EXPECT_GT(found, 40);
+  EXPECT_EQ(SampleMessages::say(SampleMessages::Language::en, "节点不存在：%s", {"%s 香港"}),
+            "No such node: %s 香港");
+  EXPECT_EQ(SampleMessages::fromTag("en-US"), SampleMessages::Language::en);
+  EXPECT_EQ(SampleMessages::fromTag("ja-JP"), SampleMessages::Language::ja);
+  EXPECT_EQ(SampleMessages::fromTag("zh-TW"), SampleMessages::Language::zh);
+  EXPECT_EQ(SampleMessages::fromTag(""), SampleMessages::Language::zh);
+  EXPECT_EQ(SampleMessages::fromTag("english"), SampleMessages::Language::zh);
 }
 
 TEST_F(SampleCoreTest, CommissionLimitsRefuseWithTheirMessagesAndTheLogCanBeEmpty) {

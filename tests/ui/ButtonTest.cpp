@@ -39,11 +39,13 @@ TEST_F(ButtonLooks, PrimaryIsAsWideAsItsLabelPlus36AndAtLeast40High) {
   EXPECT_EQ(full.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
-TEST_F(ButtonLooks, PrimaryFillIsSlateWithoutBrandAndTheBrandWithOne) {
+// Without a brand colour the slate of the light appearance would vanish on
+// the dark surfaces: there the button takes a light slate.
+TEST_F(ButtonLooks, PrimaryFillIsSlateLightSlateInTheDarkAndTheBrandWithOne) {
   StyledButton b(QStringLiteral("OK"), PrimaryButtonStyle{});
   EXPECT_EQ(centrePixel(b), QColor(0x2D, 0x39, 0x46));
   Theme::setDark(true);
-  EXPECT_EQ(centrePixel(b), QColor(0x2D, 0x39, 0x46));
+  EXPECT_EQ(centrePixel(b), QColor(0xC7, 0xD2, 0xDE));
   Theme::setBrand(QColor(0x33, 0x66, 0xFF));
   EXPECT_EQ(centrePixel(b), QColor(0x33, 0x66, 0xFF));
 }

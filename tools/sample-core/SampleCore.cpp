@@ -182,8 +182,9 @@ SampleReply SampleCore::json(const Json& value, int delayMs) {
   return reply;
 }
 
-SampleReply SampleCore::error(int status, const std::string& message, const std::string& kind) {
-  Json body = {{"error", message}};
+SampleReply SampleCore::error(int status, const std::string& message,
+                              const std::string& kind) const {
+  Json body = {{"error", says(message)}};
   if (!kind.empty()) body["kind"] = kind;
   SampleReply reply = json(body);
   reply.status = status;
@@ -257,9 +258,10 @@ const std::map<std::pair<std::string, std::string>, SampleCore::Handler>& Sample
   return table;
 }
 
-SampleReply SampleCore::handle(const QString& method, const QString& target,
-                               const QByteArray& body) {
+SampleReply SampleCore::handle(const QString& method, const QString& target, const QByteArray& body,
+                               const QByteArray& contentLanguage) {
   std::lock_guard lock(mutex_);
+  language_ = SampleMessages::fromTag(contentLanguage.toStdString());
   advance();
   bool badBody = false;
   const Request request = parseRequest(method, target, body, &badBody);
@@ -268,7 +270,8 @@ SampleReply SampleCore::handle(const QString& method, const QString& target,
     const bool known = std::any_of(routes().begin(), routes().end(), [&](const auto& entry) {
       return entry.first.second == request.path;
     });
-    return known ? error(405, "不支持的请求方法") : error(404, "未知的请求：" + request.path);
+    return known ? error(405, "不支持的请求方法")
+                 : error(404, says("未知的请求：%s", {request.path}));
   }
   if (badBody) return error(400, "请求格式错误");
   if (verbose_ && request.path != "/v1/logs") log(5, request.method + " " + request.path);
@@ -430,7 +433,7 @@ SampleCore::Json SampleCore::statusRecord() const {
                  {"tun", tun_},
                  {"logged_in", !email_.empty()},
                  {"clock_skew", 0}};
-  if (!lastError_.empty()) record["last_error"] = lastError_;
+  if (!lastError_.empty()) record["last_error"] = says(lastError_);
   return record;
 }
 
@@ -485,8 +488,9 @@ SampleCore::Json SampleCore::accountRecord() {
   record["used"] = used;
   record["total"] = u.total;
   record["plan_content"] = planContent(u.planName, u.total);
-  if (u.planState == "expired") record["reason"] = "套餐已到期，续费后即可恢复使用";
-  if (u.planState == "exhausted") record["reason"] = "本周期流量已用尽，重置流量后即可继续使用";
+  if (u.planState == "expired") record["reason"] = says("套餐已到期，续费后即可恢复使用");
+  if (u.planState == "exhausted")
+    record["reason"] = says("本周期流量已用尽，重置流量后即可继续使用");
   return record;
 }
 
@@ -521,7 +525,7 @@ SampleCore::Json SampleCore::updateRecord() const {
   if (breaksOff && elapsed >= kDownloadMs * 6 / 10) {
     record["state"] = "failed";
     record["done"] = kUpdateSize * 6 / 10;
-    record["error"] = "下载中断：网络连接被重置";
+    record["error"] = says("下载中断：网络连接被重置");
   } else if (elapsed >= kDownloadMs) {
     record["state"] = "ready";
     record["done"] = kUpdateSize;
@@ -634,7 +638,7 @@ SampleReply SampleCore::connect(const Request& request) {
   }
   const std::string node = text(request.body, "node");
   if (!hasNodes_) return error(400, "没有可用的节点，请先更新节点");
-  if (!node.empty() && !hasNode(node)) return error(400, "节点不存在：" + node);
+  if (!node.empty() && !hasNode(node)) return error(400, says("节点不存在：%s", {node}));
   selected_ = node;
   mode_ = text(request.body, "mode") == "global" ? "global" : "rule";
   tun_ = flag(request.body, "tun").value_or(true);
@@ -687,7 +691,7 @@ SampleReply SampleCore::prefs(const Request& request) {
 SampleReply SampleCore::select(const Request& request) {
   if (auto refused = needSignIn()) return *refused;
   const std::string node = text(request.body, "node");
-  if (!node.empty() && !hasNode(node)) return error(400, "节点不存在：" + node);
+  if (!node.empty() && !hasNode(node)) return error(400, says("节点不存在：%s", {node}));
   selected_ = node;
   if (!running()) return json({{"switched", false}});
   autoNow_ = node.empty() ? autoPick().value_or(SampleData::nodes().front().tag) : std::string();
@@ -741,10 +745,12 @@ SampleReply SampleCore::lanCheck(const Request& request) {
   const auto it = request.query.find("port");
   bool ok = false;
   const int port = it == request.query.end() ? 0 : QString::fromStdString(it->second).toInt(&ok);
-  if (!ok || port < 1 || port > 65535) return json({{"ok", false}, {"error", "端口无效"}});
-  if (port < 1024) return json({{"ok", false}, {"error", "端口需在 1024–65535 之间"}});
+  if (!ok || port < 1 || port > 65535) return json({{"ok", false}, {"error", says("端口无效")}});
+  if (port < 1024) return json({{"ok", false}, {"error", says("端口需在 1024–65535 之间")}});
   if (port == SampleNetwork::kTakenPort) {
-    return json({{"ok", false}, {"error", "端口 7897 已被其他程序占用，请换一个端口"}});
+    return json({{"ok", false},
+                 {"error", says("端口 %s 已被其他程序占用，请换一个端口",
+                                {std::to_string(SampleNetwork::kTakenPort)})}});
   }
   return json({{"ok", true}});
 }
@@ -1233,7 +1239,7 @@ SampleReply SampleCore::placeReset(qint64 planId) {
 SampleReply SampleCore::deposit(const Request& request) {
   if (auto refused = needSignIn()) return *refused;
   const qint64 amount = integer(request.body, "amount").value_or(0);
-  if (amount < 100) return error(400, "充值金额至少为 ¥1.00");
+  if (amount < 100) return error(400, says("充值金额至少为 %s", {yuan(100)}));
   const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(now());
   const std::string tradeNo = stamp.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
                               twoDigits(++orderCounter_ % 100);
@@ -1348,9 +1354,10 @@ SampleReply SampleCore::transfer(const Request& request) {
   UserAccount& u = user();
   const qint64 amount = integer(request.body, "amount").value_or(0);
   if (amount <= 0) return error(400, "金额无效");
-  if (amount < kMinTransfer) return error(400, "单次转入金额至少为 " + yuan(kMinTransfer) + "。");
+  if (amount < kMinTransfer)
+    return error(400, says("单次转入金额至少为 %s。", {yuan(kMinTransfer)}));
   if (amount > u.commission)
-    return error(400, "可用佣金不足，最多可转入 " + yuan(u.commission) + "。");
+    return error(400, says("可用佣金不足，最多可转入 %s。", {yuan(u.commission)}));
   u.commission -= amount;
   u.balance += amount;
   return json(Json::object(), 300);
@@ -1362,7 +1369,8 @@ SampleReply SampleCore::withdraw(const Request& request) {
   const std::string method = text(request.body, "method");
   if (method != "支付宝" && method != "USDT") return error(400, "提现方式无效");
   if (trimmed(text(request.body, "account")).empty()) return error(400, "请填写提现账号");
-  if (u.commission < kMinWithdrawal) return error(400, "可提现佣金不足，满 " + yuan(kMinWithdrawal) + " 才能提现。");
+  if (u.commission < kMinWithdrawal)
+    return error(400, says("可提现佣金不足，满 %s 才能提现。", {yuan(kMinWithdrawal)}));
   u.commission = 0;
   log(4, "已提交提现申请（" + method + "）");
   return json(Json::object(), 300);
@@ -1424,7 +1432,7 @@ SampleReply SampleCore::giftCheck(const Request& request) {
   preview["expires_at"] = nowSeconds() + 30 * kDay;
   const bool used = redeemedGifts_.count(code) > 0;
   preview["can_redeem"] = !used;
-  if (used) preview["reason"] = "该礼品卡已被使用";
+  if (used) preview["reason"] = says("该礼品卡已被使用");
   return json(preview, 300);
 }
 
@@ -1440,5 +1448,7 @@ SampleReply SampleCore::giftRedeem(const Request& request) {
   u.balance += rewards.value("balance", 0LL);
   u.total += rewards.value("traffic_bytes", 0LL);
   if (u.planState != "none") u.expiresAt += rewards.value("expire_days", 0LL) * kDay;
-  return json({{"name", gift->value("name", "")}, {"rewards", rewards}, {"message", "兑换成功"}}, 500);
+  return json(
+      {{"name", gift->value("name", "")}, {"rewards", rewards}, {"message", says("兑换成功")}},
+      500);
 }

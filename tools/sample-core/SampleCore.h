@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "SampleMessages.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a trial run of the sample core looks like; set from the command line.
@@ -76,8 +79,10 @@ class SampleCore {
 
   explicit SampleCore(SampleOptions options, Clock clock = {});
 
-  // One request: method, target with its query, body bytes.
-  SampleReply handle(const QString& method, const QString& target, const QByteArray& body);
+  // One request: method, target with its query, body bytes and the value of
+  // its "Content-Language" header, the language of the answer's messages.
+  SampleReply handle(const QString& method, const QString& target, const QByteArray& body,
+                     const QByteArray& contentLanguage = {});
 
   bool quitRequested() const;
 
@@ -122,7 +127,11 @@ class SampleCore {
   static Request parseRequest(const QString& method, const QString& target, const QByteArray& body,
                               bool* badBody);
   static SampleReply json(const Json& value, int delayMs = 0);
-  static SampleReply error(int status, const std::string& message, const std::string& kind = {});
+  // An error answer; a message of the core's own reads in the request's language.
+  SampleReply error(int status, const std::string& message, const std::string& kind = {}) const;
+  std::string says(std::string_view chinese, const std::vector<std::string>& values = {}) const {
+    return SampleMessages::say(language_, chinese, values);
+  }
   static const std::map<std::pair<std::string, std::string>, Handler>& routes();
 
   qint64 now() const;  // ms
@@ -225,6 +234,7 @@ class SampleCore {
 
   mutable std::mutex mutex_;
   const SampleOptions options_;
+  SampleMessages::Language language_ = SampleMessages::Language::zh;  // of the request in hand
   const Clock clock_;
   const qint64 startedAt_;  // ms
   bool quit_ = false;

@@ -104,6 +104,8 @@ QString description() {
              "answer, none at first. Tickets get a reply after %5 s.\n"
              "The default rules run past 300 lines; exit chains of every kind are set up;\n"
              "LAN port 7897 is taken by another program.\n"
+             "Error messages and reasons follow the request's Content-Language:\n"
+             "English, Japanese, else Simplified Chinese.\n"
              "POST /v1/quit ends the program, as do SIGINT and SIGTERM.")
       .arg(QLatin1String(SampleCore::kDemoEmail), QLatin1String(SampleCore::kDemoPassword),
            QLatin1String(SampleCore::kEmailCode))

@@ -126,21 +126,23 @@ namespace SceneWorldData {
 
 constexpr int kWindowWidth = 980;
 constexpr int kWindowHeight = 660;
+// The narrowest window the program allows.
+constexpr QSize kNarrowest(760, 560);
 
 // The main window content over a world, at the window's size. The world is
 // the last child of a frame around the window, so that the views (whose
 // tasks may still sleep on the world's clock) go before the model they
 // read: as a child of the root view itself it could be overtaken by the
 // dialog host, which raises itself to the end of its siblings.
-inline QWidget* window(std::unique_ptr<SceneWorld> world) {
+inline QWidget* window(std::unique_ptr<SceneWorld> world, QSize size = QSize(kWindowWidth, kWindowHeight)) {
   auto* frame = new QWidget;
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* root = new RootView(world->model());
-  root->setFixedSize(kWindowWidth, kWindowHeight);
+  root->setFixedSize(size);
   layout->addWidget(root);
   world.release()->setParent(frame);
-  return SceneSupport::sized(frame, kWindowWidth);
+  return SceneSupport::sized(frame, size.width());
 }
 
 // The open dialog on its own, at its width, as the dialog slot holds it now.

@@ -6,14 +6,14 @@
 #include "SceneSupport.h"
 #include "SceneWorld.h"
 
+#include "base/L.h"
 #include "model/AppModel.h"
-#include "support/ChatWebEngine.h"
 #include "support/NewTicketDialog.h"
 #include "support/NoticeDialog.h"
 #include "support/NoticesPage.h"
-#include "support/SupportChat.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
+#include "support/panel/ChatPanelView.h"
 #include "ui/FieldBox.h"
 #include "ui/StyledButton.h"
 #include "ui/TextEditorBox.h"
@@ -152,6 +152,17 @@ QWidget* conversation(const QByteArray& ticket) {
 SceneRegistration chat{QStringLiteral("support-ticket-conversation"),
                        [] { return conversation(kConversation); }};
 
+// In the narrowest window the messages give up room before the dialog
+// scrolls, so that "发送" stays in sight.
+SceneRegistration chatNarrow{QStringLiteral("support-ticket-conversation-narrow"), [] {
+  auto world = signedIn();
+  world->set("POST /v1/tickets/get", kConversation);
+  AppModel* m = &world->model();
+  m->showDialog([m] { return new TicketChat(*m, 103, [] {}); }, 600, false);
+  world->run(static_cast<TicketChat*>(m->dialog()->view())->load());
+  return SceneWorldData::window(std::move(world), SceneWorldData::kNarrowest);
+}};
+
 SceneRegistration waiting{QStringLiteral("support-ticket-waiting"), [] {
                             QByteArray ticket = kConversation;
                             ticket.replace(R"("replied":true)", R"("replied":false)");
@@ -191,46 +202,24 @@ SceneRegistration notice{QStringLiteral("support-notice-dialog"), [] {
                            return dialog(std::move(world), content);
                          }};
 
-// A web view that stays blank: the panel before its page has come.
-class BlankView : public ChatWebView {
- public:
-  using ChatWebView::ChatWebView;
-  void load(const QUrl&) override {}
-  void stop() override {}
-  void runScript(const QString&) override {}
-  QUrl url() const override { return {}; }
-};
-
-class BlankEngine : public ChatWebFactory {
- public:
-  ChatWebView* create(const ChatProfile&, ChatWebEvents&, QWidget* parent) override {
-    return new BlankView(parent);
-  }
-};
-
-QWidget* chatPanel(ChatWebFactory* engine, bool failed) {
-  auto world = signedIn();
-  SupportChat* chat =
-      SupportChat::open(world->model(), QStringLiteral("https://go.crisp.chat/chat/embed/"), engine,
-                        [] { return nullptr; });
-  if (failed) chat->failed({ChatLoadFailure::Domain::connection, -105, QString()});
-  // The chat takes its panel along when the world's model goes.
-  QWidget* panel = chat->panel();
+// The live-chat panel before its page comes and when it cannot come: the
+// chat helper and the program show the same panel.
+QWidget* chatPanel(const char* status) {
+  auto* panel = new ChatPanelView;
+  panel->setWindowTitle(L::translate(QStringLiteral("在线客服")));
+  panel->setStatus(L::translate(QString::fromUtf8(status)));
   panel->setFixedSize(380, 560);
-  return sized(holding(std::move(world), panel), 380);
+  return sized(panel, 380);
 }
 
-SceneRegistration connecting{QStringLiteral("support-chat-connecting"), [] {
-                               static BlankEngine engine;
-                               return chatPanel(&engine, false);
-                             }};
+SceneRegistration connecting{QStringLiteral("support-chat-connecting"),
+                             [] { return chatPanel("正在连接客服…"); }};
 
-SceneRegistration chatFailed{QStringLiteral("support-chat-failed"), [] {
-                               static BlankEngine engine;
-                               return chatPanel(&engine, true);
-                             }};
+SceneRegistration chatFailed{QStringLiteral("support-chat-failed"),
+                             [] { return chatPanel("客服页面加载失败，请检查网络后重新打开"); }};
 
-SceneRegistration noEngine{QStringLiteral("support-chat-no-web-engine"),
-                           [] { return chatPanel(nullptr, false); }};
+SceneRegistration noEngine{
+    QStringLiteral("support-chat-no-web-engine"),
+    [] { return chatPanel("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件"); }};
 
 }  // namespace

@@ -58,12 +58,13 @@ std::unique_ptr<SceneWorld> walletWorld(const char* account = kAccount, const ch
   return world;
 }
 
-QWidget* pageScene(std::unique_ptr<SceneWorld> world, Features::View Features::*page) {
+QWidget* pageScene(std::unique_ptr<SceneWorld> world, Features::View Features::*page,
+                   QSize size = QSize(SceneWorldData::kWindowWidth, SceneWorldData::kWindowHeight)) {
   AppModel& m = world->model();
   m.navigate(Page::account);
   if (page) m.push(m.features.*page);
   world->advance(0);
-  QWidget* shown = window(std::move(world));
+  QWidget* shown = window(std::move(world), size);
   SceneWorldData::settle();
   return shown;
 }
@@ -82,6 +83,15 @@ SceneRegistration balancePage{QStringLiteral("wallet-balance-page"), [] {
 
 SceneRegistration invitePage{QStringLiteral("wallet-invite-page"), [] {
   return pageScene(walletWorld(), &Features::invitePage);
+}};
+
+// The narrowest window: labels that do not fit take a second line.
+SceneRegistration inviteNarrow{QStringLiteral("wallet-invite-page-narrow"), [] {
+  return pageScene(walletWorld(), &Features::invitePage, SceneWorldData::kNarrowest);
+}};
+
+SceneRegistration accountNarrow{QStringLiteral("wallet-account-page-narrow"), [] {
+  return pageScene(walletWorld(), nullptr, SceneWorldData::kNarrowest);
 }};
 
 SceneRegistration inviteWithoutCode{QStringLiteral("wallet-invite-page-without-code"), [] {

@@ -11,21 +11,21 @@
 
 namespace {
 
-ChatLoadFailure::Domain domainOf(QWebEngineLoadingInfo::ErrorDomain domain) {
+ChatLink::LoadFailure::Domain domainOf(QWebEngineLoadingInfo::ErrorDomain domain) {
   switch (domain) {
     case QWebEngineLoadingInfo::ConnectionErrorDomain:
-      return ChatLoadFailure::Domain::connection;
+      return ChatLink::LoadFailure::Domain::connection;
     case QWebEngineLoadingInfo::CertificateErrorDomain:
-      return ChatLoadFailure::Domain::certificate;
+      return ChatLink::LoadFailure::Domain::certificate;
     case QWebEngineLoadingInfo::HttpErrorDomain:
     case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-      return ChatLoadFailure::Domain::http;
+      return ChatLink::LoadFailure::Domain::http;
     case QWebEngineLoadingInfo::DnsErrorDomain:
-      return ChatLoadFailure::Domain::dns;
+      return ChatLink::LoadFailure::Domain::dns;
     case QWebEngineLoadingInfo::InternalErrorDomain:
-      return ChatLoadFailure::Domain::internal;
+      return ChatLink::LoadFailure::Domain::internal;
     default:
-      return ChatLoadFailure::Domain::other;
+      return ChatLink::LoadFailure::Domain::other;
   }
 }
 
@@ -34,7 +34,7 @@ ChatLoadFailure::Domain domainOf(QWebEngineLoadingInfo::ErrorDomain domain) {
 // The page asks the panel before every navigation.
 class WebChatView::Page : public QWebEnginePage {
  public:
-  Page(QWebEngineProfile* profile, ChatWebEvents& events)
+  Page(QWebEngineProfile* profile, ChatPageEvents& events)
       : QWebEnginePage(profile), events_(events) {}
 
  protected:
@@ -43,11 +43,11 @@ class WebChatView::Page : public QWebEnginePage {
   }
 
  private:
-  ChatWebEvents& events_;
+  ChatPageEvents& events_;
 };
 
-WebChatView::WebChatView(const ChatProfile& profile, ChatWebEvents& events, QWidget* parent)
-    : ChatWebView(parent), events_(events) {
+WebChatView::WebChatView(const ChatLink::Profile& profile, ChatPageEvents& events, QWidget* parent)
+    : QWidget(parent), events_(events) {
   profile_ = profile.storageName.isEmpty() ? new QWebEngineProfile(this)
                                            : new QWebEngineProfile(profile.storageName, this);
   if (!profile.userAgentSuffix.isEmpty()) {
@@ -67,7 +67,7 @@ WebChatView::WebChatView(const ChatProfile& profile, ChatWebEvents& events, QWid
                    [this](const QWebEngineLoadingInfo& info) {
                      switch (info.status()) {
                        case QWebEngineLoadingInfo::LoadSucceededStatus:
-                         events_.navigationFinished(info.url());
+                         events_.navigationFinished(page_->url());
                          break;
                        case QWebEngineLoadingInfo::LoadFailedStatus:
                          events_.navigationFailed(
@@ -106,4 +106,8 @@ void WebChatView::runScript(const QString& script) {
 
 QUrl WebChatView::url() const {
   return page_->url();
+}
+
+void WebChatView::setBackground(const QColor& colour) {
+  page_->setBackgroundColor(colour);
 }

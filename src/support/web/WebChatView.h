@@ -1,27 +1,33 @@
 #pragma once
 
-#include "support/ChatWebEngine.h"
+#include "support/panel/ChatPageEvents.h"
+
+#include <QUrl>
+#include <QWidget>
 
 class QWebEngineProfile;
 class QWebEngineView;
-class QWebEnginePage;
 
 // A chat's web view on Qt WebEngine: its own profile (kept on disk under the
-// given name, or off the record), navigations and new windows handed to the
-// panel's decision, and the outcome of each load reported back.
-class WebChatView : public ChatWebView {
+// given name, or off the record), every navigation and new window handed to
+// a decision from outside, and the outcome of each load reported back. Its
+// pages are never given a new window, a download or a permission.
+class WebChatView : public QWidget {
  public:
-  WebChatView(const ChatProfile& profile, ChatWebEvents& events, QWidget* parent);
+  WebChatView(const ChatLink::Profile& profile, ChatPageEvents& events, QWidget* parent = nullptr);
   ~WebChatView() override;
 
-  void load(const QUrl& url) override;
-  void stop() override;
-  void runScript(const QString& script) override;
-  QUrl url() const override;
+  void load(const QUrl& url);
+  void stop();
+  // Runs a script in the page's own JavaScript world; the result is dropped.
+  void runScript(const QString& script);
+  QUrl url() const;
+  // What shows where the page has not painted yet.
+  void setBackground(const QColor& colour);
 
  private:
   class Page;
-  ChatWebEvents& events_;
+  ChatPageEvents& events_;
   QWebEngineProfile* profile_;
   Page* page_;
   QWebEngineView* view_;

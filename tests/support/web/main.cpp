@@ -3,16 +3,10 @@
 
 #include <unistd.h>
 
-// The web engine's own code deletes some objects through a base of another
-// size, which the sanitizer reports although nothing is wrong in our code.
-extern "C" const char* __asan_default_options() {
-  return "new_delete_type_mismatch=0";
-}
-
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
   // Chromium does not start as root with its sandbox: only this test program
-  // switches it off, never the client.
+  // switches it off (for the chat helpers it starts), never the client.
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   // The vendor's and a lookalike host both lead to this machine, whose
   // certificate is made for the test.

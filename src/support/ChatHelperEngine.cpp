@@ -1,0 +1,125 @@
+#include "support/ChatHelperEngine.h"
+
+#include "support/RemoteChatWindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+
+#include <unistd.h>
+
+#ifndef YARVO_CHAT_HELPER_BUILD_DIR
+#define YARVO_CHAT_HELPER_BUILD_DIR ""
+#endif
+#ifndef YARVO_BUILD_ROOT
+#define YARVO_BUILD_ROOT ""
+#endif
+
+namespace {
+
+bool isProgram(const QString& path) {
+  const QFileInfo file(path);
+  return file.isFile() && file.isExecutable();
+}
+
+bool sandboxSwitchedOff(const QProcessEnvironment& environment) {
+  // The engine reads the first as set whatever its value.
+  if (environment.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"))) return true;
+  const QStringList flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"))
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  return flags.contains(QStringLiteral("--no-sandbox"));
+}
+
+}  // namespace
+
+ChatHelperEngine::ChatHelperEngine(Probe probe) : probe_(std::move(probe)) {}
+
+std::unique_ptr<ChatWindow> ChatHelperEngine::open(const ChatProfile& profile,
+                                                   ChatWindowEvents& events) {
+  const Facts facts = probe_();
+  const QString why = problem(facts);
+  if (!why.isEmpty()) {
+    qWarning().noquote() << "live chat:" << why;
+    return nullptr;
+  }
+  return std::make_unique<RemoteChatWindow>(facts.helper, profile, events);
+}
+
+ChatHelperEngine::Facts ChatHelperEngine::gather(const QProcessEnvironment& environment, bool root,
+                                                 const QStringList& helperPlaces,
+                                                 const QStringList& engineFolders) {
+  Facts facts;
+  facts.root = root;
+  facts.sandboxOff = sandboxSwitchedOff(environment);
+  for (const QString& place : helperPlaces) {
+    if (isProgram(place)) {
+      facts.helper = place;
+      break;
+    }
+  }
+  // Where the engine itself looks: only the named path when one is given.
+  const QString engineName = QStringLiteral("QtWebEngineProcess");
+  const QString named = environment.value(QStringLiteral("QTWEBENGINEPROCESS_PATH"));
+  QStringList places;
+  if (!named.isEmpty()) {
+    places.append(named);
+  } else {
+    for (const QString& folder : engineFolders) places.append(QDir(folder).filePath(engineName));
+    if (!facts.helper.isEmpty()) {
+      places.append(QFileInfo(facts.helper).dir().filePath(engineName));
+    }
+  }
+  for (const QString& place : places) {
+    if (isProgram(place)) {
+      facts.engineProcess = place;
+      break;
+    }
+  }
+  return facts;
+}
+
+ChatHelperEngine::Facts ChatHelperEngine::ofThisProcess() {
+  return gather(QProcessEnvironment::systemEnvironment(), ::geteuid() == 0, helperPlaces(),
+                {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)});
+}
+
+QString ChatHelperEngine::problem(const Facts& facts) {
+  if (facts.helper.isEmpty()) {
+    return QStringLiteral("the chat helper %1 is missing (looked in %2)")
+        .arg(helperName(), helperPlaces().join(QStringLiteral(", ")));
+  }
+  if (facts.engineProcess.isEmpty()) {
+    return QStringLiteral("the web engine's QtWebEngineProcess is missing");
+  }
+  if (facts.root && !facts.sandboxOff) {
+    return QStringLiteral(
+        "the web engine does not run as root with its sandbox on; run the program as an "
+        "ordinary user (QTWEBENGINE_DISABLE_SANDBOX=1 runs it without the sandbox, at your "
+        "own risk)");
+  }
+  return QString();
+}
+
+QString ChatHelperEngine::helperName() {
+  return QStringLiteral("yarvo-chat");
+}
+
+QStringList ChatHelperEngine::helperPlaces() {
+  QStringList out;
+  if (!QCoreApplication::instance()) return out;
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  out.append(QDir(programFolder).filePath(helperName()));
+  out.append(QDir::cleanPath(programFolder + QStringLiteral("/../libexec/yarvo/") + helperName()));
+  // The build folder only serves programs that run inside the same build
+  // (tests, tools): an installed program never starts a program from a path
+  // that was compiled in.
+  const QString buildRoot = QStringLiteral(YARVO_BUILD_ROOT);
+  if (!buildRoot.isEmpty() &&
+      QDir(programFolder).canonicalPath().startsWith(QDir(buildRoot).canonicalPath() + u'/')) {
+    const QString built = QDir(QStringLiteral(YARVO_CHAT_HELPER_BUILD_DIR)).filePath(helperName());
+    if (!out.contains(built)) out.append(built);
+  }
+  return out;
+}

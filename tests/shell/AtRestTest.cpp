@@ -1,0 +1,247 @@
+// What the program does while nothing happens: the model polls every second
+// and announces every value again, and the window, the tray and the menus
+// must not answer an unchanged value with work.
+#include "ShellFixture.h"
+
+#include "model/AppEvents.h"
+#include "shell/AppIcon.h"
+#include "shell/HomeView.h"
+#include "shell/LogoArt.h"
+#include "shell/MainView.h"
+#include "shell/RootView.h"
+#include "shell/Sidebar.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+namespace {
+
+// Counts the paint events of the widgets of one window.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  QStringList painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->window() == window_) {
+        painted << QString::fromLatin1(widget->metaObject()->className());
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
+class AtRest : public ShellTest {
+ protected:
+  // The program launched with its window shown on the home screen, signed
+  // in and disconnected, its first loads done.
+  AppDelegate& launched(bool tray) {
+    AppDelegate& app = delegate(tray);
+    settleUntil([&app] {
+      return app.model()->phase() == AppModel::Phase::main && app.model()->nodesLoaded();
+    });
+    EXPECT_EQ(app.model()->phase(), AppModel::Phase::main);
+    for (int i = 0; i < 3; ++i) advance(1000);
+    return app;
+  }
+  // Seconds of the model's 1 s poll.
+  void polls(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      advance(1000);
+      for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+    }
+  }
+  static Sidebar* sidebar(AppDelegate& app) {
+    auto* main = qobject_cast<MainView*>(app.rootView()->phaseContent());
+    return main ? main->findChild<Sidebar*>() : nullptr;
+  }
+};
+
+TEST_F(AtRest, TheShownHomeScreenPaintsNothingForPollsThatChangeNothing) {
+  AppDelegate& app = launched(true);
+  QWidget* window = app.window();
+  ASSERT_TRUE(window && window->isVisible());
+  ASSERT_TRUE(window->windowHandle()->isExposed());
+  ASSERT_NE(window->findChild<HomeView*>(), nullptr);
+  const int reads = count(QStringLiteral("GET /v1/nodes"));
+  PaintCounter paints(window);
+  polls(6);
+  EXPECT_GE(count(QStringLiteral("GET /v1/nodes")), reads + 3) << "the polls ran";
+  EXPECT_TRUE(paints.painted.isEmpty()) << paints.painted.join(u' ').toStdString();
+
+  // A change still shows.
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  polls(1);
+  EXPECT_EQ(sidebar(app)->shownState(), QStringLiteral("已连接"));
+  EXPECT_FALSE(paints.painted.isEmpty());
+}
+
+TEST_F(AtRest, AHiddenWindowRedrawsNothingAndCatchesUpWhenShown) {
+  AppDelegate& app = launched(true);
+  QWidget* window = app.window();
+  ASSERT_NE(sidebar(app), nullptr);
+  EXPECT_EQ(sidebar(app)->shownState(), QStringLiteral("未连接"));
+  window->close();  // to the tray
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(window->windowHandle()->isExposed());
+
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  polls(2);
+  ASSERT_TRUE(app.model()->connected());
+  EXPECT_EQ(sidebar(app)->shownState(), QStringLiteral("未连接")) << "no redraw while hidden";
+
+  app.showWindow();
+  settleUntil([window] { return window->windowHandle()->isExposed(); });
+  EXPECT_EQ(sidebar(app)->shownState(), QStringLiteral("已连接")) << "caught up as it was shown";
+}
+
+TEST_F(AtRest, TheTrayIconIsMadeAgainOnlyForANewState) {
+  AppDelegate& app = launched(true);
+  const qint64 made = app.statusIcon().cacheKey();
+  polls(3);
+  EXPECT_EQ(app.statusIcon().cacheKey(), made);
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  polls(1);
+  EXPECT_NE(app.statusIcon().cacheKey(), made) << "connected: no longer dimmed";
+}
+
+TEST_F(AtRest, TheTrayKeepsItsNodeSubmenuWhileTheListIsTheSame) {
+  AppDelegate& app = launched(true);
+  QMenu* tray = app.statusMenu();
+  app.menuNeedsUpdate(tray);
+  QPointer<QMenu> nodes = byKind(tray, QStringLiteral("nodes"))->menu();
+  ASSERT_TRUE(nodes);
+  QPointer<QAction> singapore =
+      byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Singapore"));
+  ASSERT_TRUE(singapore);
+  EXPECT_FALSE(singapore->isChecked());
+  EXPECT_TRUE(singapore->text().endsWith(QStringLiteral("\t超时")));
+
+  // Polls read an equal list: the same submenu, its items in place.
+  polls(4);
+  app.menuNeedsUpdate(tray);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(nodes);
+  EXPECT_EQ(byKind(tray, QStringLiteral("nodes"))->menu(), nodes.data());
+  EXPECT_EQ(byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Singapore")),
+            singapore.data());
+
+  // A new choice and new latencies update it in place.
+  routes.json("GET /v1/nodes",
+              R"({"nodes":[{"tag":"🇯🇵 Tokyo 01","type":"vless","region":"JP"},)"
+              R"({"tag":"Singapore","type":"trojan","region":"SG"},)"
+              R"({"tag":"Frankfurt","type":"hysteria2"}],"selected":"Singapore","mode":"rule",)"
+              R"("latency":{"🇯🇵 Tokyo 01":85,"Singapore":42}})");
+  polls(2);
+  app.menuNeedsUpdate(tray);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(nodes && singapore);
+  EXPECT_TRUE(singapore->isChecked());
+  EXPECT_TRUE(singapore->text().endsWith(QStringLiteral("\t42 ms")));
+  EXPECT_FALSE(byKind(nodes, QStringLiteral("pickNode"), QString())->isChecked());
+  EXPECT_EQ(byKind(tray, QStringLiteral("nodes"))->text(), QStringLiteral("节点：Singapore"));
+
+  // Another list is a new submenu.
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"Oslo"}],"selected":"","mode":"rule"})");
+  polls(2);
+  app.menuNeedsUpdate(tray);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(nodes) << "the old submenu went";
+  QMenu* fresh = byKind(tray, QStringLiteral("nodes"))->menu();
+  EXPECT_NE(byKind(fresh, QStringLiteral("pickNode"), QStringLiteral("Oslo")), nullptr);
+}
+
+TEST_F(AtRest, MainMenuIsValidatedAsItOpensAndItsShortcutsStayArmed) {
+  AppDelegate& app = launched(false);
+  QAction* toggle = app.mainMenuAction(QStringLiteral("toggleConnect"));
+  ASSERT_NE(toggle, nullptr);
+  QMenu* connection = nullptr;
+  for (QAction* top : app.window()->menuBar()->actions()) {
+    if (top->menu() && top->menu()->actions().contains(toggle)) connection = top->menu();
+  }
+  ASSERT_NE(connection, nullptr);
+
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  polls(1);
+  EXPECT_EQ(toggle->text(), QStringLiteral("连接")) << "not walked at every change";
+  emit connection->aboutToShow();
+  EXPECT_EQ(toggle->text(), QStringLiteral("断开"));
+
+  routes.json("POST /v1/disconnect", R"({"state":"stopped"})");
+  routes.json("GET /v1/status", R"({"state":"stopped"})");
+  routes.json("GET /v1/nodes", R"({"nodes":[],"selected":"","mode":"rule"})");
+  polls(2);
+  emit connection->aboutToShow();
+  EXPECT_FALSE(toggle->isEnabled()) << "nothing to connect to";
+  emit connection->aboutToHide();
+  EXPECT_TRUE(toggle->isEnabled()) << "Qt fires the shortcut of an enabled action only";
+  const int connects = count(QStringLiteral("POST /v1/connect"));
+  toggle->trigger();
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/connect")), connects) << "validated as it fires";
+}
+
+TEST_F(AtRest, LinuxWordsTheMainMenuForItsDesktops) {
+  AppDelegate& app = launched(false);
+  QAction* hide = app.mainMenuAction(QStringLiteral("hide"));
+  ASSERT_NE(hide, nullptr);
+  EXPECT_TRUE(hide->shortcut().isEmpty()) << "Ctrl+H is another program's on Linux";
+  const auto zoom = [&app]() -> QAction* {
+    for (QAction* top : app.window()->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      for (QAction* action : top->menu()->actions()) {
+        if (action->objectName() == QLatin1String("zoom")) return action;
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_NE(zoom(), nullptr);
+  EXPECT_EQ(zoom()->text(), QStringLiteral("最大化"));
+  EXPECT_TRUE(zoom()->isCheckable());
+  const int menus = app.window()->menuBar()->findChildren<QMenu*>().size();
+  L::apply(QStringLiteral("en"));
+  emit AppEvents::instance()->languageChanged();
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(zoom(), nullptr);
+  EXPECT_EQ(zoom()->text(), QStringLiteral("Maximize"));
+  EXPECT_EQ(app.window()->menuBar()->findChildren<QMenu*>().size(), menus) << "the old menus went";
+}
+
+TEST_F(AtRest, TheWindowAndTrayHaveAnIconFromTheStartAtTheSizesTheyDraw) {
+  QStringList warnings;
+  static QStringList* seen = nullptr;
+  seen = &warnings;
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) { seen->append(message); });
+  QApplication::setWindowIcon(QIcon());
+  AppDelegate& app = delegate(true);
+  qInstallMessageHandler(previous);
+  for (const QString& warning : warnings)
+    EXPECT_FALSE(warning.contains(QStringLiteral("No Icon set")));
+  ASSERT_FALSE(app.statusItem()->icon().isNull());
+
+  const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+  ASSERT_FALSE(sizes.isEmpty()) << "the window has its icon before the logo arrives";
+  for (const int side : {16, 32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+  for (const QSize& size : sizes) EXPECT_LE(size.width(), 256);
+
+  // The provider's logo makes the icon again, at the same sizes.
+  QImage logo(64, 64, QImage::Format_ARGB32_Premultiplied);
+  logo.fill(Qt::darkBlue);
+  const QIcon fromLogo = AppIcon::fromLogo(logo);
+  EXPECT_EQ(fromLogo.availableSizes().size(), AppIcon::sizes().size());
+  EXPECT_EQ(LogoArt::dockIcon(logo, 48).size(), QSize(48, 48));
+}
+
+}  // namespace
