@@ -6,10 +6,16 @@
 //   - the live connections, 10,000 of them: every counter moves, 25 end and
 //     25 begin between two refreshes;
 //   - the log at 10,000 lines: the core's window moves on by 5 lines.
-// The first load of each list (everything new) is measured too.
+// The first load of each list (everything new) is measured too. Next to the
+// main thread's time each refresh reports the whole process's CPU time (the
+// workers decode and compare), and the memory the process holds once the page
+// is gone and its lists are freed: resident and private, with the private
+// memory before the page came for comparison.
 // Run by hand, in a Release build.
 #include "BenchMain.h"
+#include "core/Heap.h"
 #include "harness/AwaitTask.h"
+#include "harness/CoreIdle.h"
 #include "harness/StandInCore.h"
 #include "model/AppModel.h"
 #include "model/Clock.h"
@@ -21,11 +27,12 @@
 #include "network/LogsPage.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <mutex>
 #include <memory>
 
 namespace {
@@ -66,13 +73,15 @@ QByteArray logLines(int round) {
   return json + "]}";
 }
 
-// A model on a stand-in core that answers with the answers of the current round.
+// A model on a stand-in core that answers with the answers of the current
+// round, made before the round is measured (the stand-in runs in this process).
 struct World {
   World() : core(StandInCore::Options{QString(), false}) {
+    nextRound(0);
     core.setHandler([this](const RecordedRequest& request) {
-      const int r = round.load();
-      if (request.target == QLatin1String("/v1/connections")) return ScriptedReply::json(connections(r));
-      if (request.target == QLatin1String("/v1/logs")) return ScriptedReply::json(logLines(r));
+      const std::lock_guard lock(mutex);
+      if (request.target == QLatin1String("/v1/connections")) return ScriptedReply::json(connectionsAnswer);
+      if (request.target == QLatin1String("/v1/logs")) return ScriptedReply::json(logAnswer);
       return ScriptedReply::json("null");
     });
     AppModel::Environment environment;
@@ -85,13 +94,63 @@ struct World {
     model->setStatus(running);
   }
 
+  void nextRound() { nextRound(++round); }
+
+ private:
+  void nextRound(int r) {
+    QByteArray connectionsNext = connections(r);
+    QByteArray logNext = logLines(r);
+    const std::lock_guard lock(mutex);
+    connectionsAnswer = std::move(connectionsNext);
+    logAnswer = std::move(logNext);
+  }
+
+  int round = 0;
+  std::mutex mutex;
+  QByteArray connectionsAnswer;
+  QByteArray logAnswer;
+
+ public:
   QTemporaryDir folder;
   Defaults defaults{folder.path() + QStringLiteral("/d.ini")};
   VirtualClock clock;  // no page timer fires while measuring
   StandInCore core;
-  std::atomic<int> round{0};
   std::unique_ptr<AppModel> model;
 };
+
+// Per refresh: the whole process's CPU time, as a counter beside the main
+// thread's time that the benchmark reports.
+class ProcessCpu {
+ public:
+  void start() { started_ = processSeconds(); }
+  void stop() { total_ += processSeconds() - started_; }
+  void report(benchmark::State& state) const {
+    state.counters["process CPU ms"] = benchmark::Counter(total_ * 1000, benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  double started_ = 0;
+  double total_ = 0;
+};
+
+// Lets the page go, waits until the workers have freed its lists, and reports
+// the memory the process keeps.
+template <class Page>
+void reportMemoryAfter(benchmark::State& state, std::unique_ptr<Page>& page, double privateBefore) {
+  page.reset();
+  waitForCoreIdle(60'000);
+  // Four seconds for what the program does soon after a page goes.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 4000) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  waitForCoreIdle(60'000);
+  state.counters["private MB before"] = privateBefore;
+  state.counters["private MB after page"] = privateMB();
+  state.counters["RSS MB after page"] = memoryMB("Rss");
+}
 
 template <class Page>
 std::unique_ptr<Page> shownPage(AppModel& model) {
@@ -103,16 +162,22 @@ std::unique_ptr<Page> shownPage(AppModel& model) {
 
 void ConnectionsRefresh10000(benchmark::State& state) {
   World world;
+  const double privateBefore = privateMB();
   auto page = shownPage<ActivityPage>(*world.model);
   awaitTask(page->load());
+  ProcessCpu cpu;
   for (auto _ : state) {
-    world.round.fetch_add(1);
+    world.nextRound();
     const double before = mainThreadSeconds();
+    cpu.start();
     awaitTask(page->load());
     page->listView()->viewport()->repaint();
+    cpu.stop();
     state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["rows"] = page->listModel()->rowCount();
+  cpu.report(state);
+  reportMemoryAfter(state, page, privateBefore);
 }
 BENCHMARK(ConnectionsRefresh10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -130,16 +195,22 @@ BENCHMARK(ConnectionsFirstLoad10000)->UseManualTime()->Unit(benchmark::kMillisec
 
 void LogRefresh10000Lines(benchmark::State& state) {
   World world;
+  const double privateBefore = privateMB();
   auto page = shownPage<LogsPage>(*world.model);
   awaitTask(page->load());
+  ProcessCpu cpu;
   for (auto _ : state) {
-    world.round.fetch_add(1);
+    world.nextRound();
     const double before = mainThreadSeconds();
+    cpu.start();
     awaitTask(page->load());
     page->view()->viewport()->repaint();
+    cpu.stop();
     state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["lines"] = double(page->view()->ids().size());
+  cpu.report(state);
+  reportMemoryAfter(state, page, privateBefore);
 }
 BENCHMARK(LogRefresh10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -157,4 +228,8 @@ BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  // As the program does: few malloc arenas.
+  Heap::bound();
+  return runBenchmarks<QApplication>(argc, argv);
+}

@@ -10,6 +10,7 @@ class AppModel;
 class LookRow;
 class PlanNameText;
 class QLabel;
+class SelectableText;
 class QuickLink;
 class RefreshAccountButton;
 class StyledButton;
@@ -61,7 +62,7 @@ class AccountPage : public QWidget {
     QuickLink* balance = nullptr;
     QuickLink* invite = nullptr;
     QuickLink* tickets = nullptr;
-    QLabel* email = nullptr;
+    SelectableText* email = nullptr;
     LookRow* changePassword = nullptr;
     LookRow* resetLink = nullptr;
     LookRow* giftCard = nullptr;

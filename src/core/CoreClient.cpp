@@ -164,7 +164,7 @@ bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
 }
 
 // Reads until the core closes the connection. Throws the no-answer error when
-// a read fails or the deadline passes, and the bad-answer error of path as
+// a read fails or the deadline passes, and the too-large error of path as
 // soon as the reply outgrows CoreClient::kMaxReplyBytes (the rest stays unread).
 QByteArray readAll(int fd, Clock::time_point deadline, const QString& path) {
   QByteArray reply;
@@ -175,7 +175,7 @@ QByteArray readAll(int fd, Clock::time_point deadline, const QString& path) {
     if (result < 0 && sliceEnded()) continue;
     if (result < 0) throw CoreError::noAnswer();
     if (result == 0) return reply;
-    if (reply.size() + result > CoreClient::kMaxReplyBytes) throw CoreClient::badAnswer(path);
+    if (reply.size() + result > CoreClient::kMaxReplyBytes) throw CoreClient::tooLarge(path);
     reply.append(buffer.constData(), result);
   }
 }
@@ -432,4 +432,8 @@ CoreError CoreClient::errorFor(const CoreReply& reply) {
 
 CoreError CoreClient::badAnswer(const QString& path) {
   return CoreError(QString(), QStringLiteral("bad answer from core (") + path + QLatin1Char(')'));
+}
+
+CoreError CoreClient::tooLarge(const QString& path) {
+  return CoreError(QString::fromLatin1(kTooLarge), badAnswer(path).message);
 }

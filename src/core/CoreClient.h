@@ -55,7 +55,7 @@ class CoreClient final {
   // listener. Throws CoreError. timeoutSeconds is one deadline for the whole
   // exchange, the connects to every path included: a core whose backlog is
   // full or that trickles its reply holds the caller no longer. A reply over
-  // kMaxReplyBytes fails as a bad answer for path.
+  // kMaxReplyBytes fails with tooLarge(path).
   static CoreReply request(const QStringList& paths, const QString& method, const QString& path,
                            const std::optional<QByteArray>& body, int timeoutSeconds);
   // Splits a complete reply into status and body, undoing chunked coding.
@@ -185,6 +185,10 @@ class CoreClient final {
   static CoreError errorFor(const CoreReply& reply);
   // "bad answer from core (<path>)".
   static CoreError badAnswer(const QString& path);
+  // A reply over kMaxReplyBytes: the bad answer of path, of the kind
+  // kTooLarge, so that a page can tell a list too large to show from none.
+  static CoreError tooLarge(const QString& path);
+  static constexpr const char* kTooLarge = "tooLarge";
 
  private:
   template <class T>

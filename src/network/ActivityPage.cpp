@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/Heap.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "network/ConnListModel.h"
@@ -108,6 +109,10 @@ bool ActivityPage::refreshing() const { return refresh_->running(); }
 ActivityPage::~ActivityPage() {
   // The model's signals must not reach the page while its children go.
   disconnect(&m_, nullptr, this, nullptr);
+  // Thousands of connections are freed off the main thread, and the heap
+  // gives the memory back once the page is gone.
+  releaseOffMain(std::move(items_));
+  Heap::trimSoon();
 }
 
 QList<ConnItem> ActivityPage::shown(const QList<ConnItem>& items, const QString& search) {
@@ -131,26 +136,31 @@ void ActivityPage::setSearch(const QString& text) {
   Tasks::spawn(showRows());
 }
 
-void ActivityPage::showEmpty(const QString& title, const QString& text, bool action) {
-  const QString key = title + QLatin1Char('\n') + text;
+void ActivityPage::showEmpty(const QString& title, const QString& text, bool action,
+                             const QString& symbol) {
+  const QString key = symbol + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
   if (key != emptyKey_ || !empty_) {
     emptyKey_ = key;
     AppModel* model = &m_;
     QWidget* shown = empty_;
-    empty_ = action ? new ActivityEmpty(QStringLiteral("waveform.path.ecg"), title, text, L::translate("返回首页"),
+    empty_ = action ? new ActivityEmpty(symbol, title, text, L::translate("返回首页"),
                                         [model] { model->navigate(Page::connect); })
-                    : new ActivityEmpty(QStringLiteral("waveform.path.ecg"), title, text);
+                    : new ActivityEmpty(symbol, title, text);
     replaceShown(emptyBox_, shown, empty_);
   }
   stack_->setCurrentWidget(emptyHost_);
 }
 
 void ActivityPage::refresh() {
-  count_->setText(L::format(QStringLiteral("连接中 %d"), items_.size()));
+  // Too many connections to read have no count to show, and can still all be closed.
+  count_->setText(tooLarge_ ? QString() : L::format(QStringLiteral("连接中 %d"), items_.size()));
   const bool connected = m_.connected();
-  closeAll_->setEnabled(connected && !items_.isEmpty());
+  closeAll_->setEnabled(connected && (!items_.isEmpty() || tooLarge_));
   if (!connected) {
     showEmpty(L::translate("尚未连接"), L::translate("连接后可在这里查看实时连接。"), true);
+  } else if (tooLarge_) {
+    showEmpty(L::translate("连接过多"), L::translate("连接列表太大，无法在这里显示。"), false,
+              QStringLiteral("exclamationmark.triangle"));
   } else if (model_->rowCount() == 0 && !Format::trimBlanks(search_).isEmpty()) {
     showEmpty(L::translate("没有匹配的连接"), L::translate("换个关键词试试。"), false);
   } else if (model_->rowCount() == 0) {
@@ -162,18 +172,27 @@ void ActivityPage::refresh() {
 
 QCoro::Task<> ActivityPage::load() {
   if (!m_.connected()) {
+    tooLarge_ = false;
     co_await present({});
     co_return;
   }
   QPointer<ActivityPage> self(this);
   std::optional<QList<ConnItem>> answer;
+  bool tooLarge = false;
   try {
     answer = co_await m_.core.connections();
+  } catch (const CoreError& error) {
+    // Any failure but a list too large for the core link keeps the list as
+    // it is; the next refresh tries again.
+    tooLarge = error.kind == QLatin1String(CoreClient::kTooLarge);
+    if (!tooLarge) co_return;
   } catch (...) {
-    // The list stays as it is; the next refresh tries again.
     co_return;
   }
   if (!self) co_return;
+  // A list refused for its size is not an empty list: the page says so
+  // instead of "暂无连接" or rows that are no longer the core's.
+  tooLarge_ = tooLarge;
   co_await present(std::move(answer).value_or(QList<ConnItem>()));
 }
 

@@ -24,7 +24,8 @@ class TextLabel;
 // The top-level page "连接活动": the connections the tunnel carries now, read
 // again every 2 s while the page is on screen, with a search, the count, and
 // closing one connection or all. Every failure is silent: the next refresh
-// shows the core's state. The list is a model and a view that change rows in
+// shows the core's state, but for a list too large for the core link, which
+// the page names as such. The list is a model and a view that change rows in
 // place, so ten thousand connections refresh smoothly and the selection and
 // the part of the list in view stay.
 class ActivityPage : public QWidget {
@@ -68,11 +69,13 @@ class ActivityPage : public QWidget {
  private:
   QCoro::Task<> showRows();
   void refresh();
-  void showEmpty(const QString& title, const QString& text, bool action);
+  void showEmpty(const QString& title, const QString& text, bool action,
+                 const QString& symbol = QStringLiteral("waveform.path.ecg"));
 
   AppModel& m_;
   QList<ConnItem> items_;
   quint64 itemsVersion_ = 0;  // grows with every new list of items
+  bool tooLarge_ = false;     // the last answer was over the core link's size cap
   QString search_;
   LiveRefresh* refresh_;
   BoxField* searchField_;

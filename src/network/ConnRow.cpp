@@ -2,6 +2,7 @@
 
 #include "base/ActivityFormat.h"
 #include "base/L.h"
+#include "base/TextBounds.h"
 #include "base/Theme.h"
 #include "ui/Paint.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ConnRow {
 
@@ -29,6 +31,19 @@ QFont trafficFont() { return Paint::font(11); }
 QFont buttonFont() { return Paint::font(12, QFont::Medium); }
 
 QString closeText() { return L::translate("关闭"); }
+
+// A text of the core on one line of `width`: its line breaks as spaces (a host
+// or process name with one would spill into the next row), elided as asked
+// from a start no longer than the line can show.
+QString oneLine(const QFontMetrics& metrics, const QString& text, Qt::TextElideMode mode,
+                int width) {
+  QString line = TextBounds::oneLineSource(text, mode, width);
+  for (QChar& c : line) {
+    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+      c = u' ';
+  }
+  return metrics.elidedText(line, mode, width);
+}
 
 }  // namespace
 
@@ -90,29 +105,34 @@ void paint(QPainter& p, const QRect& box, const ConnItem& item, const State& sta
   const int top = box.top() + kPadY;
   const int secondTop = top + hostMetrics.height() + kLineGap;
 
+  const QFontMetrics routeMetrics(routeFont());
   const QString routeText = route(item);
   const QString trafficText = traffic(item);
-  const int rightWidth = std::max({kRightMin, QFontMetrics(routeFont()).horizontalAdvance(routeText),
-                                   QFontMetrics(trafficFont()).horizontalAdvance(trafficText)});
+  const int routeWidth = routeMetrics.horizontalAdvance(
+      TextBounds::oneLineSource(routeText, Qt::ElideRight, inner.width()));
+  const int trafficWidth = int(std::ceil(Paint::tabularWidth(trafficFont(), trafficText)));
+  const int rightWidth = std::max({kRightMin, routeWidth, trafficWidth});
   const QRect routeBox(right - rightWidth, top, rightWidth, hostMetrics.height());
   const QRect trafficBox(right - rightWidth, secondTop, rightWidth, metaMetrics.height());
+  const int single = Qt::AlignVCenter | Qt::TextSingleLine;
   p.setFont(routeFont());
   p.setPen(Theme::link());
-  p.drawText(routeBox, Qt::AlignRight | Qt::AlignVCenter,
-             QFontMetrics(routeFont()).elidedText(routeText, Qt::ElideRight, rightWidth));
+  p.drawText(routeBox, Qt::AlignRight | single,
+             oneLine(routeMetrics, routeText, Qt::ElideRight, rightWidth));
   p.setFont(trafficFont());
   p.setPen(Theme::secondary());
-  p.drawText(trafficBox, Qt::AlignRight | Qt::AlignVCenter, trafficText);
+  Paint::drawTabular(p, trafficBox, Qt::AlignRight, trafficText);
 
   const int leftWidth = std::max(0, routeBox.left() - kSpacing - inner.left());
   p.setFont(hostFont());
   p.setPen(Theme::text());
-  p.drawText(QRect(inner.left(), top, leftWidth, hostMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             hostMetrics.elidedText(item.host.value_or(QString()), Qt::ElideMiddle, leftWidth));
+  p.drawText(QRect(inner.left(), top, leftWidth, hostMetrics.height()), Qt::AlignLeft | single,
+             oneLine(hostMetrics, item.host.value_or(QString()), Qt::ElideMiddle, leftWidth));
   p.setFont(metaFont());
   p.setPen(Theme::secondary());
-  p.drawText(QRect(inner.left(), secondTop, leftWidth, metaMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             metaMetrics.elidedText(meta(item, nowSeconds), Qt::ElideRight, leftWidth));
+  p.drawText(QRect(inner.left(), secondTop, leftWidth, metaMetrics.height()),
+             Qt::AlignLeft | single,
+             oneLine(metaMetrics, meta(item, nowSeconds), Qt::ElideRight, leftWidth));
   p.restore();
 }
 

@@ -16,6 +16,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+QLabel* LanShareRow::address() const {
+  return address_;
+}
 
 LanShareRow::LanShareRow(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
   auto* column = new QVBoxLayout(this);

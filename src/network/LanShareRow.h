@@ -10,6 +10,7 @@
 class LookSwitchRow;
 class QLabel;
 class QLineEdit;
+class SelectableText;
 class StyledButton;
 
 // The LAN sharing row of the settings page: the switch, and while sharing is
@@ -41,7 +42,7 @@ class LanShareRow : public QWidget {
   LookSwitchRow* switchRow() const { return switch_; }
   // Shown only while sharing is saved on.
   QWidget* box() const { return boxHolder_; }
-  QLabel* address() const { return address_; }
+  QLabel* address() const;
   StyledButton* copyButton() const { return copy_; }
   QLineEdit* portField() const { return port_; }
 
@@ -57,7 +58,7 @@ class LanShareRow : public QWidget {
   LookSwitchRow* switch_;
   QWidget* box_;
   QWidget* boxHolder_;
-  QLabel* address_ = nullptr;
+  SelectableText* address_ = nullptr;
   StyledButton* copy_ = nullptr;
   QLineEdit* port_ = nullptr;
 };

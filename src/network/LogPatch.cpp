@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/L.h"
+#include "base/TextBounds.h"
 
 #include <algorithm>
 
@@ -19,8 +20,22 @@ QString LogPatch::lineText(const LogLine& line) {
     case Level::warning: word = L::translate("警告"); break;
     case Level::info: word = L::translate("信息"); break;
   }
-  return Format::time(line.at) + QStringLiteral(" [") + source + QStringLiteral("·") + word + QStringLiteral("] ") +
-         line.text;
+  return Format::time(line.at) + QStringLiteral(" [") + source + QStringLiteral("·") + word +
+         QStringLiteral("] ") + shownText(line.text);
+}
+
+QString LogPatch::shownText(const QString& text) {
+  QString shown = TextBounds::capped(text, kMaxShownCharacters);
+  shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  for (QChar& c : shown) {
+    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+      c = QChar::LineSeparator;
+    } else if (c == QChar(0xFDD0) || c == QChar(0xFDD1)) {
+      // The text document's own frame marks: they would open a block too.
+      c = QChar::ReplacementCharacter;
+    }
+  }
+  return shown;
 }
 
 LogPatch LogPatch::between(const QList<QString>& shown, const QList<LogLine>& next) {

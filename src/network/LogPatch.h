@@ -30,7 +30,16 @@ struct LogPatch {
   // The patch from the lines shown (their identities) to the next lines.
   static LogPatch between(const QList<QString>& shown, const QList<LogLine>& next);
 
-  // "HH:mm:ss [内核·错误] text", its words translated.
+  // A log line longer than this is cut for display (the export keeps it whole).
+  static constexpr qsizetype kMaxShownCharacters = 4096;
+
+  // "HH:mm:ss [内核·错误] text", its words translated, the text as one block
+  // of the log view (see shownText).
   static QString lineText(const LogLine& line);
+  // A core's text as one line of the log: cut after kMaxShownCharacters with
+  // "…", and every line break in it ("\r\n", "\n", "\r", U+2029) shown as
+  // U+2028, which wraps inside the line, since the view keeps one text block
+  // per log line.
+  static QString shownText(const QString& text);
   static Level levelOf(qint64 level);
 };

@@ -7,6 +7,7 @@
 #include "ui/ThinScrollBar.h"
 
 #include <QFontDatabase>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,9 +21,27 @@ QFont monospaced() {
   return font;
 }
 
+// The plain text layout with a gap below every line of the log but the last.
+// The plain text edit places, paints and hit-tests its blocks by these
+// rectangles, and scrolls by lines, so the gap costs no layout of its own.
+class SpacedLayout : public QPlainTextDocumentLayout {
+ public:
+  using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+  QRectF blockBoundingRect(const QTextBlock& block) const override {
+    QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (!rect.isNull() && block.next().isValid())
+      rect.setHeight(rect.height() + LogView::kLineSpacing);
+    return rect;
+  }
+};
+
 }  // namespace
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
+  auto* lines = new QTextDocument(this);
+  lines->setDocumentLayout(new SpacedLayout(lines));
+  setDocument(lines);
   setReadOnly(true);
   setUndoRedoEnabled(false);
   setFrameShape(QFrame::NoFrame);
@@ -68,9 +87,9 @@ void LogView::insertLines(QTextCursor& cursor, const QList<LogPatch::Entry>& ent
 void LogView::apply(const LogPatch& patch) {
   if (patch.changesNothing()) return;
   ++version_;
-  const qsizetype before = ids_.size();
   QScrollBar* bar = verticalScrollBar();
-  // A view that shows the newest line keeps showing it; one scrolled back keeps its lines.
+  // A view that shows the newest line follows the new ones; a reader who
+  // scrolled back keeps the lines in view.
   const bool atEnd = bar->value() >= bar->maximum();
   int lineShift = 0;
 
@@ -122,7 +141,7 @@ void LogView::apply(const LogPatch& patch) {
   levels_.insert(from, added.size(), LogPatch::Level::info);
   for (qsizetype i = 0; i < added.size(); ++i) levels_[from + i] = added[i];
 
-  if (ids_.size() != before || atEnd) {
+  if (atEnd) {
     bar->setValue(bar->maximum());
   } else if (lineShift > 0) {
     bar->setValue(std::max(0, bar->value() - lineShift));

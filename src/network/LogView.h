@@ -7,15 +7,17 @@
 #include <QString>
 #include <QTextCursor>
 
-// The log box's text: one block per log line in the colour of its level,
-// selectable and copyable, wrapped to the box's width, laid out only as far
-// as it is seen. Refreshes change the blocks in place (see LogPatch), so a
-// selection and the part of the log in view stay; when the number of lines
-// changes the view goes to the newest line.
+// The log box's text: one block per log line in the colour of its level, 3
+// apart, selectable and copyable, wrapped to the box's width, laid out only
+// as far as it is seen. Refreshes change the blocks in place (see LogPatch),
+// so a selection and the part of the log in view stay. A view at its newest
+// line follows new lines; one scrolled back stays where the reader put it.
 class LogView : public QPlainTextEdit {
   Q_OBJECT
 
  public:
+  static constexpr int kLineSpacing = 3;
+
   explicit LogView(QWidget* parent = nullptr);
 
   // The identities of the lines shown, in order.

@@ -2,10 +2,11 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/Heap.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "network/LogView.h"
 #include "network/LiveRefresh.h"
+#include "network/LogView.h"
 #include "network/OffMain.h"
 #include "ui/Headers.h"
 #include "ui/RoundedPanel.h"
@@ -69,7 +70,12 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
 bool LogsPage::refreshing() const { return refresh_->running(); }
 
-LogsPage::~LogsPage() = default;
+LogsPage::~LogsPage() {
+  // Thousands of lines are freed off the main thread, and the heap gives the
+  // memory back once the page is gone.
+  releaseOffMain(std::move(lines_));
+  Heap::trimSoon();
+}
 
 void LogsPage::refresh() {
   const QSignalBlocker quiet(switch_);
@@ -80,15 +86,26 @@ void LogsPage::refresh() {
 QCoro::Task<> LogsPage::load() {
   QPointer<LogsPage> self(this);
   LogList answer;
+  bool tooLarge = false;
   try {
     answer = co_await m_.core.logs();
+  } catch (const CoreError& error) {
+    // Any failure but a log too large for the core link keeps what the page
+    // shows; the next refresh tries again.
+    tooLarge = error.kind == QLatin1String(CoreClient::kTooLarge);
+    if (!tooLarge) co_return;
   } catch (...) {
-    // The page keeps what it shows; the next refresh tries again.
     co_return;
   }
   if (!self) co_return;
-  verbose_ = answer.verbose == true;
-  refresh();
+  // A log refused for its size is not an empty log: the view says so, and
+  // shows no old lines as the core's.
+  view_->setPlaceholderText(tooLarge ? L::translate("日志过大，无法在这里显示。")
+                                     : L::translate("暂无异常。"));
+  if (!tooLarge) {
+    verbose_ = answer.verbose == true;
+    refresh();
+  }
   co_await present(std::move(answer.lines).value_or(QList<LogLine>()));
 }
 

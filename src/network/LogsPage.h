@@ -19,7 +19,8 @@ class WindowsSwitch;
 // The sub-page "异常日志": the core's log, read again every 1.5 s while the
 // page is on screen, with the switch for detailed logging, a button that
 // empties the log and one that copies the exported log for support. Every
-// failure is silent: the next refresh shows the core's state.
+// failure is silent: the next refresh shows the core's state; only a log too
+// large for the core link says so in place of the lines.
 class LogsPage : public QWidget {
   Q_OBJECT
 

@@ -61,6 +61,7 @@ void HTMLBlockView::reload() {
   builtDark_ = Theme::isDark();
   layout_.setDocument(HTMLDocCache::root(html_, size_, lineHeight_, gap_, website), builtColor_);
   hint_.reset();
+  heights_.clear();
   updateGeometry();
 }
 
@@ -74,7 +75,7 @@ void HTMLBlockView::refreshColours() const {
 }
 
 int HTMLBlockView::heightForWidth(int width) const {
-  return int(std::ceil(layout_.layout(width)));
+  return heights_.at(width, [this](int w) { return int(std::ceil(layout_.layout(w))); });
 }
 
 QSize HTMLBlockView::sizeHint() const {

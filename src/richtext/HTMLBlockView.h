@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WidthCache.h"
 #include "richtext/HTMLLayout.h"
 
 #include <QColor>
@@ -13,7 +14,8 @@ class AppModel;
 
 // One panel HTML fragment (a notice body, a plan description) shown as native
 // blocks: styled paragraphs, boxes, rules and rows of chips, as wide as it is
-// given and as tall as the text needs. Parsed trees come from the process-wide
+// given and as tall as the text needs. A fragment of a megabyte shows a
+// bounded start of itself (see HTMLDocCache). Parsed trees come from the process-wide
 // document cache; relative links resolve against the provider's website, and
 // every link or chip address goes to AppModel::open, never to Qt's own link
 // handling.
@@ -75,6 +77,7 @@ class HTMLBlockView : public QWidget {
   // The size hint, kept so that asking for it again does not lay the
   // document out anew at the hint's width and then at the widget's.
   mutable std::optional<QSize> hint_;
+  mutable WidthCache<int> heights_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
   std::optional<QString> pressed_;

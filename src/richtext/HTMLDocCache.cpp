@@ -1,5 +1,6 @@
 #include "richtext/HTMLDocCache.h"
 
+#include "base/TextBounds.h"
 #include "richtext/HTMLRenderer.h"
 
 #include <QHash>
@@ -9,8 +10,20 @@ namespace HTMLDocCache {
 
 namespace {
 
-QHash<QString, std::shared_ptr<const HTMLNode>>& cache() {
-  static QHash<QString, std::shared_ptr<const HTMLNode>> c;
+// The key of an entry in two parts, so that a long fragment is hashed and
+// compared where it lies and never copied into a key string.
+struct Key {
+  QString head;  // key() of an empty fragment
+  QString html;
+  bool operator==(const Key& other) const { return head == other.head && html == other.html; }
+};
+
+size_t qHash(const Key& key, size_t seed = 0) {
+  return qHashMulti(seed, key.head, key.html);
+}
+
+QHash<Key, std::shared_ptr<const HTMLNode>>& cache() {
+  static QHash<Key, std::shared_ptr<const HTMLNode>> c;
   return c;
 }
 
@@ -34,11 +47,13 @@ QString key(qreal size, qreal lineHeight, qreal gap, const std::optional<QString
 
 std::shared_ptr<const HTMLNode> root(const QString& html, qreal size, qreal lineHeight, qreal gap,
                                      const std::optional<QString>& website) {
-  const QString k = key(size, lineHeight, gap, website, html);
+  const Key k{key(size, lineHeight, gap, website, QString()), html};
   if (const auto it = cache().constFind(k); it != cache().constEnd()) return *it;
   HTMLRenderer renderer(size, lineHeight, false);
   renderer.gap = gap;
   renderer.linkBase = website;
+  // A block view shows a bounded start of a fragment from the panel, however long.
+  renderer.budget = TextBounds::kMaxLaidOutCharacters;
   renderer.run(html);
   if (cache().size() > kLimit) cache().clear();
   cache().insert(k, renderer.root);

@@ -20,6 +20,8 @@ QString key(qreal size, qreal lineHeight, qreal gap, const std::optional<QString
             const QString& html);
 
 // The parsed tree (a box whose children are the blocks), parsed on a miss.
+// Only a start of a long fragment is read (TextBounds::kMaxLaidOutCharacters of
+// text, blocks counted too); the tree then ends with "…".
 std::shared_ptr<const HTMLNode> root(const QString& html, qreal size, qreal lineHeight, qreal gap,
                                      const std::optional<QString>& website);
 

@@ -1,5 +1,6 @@
 #include "richtext/HTMLRenderer.h"
 
+#include "base/TextBounds.h"
 #include "richtext/HTML.h"
 #include "richtext/HTMLStrings.h"
 
@@ -139,7 +140,8 @@ HTMLRenderer::HTMLRenderer(qreal size, qreal lineHeight, bool inlineMode)
   depths_.push_back(0);
 }
 
-void HTMLRenderer::tokenize(const QString& text, const std::function<void(const Token&)>& sink) {
+void HTMLRenderer::tokenize(const QString& text, const std::function<void(const Token&)>& sink,
+                            const bool* halt) {
   const qsizetype n = text.size();
   const qsizetype lastCommentEnd = text.lastIndexOf(QLatin1String("-->"));
 
@@ -147,28 +149,41 @@ void HTMLRenderer::tokenize(const QString& text, const std::function<void(const 
   // up to the first ">" between them. Where that walk from a position ends
   // depends on the position alone, so walks are remembered by position; with
   // the table of the next special character this keeps hostile input (many
-  // "<" without ">", unbalanced quotes) linear.
+  // "<" without ">", unbalanced quotes) linear. The tables cover a start of
+  // the text that grows as the walks reach further, so that a reader who
+  // stops early pays for the part it read.
   std::vector<qint32> nextSpecial;
   std::vector<qint32> walkEnd;
-  const auto prepare = [&] {
-    if (!nextSpecial.empty()) return;
-    nextSpecial.assign(n + 1, static_cast<qint32>(n));
-    for (qsizetype i = n - 1; i >= 0; --i) {
-      const QChar c = text[i];
-      nextSpecial[i] = (c == u'>' || c == u'"' || c == u'\'') ? qint32(i) : nextSpecial[i + 1];
+  const auto isSpecial = [&text](qsizetype i) {
+    const QChar c = text[i];
+    return c == u'>' || c == u'"' || c == u'\'';
+  };
+  const auto cover = [&](qsizetype k) {
+    const auto from = qsizetype(nextSpecial.size());
+    if (k < from) return;
+    // To the first special character at or after k (and at least twice as
+    // far as before), every position at once.
+    qsizetype stop = std::max(k, 2 * from);
+    while (stop < n && !isSpecial(stop)) ++stop;
+    const qsizetype end = std::min(stop, n) + 1;
+    nextSpecial.resize(size_t(end));
+    walkEnd.resize(size_t(end), -2);
+    auto next = qint32(std::min(stop, n));
+    for (qsizetype i = end - 1; i >= from; --i) {
+      if (i < n && isSpecial(i)) next = qint32(i);
+      nextSpecial[size_t(i)] = next;
     }
-    walkEnd.assign(n + 1, -2);
   };
   std::vector<qint32> visited;
   const auto walk = [&](qsizetype k) -> qsizetype {
-    prepare();
     visited.clear();
     qsizetype result = -1;
     while (true) {
-      k = nextSpecial[k];
+      cover(k);
+      k = nextSpecial[size_t(k)];
       if (k >= n) break;
-      if (walkEnd[k] != -2) {
-        result = walkEnd[k];
+      if (walkEnd[size_t(k)] != -2) {
+        result = walkEnd[size_t(k)];
         break;
       }
       visited.push_back(qint32(k));
@@ -180,12 +195,12 @@ void HTMLRenderer::tokenize(const QString& text, const std::function<void(const 
       if (close < 0) break;
       k = close + 1;
     }
-    for (const qint32 v : visited) walkEnd[v] = qint32(result);
+    for (const qint32 v : visited) walkEnd[size_t(v)] = qint32(result);
     return result;
   };
 
   qsizetype pos = 0;
-  while (pos < n) {
+  while (pos < n && !(halt && *halt)) {
     Token t;
     t.start = pos;
     if (text[pos] != u'<') {
@@ -233,6 +248,12 @@ void HTMLRenderer::tokenize(const QString& text, const std::function<void(const 
 void HTMLRenderer::run(const QString& html) {
   QString src = html;
   if (!hasTag(src)) {
+    // Plain text shows a character for each of its own (blanks collapse):
+    // a start twice the budget is more than is ever shown.
+    if (budget && src.size() > 2 * *budget + 2) {
+      src.truncate(TextBounds::cutPoint(src, 2 * *budget + 2));
+      sourceCut_ = true;
+    }
     src = src.trimmed();
     src.replace(u'&', QLatin1String("&amp;"));
     src.replace(u'<', QLatin1String("&lt;"));
@@ -240,43 +261,64 @@ void HTMLRenderer::run(const QString& html) {
     src.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     src.replace(u'\n', QLatin1String("<br>"));
   }
-  tokenize(src, [&](const Token& t) {
-    switch (t.kind) {
-      case Token::Kind::comment:
-        return;
-      case Token::Kind::lessThan:
-        if (hidden_ == 0) text(QStringLiteral("<"));
-        return;
-      case Token::Kind::text:
-        if (hidden_ == 0) text(HTML::decode(src.mid(t.start, t.length)));
-        return;
-      case Token::Kind::tag:
-        break;
-    }
-    const QString name = t.name.toLower();
-    if (isHidden(name)) {
-      if (t.closing) {
-        if (hidden_ > 0) --hidden_;
-      } else if (!QStringView(src).mid(t.start, t.length).endsWith(QLatin1String("/>"))) {
-        ++hidden_;
-      }
-      return;
-    }
-    if (hidden_ > 0) return;
-    if (!t.closing)
-      open(name, t.attrs);
-    else if (name == u"br")
-      open(name, QString());
-    else
-      close(name);
-  });
+  tokenize(
+      src,
+      [&](const Token& t) {
+        switch (t.kind) {
+          case Token::Kind::comment:
+            return;
+          case Token::Kind::lessThan:
+            if (hidden_ == 0) text(QStringLiteral("<"));
+            return;
+          case Token::Kind::text:
+            if (hidden_ == 0) text(HTML::decode(src.mid(t.start, t.length)));
+            return;
+          case Token::Kind::tag:
+            break;
+        }
+        const QString name = t.name.toLower();
+        if (isHidden(name)) {
+          if (t.closing) {
+            if (hidden_ > 0) --hidden_;
+          } else if (!QStringView(src).mid(t.start, t.length).endsWith(QLatin1String("/>"))) {
+            ++hidden_;
+          }
+          return;
+        }
+        if (hidden_ > 0) return;
+        if (!t.closing)
+          open(name, t.attrs);
+        else if (name == u"br")
+          open(name, QString());
+        else
+          close(name);
+      },
+      &stopped_);
   // Chips of elements never closed still hold their text: place them rather
   // than lose it. The last paragraph ends while those elements are still
   // open, so it lands inside the box of an element that was never closed.
   for (size_t i = stack_.size() - 1; i >= 1; --i)
     if (stack_[i].ownsChip && stack_[i].chip) placeChip(stack_[i].chip);
+  if (stopped_ || sourceCut_) endWithEllipsis();
   flush();
   popTo(1);
+}
+
+bool HTMLRenderer::spend(qsizetype cost) {
+  if (stopped_) return false;
+  if (!budget) return true;
+  spent_ += cost;
+  if (spent_ > *budget) stopped_ = true;
+  return !stopped_;
+}
+
+void HTMLRenderer::endWithEllipsis() {
+  if (inlineMode) return;
+  if (!cur_) {
+    cur_ = std::make_shared<HTMLNode>(HTMLNode::Kind::paragraph);
+    cur_->size = baseSize;
+  }
+  cur_->runs.append(HTMLRun::makeText(QString(QChar(0x2026)), stack_.front()));
 }
 
 void HTMLRenderer::push(HTMLStyle style) {
@@ -313,7 +355,7 @@ void HTMLRenderer::open(const QString& name, const QString& attrs) {
   }
   if (name == u"hr") {
     flush();
-    if (inlineMode) return;
+    if (inlineMode || !spend(kBlockCost)) return;
     innermostBox()->children.push_back(std::make_shared<HTMLNode>(HTMLNode::Kind::rule));
     return;
   }
@@ -377,6 +419,11 @@ void HTMLRenderer::open(const QString& name, const QString& attrs) {
       makeBox(st, css);
     else
       makeChip(st, css);
+    if ((st.box || st.ownsChip) && !spend(kBlockCost)) {
+      // Past the budget: the element is not shown, nor anything after it.
+      if (st.box) innermostBox()->children.pop_back();
+      return;
+    }
   }
   if (name == u"li" && st.noBullet) prefix_.reset();
   push(std::move(st));
@@ -448,6 +495,17 @@ void HTMLRenderer::text(QString t) {
     if (t.isEmpty()) return;
   }
   if (!inlineMode && !top.chip) ensure();
+  if (stopped_) return;
+  if (budget) {
+    // The last text read is cut where the budget ends; a list marker before it counts.
+    if (prefix_) spent_ += prefix_->size();
+    const qsizetype left = std::max<qsizetype>(*budget - spent_, 0);
+    const bool over = t.size() > left;
+    if (over) t.truncate(TextBounds::cutPoint(t, left));
+    spent_ += t.size();
+    stopped_ = over;
+    if (t.isEmpty()) return;
+  }
   if (prefix_) {
     HTMLStyle marker;
     marker.size = top.size;
@@ -462,6 +520,7 @@ void HTMLRenderer::text(QString t) {
 
 void HTMLRenderer::ensure() {
   if (cur_) return;
+  spend(kBlockCost);
   const HTMLStyle& top = stack_.back();
   cur_ = std::make_shared<HTMLNode>(HTMLNode::Kind::paragraph);
   cur_->align = top.align;

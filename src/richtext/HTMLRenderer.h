@@ -31,6 +31,14 @@ class HTMLRenderer {
   // of relative links.
   qreal gap = 0;
   std::optional<QString> linkBase;
+  // Set before run: how much of the fragment is read, in characters of text,
+  // each paragraph, box, chip and rule counting as kBlockCost. Once it is
+  // spent the rest is dropped and the text read so far ends with "…".
+  // None: the whole fragment.
+  std::optional<qsizetype> budget;
+  static constexpr qsizetype kBlockCost = 32;
+  // Whether the budget cut the fragment.
+  bool cut() const { return stopped_; }
 
   const qreal baseSize;
   const qreal baseLine;
@@ -51,8 +59,10 @@ class HTMLRenderer {
     QString attrs;  // tags: the raw attribute text
   };
   // Cuts the text into consecutive tokens: comments, tags (quoted attribute
-  // values may hold ">"), runs of text without "<", and lone "<". Linear time.
-  static void tokenize(const QString& text, const std::function<void(const Token&)>& sink);
+  // values may hold ">"), runs of text without "<", and lone "<". Linear time
+  // in what is read: it stops before the next token once *halt is true.
+  static void tokenize(const QString& text, const std::function<void(const Token&)>& sink,
+                       const bool* halt = nullptr);
 
   // The decoded value of the first attribute of that name, or absent.
   static std::optional<QString> attrValue(const QString& attrs, const QString& name);
@@ -76,6 +86,9 @@ class HTMLRenderer {
   void text(QString text);
   void flush();
   void ensure();
+  // Takes `cost` from the budget; false once it is spent.
+  bool spend(qsizetype cost);
+  void endWithEllipsis();
   void push(HTMLStyle style);
   void popTo(size_t index);
   void placeChip(const std::shared_ptr<HTMLChip>& chip);
@@ -96,4 +109,7 @@ class HTMLRenderer {
   int pre_ = 0;
   int hidden_ = 0;
   std::optional<QString> prefix_;
+  qsizetype spent_ = 0;
+  bool stopped_ = false;
+  bool sourceCut_ = false;  // plain text beyond the budget was never read
 };

@@ -251,6 +251,21 @@ void AppDelegate::sendQuitOnce() {
   }
 }
 
+SignalBridge::Backstop AppDelegate::terminationBackstop() const {
+  SignalBridge::Backstop backstop;
+  if (!model_) return backstop;
+  backstop.quit = [paths = model_->core.socketPaths()](SignalBridge::Milliseconds left) {
+    const int seconds = std::clamp(int(left.count() / 1000), 1, CoreClient::kQuitTimeout);
+    try {
+      CoreClient::request(paths, QStringLiteral("POST"), QStringLiteral("/v1/quit"), std::nullopt,
+                          seconds);
+    } catch (...) {
+      // The core may be gone already; the process ends either way.
+    }
+  };
+  return backstop;
+}
+
 void AppDelegate::applicationShouldTerminate() {
   if (terminating_) return;
   terminating_ = true;

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "shell/SignalBridge.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -75,6 +76,10 @@ class AppDelegate : public QObject {
   void applicationShouldTerminate();
   // Sends the quit request unless this process already did.
   void sendQuitOnce();
+  // What the termination signals' watchdog does for a main thread too busy
+  // to take a request: the quit request to this model's core, sent from the
+  // watchdog's thread within the time left.
+  SignalBridge::Backstop terminationBackstop() const;
 
   AppModel* model() const { return model_; }
   MainWindow* window() const { return window_; }

@@ -1,7 +1,9 @@
 #include "ui/SelectableText.h"
 
+#include "base/TextBounds.h"
 #include "ui/ThemePalette.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 SelectableText::SelectableText(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
@@ -16,13 +18,29 @@ SelectableText::SelectableText(const QString& text, double pt, QFont::Weight wei
   setText(text);
 }
 
+void SelectableText::setText(const QString& text) {
+  text_ = text;
+  heights_.clear();
+  QLabel::setText(TextBounds::capped(text, TextBounds::kMaxSelectableCharacters));
+}
+
 void SelectableText::setMaxLines(int lines) {
+  heights_.clear();
   setWordWrap(lines > 0);
   if (lines > 0) {
     setMaximumHeight(QFontMetrics(font()).lineSpacing() * lines + 2);
   } else {
     setMaximumHeight(QWIDGETSIZE_MAX);
   }
+}
+
+int SelectableText::heightForWidth(int width) const {
+  return heights_.at(width, [this](int w) { return QLabel::heightForWidth(w); });
+}
+
+void SelectableText::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) heights_.clear();
+  QLabel::changeEvent(event);
 }
 
 void SelectableText::paintEvent(QPaintEvent* event) {

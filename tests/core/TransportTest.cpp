@@ -306,7 +306,7 @@ TEST_F(Exchange, WriteThatCannotFinishInTimeIsUnreachable) {
   ::close(deaf);
 }
 
-TEST_F(Exchange, ReplyOverTheCapIsABadAnswerAndTheRestIsNotRead) {
+TEST_F(Exchange, ReplyOverTheCapIsATooLargeAnswerAndTheRestIsNotRead) {
   // Answers that would decode: only their length is wrong.
   const QByteArray head = "HTTP/1.1 200 OK\r\n\r\n{\"up\":1,\"down\":2}";
   const QByteArray atCap = head + QByteArray(CoreClient::kMaxReplyBytes - head.size(), ' ');
@@ -317,7 +317,7 @@ TEST_F(Exchange, ReplyOverTheCapIsABadAnswerAndTheRestIsNotRead) {
   for (int i = 0; i < 2; ++i) {
     const auto outcome = awaitTask(client.send<Traffic>("GET", "/v1/traffic?n=1"));
     ASSERT_TRUE(outcome.error.has_value());
-    EXPECT_EQ(outcome.error->kind, "");
+    EXPECT_EQ(outcome.error->kind, CoreClient::kTooLarge);
     EXPECT_EQ(outcome.error->message, "bad answer from core (/v1/traffic?n=1)");
   }
   const CoreReply reply = CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5);

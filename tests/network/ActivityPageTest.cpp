@@ -12,7 +12,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace network_test {
@@ -233,6 +235,77 @@ TEST_F(ActivityPageTest, ClosingOneOrAllAsksTheCoreAndReadsAgain) {
   const QJsonObject all = lastBody("POST /v1/connections/close");
   ASSERT_TRUE(all.contains("id"));
   EXPECT_EQ(all["id"].toString(), QString());
+}
+
+// An answer the core link refuses for its size is not an empty list: the page
+// says the list is too large, the count names no number, and all the
+// connections can still be closed. The next answer that fits shows again.
+TEST_F(ActivityPageTest, AListTooLargeForTheLinkSaysSo) {
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  auto page = connectedPage();
+  ASSERT_EQ(page->listModel()->rowCount(), 3);
+  routes.set("GET /v1/connections",
+             ScriptedReply::bytes("HTTP/1.1 200 OK\r\n\r\n[" +
+                                  QByteArray(CoreClient::kMaxReplyBytes, ' ') + "]"));
+  advance(ActivityPage::kRefreshMs);
+  ASSERT_NE(page->emptyPanel(), nullptr);
+  EXPECT_EQ(page->emptyPanel()->titleLabel()->text(), u("连接过多"));
+  EXPECT_EQ(page->emptyPanel()->textLabel()->text(), u("连接列表太大，无法在这里显示。"));
+  EXPECT_EQ(page->listModel()->rowCount(), 0);
+  EXPECT_EQ(page->countText(), QString());
+  EXPECT_TRUE(page->closeAllButton()->isEnabled());
+
+  routes.json("GET /v1/connections", "null");
+  advance(ActivityPage::kRefreshMs);
+  EXPECT_EQ(page->emptyPanel()->titleLabel()->text(), u("暂无连接"));
+  EXPECT_EQ(page->countText(), u("连接中 0"));
+  EXPECT_FALSE(page->closeAllButton()->isEnabled());
+}
+
+// A host or process name with line breaks draws on its row's one line, as if
+// the breaks were spaces, and never over the next row.
+TEST(ConnRowPaint, LineBreaksInNamesStayOnTheRowsLine) {
+  const auto picture = [](const QString& host, const QString& process) {
+    ConnItem item = conn("c1", host);
+    item.process = process;
+    QImage image(520, 2 * ConnRow::height(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    ConnRow::paint(p, QRect(0, 0, image.width(), ConnRow::height()), item, {true}, 0);
+    p.end();
+    return image;
+  };
+  const QImage spaced =
+      picture(QStringLiteral("first second.example"), QStringLiteral("Web Browser"));
+  for (const char* breakText : {"\n", "\r", "\u2028", "\u2029"}) {
+    const QString lineBreak = QString::fromUtf8(breakText);
+    EXPECT_EQ(picture(QStringLiteral("first") + lineBreak + QStringLiteral("second.example"),
+                      QStringLiteral("Web") + lineBreak + QStringLiteral("Browser")),
+              spaced)
+        << breakText;
+  }
+}
+
+// The traffic line has digits of fixed width: counts that differ only in
+// their digits take the same room.
+TEST(ConnRowPaint, TrafficDigitsHaveAFixedWidth) {
+  // The leftmost inked column of the traffic line, right-aligned on the row.
+  const auto trafficStart = [](qint64 down) {
+    ConnItem item = conn(QString(), QStringLiteral("h"), down);
+    item.up = down;
+    QImage image(520, ConnRow::height(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    ConnRow::paint(p, image.rect(), item, {true}, 0);
+    p.end();
+    int left = image.width();
+    for (int y = image.height() / 2 + 2; y < image.height(); ++y)
+      for (int x = image.width() / 2; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 200) left = std::min(left, x);
+    return left;
+  };
+  EXPECT_EQ(trafficStart(111), trafficStart(888));              // "111 B", "888 B"
+  EXPECT_EQ(trafficStart(1'111'111), trafficStart(8'888'888));  // "1.1 MB", "8.5 MB"
 }
 
 TEST_F(ActivityPageTest, AConnectionWithoutAnIdClosesNothing) {

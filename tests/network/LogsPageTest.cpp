@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace network_test {
 namespace {
@@ -103,7 +105,7 @@ TEST(LogPatchTest, ChangesOnlyTheLinesThatMoved) {
   }
 }
 
-TEST(LogViewTest, LinesTakeTheirLevelsColourAndTheViewFollowsNewLines) {
+TEST(LogViewTest, LinesTakeTheirLevelsColourAndOnlyAViewAtTheEndFollowsNewLines) {
   LogView view;
   view.resize(400, 120);
   view.show();
@@ -113,15 +115,81 @@ TEST(LogViewTest, LinesTakeTheirLevelsColourAndTheViewFollowsNewLines) {
   EXPECT_EQ(view.lineColor(2), Theme::text());     // level 4
   QScrollBar* bar = view.verticalScrollBar();
   EXPECT_EQ(bar->value(), bar->maximum());
-  // The user reads older lines; a refresh with as many lines does not move the view.
+  // At the end, more lines bring the newest into view.
+  view.apply(LogPatch::between(view.ids(), lines(0, 62)));
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // The user reads older lines; a refresh that moves the window on keeps them in view.
   bar->setValue(5);
-  const QList<LogLine> moved = lines(1, 61);
-  view.apply(LogPatch::between(view.ids(), moved));
+  view.apply(LogPatch::between(view.ids(), lines(1, 63)));
   EXPECT_LE(bar->value(), 5);
   EXPECT_GE(bar->value(), 3);
-  // More lines: the newest comes into view.
-  view.apply(LogPatch::between(view.ids(), lines(1, 63)));
+  // More lines do not move the reader either.
+  const int reading = bar->value();
+  view.apply(LogPatch::between(view.ids(), lines(1, 70)));
+  EXPECT_EQ(bar->value(), reading);
+  EXPECT_LT(bar->value(), bar->maximum());
+  // Back at the end, the view follows again.
+  bar->setValue(bar->maximum());
+  view.apply(LogPatch::between(view.ids(), lines(1, 75)));
   EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// A core text with line breaks of any kind is one line of the log: every
+// later refresh changes the right lines, and none is lost.
+TEST(LogViewTest, MultiLineTextsStayOneLineEachThroughEveryRefresh) {
+  const QString breaks[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r"),
+                            QString(QChar::ParagraphSeparator), QString(QChar(0xFDD0))};
+  const auto multi = [&breaks](int from, int to) {
+    QList<LogLine> made = lines(from, to);
+    for (int i = 0; i < made.size(); ++i) {
+      const QString& lineBreak = breaks[(from + i) % 5];
+      made[i].text = QStringLiteral("line ") + QString::number(from + i) + lineBreak +
+                     QStringLiteral("more") + lineBreak + QStringLiteral("end");
+    }
+    return made;
+  };
+  LogView view;
+  view.resize(400, 200);
+  view.show();
+  const QList<QList<LogLine>> rounds = {
+      multi(0, 12),  multi(3, 20), multi(3, 6) + multi(40, 44) + multi(9, 20),
+      multi(15, 30), {},           multi(100, 103)};
+  for (qsizetype round = 0; round < rounds.size(); ++round) {
+    SCOPED_TRACE(round);
+    const QList<LogLine>& next = rounds[round];
+    view.apply(LogPatch::between(view.ids(), next));
+    ASSERT_EQ(view.ids(), idsOf(next));
+    EXPECT_EQ(view.document()->blockCount(), std::max<qsizetype>(next.size(), 1));
+    for (int i = 0; i < next.size(); ++i) {
+      const QString shown = view.lineText(i);
+      EXPECT_EQ(shown, LogPatch::lineText(next[i])) << i;
+      EXPECT_TRUE(shown.contains(QStringLiteral("more") + QChar(QChar::LineSeparator) +
+                                 QStringLiteral("end")) ||
+                  shown.contains(QChar::ReplacementCharacter))
+          << i;
+    }
+  }
+}
+
+TEST(LogViewTest, LinesAreThreeApart) {
+  LogView view;
+  view.resize(400, 200);
+  view.show();
+  view.apply(LogPatch::between({}, lines(0, 3)));
+  QTextCursor first(view.document()->findBlockByNumber(0));
+  QTextCursor second(view.document()->findBlockByNumber(1));
+  const qreal lineHeight = view.document()->findBlockByNumber(0).layout()->boundingRect().height();
+  EXPECT_NEAR(view.cursorRect(second).top() - view.cursorRect(first).top(),
+              lineHeight + LogView::kLineSpacing, 1);
+}
+
+TEST(LogLineText, AnOverLongLineIsCutForDisplayOnly) {
+  const QString text = QString(50'000, QLatin1Char('x'));
+  const QString shown = LogPatch::lineText(line(1'700'000'000'000, text));
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+  EXPECT_LE(shown.size(), LogPatch::kMaxShownCharacters + 40);
+  EXPECT_EQ(LogPatch::shownText(QStringLiteral("a\r\nb")),
+            QStringLiteral("a") + QChar(QChar::LineSeparator) + "b");
 }
 
 // --- The page ----------------------------------------------------------------------------
@@ -221,6 +289,24 @@ TEST_F(LogsPageTest, CopyPutsTheExportOnTheClipboardOnlyWhenItIsTheLog) {
   page->copyButton()->click();
   settle();
   EXPECT_EQ(page->copied(), u("已复制，可以粘贴给客服"));
+}
+
+// A log the core link refuses for its size is not an empty log, and shows no
+// old lines as the core's; the next answer that fits shows again.
+TEST_F(LogsPageTest, ALogTooLargeForTheLinkSaysSo) {
+  auto page = showPage<LogsPage>();
+  ASSERT_EQ(page->view()->ids().size(), 3);
+  routes.set("GET /v1/logs",
+             ScriptedReply::bytes("HTTP/1.1 200 OK\r\n\r\n{\"lines\":[" +
+                                  QByteArray(CoreClient::kMaxReplyBytes, ' ') + "]}"));
+  advance(LogsPage::kRefreshMs);
+  EXPECT_TRUE(page->view()->ids().isEmpty());
+  EXPECT_TRUE(page->view()->document()->isEmpty());
+  EXPECT_EQ(page->view()->placeholderText(), u("日志过大，无法在这里显示。"));
+  routes.json("GET /v1/logs", logJson(lines(0, 3), true));
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(page->view()->ids().size(), 3);
+  EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
 }
 
 TEST_F(LogsPageTest, OneTimedReadAtATimeWhenTheCoreIsSlow) {

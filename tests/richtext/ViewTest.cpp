@@ -135,6 +135,29 @@ TEST_F(RichTextViews, BoxesPaintTheirBackgroundAndKeepTheirPadding) {
   EXPECT_NE(clear.pixelColor(3, 3), QColor(255, 0, 0));
 }
 
+TEST_F(RichTextViews, HeightsKeptPerWidthFollowANewFragment) {
+  auto view = show(QStringLiteral("<p>short</p>"));
+  const int before = view->heightForWidth(120);
+  EXPECT_EQ(view->heightForWidth(120), before);
+  view->setHtml(QStringLiteral("<p>") + QStringLiteral("很长的一段文字 ").repeated(40) +
+                QStringLiteral("</p>"));
+  const int longer = view->heightForWidth(120);
+  EXPECT_GT(longer, before);
+  view->setHtml(QStringLiteral("<p>short</p>"));
+  EXPECT_EQ(view->heightForWidth(120), before);
+}
+
+// A fragment of a megabyte shows a bounded start of itself that ends with "…".
+TEST_F(RichTextViews, AMegabyteFragmentShowsABoundedStart) {
+  auto view = show(QStringLiteral("<p>很长的公告 a long notice</p>").repeated(50'000));
+  view->setSelectable(true);
+  view->selectAll();
+  const QString shown = view->selectedText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+  EXPECT_LT(shown.size(), 2 * 8192);
+  EXPECT_GT(view->height(), 100);
+}
+
 TEST_F(RichTextViews, TextGrowsTallerWhenNarrower) {
   const QString html = QStringLiteral("<p>") + QString("word ").repeated(60) + "</p>";
   auto view = show(html);

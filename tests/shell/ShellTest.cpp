@@ -50,8 +50,11 @@
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 
-#include <csignal>
 #include <unistd.h>
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -187,6 +190,60 @@ TEST_F(ShellBehaviour, TerminationSignalQuitsThroughTheSamePath) {
   waited.start();
   while (exits == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
   EXPECT_EQ(exits, 1);
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
+}
+
+// A main thread busy with a long piece of work reads no signal: the watchdog
+// tells the core to quit and ends the process within the limit, and the main
+// thread, free again, does not quit a second time.
+TEST_F(ShellBehaviour, TerminationSignalEndsTheProgramWhileTheMainThreadIsBusy) {
+  using std::chrono::milliseconds;
+  routes.json("POST /v1/quit", "null");
+  AppDelegate& app = delegate(true);
+  SignalBridge::Backstop backstop = app.terminationBackstop();
+  backstop.grace = milliseconds(200);
+  backstop.limit = milliseconds(3000);
+  // The watchdog outlives the bridge: what it calls must too.
+  auto ended = std::make_shared<std::atomic<int>>(0);
+  backstop.end = [ended] { ++*ended; };
+  SignalBridge bridge(backstop);
+  QObject::connect(&bridge, &SignalBridge::terminationRequested, &app,
+                   &AppDelegate::applicationShouldTerminate);
+  QElapsedTimer waited;
+  waited.start();
+  ::raise(SIGTERM);
+  while (*ended == 0 && waited.elapsed() < 5000) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(*ended, 1);
+  EXPECT_GE(waited.elapsed(), 200);
+  EXPECT_LT(waited.elapsed(), 3000);
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(exits, 0);
+}
+
+// A free main thread takes the request itself; the watchdog only makes sure
+// that the process is gone by the limit.
+TEST_F(ShellBehaviour, TerminationSignalTakenInTimeLeavesTheQuitToTheMainThread) {
+  using std::chrono::milliseconds;
+  routes.json("POST /v1/quit", "null");
+  AppDelegate& app = delegate(true);
+  SignalBridge::Backstop backstop = app.terminationBackstop();
+  backstop.grace = milliseconds(2000);
+  backstop.limit = milliseconds(2500);
+  auto ended = std::make_shared<std::atomic<int>>(0);
+  backstop.end = [ended] { ++*ended; };
+  SignalBridge bridge(backstop);
+  QObject::connect(&bridge, &SignalBridge::terminationRequested, &app,
+                   &AppDelegate::applicationShouldTerminate);
+  QElapsedTimer waited;
+  waited.start();
+  ::raise(SIGTERM);
+  while (exits == 0 && waited.elapsed() < 2000) QCoreApplication::processEvents();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(*ended, 0);
+  while (*ended == 0 && waited.elapsed() < 5000) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(*ended, 1);
+  EXPECT_GE(waited.elapsed(), 2500);
   EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 1);
 }
 

@@ -3,6 +3,7 @@
 // sign-in and update state must move the way the client expects.
 
 #include "SampleCore.h"
+#include "SampleLongTexts.h"
 
 #include "base/L.h"
 #include "base/Printers.h"
@@ -512,6 +513,43 @@ TEST_F(SampleCoreTest, NetworkPagesHaveTheirRoads) {
   EXPECT_TRUE(fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections")->isEmpty());
   wait(2000);
   EXPECT_FALSE(fetch<std::optional<QList<ConnItem>>>("GET", "/v1/connections")->isEmpty());
+}
+
+// Every text the client must show within bounds comes a megabyte long, and
+// the long log line keeps its line breaks and reaches the export whole.
+TEST_F(SampleCoreTest, LongTextsReachEveryPlaceThatShowsOne) {
+  SampleOptions options;
+  options.longTexts = true;
+  start(options);
+  const auto isLong = [](const std::optional<QString>& text) {
+    return text.value_or(QString()).size() >= qsizetype(SampleLongTexts::kLength);
+  };
+  const Account account = fetch<Account>("GET", "/v1/account");
+  EXPECT_TRUE(isLong(account.reason));
+  EXPECT_TRUE(isLong(account.plan_content));
+  EXPECT_TRUE(
+      isLong(fetch<std::optional<QList<StorePlan>>>("GET", "/v1/shop/plans")->first().content));
+  EXPECT_TRUE(isLong(fetch<std::optional<QList<Notice>>>("GET", "/v1/notices")->first().content));
+  const auto tickets = fetch<std::optional<QList<Ticket>>>("GET", "/v1/tickets");
+  ASSERT_FALSE(tickets->isEmpty());
+  for (const Ticket& ticket : *tickets) EXPECT_TRUE(isLong(ticket.subject)) << ticket.id;
+  EXPECT_TRUE(isLong(call(client_->ticket(tickets->first().id)).subject));
+  fetch<std::optional<ShopOK>>("POST", "/v1/invite/code");
+  EXPECT_TRUE(isLong(fetch<std::optional<InviteInfo>>("GET", "/v1/invite")->link));
+  EXPECT_TRUE(isLong(call(client_->giftCheck(QStringLiteral("GIFT-2026"))).description));
+  const OrderResult placed =
+      call(client_->placeOrder(3, QStringLiteral("month_price"), std::nullopt));
+  ASSERT_TRUE(placed.trade_no);
+  EXPECT_TRUE(isLong(fetch<std::optional<QList<Order>>>("GET", "/v1/orders")->first().plan_name));
+  EXPECT_TRUE(isLong(call(client_->order(*placed.trade_no)).plan_name));
+
+  const QList<LogLine> lines = *fetch<LogList>("GET", "/v1/logs").lines;
+  const auto longLine = std::find_if(lines.cbegin(), lines.cend(),
+                                     [&isLong](const LogLine& line) { return isLong(line.text); });
+  ASSERT_NE(longLine, lines.cend());
+  EXPECT_TRUE(longLine->text.contains(QStringLiteral("\r\n")));
+  EXPECT_TRUE(longLine->text.contains(u'\n'));
+  EXPECT_TRUE(call(client_->exportLogs()).contains(longLine->text));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "SampleCore.h"
 
+#include "SampleLongTexts.h"
+
 #include "SampleData.h"
 #include "SampleLists.h"
 #include "SampleNetwork.h"
@@ -127,6 +129,7 @@ SampleCore::SampleCore(SampleOptions options, Clock clock)
     logLines_.push_back({{"level", level}, {"text", text}, {"source", "core"},
                          {"at", startedAt_ - (options_.logLines - i) * 1000}});
   }
+  if (options_.longTexts) logLines_.push_back(SampleLongTexts::logLine(startedAt_ - 1));
   log(4, "核心已启动（示例数据）");
   log(4, "已加载 " + std::to_string(hasNodes_ ? SampleData::nodes().size() : 0) + " 个节点");
   if (!options_.clearedProxy.isEmpty()) {
@@ -276,6 +279,8 @@ SampleReply SampleCore::handle(const QString& method, const QString& target, con
   if (verbose_ && request.path != "/v1/logs") log(5, request.method + " " + request.path);
   if (auto copy = storedCopy(request)) return *copy;
   SampleReply reply = (this->*route->second)(request);
+  if (options_.longTexts && reply.status == 200)
+    reply.body = SampleLongTexts::apply(request.path, reply.body);
   keepCopy(request, reply);
   return reply;
 }

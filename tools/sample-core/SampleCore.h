@@ -50,6 +50,7 @@ struct SampleOptions {
   int messages = 0;     // earlier messages of the open sample ticket
   int rules = 0;        // custom rules
   int commissions = 0;  // commission entries of the invitation page
+  bool longTexts = false;  // texts of a megabyte in the places named in SampleLongTexts.h
 };
 
 // One answer. delayMs is how long a real core would take; the server waits

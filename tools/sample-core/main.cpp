@@ -251,6 +251,12 @@ int main(int argc, char** argv) {
       QStringLiteral("log-requests"),
       QStringLiteral("Write each request (time, method, path) to the standard error."));
   parser.addOptions({logRequestsOption});
+  const QCommandLineOption longTextsOption(
+      QStringLiteral("long-texts"),
+      QStringLiteral("Send texts of a megabyte: the account's reason and plan content, order\n"
+                     "titles, ticket subjects, the invitation link, a gift card's description,\n"
+                     "the first plan's and notice's HTML and one multi-line log line."));
+  parser.addOption(longTextsOption);
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -324,6 +330,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.shuffleNodes = parser.isSet(shuffleOption);
+  options.longTexts = parser.isSet(longTextsOption);
   for (const auto& [option, target] :
        {std::pair{&connectionsOption, &options.connections},
         std::pair{&logLinesOption, &options.logLines}, std::pair{&ordersOption, &options.orders},

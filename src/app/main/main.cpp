@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "base/L.h"
+#include "core/Heap.h"
 #include "shell/SignalBridge.h"
 #include "shell/SingleInstance.h"
 
@@ -26,6 +27,7 @@ int otherInstanceSilent() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Heap::bound();
   // Before the application object: --help and --version need no display,
   // and a second start hands over without opening one.
   const QStringList arguments = CommandLine::arguments(argc, argv);
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
   Program program;
   program.acceptHandoffs(*claim.first);
   AppDelegate& delegate = program.delegate();
-  SignalBridge signals_;
+  // A window too busy to read the request still ends: the watchdog quits for it.
+  SignalBridge signals_(delegate.terminationBackstop());
   QObject::connect(&signals_, &SignalBridge::terminationRequested, &delegate,
                    &AppDelegate::applicationShouldTerminate);
 

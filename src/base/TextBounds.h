@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// How much of a text from the core a view lays out. A core can send a
+// megabyte where a sentence is expected; laying all of it out at every width
+// a layout asks about would freeze the window. So a wrapped text shows a
+// start of at most kMaxShownCharacters followed by "…", a text cut to a few
+// lines lays out only what fills them, and one line is elided from a start
+// (or an end) just longer than the line can hold. What is copied or sent on
+// stays whole: only the display is cut.
+namespace TextBounds {
+
+// A wrapped label's text: far more than a page shows. Its lines are found
+// again at a new width by summing measured advances (TextWrap).
+inline constexpr qsizetype kMaxShownCharacters = 65'536;
+// A text that Qt lays out at every width (the panel HTML of a block view):
+// Qt shapes it anew at each width, so less, yet more than a long notice holds.
+inline constexpr qsizetype kMaxLaidOutCharacters = 4'096;
+// A selectable text (an address, a code, a link): a few lines' worth.
+inline constexpr qsizetype kMaxSelectableCharacters = 1'024;
+
+// How many characters a start of the text must hold for a line of `width`
+// pixels to be full: no glyph is narrower than half a pixel.
+qsizetype lineFill(double width);
+
+// Where the text can be cut at or before `length` without splitting a
+// surrogate pair.
+qsizetype cutPoint(const QString& text, qsizetype length);
+
+// The text itself when it has at most `length` characters; otherwise its
+// start cut at `length`, followed by "…".
+QString capped(const QString& text, qsizetype length = kMaxShownCharacters);
+
+// What one line of `width` elides from: the text itself when it is short,
+// else its start, its end or both (by the elide mode), each long enough to
+// overflow the line, so that the elided result is the same as the whole
+// text's.
+QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width);
+
+}  // namespace TextBounds

@@ -1,0 +1,50 @@
+#include "base/TextBounds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+TEST(TextBounds, CappedKeepsShortTextsAndCutsLongOnesWithAnEllipsis) {
+  EXPECT_EQ(TextBounds::capped(QStringLiteral("short"), 5), QStringLiteral("short"));
+  EXPECT_EQ(TextBounds::capped(QStringLiteral("longer"), 5), QStringLiteral("longe") + kEllipsis);
+  const QString million(1'000'000, QLatin1Char('x'));
+  const QString shown = TextBounds::capped(million);
+  EXPECT_EQ(shown.size(), TextBounds::kMaxShownCharacters + 1);
+  EXPECT_TRUE(shown.endsWith(kEllipsis));
+}
+
+TEST(TextBounds, NoCutSplitsASurrogatePair) {
+  const QString face = QString::fromUtf8("😀");  // two UTF-16 units
+  const QString text = QStringLiteral("a") + face + face;
+  EXPECT_EQ(TextBounds::cutPoint(text, 2), 1);  // inside the first pair: before it
+  EXPECT_EQ(TextBounds::cutPoint(text, 3), 3);
+  EXPECT_EQ(TextBounds::capped(text, 2), QStringLiteral("a") + kEllipsis);
+  const QString tail = TextBounds::oneLineSource(
+      QString(400, QLatin1Char('x')) + face.repeated(300), Qt::ElideLeft, 10);
+  EXPECT_FALSE(tail.front().isLowSurrogate());
+}
+
+TEST(TextBounds, OneLineSourceKeepsTheEndsTheElisionShows) {
+  const QString text =
+      QStringLiteral("START") + QString(100'000, QLatin1Char('m')) + QStringLiteral("END");
+  const struct {
+    Qt::TextElideMode mode;
+    bool start, end;
+  } cases[] = {
+      {Qt::ElideRight, true, false},
+      {Qt::ElideLeft, false, true},
+      {Qt::ElideMiddle, true, true},
+  };
+  for (const auto& c : cases) {
+    const QString source = TextBounds::oneLineSource(text, c.mode, 300);
+    EXPECT_LE(source.size(), 2 * TextBounds::lineFill(300)) << c.mode;
+    EXPECT_EQ(source.startsWith(QStringLiteral("START")), c.start) << c.mode;
+    EXPECT_EQ(source.endsWith(QStringLiteral("END")), c.end) << c.mode;
+  }
+  EXPECT_EQ(TextBounds::oneLineSource(QStringLiteral("short"), Qt::ElideMiddle, 300),
+            QStringLiteral("short"));
+}
+
+}  // namespace

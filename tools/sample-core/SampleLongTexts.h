@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+// --long-texts: a megabyte where the client expects a line or a paragraph,
+// as a very large provider could send it: the account's reason and plan
+// content, every order's plan name (the cashier's title), every ticket's
+// subject, the invitation link, a gift card's description, the first plan's
+// and the first notice's HTML, and one multi-line log line.
+namespace SampleLongTexts {
+
+// How long each text is, in characters.
+inline constexpr std::size_t kLength = 1'000'000;
+
+// The answer for `path` with its long texts put in; other answers as they are.
+QByteArray apply(const std::string& path, const QByteArray& body);
+
+// The long log line, logged at `at` (milliseconds).
+nlohmann::json logLine(qint64 at);
+
+}  // namespace SampleLongTexts
