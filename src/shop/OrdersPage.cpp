@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 // The cards as the grid of the list shows them: at least 300 wide, at most
@@ -194,21 +196,26 @@ QCoro::Task<> OrdersPage::load(bool force) {
   const std::optional<QList<Order>> previous = orders_;
   QPointer<OrdersPage> self(this);
   const quint64 generation = m_.signInGeneration();
-  std::function<void(const QList<Order>&)> present = [self](const QList<Order>& orders) {
+  auto presented = std::make_shared<bool>(false);
+  std::function<void(const QList<Order>&)> present = [self, presented](const QList<Order>& orders) {
     if (!self) return;
     self->orders_ = orders;
     self->refresh();
+    *presented = true;
   };
   const PageLoad load = co_await m_.loadPage<QList<Order>>(
       ShopKeys::orders(), CoreClient::orders(), Freshness::orders(), force, present);
   if (!self || m_.signInGeneration() != generation || load.authEnded) co_return;
+  const std::optional<QString> errorBefore = error_;
   if (load.error) {
     // With a list on screen a failure stays silent.
     if (!orders_) error_ = load.error;
   } else {
     error_.reset();
   }
-  refresh();
+  // A presented answer has drawn the page already; a refresh walks every
+  // order again, so it runs only when the failure shown is new or gone.
+  if (!*presented || error_ != errorBefore) refresh();
   followUp(previous);
   m_.objectWillChange();
   if (!force && waiting()) Tasks::spawn(waitLoop(++waitGeneration_));
