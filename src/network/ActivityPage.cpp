@@ -10,7 +10,7 @@
 #include "network/ConnListView.h"
 #include "network/ConnRow.h"
 #include "network/LiveRefresh.h"
-#include "network/OffMain.h"
+#include "core/OffMain.h"
 #include "ui/ActivityEmpty.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/ClosureMenuItem.h"

@@ -1,6 +1,6 @@
 #include "network/ConnListModel.h"
 
-#include "network/OffMain.h"
+#include "core/OffMain.h"
 
 #include <QHash>
 

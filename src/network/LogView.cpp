@@ -1,7 +1,7 @@
 #include "network/LogView.h"
 
 #include "base/Theme.h"
-#include "network/OffMain.h"
+#include "core/OffMain.h"
 #include "ui/Forms.h"
 #include "ui/Paint.h"
 #include "ui/ThinScrollBar.h"

@@ -7,7 +7,7 @@
 #include "model/Tasks.h"
 #include "network/LiveRefresh.h"
 #include "network/LogView.h"
-#include "network/OffMain.h"
+#include "core/OffMain.h"
 #include "ui/Headers.h"
 #include "ui/RoundedPanel.h"
 #include "ui/StyledButton.h"

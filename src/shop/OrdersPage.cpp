@@ -1,6 +1,7 @@
 #include "shop/OrdersPage.h"
 
 #include "base/L.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "shop/OrderCard.h"
@@ -108,8 +109,11 @@ void OrdersPage::setTab(const QString& key) {
 }
 
 QList<Order> OrdersPage::shown() const {
+  if (!orders_) return {};
+  // Every order: the list itself, shared rather than copied.
+  if (tab_ == QLatin1String("all")) return *orders_;
   QList<Order> list;
-  if (!orders_) return list;
+  list.reserve(orders_->size());
   for (const Order& order : *orders_) {
     if (inTab(tab_, order)) list.append(order);
   }
@@ -193,7 +197,7 @@ QCoro::Task<> OrdersPage::reload(QPointer<OrdersPage> page) {
 }
 
 QCoro::Task<> OrdersPage::load(bool force) {
-  const std::optional<QList<Order>> previous = orders_;
+  std::optional<QList<Order>> previous = orders_;
   QPointer<OrdersPage> self(this);
   const quint64 generation = m_.signInGeneration();
   auto presented = std::make_shared<bool>(false);
@@ -217,6 +221,8 @@ QCoro::Task<> OrdersPage::load(bool force) {
   // order again, so it runs only when the failure shown is new or gone.
   if (!*presented || error_ != errorBefore) refresh();
   followUp(previous);
+  // After a reload this is the last holder of the list that went.
+  releaseOffMain(std::move(previous));
   m_.objectWillChange();
   if (!force && waiting()) Tasks::spawn(waitLoop(++waitGeneration_));
 }
@@ -232,7 +238,7 @@ void OrdersPage::followUp(const std::optional<QList<Order>>& previous) {
   for (const Order& order : *previous) {
     if (!before.contains(order.trade_no)) before.insert(order.trade_no, order.status);
   }
-  for (const Order& order : *orders_) {
+  for (const Order& order : std::as_const(*orders_)) {
     if (!ShopRules::paid(order.status) || ShopRules::isTopUp(order)) continue;
     const auto found = before.constFind(order.trade_no);
     if (found != before.cend() && !ShopRules::paid(found.value())) {

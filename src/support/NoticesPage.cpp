@@ -128,13 +128,13 @@ QCoro::Task<> NoticesPage::load() {
 
 void NoticesPage::showNotices(const QList<Notice>& notices) {
   notices_ = notices;
-  UnreadNotices::countUnread(m_, notices);
   render();
+  // A list on screen counted its unread notices as it drew their marks.
+  if (panel_) UnreadNotices::countUnread(m_, notices);
 }
 
 void NoticesPage::open(const Notice& notice) {
   NoticeReads::markRead(m_.defaults, notice);
-  if (notices_) UnreadNotices::countUnread(m_, *notices_);
   ++tick_;
   refreshMarks();
   AppModel* model = &m_;
@@ -191,9 +191,10 @@ void NoticesPage::refreshMarks() {
   if (!notices_ || panel_) return;
   marks_ = NoticeReads::markSet(m_.defaults);
   qsizetype unread = 0;
-  for (const Notice& notice : *notices_) {
+  for (const Notice& notice : std::as_const(*notices_)) {
     if (!marks_.contains(notice.readKey())) ++unread;
   }
   count_->setText(countText(notices_->size(), unread));
+  UnreadNotices::setUnread(m_, int(unread));
   for (NoticeCard* card : cards()) card->setRead(marks_.contains(card->notice().readKey()));
 }

@@ -8,7 +8,11 @@
 namespace UnreadNotices {
 
 void countUnread(AppModel& m, const QList<Notice>& notices) {
-  m.setMemo(QStringLiteral("unreadNotices"), NoticeReads::unread(m.defaults, notices));
+  setUnread(m, NoticeReads::unread(m.defaults, notices));
+}
+
+void setUnread(AppModel& m, int count) {
+  m.setMemo(QStringLiteral("unreadNotices"), count);
   m.objectWillChange();
 }
 

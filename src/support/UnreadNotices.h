@@ -14,6 +14,8 @@ namespace UnreadNotices {
 // Counts the unread notices into "unreadNotices" and announces a change of the
 // model, so the bell reads the count again.
 void countUnread(AppModel& m, const QList<Notice>& notices);
+// The same with a count made already.
+void setUnread(AppModel& m, int count);
 
 // Once per page cache (that is, per sign-in): fetches the notices, keeps them
 // under "notices" and counts them. The mark "unreadChecked" is set before the

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/OffMain.h"
 #include "ui/VirtualGrid.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -29,30 +31,13 @@ class KeyedRecords {
 
   // Takes the new list; the keys in order and those whose record is new or changed.
   VirtualGrid::Records replace(QList<Record> records) {
-    VirtualGrid::Records out;
-    out.keys.reserve(records.size());
-    QHash<QString, qsizetype> index;
-    index.reserve(records.size());
-    QHash<QString, int> repeats;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-      QString key = keyOf_(records[i], i);
-      if (index.contains(key)) {
-        int& seen = repeats[key];
-        seen = std::max(seen, 1);
-        QString repeated;
-        do {
-          repeated = key + QLatin1Char('\x1f') + QString::number(++seen);
-        } while (index.contains(repeated));
-        key = std::move(repeated);
-      }
-      const auto before = index_.constFind(key);
-      if (before == index_.cend() || !(records_[before.value()] == records[i]))
-        out.changed.insert(key);
-      index.insert(key, i);
-      out.keys.append(std::move(key));
-    }
-    records_ = std::move(records);
-    index_ = std::move(index);
+    QList<QString> keys;
+    keys.reserve(records.size());
+    // Read through const: the list is shared with the page's own copy.
+    for (qsizetype i = 0; i < records.size(); ++i) keys.append(keyOf_(std::as_const(records)[i], i));
+    VirtualGrid::Records out = keys == keys_ ? replaceInPlace(records) : replaceAll(records, std::move(keys));
+    // The list that goes may be the last holder of thousands of records.
+    releaseOffMain(std::exchange(records_, std::move(records)));
     return out;
   }
 
@@ -67,7 +52,46 @@ class KeyedRecords {
   }
 
  private:
+  // The usual reload: the same keys in the same order, some records changed.
+  // The keys and their index stay as they are; nothing is hashed again.
+  VirtualGrid::Records replaceInPlace(const QList<Record>& records) const {
+    VirtualGrid::Records out{keys_, index_, {}};
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      if (!(records_[i] == records[i])) out.changed.insert(keys_[i]);
+    }
+    return out;
+  }
+
+  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<QString> keys) {
+    VirtualGrid::Records out;
+    QHash<QString, qsizetype> index;
+    index.reserve(records.size());
+    QHash<QString, int> repeats;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      QString& key = keys[i];
+      if (index.contains(key)) {
+        int& seen = repeats[key];
+        seen = std::max(seen, 1);
+        QString repeated;
+        do {
+          repeated = key + QLatin1Char('\x1f') + QString::number(++seen);
+        } while (index.contains(repeated));
+        key = std::move(repeated);
+      }
+      const auto before = index_.constFind(key);
+      if (before == index_.cend() || !(std::as_const(records_)[before.value()] == records[i]))
+        out.changed.insert(key);
+      index.insert(key, i);
+    }
+    releaseOffMain(std::exchange(index_, std::move(index)));
+    releaseOffMain(std::exchange(keys_, std::move(keys)));
+    out.keys = keys_;
+    out.index = index_;
+    return out;
+  }
+
   KeyAt keyOf_;
   QList<Record> records_;
+  QList<QString> keys_;
   QHash<QString, qsizetype> index_;
 };

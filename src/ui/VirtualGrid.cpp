@@ -84,13 +84,22 @@ VirtualGrid::~VirtualGrid() = default;
 // --- Records ---------------------------------------------------------------------------------
 
 void VirtualGrid::setRecords(Records records) {
-  if (records.keys == keys_ && records.changed.isEmpty()) return;
+  const bool sameKeys = records.keys == keys_;
+  if (sameKeys && records.changed.isEmpty()) return;
   const std::optional<Anchor> before = anchor();
+  if (sameKeys && updateChanged(records.changed)) {
+    relayOut(before);
+    return;
+  }
   keys_ = std::move(records.keys);
   const qsizetype n = keys_.size();
-  indexOf_.clear();
-  indexOf_.reserve(n);
-  for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
+  if (records.index.size() == n) {
+    indexOf_ = std::move(records.index);
+  } else {
+    indexOf_.clear();
+    indexOf_.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
+  }
 
   classOf_.resize(n);
   QHash<int, qsizetype> samples;
@@ -136,7 +145,32 @@ void VirtualGrid::setRecords(Records records) {
     if (current < 0) current = std::min(currentIndex_, n - 1);
   }
   setCurrentIndex(current);
+  relayOut(before);
+}
 
+// The same keys in the same order: only the changed records' cells are
+// measured and filled again, as long as each stays in its height class.
+bool VirtualGrid::updateChanged(const QSet<QString>& changed) {
+  QList<std::pair<qsizetype, HeightClass>> classes;
+  classes.reserve(changed.size());
+  for (const QString& key : changed) {
+    const qsizetype index = indexOf(key);
+    if (index < 0) return false;
+    const HeightClass c = cells_.heightClass ? cells_.heightClass(index) : HeightClass{};
+    if (!(c == classOf_[index])) return false;
+    classes.append({index, c});
+  }
+  for (const auto& [index, c] : std::as_const(classes)) {
+    if (classSample_.value(c.id, -1) == index) classHeight_.remove(c.id);
+    measured_.remove(keys_[index]);
+  }
+  for (Slot& slot : slots_) {
+    if (slot.index >= 0 && changed.contains(slot.key)) slot.dirty = true;
+  }
+  return true;
+}
+
+void VirtualGrid::relayOut(const std::optional<Anchor>& before) {
   if (measuredWidth_ >= 0) {
     measureClasses();
     rebuildHeights();

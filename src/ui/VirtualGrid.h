@@ -73,6 +73,8 @@ class VirtualGrid : public QWidget {
   // record differs from the one shown under that key before (new keys too).
   struct Records {
     QList<QString> keys;
+    // Where each key is in keys; the grid builds it when it is not given.
+    QHash<QString, qsizetype> index;
     QSet<QString> changed;
   };
 
@@ -142,6 +144,8 @@ class VirtualGrid : public QWidget {
   // Columns and cell width for the current width; on a change of cell width,
   // every height is measured again.
   void followWidth();
+  bool updateChanged(const QSet<QString>& changed);
+  void relayOut(const std::optional<Anchor>& before);
   void measureClasses();
   void rebuildHeights();
   void layRows();

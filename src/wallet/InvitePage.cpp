@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 using WalletParts::line;
 using WalletParts::paragraph;
 
@@ -43,13 +45,22 @@ class CodeFrame : public QWidget {
   }
 };
 
-// Entries have no identity of their own: what they say is their key.
+// Entries have no identity of their own: what they say is their key. The
+// key is never shown, so it holds the three numbers as they are: a short
+// string of their bits, made without formatting anything.
 QString logKey(const CommissionLog& entry) {
-  const auto number = [](const std::optional<qint64>& value) {
-    return value ? QString::number(*value) : QStringLiteral("-");
-  };
-  return number(entry.created_at) + QLatin1Char(':') + number(entry.order_amount) +
-         QLatin1Char(':') + number(entry.get_amount);
+  constexpr qsizetype kUnits = sizeof(qint64) / sizeof(char16_t);
+  char16_t key[3 * kUnits + 1] = {};
+  qsizetype at = 0;
+  char16_t present = 0;
+  for (const std::optional<qint64>& value : {entry.created_at, entry.order_amount, entry.get_amount}) {
+    present = char16_t(present << 1 | (value ? 1 : 0));
+    const qint64 bits = value.value_or(0);
+    std::memcpy(key + at, &bits, sizeof bits);
+    at += kUnits;
+  }
+  key[at] = present;
+  return QString(reinterpret_cast<const QChar*>(key), at + 1);
 }
 
 QCoro::Task<> refreshCache(QPointer<AppModel> model) {

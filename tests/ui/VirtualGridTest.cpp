@@ -328,6 +328,53 @@ TEST_F(VirtualGridTest, TabIntoCellsOutOfSightScrollsThemInAndTheFocusedCellKeep
   EXPECT_EQ(grid->cellAt(9), focused->parentWidget());
 }
 
+// An edit that keeps every key in its place takes the quick path; whatever
+// it changes about a cell's height still shows.
+TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
+  struct Case {
+    const char* name;
+    std::function<VirtualGrid::HeightClass(const Record&)> classOf;  // empty: one exact class
+    qsizetype edited;
+    qsizetype checked;  // a cell whose height shows the edit
+  };
+  const QList<Case> cases = {
+      {"the sample of an exact class", {}, 0, 5},
+      {"an inexact cell in sight", [](const Record&) { return VirtualGrid::HeightClass{0, false}; }, 3, 3},
+      {"a cell that changes class",
+       [](const Record& r) { return VirtualGrid::HeightClass{r.height == 90 ? 1 : 0, true}; }, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown = KeyedRecords<Record>([](const Record& r) { return r.key; });
+    if (c.classOf) {
+      build(list(), [this, classOf = c.classOf](qsizetype i) { return classOf(shown.at(i)); });
+    } else {
+      build(list());
+    }
+    QList<Record> list = records(1000);
+    set(list);
+    ASSERT_EQ(grid->cellRect(c.checked).height(), 40);
+    list[c.edited].height = 90;
+    set(list);
+    EXPECT_EQ(grid->cellRect(c.checked).height(), 90);
+    EXPECT_EQ(grid->cellRect(c.checked + 1).top(), grid->cellRect(c.checked).bottom() + 1 + 10);
+  }
+}
+
+TEST(KeyedRecords, TheGivenListStaysSharedWithThePagesCopy) {
+  // A page keeps its answer and hands the same list over; reading it must
+  // not copy thousands of records.
+  KeyedRecords<Record> keyed([](const Record& r) { return r.key; });
+  const QList<Record> first = records(100);
+  keyed.replace(first);
+  EXPECT_TRUE(keyed.records().isSharedWith(first));
+  QList<Record> second = records(100);
+  second[4].text = u"edited"_s;
+  const VirtualGrid::Records out = keyed.replace(second);
+  EXPECT_TRUE(keyed.records().isSharedWith(second));
+  EXPECT_EQ(out.changed, QSet<QString>{u"r4"_s});
+}
+
 TEST(KeyedRecords, ChangesAreTheNewAndEditedRecordsAndRepeatedKeysStayApart) {
   KeyedRecords<Record> keyed([](const Record& r) { return r.key; });
   VirtualGrid::Records first = keyed.replace({{u"a"_s}, {u"b"_s}, {u"a"_s}, {u"a"_s}});
