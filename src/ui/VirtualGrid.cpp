@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -272,6 +273,10 @@ void VirtualGrid::measureClasses() {
 
 int VirtualGrid::measure(QWidget* cell) const {
   const int width = int(std::lround(cellWidth_));
+  // A cell just filled may have changed what an inner layout holds (a taller
+  // button); a hidden measurer's layouts wait for a show to take that in, and
+  // a cell in sight's wait for the next turn, so they are brought up to date first.
+  if (QLayout* layout = cell->layout()) layout->activate();
   int h = cell->hasHeightForWidth() ? cell->heightForWidth(width) : -1;
   if (h < 0) h = std::max(cell->sizeHint().height(), cell->minimumSizeHint().height());
   return std::clamp(h, cell->minimumHeight(), cell->maximumHeight());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -359,6 +360,46 @@ TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
     EXPECT_EQ(grid->cellRect(c.checked).height(), 90);
     EXPECT_EQ(grid->cellRect(c.checked + 1).top(), grid->cellRect(c.checked).bottom() + 1 + 10);
   }
+}
+
+// A card whose lower row holds a part as tall as its record says, inside a
+// row layout of its own (as a card's button row is).
+class NestedCell : public QWidget {
+ public:
+  NestedCell() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    part = new QWidget;
+    row->addWidget(part);
+    column->addLayout(row);
+  }
+  void present(const Record& r) { part->setFixedHeight(r.height); }
+  QWidget* part;
+};
+
+TEST_F(VirtualGridTest, AFilledCellIsMeasuredWithWhatItsInnerLayoutsHoldNow) {
+  // Two exact classes measured on one hidden cell, one after the other: the
+  // second must not get the first one's height.
+  QList<Record> list = records(20, 20);
+  list[3].height = 60;
+  area = std::make_unique<QScrollArea>();
+  area->setWidgetResizable(true);
+  VirtualGrid::Cells cells;
+  cells.make = [] { return new NestedCell; };
+  cells.fill = [&list](QWidget* cell, qsizetype index) { static_cast<NestedCell*>(cell)->present(list.at(index)); };
+  cells.heightClass = [&list](qsizetype index) { return VirtualGrid::HeightClass{list.at(index).height == 60 ? 1 : 0, true}; };
+  grid = new VirtualGrid(VirtualGrid::Shape{}, std::move(cells));
+  area->setWidget(grid);
+  area->resize(400, 300);
+  area->show();
+  settle();
+  grid->setRecords(shown.replace(list));
+  settle();
+  EXPECT_EQ(grid->cellRect(0).height(), 20);
+  EXPECT_EQ(grid->cellRect(3).height(), 60);
 }
 
 TEST(KeyedRecords, TheGivenListStaysSharedWithThePagesCopy) {
