@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,28 @@ void TypedCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(QCoro::waitFor(trafficUp(client)));
 }
 BENCHMARK(TypedCall)->UseRealTime();
+
+// One typed call at a time, the link at rest between them, as the model's
+// poll makes them every second: the client's CPU per call, every thread of
+// its own (the stand-in core's left out), waking its idle threads included.
+// The socket paths are the client's own walk: a missing one first. Aim: well
+// under 0.5 ms a call, for a program at rest under 0.1 % of a core.
+void TypedCallAtRest(benchmark::State& state) {
+  StandInCore core;
+  core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
+  const CoreClient client("bench", core.clientPaths());
+  double mainSeconds = 0;
+  for (auto _ : state) {
+    QThread::msleep(100);
+    const ClientSeconds before = ClientSeconds::before();
+    benchmark::DoNotOptimize(QCoro::waitFor(trafficUp(client)));
+    const ClientSeconds after = ClientSeconds::after();
+    state.SetIterationTime(after.total() - before.total());
+    mainSeconds += after.main - before.main;
+  }
+  state.counters["main us"] = 1e6 * mainSeconds / double(state.iterations());
+}
+BENCHMARK(TypedCallAtRest)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 // The same exchange with nothing but POSIX calls: connect, write, read to the end.
 QByteArray rawExchange(const QByteArray& path, const QByteArray& request) {
