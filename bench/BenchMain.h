@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +28,48 @@ inline double processSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
+
+// CPU time in seconds of the client's threads other than the calling one:
+// every thread Qt named (the core link's workers, the X11 reader). The
+// stand-in core's threads run in this process too; they keep the program's
+// name and are left out.
+inline double otherClientThreadsSeconds() {
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  QFile programName(QStringLiteral("/proc/self/comm"));
+  programName.open(QIODevice::ReadOnly);
+  const QByteArray program = programName.readAll();
+  double seconds = 0;
+  for (const QString& task :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (task == self) continue;
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+    if (comm.readAll() == program) continue;
+    seconds += stat.readAll().split(' ').value(0).toDouble() / 1e9;  // run time in ns
+  }
+  return seconds;
+}
+
+// CPU time in seconds of the client's threads, the calling (main) one
+// included. Its own reading of the others' counters is left out of it.
+struct ClientSeconds {
+  double main = 0;
+  double others = 0;
+  double total() const { return main + others; }
+  static ClientSeconds before() {
+    ClientSeconds read;
+    read.others = otherClientThreadsSeconds();
+    read.main = mainThreadSeconds();
+    return read;
+  }
+  static ClientSeconds after() {
+    ClientSeconds read;
+    read.main = mainThreadSeconds();
+    read.others = otherClientThreadsSeconds();
+    return read;
+  }
+};
 
 // A field of /proc/self/smaps_rollup ("Rss", "Private_Dirty" ...) in MB; 0
 // where the file is missing.

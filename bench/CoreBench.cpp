@@ -9,10 +9,13 @@
 //   the quit call over sockets whose backlog is full (aim: at most its 3 s).
 #include "BenchMain.h"
 #include "core/CoreClient.h"
+#include "core/LoopAwait.h"
 #include "harness/StandInCore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -40,6 +43,68 @@ void TypedCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(QCoro::waitFor(trafficUp(client)));
 }
 BENCHMARK(TypedCall)->UseRealTime();
+
+// One typed call at a time, the link at rest between them, as the model's
+// poll makes them every second: the client's CPU per call, every thread of
+// its own (the stand-in core's left out), waking its idle threads included.
+// The socket paths are the client's own walk: a missing one first. Aim: well
+// under 0.5 ms a call, for a program at rest under 0.1 % of a core.
+void TypedCallAtRest(benchmark::State& state) {
+  StandInCore core;
+  core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
+  const CoreClient client("bench", core.clientPaths());
+  double mainSeconds = 0;
+  for (auto _ : state) {
+    QThread::msleep(100);
+    const ClientSeconds before = ClientSeconds::before();
+    benchmark::DoNotOptimize(QCoro::waitFor(trafficUp(client)));
+    const ClientSeconds after = ClientSeconds::after();
+    state.SetIterationTime(after.total() - before.total());
+    mainSeconds += after.main - before.main;
+  }
+  state.counters["main us"] = 1e6 * mainSeconds / double(state.iterations());
+}
+BENCHMARK(TypedCallAtRest)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// The hand-back alone, at rest as above: the same exchange on a worker,
+// resumed by the link's one posted event (watcher 0) or by a QFuture and its
+// watcher (watcher 1).
+QCoro::Task<qsizetype> exchangeOnWorker(QStringList paths, bool watcher) {
+  const auto exchange = [paths] {
+    return CoreClient::request(paths, QStringLiteral("GET"), QStringLiteral("/v1/traffic"),
+                               std::nullopt, CoreClient::kCallTimeout);
+  };
+  if (watcher) {
+    const CoreReply reply =
+        co_await resumeFromLoop(QtConcurrent::run(&CoreClient::pool(), exchange));
+    co_return reply.body.size();
+  }
+  const CoreReply reply = co_await onWorker(CoreClient::pool(), exchange);
+  co_return reply.body.size();
+}
+
+void HandBackAtRest(benchmark::State& state) {
+  StandInCore core;
+  core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
+  const QStringList paths = core.clientPaths();
+  double mainSeconds = 0;
+  for (auto _ : state) {
+    QThread::msleep(100);
+    const ClientSeconds before = ClientSeconds::before();
+    benchmark::DoNotOptimize(QCoro::waitFor(exchangeOnWorker(paths, state.range(0) != 0)));
+    const ClientSeconds after = ClientSeconds::after();
+    state.SetIterationTime(after.total() - before.total());
+    mainSeconds += after.main - before.main;
+  }
+  state.counters["main us"] = 1e6 * mainSeconds / double(state.iterations());
+}
+BENCHMARK(HandBackAtRest)
+    ->ArgName("watcher")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same exchange with nothing but POSIX calls: connect, write, read to the end.
 QByteArray rawExchange(const QByteArray& path, const QByteArray& request) {

@@ -34,9 +34,8 @@
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -64,26 +63,6 @@ QByteArray nodeList(int count, int shift) {
   }
   json += "]}";
   return json;
-}
-
-// CPU time in seconds of the client's threads: the main thread and every
-// thread Qt named (the core link's workers, the X11 reader). The stand-in
-// core's threads run in this process too; they keep the program's name and
-// are left out.
-double clientSeconds() {
-  const QString self = QString::number(QCoreApplication::applicationPid());
-  QFile programName(QStringLiteral("/proc/self/comm"));
-  programName.open(QIODevice::ReadOnly);
-  const QByteArray program = programName.readAll();
-  double seconds = 0;
-  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
-    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
-    if (task != self && comm.readAll() == program) continue;
-    seconds += stat.readAll().split(' ').value(0).toDouble() / 1e9;  // run time in ns
-  }
-  return seconds;
 }
 
 // The core's socket in the benchmark's own temporary folder, at the path the
@@ -275,9 +254,9 @@ void AtRest(benchmark::State& state) {
   if (!shown) program.hideWindow();
   Launched::rest(3);  // the first loads and the latency watch settle
   for (auto _ : state) {
-    const double before = clientSeconds();
+    const ClientSeconds before = ClientSeconds::before();
     Launched::rest(seconds);
-    const double used = clientSeconds() - before;
+    const double used = ClientSeconds::after().total() - before.total();
     state.SetIterationTime(used);
     state.counters["cpu %"] = 100 * used / seconds;
   }

@@ -28,7 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr qsizetype kMaxPathBytes = 103;  // the macOS socket address holds 104 with the NUL
-constexpr qsizetype kReadChunk = 65536;
+// On the worker's stack: a buffer on the heap as large as this, freed after
+// every exchange, has the allocator merge its free blocks every time.
+constexpr size_t kReadChunk = 16384;
 // The longest a single blocking socket call waits before the exchange looks
 // at its deadline again: the kernel may overrun one long wait by a good
 // fraction of it, a short one only by a little.
@@ -168,15 +170,15 @@ bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
 // soon as the reply outgrows CoreClient::kMaxReplyBytes (the rest stays unread).
 QByteArray readAll(int fd, Clock::time_point deadline, const QString& path) {
   QByteArray reply;
-  QByteArray buffer(kReadChunk, Qt::Uninitialized);
+  char buffer[kReadChunk];
   for (;;) {
     if (!waitReady(fd, POLLIN, deadline)) throw CoreError::noAnswer();
-    const ssize_t result = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size()));
+    const ssize_t result = ::read(fd, buffer, sizeof buffer);
     if (result < 0 && sliceEnded()) continue;
     if (result < 0) throw CoreError::noAnswer();
     if (result == 0) return reply;
     if (reply.size() + result > CoreClient::kMaxReplyBytes) throw CoreClient::tooLarge(path);
-    reply.append(buffer.constData(), result);
+    reply.append(buffer, result);
   }
 }
 
@@ -415,9 +417,11 @@ RawOutcome rawExchange(const CoreClient& client, QString method, QString path,
 
 QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
                                        std::optional<QByteArray> body) const {
-  QFuture<RawOutcome> future = QtConcurrent::run(&pool(), &rawExchange, *this, std::move(method),
-                                                 std::move(path), std::move(body));
-  RawOutcome outcome = co_await resumeFromLoop(std::move(future));
+  RawOutcome outcome = co_await onWorker(
+      pool(), [client = *this, method = std::move(method), path = std::move(path),
+               body = std::move(body)]() mutable {
+        return rawExchange(client, std::move(method), std::move(path), std::move(body));
+      });
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));
 }

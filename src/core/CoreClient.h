@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <optional>
@@ -229,10 +228,12 @@ QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<Core
   // Everything after this line runs without this object: the worker gets a
   // copy, and builds the socket paths (which ask the system for the
   // temporary folder) there rather than on the caller's thread.
-  QFuture<Outcome<T>> future =
-      QtConcurrent::run(&pool(), &CoreClient::typedExchange<T>, *this, std::move(method),
-                        std::move(path), std::move(body));
-  Outcome<T> outcome = co_await resumeFromLoop(std::move(future));
+  Outcome<T> outcome = co_await onWorker(
+      pool(), [client = *this, method = std::move(method), path = std::move(path),
+               body = std::move(body)]() mutable {
+        return typedExchange<T>(std::move(client), std::move(method), std::move(path),
+                                std::move(body));
+      });
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   co_return std::move(std::get<0>(outcome));
 }

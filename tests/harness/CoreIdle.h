@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreClient.h"
+#include "core/LoopAwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,17 +10,24 @@
 
 #include <functional>
 
-// Counts the answers of finished work (QFuture call-outs) the main thread
-// takes in while it is installed: each one may resume a waiting coroutine.
+// Counts the answers of finished work the main thread takes in while it is
+// installed (the core link's hand-backs and QFuture call-outs): each one may
+// resume a waiting coroutine.
 class FutureAnswerCounter : public QObject {
  public:
   FutureAnswerCounter() { QCoreApplication::instance()->installEventFilter(this); }
   ~FutureAnswerCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
   int taken() const { return taken_; }
+  // Takes in the answers already waiting in the queue, and nothing else.
+  static void takeWaiting() {
+    QCoreApplication::sendPostedEvents(nullptr, WorkerResume::eventType());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FutureCallOut) ++taken_;
+    if (event->type() == WorkerResume::eventType() || event->type() == QEvent::FutureCallOut)
+      ++taken_;
     return QObject::eventFilter(watched, event);
   }
 
@@ -45,7 +53,7 @@ inline bool waitForCoreIdle(int limitMs, const std::function<int()>& heldOpen = 
     // A round can take long (a window painting), long enough for an exchange
     // to begin and end within it: no worker is busy then, yet its answer waits
     // in the queue. Taking in the waiting answers, and nothing else, shows it.
-    if (workersIdle) QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+    if (workersIdle) FutureAnswerCounter::takeWaiting();
     if (workersIdle && answers.taken() == takenBefore) {
       ++quietRounds;
     } else {
