@@ -651,20 +651,35 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   } else {
     updateRates(std::nullopt);
   }
-  if (full || tick % 2 == 0) {
-    Reading<NodeList> nodes = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
-    if (!self || !current(generation)) co_return;
-    if (nodes.failure) {
-      endSignInOnAuth(nodes.failure, generation);
-      co_return;
-    }
-    if (nodes.answer) {
-      setNodes(std::move(*nodes.answer));
-      setNodesLoaded(true);
-    }
+  if (full || (tick % 2 == 0 && nodesShown_)) {
+    const bool read = co_await readNodes();
+    if (!self || !read) co_return;
   }
   if (nodes_.testing == true) watchLatency();
   if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
+}
+
+QCoro::Task<bool> AppModel::readNodes() {
+  QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
+  Reading<NodeList> nodes = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
+  if (!self || !current(generation)) co_return false;
+  if (nodes.failure) {
+    endSignInOnAuth(nodes.failure, generation);
+    co_return false;
+  }
+  if (nodes.answer) {
+    setNodes(std::move(*nodes.answer));
+    setNodesLoaded(true);
+  }
+  co_return true;
+}
+
+void AppModel::setNodesShown(bool shown) {
+  if (shown == nodesShown_) return;
+  nodesShown_ = shown;
+  // What comes on screen shows the list as it is now, not as it was when it went.
+  if (shown && phase_ == Phase::main) Tasks::spawn(readNodes());
 }
 
 void AppModel::statusReadFailed(const std::exception_ptr& error, qint64 askedAt,

@@ -352,6 +352,13 @@ class AppModel : public QObject {
 
   // One poll (the 1 s timer runs it with full false).
   QCoro::Task<> pollOnce(bool full);
+  // Whether anything on screen shows the node list: the main window (neither
+  // closed nor minimised) or the tray menu; kept by the application delegate.
+  // While nothing does, the poll leaves the list alone (a client left in the
+  // tray then asks the core only for its status); when something shows it
+  // again, the list is read at once.
+  void setNodesShown(bool shown);
+  bool nodesShown() const { return nodesShown_; }
   QCoro::Task<> updateNodes();
   QCoro::Task<> testLatency();
   bool latencyWatchRunning() const { return latencyTimer_ != nullptr; }
@@ -467,6 +474,9 @@ class AppModel : public QObject {
   void startPolling();
   void updateRates(const std::optional<Traffic>& traffic);
   void refreshUsageWhileWatched();
+  // Reads the node list into nodes; false when the read failed (an "auth"
+  // failure has ended the sign-in) or the sign-in ended meanwhile.
+  QCoro::Task<bool> readNodes();
   void watchLatency();
   QCoro::Task<> latencyTick();
   QCoro::Task<> connectNow();
@@ -506,6 +516,7 @@ class AppModel : public QObject {
   std::unique_ptr<Clock::Repeater> updateTimer_;
   std::unique_ptr<Clock::Repeater> latencyTimer_;
   qint64 tick_ = 0;
+  bool nodesShown_ = true;
   std::optional<Traffic> lastTraffic_;
   qint64 lastTrafficAt_ = 0;
   bool latencyTested_ = false;

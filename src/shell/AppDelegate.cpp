@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -92,6 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (LoginItem::launchedAtLogin() && trayAvailable_) {
     Dock::setVisible(false);
     m.windowVisible = false;
+    followNodesShown();
   } else {
     showWindow();
   }
@@ -122,6 +124,7 @@ void AppDelegate::watchSignals() {
       }, Qt::QueuedConnection);
     });
   }
+  connect(&m, &AppModel::nodesChanged, this, [this] { refreshOpenNodeMenu(); });
   connect(&m, &AppModel::toastChanged, this, [this] {
     const std::optional<QString> toast = model_->toast();
     if (toast == lastToast_) return;
@@ -203,7 +206,43 @@ void AppDelegate::showWindow() {
   window_->raise();
   window_->activateWindow();
   m.windowVisible = true;
+  // Minimised, closed to the tray, unmapped or covered: the window no
+  // longer shows the node list (the window's own events, and its surface's).
+  window_->installEventFilter(this);
+  if (QWindow* surface = window_->windowHandle()) surface->installEventFilter(this);
+  followNodesShown();
   m.refreshAccountIfStale();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::Expose:
+      // Only the window and its surface are watched. A window on its way out
+      // sends Hide from its destructor: look at it once its events are done.
+      if (!nodesShownQueued_) {
+        nodesShownQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+          nodesShownQueued_ = false;
+          followNodesShown();
+        }, Qt::QueuedConnection);
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::followNodesShown() {
+  if (!model_) return;
+  const QWindow* surface = window_ ? window_->windowHandle() : nullptr;
+  const bool windowShows = window_ && window_->isVisible() && !window_->isMinimized() && surface &&
+                           surface->isExposed();
+  const bool menuShows = statusMenu_ && statusMenu_->isVisible();
+  model_->setNodesShown(windowShows || menuShows);
 }
 
 void AppDelegate::windowWillClose() {

@@ -81,6 +81,8 @@ class AppDelegate : public QObject {
   // watchdog's thread within the time left.
   SignalBridge::Backstop terminationBackstop() const;
 
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   AppModel* model() const { return model_; }
   MainWindow* window() const { return window_; }
   RootView* rootView() const;
@@ -140,6 +142,12 @@ class AppDelegate : public QObject {
   // the node menu members below), with its title, checks and latencies current.
   QMenu* nodeMenu(QMenu* parent);
   QMenu* fillNodeMenu(QMenu* parent, const QColor& ink);
+  // A node list that arrives while the tray menu is open reaches its node
+  // submenu, unless that submenu is open itself.
+  void refreshOpenNodeMenu();
+  // Tells the model whether the node list is on screen: the window shown,
+  // neither minimised nor covered, or the tray menu open.
+  void followNodesShown();
   void watchSignals();
   void saveFrame();
   ToastPanel* toastPanel() const;
@@ -177,4 +185,6 @@ class AppDelegate : public QObject {
   bool terminating_ = false;
   bool launched_ = false;
   bool iconUpdatePending_ = false;
+  // A look at whether the node list shows is on its way.
+  bool nodesShownQueued_ = false;
 };

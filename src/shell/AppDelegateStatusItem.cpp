@@ -61,7 +61,15 @@ void AppDelegate::setupStatusItem() {
     // costly, and the model changes every second.
     statusMenu_ = new QMenu;
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
-    connect(statusMenu_, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_); });
+    connect(statusMenu_, &QMenu::aboutToShow, this, [this] {
+      menuNeedsUpdate(statusMenu_);
+      // Open, the menu shows the node list: one left in the tray reads it now.
+      if (model_) model_->setNodesShown(true);
+    });
+    connect(statusMenu_, &QMenu::aboutToHide, this, [this] {
+      // Still visible while it hides: the window alone decides from here.
+      QMetaObject::invokeMethod(this, [this] { followNodesShown(); }, Qt::QueuedConnection);
+    });
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setContextMenu(statusMenu_);
     connect(statusItem_, &QSystemTrayIcon::activated, this,
@@ -261,6 +269,17 @@ QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   nodes->menuAction()->setEnabled(!m.busy());
   plainDisabledText(nodes);
   return nodes;
+}
+
+void AppDelegate::refreshOpenNodeMenu() {
+  if (!model_ || !statusMenu_ || !statusMenu_->isVisible() || !nodeMenu_ || nodeMenu_->isVisible()) return;
+  if (model_->phase() != AppModel::Phase::main) return;
+  QMenu* before = nodeMenu_;
+  QMenu* now = nodeMenu(statusMenu_);
+  if (now == before) return;
+  // A new list makes a new submenu: it takes the old one's place.
+  statusMenu_->insertMenu(before->menuAction(), now);
+  statusMenu_->removeAction(before->menuAction());
 }
 
 QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {

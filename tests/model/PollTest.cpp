@@ -35,6 +35,36 @@ TEST_F(PollTest, NodesAreReadOnTheFullPollAndEverySecondTick) {
   EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
 }
 
+TEST_F(PollTest, NodesAreLeftAloneWhileNothingShowsThemAndReadAtOnceWhenShownAgain) {
+  startSignedIn();
+  model->setNodesShown(false);
+  int before = mark();
+  advance(600);   // tick 2
+  advance(1000);  // tick 3
+  advance(1000);  // tick 4
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/status", "GET /v1/status"}));
+  before = mark();
+  model->setNodesShown(false);  // hidden again: nothing to catch up
+  model->setNodesShown(true);
+  advance(0);
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/nodes"}));
+  before = mark();
+  advance(1000);  // tick 5
+  advance(1000);  // tick 6
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/status", "GET /v1/nodes"}));
+  before = mark();
+  model->setNodesShown(false);
+  run(model->pollOnce(true));  // a full poll reads them all the same
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
+}
+
+TEST_F(PollTest, NodesShownBeforeTheSignInReadsNothingOutOfTurn) {
+  model->setNodesShown(false);
+  model->setNodesShown(true);
+  advance(0);
+  EXPECT_TRUE(requests().isEmpty());
+}
+
 TEST_F(PollTest, TrafficIsReadOnlyWhileConnected) {
   startSignedIn();
   int before = mark();

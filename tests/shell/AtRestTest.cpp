@@ -141,6 +141,58 @@ TEST_F(AtRest, TheTrayKeepsItsNodeSubmenuWhileTheListIsTheSame) {
   EXPECT_NE(byKind(fresh, QStringLiteral("pickNode"), QStringLiteral("Oslo")), nullptr);
 }
 
+TEST_F(AtRest, TheNodeListIsReadOnlyWhileTheWindowOrTheTrayMenuShowsIt) {
+  AppDelegate& app = launched(true);
+  QWidget* window = app.window();
+  const QString nodes = QStringLiteral("GET /v1/nodes");
+  struct Step {
+    const char* what;
+    std::function<void()> hide;
+    std::function<void()> show;
+  };
+  const Step steps[] = {
+      {"minimised", [window] { window->showMinimized(); }, [window] { window->showNormal(); }},
+      {"closed to the tray", [window] { window->close(); }, [&app] { app.showWindow(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app.model()->nodesShown());
+    int reads = count(nodes);
+    polls(4);
+    EXPECT_EQ(count(nodes), reads) << "nothing shows the list";
+    step.show();
+    settleUntil([&] { return count(nodes) > reads; });
+    EXPECT_TRUE(app.model()->nodesShown());
+    EXPECT_EQ(count(nodes), reads + 1) << "read as it came back, before the next tick";
+    reads = count(nodes);
+    polls(4);
+    EXPECT_EQ(count(nodes), reads + 2) << "every second tick again";
+  }
+
+  // Left in the tray, the menu shows the list while it is open, and a list
+  // that arrives meanwhile reaches its node submenu.
+  window->close();
+  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+  ASSERT_FALSE(app.model()->nodesShown());
+  QMenu* tray = app.statusMenu();
+  const int reads = count(nodes);
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"Oslo"}],"selected":"","mode":"rule"})");
+  tray->popup(QPoint(10, 10));
+  settleUntil([&] { return count(nodes) > reads; });
+  EXPECT_EQ(count(nodes), reads + 1) << "read as the menu opened";
+  QCoreApplication::processEvents();
+  EXPECT_NE(byKind(byKind(tray, QStringLiteral("nodes"))->menu(), QStringLiteral("pickNode"),
+                   QStringLiteral("Oslo")),
+            nullptr);
+  tray->hide();
+  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+  EXPECT_FALSE(app.model()->nodesShown());
+  polls(4);
+  EXPECT_EQ(count(nodes), reads + 1);
+}
+
 TEST_F(AtRest, MainMenuIsValidatedAsItOpensAndItsShortcutsStayArmed) {
   AppDelegate& app = launched(false);
   QAction* toggle = app.mainMenuAction(QStringLiteral("toggleConnect"));
