@@ -222,18 +222,21 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Expose:
       // Only the window and its surface are watched. A window on its way out
       // sends Hide from its destructor: look at it once its events are done.
-      if (!nodesShownQueued_) {
-        nodesShownQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-          nodesShownQueued_ = false;
-          followNodesShown();
-        }, Qt::QueuedConnection);
-      }
+      followNodesShownSoon();
       break;
     default:
       break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::followNodesShownSoon() {
+  if (nodesShownQueued_) return;
+  nodesShownQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] {
+    nodesShownQueued_ = false;
+    followNodesShown();
+  }, Qt::QueuedConnection);
 }
 
 void AppDelegate::followNodesShown() {

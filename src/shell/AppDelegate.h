@@ -148,6 +148,8 @@ class AppDelegate : public QObject {
   // Tells the model whether the node list is on screen: the window shown,
   // neither minimised nor covered, or the tray menu open.
   void followNodesShown();
+  // The same, once the events being handled now are done (one look for many).
+  void followNodesShownSoon();
   void watchSignals();
   void saveFrame();
   ToastPanel* toastPanel() const;

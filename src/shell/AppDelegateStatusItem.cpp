@@ -68,7 +68,7 @@ void AppDelegate::setupStatusItem() {
     });
     connect(statusMenu_, &QMenu::aboutToHide, this, [this] {
       // Still visible while it hides: the window alone decides from here.
-      QMetaObject::invokeMethod(this, [this] { followNodesShown(); }, Qt::QueuedConnection);
+      followNodesShownSoon();
     });
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setContextMenu(statusMenu_);
