@@ -33,6 +33,12 @@ bool indexById(const QList<ConnItem>& items, QHash<QString, int>& index) {
 
 ConnListModel::ConnListModel(QObject* parent) : QAbstractListModel(parent) {}
 
+ConnListModel::~ConnListModel() {
+  rows_.clear();
+  // Thousands of connections are freed off the main thread, as the page's copy is.
+  releaseOffMain(std::move(items_));
+}
+
 ConnListModel::Patch ConnListModel::Patch::between(const QList<ConnItem>& shown, QList<ConnItem> next) {
   Patch patch;
   QHash<QString, int> before;
@@ -52,15 +58,18 @@ ConnListModel::Patch ConnListModel::Patch::between(const QList<ConnItem>& shown,
   QList<int> added;
   QList<int> changed;
   int lastKept = -1;
+  // Read through const: next usually shares its records with the page's
+  // list, and a write access would copy every one of them.
   for (int i = 0; i < next.size(); ++i) {
-    const auto it = before.constFind(next[i].id);
+    const ConnItem& item = next.at(i);
+    const auto it = before.constFind(item.id);
     if (it == before.constEnd()) {
       added.append(i);
       continue;
     }
     if (*it < lastKept) patch.reordered = true;
     lastKept = *it;
-    if (!(shown[*it] == next[i])) changed.append(i);
+    if (!(shown[*it] == item)) changed.append(i);
   }
   patch.insertions = ranges(added);
   patch.changed = ranges(changed);

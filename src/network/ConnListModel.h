@@ -39,6 +39,7 @@ class ConnListModel : public QAbstractListModel {
   };
 
   explicit ConnListModel(QObject* parent = nullptr);
+  ~ConnListModel() override;
 
   const QList<ConnItem>& items() const { return items_; }
   const ConnItem& item(int row) const { return *rows_.at(row); }

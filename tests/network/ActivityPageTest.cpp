@@ -159,6 +159,14 @@ TEST(ConnListModelTest, RefreshesKeepRowsSelectionAndOrder) {
   }
 }
 
+TEST(ConnListModelTest, TheNextListStaysSharedWithTheReadAnswer) {
+  const QList<ConnItem> shown = conns(0, 5);
+  for (const QList<ConnItem>& next : {conns(0, 5, 100), conns(2, 7)}) {
+    const ConnListModel::Patch patch = ConnListModel::Patch::between(shown, next);
+    EXPECT_EQ(patch.next.constData(), next.constData()) << "the records were copied";
+  }
+}
+
 // --- The page ----------------------------------------------------------------------------
 
 class ActivityPageTest : public NetworkTest {
