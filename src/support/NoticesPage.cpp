@@ -149,9 +149,10 @@ void NoticesPage::render() {
       content_->setView(nullptr);
       list_->show();
     }
+    // The cells filled now look their marks up in what is read here.
     marks_ = NoticeReads::markSet(m_.defaults);
     grid_->setRecords(shown_.replace(*notices_));
-    refreshMarks();
+    showMarks();
     return;
   }
   QString title, text;
@@ -185,11 +186,15 @@ void NoticesPage::render() {
   content_->setView(panel_);
 }
 
-// Every card in sight shows its mark as looked up now, and the count line
-// counts them all.
 void NoticesPage::refreshMarks() {
   if (!notices_ || panel_) return;
   marks_ = NoticeReads::markSet(m_.defaults);
+  showMarks();
+}
+
+// Every card in sight shows its mark as held in marks_, and the count line
+// counts them all.
+void NoticesPage::showMarks() {
   qsizetype unread = 0;
   for (const Notice& notice : std::as_const(*notices_)) {
     if (!marks_.contains(notice.readKey())) ++unread;

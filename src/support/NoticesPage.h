@@ -50,7 +50,9 @@ class NoticesPage : public QWidget {
  private:
   void showNotices(const QList<Notice>& notices);
   void render();
+  // Reads the read marks again and shows them.
   void refreshMarks();
+  void showMarks();
   QWidget* buildList();
 
   AppModel& m_;
