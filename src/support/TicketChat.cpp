@@ -427,8 +427,7 @@ void TicketChat::renderMessages() {
   // brings nothing new redraws nothing.
   const QList<TicketMessage> messages =
       ticket_ ? ticket_->messages.value_or(QList<TicketMessage>{}) : QList<TicketMessage>{};
-  if (messages == shownMessages_ && list_->count() == messages.size()) return;
-  shownMessages_ = messages;
+  if (messages == messages_.records()) return;
   list_->setRecords(messages_.replace(messages));
   list_->setVisible(!messages.isEmpty());
 }

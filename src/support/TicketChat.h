@@ -17,7 +17,6 @@
 class AppModel;
 class IconCircleButton;
 class QScrollArea;
-class QVBoxLayout;
 class StyledButton;
 class TextEditorBox;
 class TextLabel;
@@ -110,10 +109,9 @@ class TicketChat : public QWidget {
 
   Parts parts_;
   VirtualGrid* list_ = nullptr;
-  // Each message by its place in the conversation.
+  // Each message by its place in the conversation; a render while the user
+  // types compares its list with the one shown, at once when they share it.
   KeyedRecords<TicketMessage> messages_;
-  // The list last shown: a render while the user types compares it at once.
-  QList<TicketMessage> shownMessages_;
   QString shownKey_;
   bool followEnd_ = false;
   QWidget* well_ = nullptr;
