@@ -9,7 +9,6 @@
 class AppModel;
 class LookRow;
 class PlanNameText;
-class QLabel;
 class SelectableText;
 class QuickLink;
 class RefreshAccountButton;

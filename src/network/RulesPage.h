@@ -16,7 +16,6 @@ class AdvancedStore;
 class AppModel;
 class LoadingPanel;
 class QMenu;
-class QVBoxLayout;
 class StyledButton;
 class TextLabel;
 class VirtualGrid;

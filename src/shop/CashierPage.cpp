@@ -44,9 +44,6 @@ CashierPage::CashierPage(AppModel& m, QString tradeNo, AutoPay autoPay, qint64 m
   Tasks::spawn(load());
 }
 
-CashierPage::CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent)
-    : CashierPage(m, std::move(tradeNo), std::make_shared<bool>(autoPay), method, parent) {}
-
 std::function<QWidget*()> CashierPage::factory(AppModel& m, const QString& tradeNo, bool autoPay,
                                                qint64 method) {
   AppModel* model = &m;

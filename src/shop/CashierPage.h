@@ -40,8 +40,6 @@ class CashierPage : public QWidget {
 
   CashierPage(AppModel& m, QString tradeNo, AutoPay autoPay, qint64 method,
               QWidget* parent = nullptr);
-  // A page of its own, not built from a stack entry.
-  CashierPage(AppModel& m, QString tradeNo, bool autoPay, qint64 method, QWidget* parent = nullptr);
 
   static std::function<QWidget*()> factory(AppModel& m, const QString& tradeNo, bool autoPay,
                                            qint64 method);

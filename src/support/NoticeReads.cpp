@@ -19,12 +19,8 @@ QSet<QString> markSet(const Defaults& defaults) {
   return QSet<QString>(list.cbegin(), list.cend());
 }
 
-bool isRead(const QStringList& marks, const Notice& notice) {
-  return marks.contains(notice.readKey());
-}
-
 bool isRead(const Defaults& defaults, const Notice& notice) {
-  return isRead(marks(defaults), notice);
+  return marks(defaults).contains(notice.readKey());
 }
 
 void markRead(Defaults& defaults, const Notice& notice) {

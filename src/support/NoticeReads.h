@@ -18,7 +18,6 @@ inline constexpr int kLimit = 500;
 QStringList marks(const Defaults& defaults);
 // The same marks for lookups over a long list.
 QSet<QString> markSet(const Defaults& defaults);
-bool isRead(const QStringList& marks, const Notice& notice);
 bool isRead(const Defaults& defaults, const Notice& notice);
 
 // Adds the notice's read key unless it is there; the oldest marks go beyond 500.

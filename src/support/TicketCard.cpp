@@ -14,7 +14,6 @@
 #include "ui/TextLabel.h"
 #include "ui/ThemedMenu.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>

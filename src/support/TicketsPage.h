@@ -5,7 +5,6 @@
 #include "ui/KeyedRecords.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>

@@ -219,7 +219,7 @@ SceneRegistration resetDialog{QStringLiteral("shop-traffic-reset-dialog"), [] {
 SceneRegistration cancelDialog{QStringLiteral("shop-cancel-order-dialog"), [] {
                                  auto world = shopWorld();
                                  AppModel& m = world->model();
-                                 CashierPage page(m, QStringLiteral("2026041510300101"), false, -1);
+                                 CashierPage page(m, QStringLiteral("2026041510300101"), std::make_shared<bool>(false), -1);
                                  settle();
                                  page.cancelOrder();
                                  return openDialog(std::move(world));
