@@ -399,31 +399,21 @@ CoreReply CoreClient::parse(const QByteArray& reply) {
 
 namespace {
 
-using RawOutcome = std::variant<CoreReply, std::exception_ptr>;
-
 // On a worker: the socket paths are built here, not on the caller's thread.
-RawOutcome rawExchange(const CoreClient& client, QString method, QString path,
-                       std::optional<QByteArray> body) {
-  try {
-    return RawOutcome(
-        std::in_place_index<0>,
-        CoreClient::request(client.socketPaths(), method, path, body, CoreClient::kCallTimeout));
-  } catch (...) {
-    return RawOutcome(std::in_place_index<1>, std::current_exception());
-  }
+CoreReply rawExchange(const CoreClient& client, QString method, QString path,
+                      std::optional<QByteArray> body) {
+  return CoreClient::request(client.socketPaths(), method, path, body, CoreClient::kCallTimeout);
 }
 
 }  // namespace
 
 QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
                                        std::optional<QByteArray> body) const {
-  RawOutcome outcome = co_await onWorker(
+  co_return co_await onWorker(
       pool(), [client = *this, method = std::move(method), path = std::move(path),
                body = std::move(body)]() mutable {
         return rawExchange(client, std::move(method), std::move(path), std::move(body));
       });
-  if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
-  co_return std::move(std::get<0>(outcome));
 }
 
 CoreError CoreClient::errorFor(const CoreReply& reply) {

@@ -12,10 +12,8 @@
 #include <QStringList>
 #include <QThreadPool>
 
-#include <exception>
 #include <optional>
 #include <utility>
-#include <variant>
 
 // One HTTP/1.1 exchange's outcome: status (0 when the status line cannot be
 // read) and body.
@@ -187,12 +185,10 @@ class CoreClient final {
   // A reply over kMaxReplyBytes: the bad answer of path, of the kind
   // kTooLarge, so that a page can tell a list too large to show from none.
   static CoreError tooLarge(const QString& path);
+  static bool isTooLarge(const CoreError& error) { return error.kind == QLatin1String(kTooLarge); }
   static constexpr const char* kTooLarge = "tooLarge";
 
  private:
-  template <class T>
-  using Outcome = std::variant<T, std::exception_ptr>;
-
   // Awaits a call and drops its answer.
   template <class T>
   static QCoro::Task<> discard(QCoro::Task<T> call) {
@@ -201,26 +197,22 @@ class CoreClient final {
 
   // On a worker: the client is a copy, and its socket paths are built there.
   template <class T>
-  static Outcome<T> typedExchange(CoreClient client, QString method, QString path,
-                                  std::optional<CoreBody> body);
+  static T typedExchange(CoreClient client, QString method, QString path,
+                         std::optional<CoreBody> body);
 
   std::optional<QStringList> socketPathsOverride_;
 };
 
 template <class T>
-CoreClient::Outcome<T> CoreClient::typedExchange(CoreClient client, QString method, QString path,
-                                                 std::optional<CoreBody> body) {
-  try {
-    std::optional<QByteArray> bytes;
-    if (body) bytes = body->encode();
-    const CoreReply reply = request(client.socketPaths(), method, path, bytes, kCallTimeout);
-    if (reply.status != 200) throw errorFor(reply);
-    std::optional<T> answer = Wire::decodeAnswer<T>(reply.body);
-    if (!answer) throw badAnswer(path);
-    return Outcome<T>(std::in_place_index<0>, std::move(*answer));
-  } catch (...) {
-    return Outcome<T>(std::in_place_index<1>, std::current_exception());
-  }
+T CoreClient::typedExchange(CoreClient client, QString method, QString path,
+                            std::optional<CoreBody> body) {
+  std::optional<QByteArray> bytes;
+  if (body) bytes = body->encode();
+  const CoreReply reply = request(client.socketPaths(), method, path, bytes, kCallTimeout);
+  if (reply.status != 200) throw errorFor(reply);
+  std::optional<T> answer = Wire::decodeAnswer<T>(reply.body);
+  if (!answer) throw badAnswer(path);
+  return std::move(*answer);
 }
 
 template <class T>
@@ -228,12 +220,11 @@ QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<Core
   // Everything after this line runs without this object: the worker gets a
   // copy, and builds the socket paths (which ask the system for the
   // temporary folder) there rather than on the caller's thread.
-  Outcome<T> outcome = co_await onWorker(
+  // A failure on the worker is thrown again here, in the awaiting task.
+  co_return co_await onWorker(
       pool(), [client = *this, method = std::move(method), path = std::move(path),
                body = std::move(body)]() mutable {
         return typedExchange<T>(std::move(client), std::move(method), std::move(path),
                                 std::move(body));
       });
-  if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
-  co_return std::move(std::get<0>(outcome));
 }

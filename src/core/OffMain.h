@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/CoreClient.h"
+#include "core/LoopAwait.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoroTask>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <type_traits>
 
@@ -14,8 +13,8 @@
 // thread with the result. Whatever waits for the core's work to come to rest
 // waits for this too. `work` owns everything it reads.
 template <class Work>
-QCoro::Task<std::invoke_result_t<Work>> offMain(Work work) {
-  co_return co_await QtConcurrent::run(&CoreClient::pool(), std::move(work));
+QCoro::Task<std::invoke_result_t<Work&>> offMain(Work work) {
+  co_return co_await onWorker(CoreClient::pool(), std::move(work));
 }
 
 // Lets go of a large value (a list of thousands of records) on the core

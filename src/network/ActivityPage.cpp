@@ -184,7 +184,7 @@ QCoro::Task<> ActivityPage::load() {
   } catch (const CoreError& error) {
     // Any failure but a list too large for the core link keeps the list as
     // it is; the next refresh tries again.
-    tooLarge = error.kind == QLatin1String(CoreClient::kTooLarge);
+    tooLarge = CoreClient::isTooLarge(error);
     if (!tooLarge) co_return;
   } catch (...) {
     co_return;

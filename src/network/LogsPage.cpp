@@ -92,7 +92,7 @@ QCoro::Task<> LogsPage::load() {
   } catch (const CoreError& error) {
     // Any failure but a log too large for the core link keeps what the page
     // shows; the next refresh tries again.
-    tooLarge = error.kind == QLatin1String(CoreClient::kTooLarge);
+    tooLarge = CoreClient::isTooLarge(error);
     if (!tooLarge) co_return;
   } catch (...) {
     co_return;
