@@ -75,7 +75,7 @@ QString SettingsPage::loginItemSub() {
 
 void SettingsPage::addLeft(QVBoxLayout* column) {
   column->addWidget(new SectionHeading(L::translate("连接与启动")));
-  auto* card = new RowsCard;
+  auto* card = startCard_ = new RowsCard;
   parts_.autoConnect = new LookSwitchRow(QStringLiteral("bolt"), L::translate("自动连接"),
                                          L::translate("打开后连接上次使用的节点"), false, true,
                                          [this](bool on) { setAutoConnect(on); });
@@ -166,9 +166,7 @@ QString SettingsPage::lanAddressText() const {
 void SettingsPage::refresh() {
   refreshDefaults();
   parts_.loginItem->setOn(loginItem_);
-  const bool keepShown = keep_ && keep_->supported == true;
-  parts_.keep->setVisible(keepShown);
-  parts_.keepDivider->setVisible(keepShown);
+  startCard_->setRowVisible(parts_.keep, keep_ && keep_->supported == true);
   if (keep_) parts_.keep->setOn(keep_->enabled == true);
   const std::optional<AdvancedSettings> saved =
       adv_->state() ? std::optional(adv_->state()->settings) : std::nullopt;

@@ -17,6 +17,7 @@ class LookPickerRow;
 class LookRow;
 class LookSwitchRow;
 class QVBoxLayout;
+class RowsCard;
 
 // The top-level page "软件设置": connecting at sign-in, launch at login, the
 // core's keep-connected mode, LAN sharing, appearance and language, and the
@@ -86,4 +87,6 @@ class SettingsPage : public QWidget {
   QString lanPort_;
   std::optional<KeepConnectedState> keep_;
   Parts parts_;
+  // The card of the keep-connected row, which comes and goes with the core's offer.
+  RowsCard* startCard_ = nullptr;
 };

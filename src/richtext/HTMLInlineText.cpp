@@ -149,17 +149,9 @@ void HTMLInlineText::rebuild() {
   update();
 }
 
-const QTextDocument& HTMLInlineText::document(qreal width) const {
+const QTextDocument& HTMLInlineText::document(int width) const {
   if (color_() != builtColor_ || Theme::isDark() != builtDark_) restyle();
-  width = std::max<qreal>(width, 1);
-  for (auto it = fitted_.begin(); it != fitted_.end(); ++it) {
-    if (it->width != width) continue;
-    std::rotate(fitted_.begin(), it, it + 1);
-    return *fitted_.front().doc;
-  }
-  if (fitted_.size() == kKeptWidths) fitted_.pop_back();
-  fitted_.insert(fitted_.begin(), Fitted{width, fit(width)});
-  return *fitted_.front().doc;
+  return *fitted_.at(std::max(width, 1), [this](int w) { return fit(w); });
 }
 
 std::unique_ptr<QTextDocument> HTMLInlineText::fit(qreal width) const {

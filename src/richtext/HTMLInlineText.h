@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WidthCache.h"
 #include "richtext/HTMLFormat.h"
 
 #include <QFont>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QTextDocument;
 
@@ -48,16 +48,10 @@ class HTMLInlineText : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  // A document laid out at one width.
-  struct Fitted {
-    qreal width = 0;
-    std::unique_ptr<QTextDocument> doc;
-  };
-
   // The document laid out at the width, cut to the line limit; the last few
   // widths asked for are kept, so that the layout's questions and the paint
   // do not undo each other's work.
-  const QTextDocument& document(qreal width) const;
+  const QTextDocument& document(int width) const;
   // Lays the text out at the width. With a line limit only a start of the
   // text is laid out, long enough to fill the lines; the rest is never seen.
   std::unique_ptr<QTextDocument> fit(qreal width) const;
@@ -68,7 +62,6 @@ class HTMLInlineText : public QWidget {
   void restyle() const;
   void forgetLayouts() const;
 
-  static constexpr int kKeptWidths = 3;
   // Wider than any screen: a size hint beyond it changes nothing.
   static constexpr qreal kMaxNaturalWidth = 16384;
 
@@ -79,7 +72,7 @@ class HTMLInlineText : public QWidget {
   std::optional<int> lines_;
   mutable HTMLAttributed text_;
   mutable qsizetype textLength_ = 0;
-  mutable std::vector<Fitted> fitted_;  // most recent first
+  mutable WidthCache<std::unique_ptr<QTextDocument>, 3> fitted_;
   mutable std::optional<QSize> natural_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;

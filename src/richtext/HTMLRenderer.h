@@ -37,8 +37,6 @@ class HTMLRenderer {
   // None: the whole fragment.
   std::optional<qsizetype> budget;
   static constexpr qsizetype kBlockCost = 32;
-  // Whether the budget cut the fragment.
-  bool cut() const { return stopped_; }
 
   const qreal baseSize;
   const qreal baseLine;

@@ -11,9 +11,10 @@ class RowsCard : public Card {
  public:
   explicit RowsCard(QWidget* parent = nullptr);
 
-  // Adds a row; returns the hairline above it (none above the first), so
-  // that a row that comes and goes can take its hairline along.
+  // Adds a row; returns the hairline above it (none above the first).
   CardDivider* add(QWidget* row);
+  // Shows or hides a row; its hairline comes and goes with it.
+  void setRowVisible(QWidget* row, bool visible);
 
  private:
   DividedRows rows_;

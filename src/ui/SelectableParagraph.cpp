@@ -36,18 +36,13 @@ void SelectableParagraph::setText(const QString& text) {
 }
 
 int SelectableParagraph::heightForWidth(int width) const {
-  constexpr qsizetype kKeptWidths = 4;
-  for (const auto& [known, height] : std::as_const(heights_)) {
-    if (known == width) return height;
-  }
-  // A copy measures at another width without disturbing the shown layout.
-  std::unique_ptr<QTextDocument> copy(document()->clone());
-  copy->setDefaultFont(font());
-  copy->setTextWidth(std::max(1, width));
-  const int height = int(std::ceil(copy->size().height()));
-  heights_.prepend({width, height});
-  if (heights_.size() > kKeptWidths) heights_.removeLast();
-  return height;
+  return heights_.at(width, [this](int w) {
+    // A copy measures at another width without disturbing the shown layout.
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setDefaultFont(font());
+    copy->setTextWidth(std::max(1, w));
+    return int(std::ceil(copy->size().height()));
+  });
 }
 
 QSize SelectableParagraph::sizeHint() const {

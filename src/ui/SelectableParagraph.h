@@ -1,11 +1,9 @@
 #pragma once
 
+#include "base/WidthCache.h"
 #include "ui/Paint.h"
 
 #include <QTextEdit>
-
-#include <QList>
-#include <QPair>
 
 #include <optional>
 
@@ -35,7 +33,7 @@ class SelectableParagraph : public QTextEdit {
  private:
   Paint::Color colour_;
   mutable std::optional<QSize> hint_;
-  // The heights of the last few widths asked for: a layout asks the same
-  // widths again and again, and each answer lays the whole text out.
-  mutable QList<QPair<int, int>> heights_;
+  // A layout asks the same widths again and again, and each answer lays the
+  // whole text out.
+  mutable WidthCache<int, 4> heights_;
 };

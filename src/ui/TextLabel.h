@@ -10,9 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-class QTextLayout;
-
 // A line or paragraph of plain text that paints itself: never rich text, a
 // colour read from the theme each time it is drawn, one line with an ellipsis
 // or wrapped onto as many lines as it needs (its height follows the width).

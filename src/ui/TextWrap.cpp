@@ -5,8 +5,7 @@
 #include <QTextBoundaryFinder>
 
 TextWrap::TextWrap(const QString& text, const QFont& font)
-    : text_(text),
-      advance_(size_t(text.size()), 0),
+    : advance_(size_t(text.size()), 0),
       before_(size_t(text.size()), none),
       hangs_(size_t(text.size()), false),
       joined_(size_t(text.size()), false) {
@@ -39,7 +38,7 @@ TextWrap::TextWrap(const QString& text, const QFont& font)
 
 std::vector<TextWrap::Line> TextWrap::lines(double width) const {
   std::vector<Line> out;
-  const qsizetype n = text_.size();
+  const auto n = qsizetype(advance_.size());
   qsizetype start = 0;
   qsizetype breakAt = -1;  // the last place after `start` where the line may break
   double x = 0;            // the width of [start, i)

@@ -24,14 +24,12 @@ class TextWrap {
 
   TextWrap(const QString& text, const QFont& font);
 
-  const QString& text() const { return text_; }
   // The lines at the width; a character wider than the line gets one of its own.
   std::vector<Line> lines(double width) const;
 
  private:
   enum Break : quint8 { none, may, must };
 
-  QString text_;
   std::vector<float> advance_;  // per UTF-16 unit; the second unit of a pair is 0
   std::vector<Break> before_;   // whether a line may or must start at each unit
   std::vector<bool> hangs_;     // blanks and breaks: they never push a line over

@@ -535,8 +535,8 @@ void VirtualGrid::moveCurrent(qsizetype index) {
   if (keys_.isEmpty()) return;
   index = std::clamp<qsizetype>(index, 0, keys_.size() - 1);
   setCurrentIndex(index);
+  // Scrolling places the cells and the mark with them.
   scrollToIndex(index);
-  placeMark();
 }
 
 void VirtualGrid::activateCurrent() {
