@@ -199,15 +199,21 @@ TEST_F(Conversation, LoadingThenTheTicketWithBubblesOnTheirSides) {
   EXPECT_TRUE(model->memo<Ticket>(u("ticket.7")).has_value());
 }
 
-TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
+// Ticket 7 with 1,000 messages, support's and the user's in turn, each
+// record ending in more; with extraLines every third one has two more lines.
+QByteArray thousandMessages(bool extraLines, const QByteArray& more = {}) {
   QByteArray messages = "[";
   for (int i = 0; i < 1000; ++i) {
     if (i) messages += ',';
     messages += R"({"message":"消息 )" + QByteArray::number(i) +
-                (i % 3 == 1 ? R"(\n第二行\n第三行)" : "") + R"(","is_me":)" +
-                (i % 2 ? "true" : "false") + "}";
+                (extraLines && i % 3 == 1 ? R"(\n第二行\n第三行)" : "") + R"(","is_me":)" +
+                (i % 2 ? "true" : "false") + more + "}";
   }
-  routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
+  return R"({"id":7,"replied":true,"messages":)" + messages + "]}";
+}
+
+TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
+  routes.json("POST /v1/tickets/get", thousandMessages(true));
   TicketChat& chat = open();
   settle();
   QApplication::processEvents();
@@ -222,13 +228,7 @@ TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
 }
 
 TEST_F(Conversation, TheRegularRefreshWithTheSameMessagesRepaintsNoBubble) {
-  QByteArray messages = "[";
-  for (int i = 0; i < 1000; ++i) {
-    if (i) messages += ',';
-    messages += R"({"message":"消息 )" + QByteArray::number(i) + R"(","is_me":)" +
-                (i % 2 ? "true" : "false") + R"(,"created_at":1700000000})";
-  }
-  routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
+  routes.json("POST /v1/tickets/get", thousandMessages(false, R"(,"created_at":1700000000)"));
   TicketChat& chat = open();
   settle();
   QApplication::processEvents();
