@@ -297,7 +297,8 @@ TEST_F(Conversation, CtrlReturnSendsOnlyWhileSendingIsPossible) {
   settle();
   chat.activateWindow();
   chat.parts().editor->editor()->setFocus();
-  ASSERT_TRUE(UiWait([&] { return QApplication::focusWidget() == chat.parts().editor->editor(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return QApplication::focusWidget() == chat.parts().editor->editor(); }));
   const auto press = [&] {
     QTest::keyClick(chat.parts().editor->editor(), Qt::Key_Return, Qt::ControlModifier);
     settle();
@@ -368,7 +369,7 @@ TEST_F(Conversation, TheEditorTakesTheFocusOnceTheFirstLoadOpensIt) {
   EXPECT_NE(QApplication::focusWidget(), editor);
   settle();
   ASSERT_TRUE(chat.parts().editor->isEnabled());
-  EXPECT_TRUE(UiWait([&] { return QApplication::focusWidget() == editor; }));
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
 
   chat.parts().close->setFocus(Qt::TabFocusReason);
   advance(30'000);
@@ -387,7 +388,7 @@ TEST_F(Conversation, AfterClosingTheTicketTheFocusIsOnTheCloseButton) {
   closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
   routes.json("POST /v1/tickets/get", closed);
   chat.parts().closeTicket->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(UiWait([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
   QTest::keyClick(chat.parts().closeTicket, Qt::Key_Space);
   settle();
   ASSERT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
@@ -499,7 +500,7 @@ TEST_F(Conversation, TheListFollowsItsNewestMessage) {
   TicketChat& chat = open();
   settle();
   QScrollBar* bar = chat.parts().messages->verticalScrollBar();
-  ASSERT_TRUE(UiWait([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
 }
 
 }  // namespace
