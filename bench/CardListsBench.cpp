@@ -24,7 +24,6 @@
 #include "wallet/InvitePage.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -136,13 +135,6 @@ QByteArray conversation(int n, int round) {
   messages += "]";
   return R"({"id":7,"subject":"日本节点连不上","level":1,"closed":false,"replied":true,"updated_at":)" + num(kNow) +
          R"(,"messages":)" + messages + "}";
-}
-
-double residentMegabytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
 int iterations() {
@@ -270,7 +262,7 @@ void FirstShow(benchmark::State& state, const QString& name) {
     const double before = mainThreadSeconds();
     std::unique_ptr<QWidget> page = openPage(k, world.model());
     state.SetIterationTime(mainThreadSeconds() - before);
-    rss = residentMegabytes();
+    rss = memoryMB("Rss");
     page.reset();
     drain();
   }

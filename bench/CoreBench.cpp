@@ -44,25 +44,32 @@ void TypedCall(benchmark::State& state) {
 }
 BENCHMARK(TypedCall)->UseRealTime();
 
-// One typed call at a time, the link at rest between them, as the model's
-// poll makes them every second: the client's CPU per call, every thread of
-// its own (the stand-in core's left out), waking its idle threads included.
-// The socket paths are the client's own walk: a missing one first. Aim: well
-// under 0.5 ms a call, for a program at rest under 0.1 % of a core.
-void TypedCallAtRest(benchmark::State& state) {
-  StandInCore core;
-  core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
-  const CoreClient client("bench", core.clientPaths());
+// Awaits start()'s task once an iteration, the link at rest (100 ms) before
+// each: the client's CPU for it, every thread of its own (the stand-in core's
+// left out), waking its idle threads included; the main thread's share apart.
+template <class Start>
+void atRest(benchmark::State& state, const Start& start) {
   double mainSeconds = 0;
   for (auto _ : state) {
     QThread::msleep(100);
     const ClientSeconds before = ClientSeconds::before();
-    benchmark::DoNotOptimize(QCoro::waitFor(trafficUp(client)));
+    benchmark::DoNotOptimize(QCoro::waitFor(start()));
     const ClientSeconds after = ClientSeconds::after();
     state.SetIterationTime(after.total() - before.total());
     mainSeconds += after.main - before.main;
   }
   state.counters["main us"] = 1e6 * mainSeconds / double(state.iterations());
+}
+
+// One typed call at a time, at rest between them, as the model's poll makes
+// them every second. The socket paths are the client's own walk: a missing
+// one first. Aim: well under 0.5 ms a call, for a program at rest under
+// 0.1 % of a core.
+void TypedCallAtRest(benchmark::State& state) {
+  StandInCore core;
+  core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
+  const CoreClient client("bench", core.clientPaths());
+  atRest(state, [&client] { return trafficUp(client); });
 }
 BENCHMARK(TypedCallAtRest)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
@@ -87,16 +94,8 @@ void HandBackAtRest(benchmark::State& state) {
   StandInCore core;
   core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
   const QStringList paths = core.clientPaths();
-  double mainSeconds = 0;
-  for (auto _ : state) {
-    QThread::msleep(100);
-    const ClientSeconds before = ClientSeconds::before();
-    benchmark::DoNotOptimize(QCoro::waitFor(exchangeOnWorker(paths, state.range(0) != 0)));
-    const ClientSeconds after = ClientSeconds::after();
-    state.SetIterationTime(after.total() - before.total());
-    mainSeconds += after.main - before.main;
-  }
-  state.counters["main us"] = 1e6 * mainSeconds / double(state.iterations());
+  const bool watcher = state.range(0) != 0;
+  atRest(state, [&paths, watcher] { return exchangeOnWorker(paths, watcher); });
 }
 BENCHMARK(HandBackAtRest)
     ->ArgName("watcher")

@@ -13,6 +13,7 @@
 // build/<dir>/bench/yarvo_bench_LongFieldsBench
 #include "BenchMain.h"
 #include "BenchModel.h"
+#include "SampleLongTexts.h"
 #include "base/Theme.h"
 #include "core/ShopModels.h"
 #include "network/LogPatch.h"
@@ -41,7 +42,8 @@ namespace {
 
 constexpr qsizetype kLength = 1'000'000;
 
-// Words and CJK text, a megabyte of it. Made once: the text arrives decoded
+// Words and CJK text, a megabyte of it on one line (the sample core's plain
+// text breaks its lines now and then). Made once: the text arrives decoded
 // from the core, which is no part of what is measured.
 const QString& longPlain() {
   static const QString text = [] {
@@ -56,27 +58,9 @@ const QString& longPlain() {
   return text;
 }
 
-QString makeHTML(qsizetype length);
-
-// Panel HTML: paragraphs with inline styling, a box with chips, a list; a
-// megabyte of it, made once.
+// The sample core's panel HTML, a megabyte of it, made once.
 const QString& longHTML() {
-  static const QString html = makeHTML(kLength);
-  return html;
-}
-
-QString makeHTML(qsizetype length) {
-  const QString section = QStringLiteral(
-      "<p style=\"line-height:1.6\">尊敬的用户，我们将于 <b>12 月 20 日</b> 对部分节点进行维护，"
-      "期间可能出现短暂断线，请<a href=\"/help\">查看说明</a>。Service update for all plans.</p>"
-      "<div style=\"background:#FFF7E6;border-radius:10px;padding:10px\"><p>"
-      "<span style=\"background:#10B981;border-radius:6px\">不限设备</span> "
-      "<span style=\"background:#3B82F6;border-radius:6px\">Netflix</span></p></div>"
-      "<ul><li>新增 <b>香港</b>、<b>日本</b> 节点</li><li>Latency down by <i>30%</i></li></ul>");
-  QString html;
-  html.reserve(length + section.size());
-  while (html.size() < length) html += section;
-  html.truncate(length);
+  static const QString html = QString::fromStdString(SampleLongTexts::html());
   return html;
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/AuthView.h"
 #include "base/L.h"
+#include "harness/WaitUntil.h"
 #include "model/AppEvents.h"
 #include "ui/FieldBox.h"
 #include "ui/IconCircleButton.h"
@@ -11,7 +12,6 @@
 #include "ui/WindowsSwitch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -320,10 +320,7 @@ TEST_F(AuthViewTest, PanelChangesTouchOnlyWhatTheyName) {
 // takes the focus as the panel shows, so no click is needed before typing.
 TEST_F(AuthViewTest, EachFormFocusesItsFirstFieldAsItShows) {
   const auto focusedOn = [](LookTextField* field) {
-    QDeadlineTimer deadline(3000);
-    while (QApplication::focusWidget() != field->lineEdit() && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return QApplication::focusWidget() == field->lineEdit();
+    return waitUntil([field] { return QApplication::focusWidget() == field->lineEdit(); }, 3000);
   };
   const auto showActive = [](AuthView& view) {
     view.show();

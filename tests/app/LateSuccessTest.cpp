@@ -23,8 +23,6 @@
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
 
-#include <QElapsedTimer>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,22 +83,13 @@ class LateSuccess : public ModelTest {
     holdNext(ScriptedReply::json(answer));
     const int asked = mark();
     send();
-    QElapsedTimer waited;
-    waited.start();
-    while (core_.heldConnections() == 0 && waited.elapsed() < 5000)
-      QCoreApplication::processEvents();
-    ASSERT_EQ(core_.heldConnections(), 1);
+    ASSERT_NO_FATAL_FAILURE(awaitHeld());
     ASSERT_EQ(since(asked), QStringList{request});
-
-    run(model->logout());
-    run(model->showMain());
-    ASSERT_EQ(model->phase(), AppModel::Phase::main);
-    witness_ = model->showDialog([] { return new QWidget; }, 420, false);
-    account_ = model->account();
-    afterSignIn_ = mark();
-    core_.releaseHeld();
-    // Every worker idle: the held answer has come and all it started is done.
-    settle();
+    answerLateIntoANewSignIn([this] {
+      witness_ = model->showDialog([] { return new QWidget; }, 420, false);
+      account_ = model->account();
+      afterSignIn_ = mark();
+    });
   }
 
   void expectNothingChanged() {

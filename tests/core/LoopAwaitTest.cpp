@@ -3,6 +3,7 @@
 #include "core/CoreClient.h"
 #include "core/LoopAwait.h"
 #include "harness/StandInCore.h"
+#include "harness/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -101,8 +102,7 @@ TEST(LoopAwait, ACoreAnswerIsOneEventForTheWaitingThread) {
   const MainThreadEvents events;
   std::optional<Account> answer;
   (void)askCore(&client, &answer);
-  QDeadlineTimer deadline(5000);
-  while (!answer && !deadline.hasExpired()) QCoreApplication::processEvents();
+  waitUntil([&answer] { return answer.has_value(); });
   ASSERT_TRUE(answer);
   waitForIdleWorkers();
   QCoreApplication::processEvents();
@@ -132,8 +132,7 @@ TEST(LoopAwait, AnAnswerThatCameWhileTheLoopWasBusyWaitsForIt) {
   // The worker finishes while the main thread does not turn its loop.
   waitForIdleWorkers();
   EXPECT_FALSE(answer);
-  QDeadlineTimer deadline(5000);
-  while (!answer && !deadline.hasExpired()) QCoreApplication::processEvents();
+  waitUntil([&answer] { return answer.has_value(); });
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->email, QStringLiteral("u@example.com"));
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A model on a virtual clock, a temporary defaults file and a stand-in core
@@ -55,18 +56,25 @@ class ModelTest : public ::testing::Test {
     reply.hold = true;
     core_.script(std::move(reply));
   }
-  // Once the held answer's request has arrived, the user signs out and in
-  // again; then the held answer goes out, late, into the new sign-in.
-  void answerLateIntoANewSignIn() {
+  // Waits until the held answer's request has arrived.
+  void awaitHeld() {
     QElapsedTimer waited;
     waited.start();
     while (core_.heldConnections() == 0 && waited.elapsed() < 5000)
       QCoreApplication::processEvents();
     ASSERT_EQ(core_.heldConnections(), 1);
+  }
+  // Once the held answer's request has arrived, the user signs out and in
+  // again (and does inNewSignIn there); then the held answer goes out, late,
+  // into the new sign-in.
+  void answerLateIntoANewSignIn(const std::function<void()>& inNewSignIn = {}) {
+    ASSERT_NO_FATAL_FAILURE(awaitHeld());
     run(model->logout());
     run(model->showMain());
     ASSERT_EQ(model->phase(), AppModel::Phase::main);
+    if (inNewSignIn) inNewSignIn();
     core_.releaseHeld();
+    // Every worker idle: the held answer has come and all it started is done.
     settle();
   }
 

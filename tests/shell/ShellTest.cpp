@@ -52,8 +52,10 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -108,7 +110,38 @@ TEST(AppDelegatePlacement, CentredFromTheRealSizeAndClampedToTheArea) {
   }
 }
 
-class ShellBehaviour : public ShellTest {};
+class ShellBehaviour : public ShellTest {
+ protected:
+  struct Watchdog {
+    std::chrono::milliseconds grace;
+    std::chrono::milliseconds limit;
+  };
+  // A delegate whose core answers quit, with a signal bridge wired to it as
+  // the program wires them. Given a watchdog, the bridge keeps the delegate's
+  // backstop with its times, and ending the process only counts in ended.
+  AppDelegate& quittingOnSignals(std::optional<Watchdog> watchdog = std::nullopt) {
+    routes.json("POST /v1/quit", "null");
+    AppDelegate& app = delegate(true);
+    if (watchdog) {
+      SignalBridge::Backstop backstop = app.terminationBackstop();
+      backstop.grace = watchdog->grace;
+      backstop.limit = watchdog->limit;
+      backstop.end = [ended = ended] { ++*ended; };
+      bridge_ = std::make_unique<SignalBridge>(backstop);
+    } else {
+      bridge_ = std::make_unique<SignalBridge>();
+    }
+    QObject::connect(bridge_.get(), &SignalBridge::terminationRequested, &app,
+                     &AppDelegate::applicationShouldTerminate);
+    return app;
+  }
+
+  // The watchdog outlives the bridge: what it calls must too.
+  std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+
+ private:
+  std::unique_ptr<SignalBridge> bridge_;
+};
 
 TEST_F(ShellBehaviour, LaunchShowsTheWindowOnceAndClosingHidesIt) {
   AppDelegate& app = delegate(true);
@@ -180,11 +213,7 @@ TEST_F(ShellBehaviour, TrayQuitGoesThroughTheSamePath) {
 }
 
 TEST_F(ShellBehaviour, TerminationSignalQuitsThroughTheSamePath) {
-  routes.json("POST /v1/quit", "null");
-  AppDelegate& app = delegate(true);
-  SignalBridge bridge;
-  QObject::connect(&bridge, &SignalBridge::terminationRequested, &app,
-                   &AppDelegate::applicationShouldTerminate);
+  quittingOnSignals();
   ::raise(SIGTERM);
   QElapsedTimer waited;
   waited.start();
@@ -198,17 +227,7 @@ TEST_F(ShellBehaviour, TerminationSignalQuitsThroughTheSamePath) {
 // thread, free again, does not quit a second time.
 TEST_F(ShellBehaviour, TerminationSignalEndsTheProgramWhileTheMainThreadIsBusy) {
   using std::chrono::milliseconds;
-  routes.json("POST /v1/quit", "null");
-  AppDelegate& app = delegate(true);
-  SignalBridge::Backstop backstop = app.terminationBackstop();
-  backstop.grace = milliseconds(200);
-  backstop.limit = milliseconds(3000);
-  // The watchdog outlives the bridge: what it calls must too.
-  auto ended = std::make_shared<std::atomic<int>>(0);
-  backstop.end = [ended] { ++*ended; };
-  SignalBridge bridge(backstop);
-  QObject::connect(&bridge, &SignalBridge::terminationRequested, &app,
-                   &AppDelegate::applicationShouldTerminate);
+  quittingOnSignals(Watchdog{milliseconds(200), milliseconds(3000)});
   QElapsedTimer waited;
   waited.start();
   ::raise(SIGTERM);
@@ -225,16 +244,7 @@ TEST_F(ShellBehaviour, TerminationSignalEndsTheProgramWhileTheMainThreadIsBusy) 
 // that the process is gone by the limit.
 TEST_F(ShellBehaviour, TerminationSignalTakenInTimeLeavesTheQuitToTheMainThread) {
   using std::chrono::milliseconds;
-  routes.json("POST /v1/quit", "null");
-  AppDelegate& app = delegate(true);
-  SignalBridge::Backstop backstop = app.terminationBackstop();
-  backstop.grace = milliseconds(2000);
-  backstop.limit = milliseconds(2500);
-  auto ended = std::make_shared<std::atomic<int>>(0);
-  backstop.end = [ended] { ++*ended; };
-  SignalBridge bridge(backstop);
-  QObject::connect(&bridge, &SignalBridge::terminationRequested, &app,
-                   &AppDelegate::applicationShouldTerminate);
+  quittingOnSignals(Watchdog{milliseconds(2000), milliseconds(2500)});
   QElapsedTimer waited;
   waited.start();
   ::raise(SIGTERM);

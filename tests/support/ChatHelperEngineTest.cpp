@@ -191,7 +191,7 @@ TEST_F(ChatHelperStart, AHelperThatEndsAtOnceLeavesTheMessage) {
     });
     SupportChat& chat = open(engine);
     EXPECT_TRUE(chat.hasEngine()) << helper.toStdString();
-    ASSERT_TRUE(UiWait([&] { return local(chat); })) << helper.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return local(chat); })) << helper.toStdString();
     EXPECT_EQ(chat.statusText(), u("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件"));
     EXPECT_EQ(SupportChat::current(), &chat);
     delete &chat;
@@ -220,13 +220,13 @@ TEST_F(ChatHelperStart, TheHelperIsToldWhatThePanelDecides) {
     return facts;
   });
   SupportChat& chat = open(engine);
-  ASSERT_TRUE(UiWait([&] { return chat.pageShown(); }));
+  ASSERT_TRUE(waitUntil([&] { return chat.pageShown(); }));
   auto* remote = dynamic_cast<RemoteChatWindow*>(chat.window());
   ASSERT_NE(remote, nullptr);
   QPointer<QProcess> process = remote->process();
   chat.close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_TRUE(UiWait([&] { return !process; })) << "the helper ends with the chat";
+  ASSERT_TRUE(waitUntil([&] { return !process; })) << "the helper ends with the chat";
 
   QFile file(received);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Printers.h"
+#include "harness/WaitUntil.h"
 #include "model/ModelFixture.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
@@ -14,16 +14,6 @@ namespace support_test {
 
 inline QString u(const char* text) {
   return QString::fromUtf8(text);
-}
-
-// Runs the event loop until the condition holds, at most a few seconds.
-inline bool UiWait(const std::function<bool()>& condition) {
-  QDeadlineTimer deadline(5000);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 // A signed-in model on the stand-in core and a virtual clock, with the

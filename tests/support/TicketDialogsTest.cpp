@@ -199,15 +199,21 @@ TEST_F(Conversation, LoadingThenTheTicketWithBubblesOnTheirSides) {
   EXPECT_TRUE(model->memo<Ticket>(u("ticket.7")).has_value());
 }
 
-TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
+// Ticket 7 with 1,000 messages, support's and the user's in turn, each
+// record ending in more; with extraLines every third one has two more lines.
+QByteArray thousandMessages(bool extraLines, const QByteArray& more = {}) {
   QByteArray messages = "[";
   for (int i = 0; i < 1000; ++i) {
     if (i) messages += ',';
     messages += R"({"message":"消息 )" + QByteArray::number(i) +
-                (i % 3 == 1 ? R"(\n第二行\n第三行)" : "") + R"(","is_me":)" +
-                (i % 2 ? "true" : "false") + "}";
+                (extraLines && i % 3 == 1 ? R"(\n第二行\n第三行)" : "") + R"(","is_me":)" +
+                (i % 2 ? "true" : "false") + more + "}";
   }
-  routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
+  return R"({"id":7,"replied":true,"messages":)" + messages + "]}";
+}
+
+TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
+  routes.json("POST /v1/tickets/get", thousandMessages(true));
   TicketChat& chat = open();
   settle();
   QApplication::processEvents();
@@ -222,13 +228,7 @@ TEST_F(Conversation, ALongConversationMakesBubblesOnlyInSightAndOpensAtItsEnd) {
 }
 
 TEST_F(Conversation, TheRegularRefreshWithTheSameMessagesRepaintsNoBubble) {
-  QByteArray messages = "[";
-  for (int i = 0; i < 1000; ++i) {
-    if (i) messages += ',';
-    messages += R"({"message":"消息 )" + QByteArray::number(i) + R"(","is_me":)" +
-                (i % 2 ? "true" : "false") + R"(,"created_at":1700000000})";
-  }
-  routes.json("POST /v1/tickets/get", R"({"id":7,"replied":true,"messages":)" + messages + "]}");
+  routes.json("POST /v1/tickets/get", thousandMessages(false, R"(,"created_at":1700000000)"));
   TicketChat& chat = open();
   settle();
   QApplication::processEvents();
@@ -297,7 +297,8 @@ TEST_F(Conversation, CtrlReturnSendsOnlyWhileSendingIsPossible) {
   settle();
   chat.activateWindow();
   chat.parts().editor->editor()->setFocus();
-  ASSERT_TRUE(UiWait([&] { return QApplication::focusWidget() == chat.parts().editor->editor(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return QApplication::focusWidget() == chat.parts().editor->editor(); }));
   const auto press = [&] {
     QTest::keyClick(chat.parts().editor->editor(), Qt::Key_Return, Qt::ControlModifier);
     settle();
@@ -368,7 +369,7 @@ TEST_F(Conversation, TheEditorTakesTheFocusOnceTheFirstLoadOpensIt) {
   EXPECT_NE(QApplication::focusWidget(), editor);
   settle();
   ASSERT_TRUE(chat.parts().editor->isEnabled());
-  EXPECT_TRUE(UiWait([&] { return QApplication::focusWidget() == editor; }));
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
 
   chat.parts().close->setFocus(Qt::TabFocusReason);
   advance(30'000);
@@ -387,7 +388,7 @@ TEST_F(Conversation, AfterClosingTheTicketTheFocusIsOnTheCloseButton) {
   closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
   routes.json("POST /v1/tickets/get", closed);
   chat.parts().closeTicket->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(UiWait([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
   QTest::keyClick(chat.parts().closeTicket, Qt::Key_Space);
   settle();
   ASSERT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
@@ -499,7 +500,7 @@ TEST_F(Conversation, TheListFollowsItsNewestMessage) {
   TicketChat& chat = open();
   settle();
   QScrollBar* bar = chat.parts().messages->verticalScrollBar();
-  ASSERT_TRUE(UiWait([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
 }
 
 }  // namespace

@@ -266,14 +266,20 @@ TEST_F(TicketsPageTest, AConversationEndedBySignInExpiryReloadsNothing) {
   EXPECT_EQ(count(u("GET /v1/tickets")), asked);
 }
 
-TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheViewAcrossReloads) {
+// Tickets 1000 down to 1, the first one open, each record ending in more.
+QByteArray thousandTickets(const QByteArray& more = {}) {
   QByteArray list = "[";
   for (int i = 0; i < 1000; ++i) {
     if (i) list += ',';
     list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"closed":)" + (i ? "true" : "false") +
-            R"(,"subject":"工单 )" + QByteArray::number(i) + R"("})";
+            R"(,"subject":"工单 )" + QByteArray::number(i) + R"(")" + more + "}";
   }
-  routes.json("GET /v1/tickets", list + "]");
+  return list + "]";
+}
+
+TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheViewAcrossReloads) {
+  const QByteArray list = thousandTickets();
+  routes.json("GET /v1/tickets", list);
   TicketsPage& page = open();
   EXPECT_EQ(page.countLine()->text(), L::format(u("%d 个问题处理中"), 1)) << "every ticket counted";
   EXPECT_EQ(page.grid()->count(), 1000);
@@ -287,7 +293,7 @@ TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheVi
   page.grid()->setCurrentIndex(page.grid()->indexOf(QString::number(topId)));
 
   // A new ticket on top: what the user looked at stays where it was.
-  routes.json("GET /v1/tickets", R"([{"id":5000,"subject":"新工单"},)" + list.mid(1) + "]");
+  routes.json("GET /v1/tickets", R"([{"id":5000,"subject":"新工单"},)" + list.mid(1));
   advance(30'000);
   QCoreApplication::processEvents();
   TicketCard* same = nullptr;
@@ -300,13 +306,7 @@ TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheVi
 }
 
 TEST_F(TicketsPageTest, TheRegularReloadWithTheSameTicketsPaintsNothing) {
-  QByteArray list = "[";
-  for (int i = 0; i < 1000; ++i) {
-    if (i) list += ',';
-    list += R"({"id":)" + QByteArray::number(1000 - i) + R"(,"closed":)" + (i ? "true" : "false") +
-            R"(,"subject":"工单 )" + QByteArray::number(i) + R"(","preview":"最新回复"})";
-  }
-  routes.json("GET /v1/tickets", list + "]");
+  routes.json("GET /v1/tickets", thousandTickets(R"(,"preview":"最新回复")"));
   TicketsPage& page = open();
   QCoreApplication::processEvents();
   const int asked = count(u("GET /v1/tickets"));

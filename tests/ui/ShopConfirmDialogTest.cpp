@@ -48,7 +48,7 @@ class ConfirmDialog : public ::testing::Test {
     return dialog.get();
   }
 
-  bool idle() { return UiTest::waitUntil([this] { return !dialog->working(); }); }
+  bool idle() { return waitUntil([this] { return !dialog->working(); }); }
 
   std::unique_ptr<AppModel> m = UiTest::model();
   Stub stub;
@@ -100,7 +100,7 @@ TEST_F(ConfirmDialog, AuthFailureOfAnEarlierSignInLeavesTheNewOneAlone) {
   ASSERT_TRUE(idle());
   EXPECT_EQ(m->phase().kind, AppModel::Phase::main);
   EXPECT_FALSE(m->authNotice().has_value());
-  EXPECT_TRUE(UiTest::waitUntil([] { return CoreClient::pool().activeThreadCount() == 0; }));
+  EXPECT_TRUE(waitUntil([] { return CoreClient::pool().activeThreadCount() == 0; }));
 }
 
 TEST_F(ConfirmDialog, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
@@ -167,7 +167,7 @@ TEST_F(ConfirmDialog, ActionRunsToItsEndWhenTheDialogWentAway) {
   open();
   dialog->confirm();
   dialog.reset();
-  ASSERT_TRUE(UiTest::waitUntil([this] { return !m->dialog().has_value(); }));
+  ASSERT_TRUE(waitUntil([this] { return !m->dialog().has_value(); }));
   EXPECT_EQ(stub.runs, 1);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "harness/WaitUntil.h"
 #include "model/AppModel.h"
 
 #include <QTextDocument>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -32,16 +32,6 @@ inline std::unique_ptr<AppModel> model() {
   AppModel::Environment env;
   env.socketPaths = QStringList{QStringLiteral("/nonexistent/yarvo-ui-test.sock")};
   return std::make_unique<AppModel>(QStringLiteral("uitest"), env);
-}
-
-// Runs the event loop until the condition holds (or a generous bound passes).
-inline bool waitUntil(const std::function<bool()>& condition) {
-  QDeadlineTimer deadline(5000);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 inline void enter(QWidget* w) {

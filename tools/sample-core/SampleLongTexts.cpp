@@ -31,18 +31,6 @@ const std::string& plain() {
   return text;
 }
 
-// Panel HTML: paragraphs with inline styling, a box with chips, a list.
-const std::string& html() {
-  static const std::string text = repeated(
-      "<p style=\"line-height:1.6\">尊敬的用户，我们将于 <b>12 月 20 日</b> 对部分节点进行维护，"
-      "期间可能出现短暂断线，请<a href=\"/help\">查看说明</a>。Service update for all plans.</p>"
-      "<div style=\"background:#FFF7E6;border-radius:10px;padding:10px\"><p>"
-      "<span style=\"background:#10B981;border-radius:6px\">不限设备</span> "
-      "<span style=\"background:#3B82F6;border-radius:6px\">Netflix</span></p></div>"
-      "<ul><li>新增 <b>香港</b>、<b>日本</b> 节点</li><li>Latency down by <i>30%</i></li></ul>");
-  return text;
-}
-
 void setIn(Json& record, const char* key, const std::string& value) {
   if (record.is_object()) record[key] = value;
 }
@@ -80,6 +68,17 @@ const std::map<std::string, std::function<void(Json&)>>& edits() {
 }
 
 }  // namespace
+
+const std::string& html() {
+  static const std::string text = repeated(
+      "<p style=\"line-height:1.6\">尊敬的用户，我们将于 <b>12 月 20 日</b> 对部分节点进行维护，"
+      "期间可能出现短暂断线，请<a href=\"/help\">查看说明</a>。Service update for all plans.</p>"
+      "<div style=\"background:#FFF7E6;border-radius:10px;padding:10px\"><p>"
+      "<span style=\"background:#10B981;border-radius:6px\">不限设备</span> "
+      "<span style=\"background:#3B82F6;border-radius:6px\">Netflix</span></p></div>"
+      "<ul><li>新增 <b>香港</b>、<b>日本</b> 节点</li><li>Latency down by <i>30%</i></li></ul>");
+  return text;
+}
 
 QByteArray apply(const std::string& path, const QByteArray& body) {
   const auto edit = edits().find(path);

@@ -16,6 +16,10 @@ namespace SampleLongTexts {
 // How long each text is, in characters.
 inline constexpr std::size_t kLength = 1'000'000;
 
+// Panel HTML of kLength characters or a little more, made once: paragraphs
+// with inline styling, a box with chips, a list. The benchmarks measure it too.
+const std::string& html();
+
 // The answer for `path` with its long texts put in; other answers as they are.
 QByteArray apply(const std::string& path, const QByteArray& body);
 
