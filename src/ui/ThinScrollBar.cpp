@@ -10,7 +10,25 @@
 
 namespace {
 constexpr int kWidth = 10;
-}
+
+// Tab into a control inside scrolls that control into sight. A widget taller
+// than the view (a list of a thousand cards) would be centred instead, far
+// from the part the focus went to: such a widget brings its own focus into
+// sight, and the view stays where it is.
+class VerticalArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    QWidget* focus = focusWidget();
+    if (focus && focus->height() <= viewport()->height()) ensureWidgetVisible(focus);
+    return true;
+  }
+};
+
+}  // namespace
 
 ThinScrollBar::ThinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -19,7 +37,7 @@ ThinScrollBar::ThinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
 void ThinScrollBar::install(QAbstractScrollArea* area) { area->setVerticalScrollBar(new ThinScrollBar); }
 
 QScrollArea* ThinScrollBar::verticalArea(QWidget* parent) {
-  auto* area = new QScrollArea(parent);
+  auto* area = new VerticalArea(parent);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

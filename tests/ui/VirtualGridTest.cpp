@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/KeyedRecords.h"
+#include "ui/ThinScrollBar.h"
 #include "ui/VirtualGrid.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,9 @@ class VirtualGridTest : public ::testing::Test {
  protected:
   void build(VirtualGrid::Shape shape,
              std::function<VirtualGrid::HeightClass(qsizetype)> classes = {}) {
-    area = std::make_unique<QScrollArea>();
+    // The pages' own scroll area.
+    area.reset(ThinScrollBar::verticalArea(nullptr));
     area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -312,6 +313,17 @@ TEST_F(VirtualGridTest, TabWalksTheButtonsOfTheCellsInOrderAndLeavesAfterTheLast
   EXPECT_EQ(QApplication::focusWidget(), grid);
   key(grid, Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), header);
+}
+
+TEST_F(VirtualGridTest, TabOntoALongListShowsItsCurrentCellNotTheMiddleOfTheList) {
+  build(list());
+  set(records(1000));
+  header->setFocus(Qt::TabFocusReason);
+  key(header, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  ASSERT_EQ(grid->currentIndex(), 0);
+  EXPECT_GE(topInView(0), 0);
+  EXPECT_LT(topInView(0), area->viewport()->height()) << "the view went elsewhere";
 }
 
 TEST_F(VirtualGridTest, TabIntoCellsOutOfSightScrollsThemInAndTheFocusedCellKeepsItsWidget) {
