@@ -552,6 +552,22 @@ TEST_F(SampleCoreTest, LongTextsReachEveryPlaceThatShowsOne) {
   EXPECT_TRUE(call(client_->exportLogs()).contains(longLine->text));
 }
 
+// With long lists as well, the first records carry the long texts and the
+// lists still fit the core link, as they would not with a megabyte in each.
+TEST_F(SampleCoreTest, LongTextsWithLongListsStillAnswerWithinTheLinksLimit) {
+  SampleOptions options;
+  options.longTexts = true;
+  options.orders = 40;
+  options.tickets = 40;
+  start(options);
+  const auto orders = fetch<std::optional<QList<Order>>>("GET", "/v1/orders");
+  ASSERT_TRUE(orders.has_value());
+  EXPECT_GE(orders->first().plan_name.value_or(QString()).size(), qsizetype(SampleLongTexts::kLength));
+  const auto tickets = fetch<std::optional<QList<Ticket>>>("GET", "/v1/tickets");
+  ASSERT_TRUE(tickets.has_value());
+  EXPECT_GE(tickets->first().subject.value_or(QString()).size(), qsizetype(SampleLongTexts::kLength));
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 #include "SampleLongTexts.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -35,9 +36,15 @@ void setIn(Json& record, const char* key, const std::string& value) {
   if (record.is_object()) record[key] = value;
 }
 
+// A list's first records only: with thousands of generated records a
+// megabyte in each would make an answer of gigabytes, which the core takes
+// minutes to write and the client refuses as too large anyway.
+constexpr std::size_t kLongRecords = 4;
+
 void setInEach(Json& list, const char* key, const std::string& value) {
   if (!list.is_array()) return;
-  for (Json& record : list) setIn(record, key, value);
+  const std::size_t count = std::min(list.size(), kLongRecords);
+  for (std::size_t i = 0; i < count; ++i) setIn(list[i], key, value);
 }
 
 void setInFirst(Json& list, const char* key, const std::string& value) {

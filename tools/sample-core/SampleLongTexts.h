@@ -8,8 +8,9 @@
 
 // --long-texts: a megabyte where the client expects a line or a paragraph,
 // as a very large provider could send it: the account's reason and plan
-// content, every order's plan name (the cashier's title), every ticket's
-// subject, the invitation link, a gift card's description, the first plan's
+// content, the plan name of an order (the cashier's title) and of the first
+// few in the list, the subject of a ticket and of the first few in the list,
+// the invitation link, a gift card's description, the first plan's
 // and the first notice's HTML, and one multi-line log line.
 namespace SampleLongTexts {
 
