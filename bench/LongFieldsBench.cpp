@@ -23,8 +23,8 @@
 #include "richtext/HTMLDocCache.h"
 #include "shop/ShopParts.h"
 #include "support/TicketText.h"
-#include "ui/SelectableText.h"
-#include "ui/TextLabel.h"
+#include "ui/text/SelectableText.h"
+#include "ui/text/TextLabel.h"
 #include "wallet/WalletParts.h"
 
 #include <QApplication>

@@ -5,13 +5,13 @@
 // causes, in CPU time of the main thread. Run by hand, in a Release build.
 #include "BenchMain.h"
 #include "base/Theme.h"
+#include "harness/AwaitTask.h"
+#include "harness/StandInCore.h"
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
-#include "harness/AwaitTask.h"
-#include "harness/StandInCore.h"
 #include "shell/Sidebar.h"
-#include "ui/FittedText.h"
+#include "ui/text/FittedText.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

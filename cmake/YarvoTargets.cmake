@@ -6,10 +6,21 @@ function(yarvo_warnings target)
     -Wno-missing-field-initializers)
 endfunction()
 
-# A layer library: every .cpp of the folder, headers reachable as "layer/Name.h".
+# The .cpp and .h files of the current folder and of the named sub-folders.
+function(yarvo_sources out)
+  set(patterns)
+  foreach(dir . ${ARGN})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A layer library: every .cpp of the folder (and of the sub-folders given as
+# SUBDIRS), headers reachable as "layer/Name.h" or "layer/sub/Name.h".
 function(yarvo_layer name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "LIBS;SUBDIRS" ${ARGN})
+  yarvo_sources(sources ${ARG_SUBDIRS})
   add_library(yarvo_${name} STATIC ${sources})
   target_include_directories(yarvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(yarvo_${name} PUBLIC ${ARG_LIBS})
@@ -18,8 +29,8 @@ endfunction()
 
 # The tests of one layer: every .cpp of the folder in one GoogleTest program.
 function(yarvo_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "LIBS;SUBDIRS" ${ARGN})
+  yarvo_sources(sources ${ARG_SUBDIRS})
   if(NOT sources)
     return()
   endif()

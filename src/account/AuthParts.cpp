@@ -1,7 +1,7 @@
 #include "account/AuthParts.h"
 
 #include "base/Theme.h"
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QPainter>
 

@@ -5,11 +5,11 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/DefaultButton.h"
-#include "ui/FieldBox.h"
-#include "ui/Forms.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
+#include "ui/rows/Forms.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

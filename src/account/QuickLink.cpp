@@ -1,8 +1,8 @@
 #include "account/QuickLink.h"
 
 #include "base/Theme.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/text/TextLabel.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/HoverButton.h"
+#include "ui/controls/HoverButton.h"
 
 class SymbolView;
 class TextLabel;

@@ -4,8 +4,8 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/FocusRing.h"
-#include "ui/Paint.h"
+#include "ui/paint/FocusRing.h"
+#include "ui/paint/Paint.h"
 
 #include <QPainter>
 #include <QTimerEvent>

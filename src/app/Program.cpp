@@ -2,10 +2,10 @@
 
 #include "account/AccountFeature.h"
 #include "network/NetworkFeature.h"
+#include "shell/UpdateDialog.h"
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
-#include "shell/UpdateDialog.h"
-#include "ui/ShopConfirmDialog.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
 
 #include <QPointer>

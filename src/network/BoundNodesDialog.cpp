@@ -6,10 +6,10 @@
 #include "network/ChainPage.h"
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
-#include "ui/DialogParts.h"
-#include "ui/RoundedPanel.h"
-#include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/paint/RoundedPanel.h"
+#include "ui/text/TextLabel.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -3,11 +3,11 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "network/ChainPage.h"
-#include "ui/Chip.h"
-#include "ui/LookRowIcon.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/Chip.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/rows/LookRowIcon.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AdvancedModels.h"
-#include "ui/HoverButton.h"
+#include "ui/controls/HoverButton.h"
 
 #include <functional>
 

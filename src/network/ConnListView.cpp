@@ -2,8 +2,8 @@
 
 #include "network/ConnListModel.h"
 #include "network/ConnRow.h"
-#include "ui/Card.h"
-#include "ui/ThinScrollBar.h"
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/paint/Card.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "base/L.h"
 #include "base/TextBounds.h"
 #include "base/Theme.h"
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QPainter>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
-#include "ui/Card.h"
-#include "ui/Paint.h"
+#include "ui/paint/Card.h"
+#include "ui/paint/Paint.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,14 +2,14 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
-#include "ui/LookSwitchRow.h"
-#include "ui/RoundedPanel.h"
-#include "ui/SelectableText.h"
-#include "ui/Paint.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/ThemedLineEdit.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/ThemedLineEdit.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/paint/Paint.h"
+#include "ui/paint/RoundedPanel.h"
+#include "ui/rows/LookSwitchRow.h"
+#include "ui/text/SelectableText.h"
+#include "ui/text/TextLabel.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -2,9 +2,9 @@
 
 #include "base/Theme.h"
 #include "core/OffMain.h"
-#include "ui/Forms.h"
-#include "ui/Paint.h"
-#include "ui/ThinScrollBar.h"
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/paint/Paint.h"
+#include "ui/rows/Forms.h"
 
 #include <QFontDatabase>
 #include <QPlainTextDocumentLayout>

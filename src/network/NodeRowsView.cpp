@@ -4,7 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "shell/ShellWidgets.h"
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

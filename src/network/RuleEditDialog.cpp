@@ -7,14 +7,14 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "network/RuleId.h"
-#include "ui/DefaultButton.h"
-#include "ui/DialogParts.h"
-#include "ui/FormSection.h"
-#include "ui/Forms.h"
-#include "ui/LookPickerRow.h"
-#include "ui/Segmented.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/FormSection.h"
+#include "ui/rows/Forms.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QPainter>
 

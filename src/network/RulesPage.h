@@ -2,7 +2,7 @@
 
 #include "core/AdvancedModels.h"
 #include "network/DefaultRulesCard.h"
-#include "ui/KeyedRecords.h"
+#include "ui/lists/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>

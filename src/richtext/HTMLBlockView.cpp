@@ -4,7 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "richtext/HTMLDocCache.h"
-#include "ui/ToolTip.h"
+#include "ui/text/ToolTip.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -5,10 +5,10 @@
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UpdateDialog.h"
-#include "ui/Dividers.h"
-#include "ui/FocusRing.h"
-#include "ui/IconCircleButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/paint/FocusRing.h"
+#include "ui/rows/Dividers.h"
+#include "ui/text/TextLabel.h"
 
 #include <QBoxLayout>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "shell/Dock.h"
 #include "shell/RootView.h"
 #include "shell/ToastPanel.h"
-#include "ui/ThemePalette.h"
+#include "ui/paint/ThemePalette.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellWidgets.h"
-#include "ui/ThemePalette.h"
+#include "ui/paint/ThemePalette.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "shell/AppIcon.h"
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
-#include "ui/Icon.h"
-#include "ui/ToolTip.h"
+#include "ui/paint/Icon.h"
+#include "ui/text/ToolTip.h"
 
 #include <QApplication>
 #include <QHash>

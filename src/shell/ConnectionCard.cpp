@@ -7,12 +7,12 @@
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
-#include "ui/FittedText.h"
-#include "ui/FocusRing.h"
-#include "ui/Icon.h"
-#include "ui/Paint.h"
-#include "ui/ShownRefresh.h"
-#include "ui/SymbolView.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/page/ShownRefresh.h"
+#include "ui/paint/FocusRing.h"
+#include "ui/paint/Icon.h"
+#include "ui/paint/Paint.h"
+#include "ui/text/FittedText.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>

@@ -2,9 +2,9 @@
 
 #include "base/Theme.h"
 #include "model/AppModel.h"
-#include "ui/DialogRoom.h"
-#include "ui/Paint.h"
-#include "ui/ThinScrollBar.h"
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/dialogs/DialogRoom.h"
+#include "ui/paint/Paint.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "shell/NodesArea.h"
 #include "shell/NodesHeader.h"
 #include "shell/ShellWidgets.h"
-#include "ui/IconCircleButton.h"
-#include "ui/ShownRefresh.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/page/ShownRefresh.h"
 
 #include <QBoxLayout>
 #include <QPainter>

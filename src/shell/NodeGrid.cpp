@@ -1,6 +1,6 @@
 #include "shell/NodeGrid.h"
 
-#include "ui/FocusRing.h"
+#include "ui/paint/FocusRing.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -6,9 +6,9 @@
 #include "model/Tasks.h"
 #include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
-#include "ui/FocusRing.h"
-#include "ui/Paint.h"
-#include "ui/ToolTip.h"
+#include "ui/paint/FocusRing.h"
+#include "ui/paint/Paint.h"
+#include "ui/text/ToolTip.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -7,12 +7,12 @@
 #include "model/Tasks.h"
 #include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
-#include "ui/Icon.h"
-#include "ui/ShownRefresh.h"
-#include "ui/StyledButton.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/page/ShownRefresh.h"
+#include "ui/paint/Icon.h"
+#include "ui/text/TextLabel.h"
 
 #include <QBoxLayout>
 #include <QPainter>

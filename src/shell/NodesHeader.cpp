@@ -5,8 +5,8 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "shell/ShellWidgets.h"
-#include "ui/ShownRefresh.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/page/ShownRefresh.h"
 
 #include <QBoxLayout>
 

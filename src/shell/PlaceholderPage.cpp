@@ -2,7 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QPainter>
 

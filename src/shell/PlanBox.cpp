@@ -8,8 +8,8 @@
 #include "richtext/HTMLInlineText.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
-#include "ui/ShownRefresh.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/page/ShownRefresh.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>

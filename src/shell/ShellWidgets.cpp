@@ -3,8 +3,8 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
-#include "ui/FocusRing.h"
-#include "ui/Segmented.h"
+#include "ui/controls/Segmented.h"
+#include "ui/paint/FocusRing.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

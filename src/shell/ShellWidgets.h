@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QAbstractButton>
 #include <QWidget>

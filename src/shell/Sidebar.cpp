@@ -4,12 +4,12 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
-#include "ui/FittedText.h"
-#include "ui/FocusRing.h"
-#include "ui/Icon.h"
-#include "ui/Paint.h"
-#include "ui/ShownRefresh.h"
-#include "ui/TextFit.h"
+#include "ui/page/ShownRefresh.h"
+#include "ui/paint/FocusRing.h"
+#include "ui/paint/Icon.h"
+#include "ui/paint/Paint.h"
+#include "ui/text/FittedText.h"
+#include "ui/text/TextFit.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>

@@ -4,8 +4,8 @@
 #include "model/AppModel.h"
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
-#include "ui/ProgressSpinner.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/ProgressSpinner.h"
+#include "ui/text/TextLabel.h"
 
 #include <QApplication>
 #include <QBoxLayout>

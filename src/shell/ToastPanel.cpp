@@ -1,6 +1,6 @@
 #include "shell/ToastPanel.h"
 
-#include "ui/ToastView.h"
+#include "ui/controls/ToastView.h"
 
 #include <QGuiApplication>
 

@@ -3,10 +3,10 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
-#include "ui/DefaultButton.h"
-#include "ui/IconCircleButton.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
+#include "ui/text/TextLabel.h"
 
 #include <QBoxLayout>
 #include <QPainter>

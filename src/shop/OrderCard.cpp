@@ -11,11 +11,11 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
-#include "ui/Chip.h"
-#include "ui/HoverButton.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/ThemedMenu.h"
+#include "ui/controls/Chip.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/ThemedMenu.h"
+#include "ui/text/TextLabel.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -3,7 +3,7 @@
 #include "base/L.h"
 #include "shop/OrderDetailView.h"
 #include "shop/ShopParts.h"
-#include "ui/ShopSubPage.h"
+#include "shop/ShopSubPage.h"
 
 #include <QVBoxLayout>
 

@@ -11,13 +11,13 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
-#include "ui/Chip.h"
-#include "ui/DialogParts.h"
-#include "ui/Dividers.h"
-#include "ui/EmptyCard.h"
-#include "ui/KeyValueRow.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/Chip.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/rows/Dividers.h"
+#include "ui/rows/KeyValueRow.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

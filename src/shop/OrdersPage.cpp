@@ -10,10 +10,10 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
-#include "ui/EmptyCard.h"
-#include "ui/Segmented.h"
-#include "ui/ShopSubPage.h"
-#include "ui/VirtualGrid.h"
+#include "shop/ShopSubPage.h"
+#include "ui/controls/Segmented.h"
+#include "ui/lists/VirtualGrid.h"
+#include "ui/page/EmptyCard.h"
 
 #include <QHash>
 #include <QVBoxLayout>

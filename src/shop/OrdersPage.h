@@ -2,7 +2,7 @@
 
 #include "core/ShopModels.h"
 #include "shop/OrderCard.h"
-#include "ui/KeyedRecords.h"
+#include "ui/lists/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -8,10 +8,10 @@
 #include "shop/CashierPage.h"
 #include "shop/ShopActions.h"
 #include "shop/ShopParts.h"
-#include "ui/HoverButton.h"
-#include "ui/ShownRefresh.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/page/ShownRefresh.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

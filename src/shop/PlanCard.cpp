@@ -9,11 +9,11 @@
 #include "shop/CheckoutPage.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
-#include "ui/Card.h"
-#include "ui/Chip.h"
-#include "ui/StyledButton.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/Chip.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/paint/Card.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "shop/OrdersPage.h"
 #include "shop/ShopKeys.h"
 #include "shop/ShopRules.h"
-#include "ui/ShopConfirmDialog.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "shop/ShopParts.h"
 
 #include "base/L.h"
-#include "ui/Card.h"
-#include "ui/CenteredColumn.h"
-#include "ui/EmptyCard.h"
-#include "ui/TextLabel.h"
+#include "ui/layout/CenteredColumn.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/paint/Card.h"
+#include "ui/text/TextLabel.h"
 
 #include <QLayout>
 #include <QVBoxLayout>

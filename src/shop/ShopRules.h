@@ -2,7 +2,7 @@
 
 #include "core/AccountModels.h"
 #include "core/ShopModels.h"
-#include "ui/Paint.h"
+#include "ui/paint/Paint.h"
 
 #include <QList>
 #include <QString>

@@ -8,12 +8,12 @@
 #include "shop/PlanCard.h"
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
-#include "ui/EmptyCard.h"
-#include "ui/Headers.h"
-#include "ui/PageScaffold.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/UniformCardGrid.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/layout/UniformCardGrid.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/page/Headers.h"
+#include "ui/page/PageScaffold.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

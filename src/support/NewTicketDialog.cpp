@@ -4,14 +4,14 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/DialogParts.h"
-#include "ui/FieldBox.h"
-#include "ui/Forms.h"
-#include "ui/Paint.h"
-#include "ui/Segmented.h"
-#include "ui/StyledButton.h"
-#include "ui/TextEditorBox.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/TextEditorBox.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/paint/Paint.h"
+#include "ui/rows/Forms.h"
+#include "ui/text/TextLabel.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -4,11 +4,11 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "richtext/HTMLInlineText.h"
-#include "ui/Dividers.h"
-#include "ui/HoverButton.h"
-#include "ui/Paint.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/paint/Paint.h"
+#include "ui/rows/Dividers.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

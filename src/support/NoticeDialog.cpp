@@ -6,12 +6,12 @@
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
 #include "support/NoticeCard.h"
-#include "ui/DefaultButton.h"
-#include "ui/DialogParts.h"
-#include "ui/Forms.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/dialogs/DefaultButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/rows/Forms.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityModels.h"
-#include "ui/KeyedRecords.h"
+#include "ui/lists/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Headers.h"
+#include "ui/page/Headers.h"
 
 // The round "headphones" button with the help text "联系客服" in the notices
 // page header: it opens support (AppModel::openSupport), like the shop's.

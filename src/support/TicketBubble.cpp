@@ -4,9 +4,9 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/TicketText.h"
-#include "ui/SelectableParagraph.h"
-#include "ui/TextLabel.h"
-#include "ui/UnevenRoundedRectangleCompat.h"
+#include "ui/paint/UnevenRoundedRectangleCompat.h"
+#include "ui/text/SelectableParagraph.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,14 +5,14 @@
 #include "base/Theme.h"
 #include "support/TicketStatusChip.h"
 #include "support/TicketText.h"
-#include "ui/ClosureMenuItem.h"
-#include "ui/Dividers.h"
-#include "ui/Forms.h"
-#include "ui/HoverButton.h"
-#include "ui/Paint.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/ThemedMenu.h"
+#include "ui/controls/ClosureMenuItem.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/ThemedMenu.h"
+#include "ui/paint/Paint.h"
+#include "ui/rows/Dividers.h"
+#include "ui/rows/Forms.h"
+#include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityModels.h"
-#include "ui/Card.h"
+#include "ui/paint/Card.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityModels.h"
-#include "ui/Chip.h"
+#include "ui/controls/Chip.h"
 
 // The state of a ticket as a chip: "已关闭" in the secondary colour, else
 // "已回复" in the success colour, else "待回复" in the waiting colour.

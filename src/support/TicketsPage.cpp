@@ -8,14 +8,14 @@
 #include "support/TicketCard.h"
 #include "support/TicketChat.h"
 #include "support/TicketText.h"
-#include "ui/ContentSlot.h"
-#include "ui/EmptyCard.h"
-#include "ui/Forms.h"
-#include "ui/Headers.h"
-#include "ui/PageScaffold.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/VirtualGrid.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/layout/ContentSlot.h"
+#include "ui/lists/VirtualGrid.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/page/Headers.h"
+#include "ui/page/PageScaffold.h"
+#include "ui/rows/Forms.h"
+#include "ui/text/TextLabel.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/ActivityModels.h"
 #include "model/Clock.h"
-#include "ui/KeyedRecords.h"
+#include "ui/lists/KeyedRecords.h"
 
 #include <QCoroTask>
 #include <QList>

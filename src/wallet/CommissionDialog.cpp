@@ -2,8 +2,8 @@
 
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/DialogParts.h"
-#include "ui/Forms.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/rows/Forms.h"
 #include "wallet/ErrorLine.h"
 #include "wallet/WalletParts.h"
 

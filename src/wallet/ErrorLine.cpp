@@ -1,7 +1,7 @@
 #include "wallet/ErrorLine.h"
 
 #include "base/Theme.h"
-#include "ui/TextLabel.h"
+#include "ui/text/TextLabel.h"
 
 #include <QVBoxLayout>
 

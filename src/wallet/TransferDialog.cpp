@@ -4,8 +4,8 @@
 #include "base/L.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/FieldBox.h"
-#include "ui/TextParts.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/text/TextParts.h"
 #include "wallet/TransferAmount.h"
 
 #include "wallet/WalletParts.h"

@@ -1,7 +1,7 @@
 #include "wallet/WalletParts.h"
 
-#include "ui/ShopSubPage.h"
-#include "ui/TextLabel.h"
+#include "shop/ShopSubPage.h"
+#include "ui/text/TextLabel.h"
 
 #include <QLayout>
 #include <QVBoxLayout>

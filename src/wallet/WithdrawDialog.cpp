@@ -3,9 +3,9 @@
 #include "base/L.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "ui/FieldBox.h"
-#include "ui/LookSelect.h"
-#include "ui/TextParts.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/rows/LookSelect.h"
+#include "ui/text/TextParts.h"
 
 #include "wallet/WalletParts.h"
 

@@ -7,13 +7,13 @@
 #include "base/L.h"
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
-#include "ui/DialogParts.h"
-#include "ui/LookRow.h"
-#include "ui/SelectableText.h"
-#include "ui/ShopConfirmDialog.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/UsageMeter.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/UsageMeter.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/rows/LookRow.h"
+#include "ui/text/SelectableText.h"
+#include "ui/text/TextLabel.h"
 
 #include <QLabel>
 

@@ -4,12 +4,12 @@
 #include "base/L.h"
 #include "harness/WaitUntil.h"
 #include "model/AppEvents.h"
-#include "ui/FieldBox.h"
-#include "ui/IconCircleButton.h"
-#include "ui/LookSelect.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/rows/LookSelect.h"
+#include "ui/text/TextLabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "AccountFixture.h"
 
 #include "account/ChangePasswordDialog.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/text/TextLabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "account/ChangePasswordDialog.h"
 #include "base/L.h"
 #include "base/Theme.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
 
 #include <QDir>
 #include <QImage>

@@ -9,11 +9,11 @@
 #include "shell/DialogHost.h"
 #include "shell/MainView.h"
 #include "shell/RootView.h"
-#include "ui/FieldBox.h"
-#include "ui/LookPickerRow.h"
-#include "ui/LookRow.h"
-#include "ui/LookSwitchRow.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/rows/LookRow.h"
+#include "ui/rows/LookSwitchRow.h"
+#include "ui/text/TextLabel.h"
 
 #include <QAction>
 #include <QLineEdit>

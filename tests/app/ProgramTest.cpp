@@ -6,18 +6,17 @@
 #include "shell/DialogHost.h"
 #include "shell/HomeView.h"
 #include "shell/MainView.h"
+#include "shell/RootView.h"
+#include "shop/StorePage.h"
 #include "support/NoticesPage.h"
 #include "support/SupportChat.h"
 #include "support/TicketsPage.h"
-#include "ui/IconCircleButton.h"
-#include "shell/RootView.h"
-#include "shop/StorePage.h"
-#include "ui/DialogParts.h"
-#include "ui/ShopConfirmDialog.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -25,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
 
 #include <memory>
 

@@ -5,10 +5,10 @@
 #include "network/ConnListModel.h"
 #include "network/ConnListView.h"
 #include "network/ConnRow.h"
-#include "ui/ActivityEmpty.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "support/ActivityEmpty.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/text/TextLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

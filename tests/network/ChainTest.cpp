@@ -11,12 +11,12 @@
 #include "network/PortText.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
-#include "ui/EmptyCard.h"
-#include "ui/Segmented.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/ThemedMenu.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/ThemedMenu.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/text/TextLabel.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -5,8 +5,8 @@
 #include "network/LogPatch.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
-#include "ui/StyledButton.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/WindowsSwitch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,12 +3,12 @@
 #include "model/AdvancedStore.h"
 #include "network/RuleEditDialog.h"
 #include "network/RulesPage.h"
-#include "ui/LookPickerRow.h"
-#include "ui/Segmented.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/VirtualGrid.h"
-#include "ui/ThemedMenu.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/ThemedMenu.h"
+#include "ui/lists/VirtualGrid.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/text/TextLabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

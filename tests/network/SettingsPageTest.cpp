@@ -12,13 +12,13 @@
 #include "network/RulesPage.h"
 #include "network/SettingsPage.h"
 #include "shell/AboutDialog.h"
-#include "ui/Dividers.h"
-#include "ui/LookPickerRow.h"
-#include "ui/LookRow.h"
-#include "ui/LookSwitchRow.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/rows/Dividers.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/rows/LookRow.h"
+#include "ui/rows/LookSwitchRow.h"
+#include "ui/text/TextLabel.h"
 
 #include <QClipboard>
 #include <QDir>

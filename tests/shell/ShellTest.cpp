@@ -10,7 +10,6 @@
 #include "shell/HomeView.h"
 #include "shell/MainView.h"
 #include "shell/NodeGrid.h"
-#include "ui/FocusRing.h"
 #include "shell/NodesArea.h"
 #include "shell/NodesHeader.h"
 #include "shell/PlaceholderPage.h"
@@ -22,12 +21,13 @@
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
 #include "shell/UpdateDialog.h"
-#include "ui/DefaultButton.h"
-#include "ui/FittedText.h"
-#include "ui/IconCircleButton.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
 #include "ui/UiTestSupport.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
+#include "ui/paint/FocusRing.h"
+#include "ui/text/FittedText.h"
+#include "ui/text/TextLabel.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -50,13 +50,13 @@
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 
-#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 

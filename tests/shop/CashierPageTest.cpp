@@ -6,10 +6,10 @@
 #include "shop/CashierPage.h"
 #include "shop/OrderDetailPage.h"
 #include "shop/OrdersPage.h"
-#include "ui/DialogParts.h"
-#include "ui/KeyValueRow.h"
-#include "ui/ShopConfirmDialog.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/rows/KeyValueRow.h"
 
 namespace shop_test {
 namespace {

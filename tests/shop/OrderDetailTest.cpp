@@ -7,7 +7,7 @@
 #include "shop/CashierPage.h"
 #include "shop/OrderDetailPage.h"
 #include "shop/OrderDetailView.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
 
 namespace shop_test {
 namespace {

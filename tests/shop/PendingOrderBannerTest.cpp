@@ -9,9 +9,9 @@
 #include "shop/CheckoutPage.h"
 #include "shop/OrdersPage.h"
 #include "shop/PendingOrderBanner.h"
-#include "ui/HoverButton.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/text/TextLabel.h"
 
 namespace shop_test {
 namespace {

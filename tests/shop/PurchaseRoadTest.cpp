@@ -11,9 +11,9 @@
 #include "shop/OrdersPage.h"
 #include "shop/PlanCard.h"
 #include "shop/StorePage.h"
-#include "ui/KeyValueRow.h"
-#include "ui/ShopConfirmDialog.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/rows/KeyValueRow.h"
 
 namespace shop_test {
 namespace {

@@ -7,11 +7,11 @@
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
 #include "shop/ShopActions.h"
-#include "ui/DialogParts.h"
-#include "ui/ShopConfirmDialog.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/TextParts.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/text/TextLabel.h"
+#include "ui/text/TextParts.h"
 
 namespace shop_test {
 namespace {

@@ -8,8 +8,8 @@
 #include "shop/PlanCard.h"
 #include "shop/ShopActions.h"
 #include "shop/StorePage.h"
-#include "ui/EmptyCard.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/page/EmptyCard.h"
 
 namespace shop_test {
 namespace {

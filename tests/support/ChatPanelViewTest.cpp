@@ -3,10 +3,10 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/panel/ChatPanelView.h"
-#include "ui/TextLabel.h"
+#include "ui/text/TextLabel.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
+#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {

@@ -5,21 +5,21 @@
 #include "base/Theme.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
-#include "ui/ActivityEmpty.h"
+#include "support/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
 #include "support/NoticeReads.h"
 #include "support/NoticesPage.h"
-#include "ui/HoverButton.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/text/TextLabel.h"
 
-#include "ui/VirtualGrid.h"
 #include "harness/PaintCounter.h"
+#include "ui/lists/VirtualGrid.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
+#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {

@@ -1,31 +1,31 @@
 #include "SupportFixture.h"
 
 #include "base/L.h"
+#include "harness/PaintCounter.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "support/NewTicketDialog.h"
 #include "support/TicketBubble.h"
 #include "support/TicketChat.h"
-#include "ui/FieldBox.h"
-#include "ui/IconCircleButton.h"
-#include "ui/VirtualGrid.h"
-#include "harness/PaintCounter.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/lists/VirtualGrid.h"
 
+#include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/TextEditorBox.h"
+#include "ui/text/SelectableParagraph.h"
+#include "ui/text/TextLabel.h"
 #include <QScrollArea>
 #include <QScrollBar>
-#include "ui/Segmented.h"
-#include "ui/SelectableParagraph.h"
-#include "ui/StyledButton.h"
-#include "ui/TextEditorBox.h"
-#include "ui/TextLabel.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {

@@ -5,18 +5,18 @@
 #include "support/TicketCard.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
-#include "ui/EmptyCard.h"
-#include "ui/HoverButton.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/text/TextLabel.h"
 
-#include "ui/VirtualGrid.h"
 #include "harness/PaintCounter.h"
+#include "ui/lists/VirtualGrid.h"
 
-#include <gtest/gtest.h>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {

@@ -1,8 +1,8 @@
 #include "WalletFixture.h"
 
-#include "ui/DialogParts.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DialogParts.h"
 #include "wallet/BalancePage.h"
 #include "wallet/DepositDialog.h"
 

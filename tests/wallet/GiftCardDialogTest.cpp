@@ -1,8 +1,8 @@
 #include "WalletFixture.h"
 
 #include "base/Format.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
 #include "wallet/GiftCardDialog.h"
 
 namespace wallet_test {

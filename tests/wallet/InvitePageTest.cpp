@@ -1,20 +1,20 @@
 #include "WalletFixture.h"
 
 #include "base/Format.h"
-#include "ui/DialogParts.h"
-#include "ui/FieldBox.h"
-#include "ui/LookSelect.h"
-#include "ui/StyledButton.h"
-#include "ui/VirtualGrid.h"
 #include "harness/PaintCounter.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/lists/VirtualGrid.h"
+#include "ui/rows/LookSelect.h"
 #include "wallet/InvitePage.h"
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QMenu>
 #include <QGuiApplication>
+#include <QMenu>
 
 namespace wallet_test {
 namespace {

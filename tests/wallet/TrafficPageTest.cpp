@@ -2,8 +2,8 @@
 
 #include "base/L.h"
 
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/text/TextLabel.h"
 #include "wallet/TrafficPage.h"
 
 #include <QDateTime>

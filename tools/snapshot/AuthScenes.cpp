@@ -7,7 +7,7 @@
 
 #include "account/AccountFeature.h"
 #include "account/AuthView.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/StyledButton.h"
 
 #include <QApplication>
 

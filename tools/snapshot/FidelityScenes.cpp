@@ -12,9 +12,9 @@
 #include "shell/RootView.h"
 #include "shell/Sidebar.h"
 #include "shell/UpdateDialog.h"
-#include "ui/ButtonStyles.h"
-#include "ui/FittedText.h"
-#include "ui/StyledButton.h"
+#include "ui/controls/ButtonStyles.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/text/FittedText.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

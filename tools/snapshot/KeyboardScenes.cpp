@@ -12,13 +12,13 @@
 #include "shell/ConnectionCard.h"
 #include "shell/NodeGrid.h"
 #include "shell/RootView.h"
-#include "ui/IconCircleButton.h"
-#include "ui/KeyValueRow.h"
-#include "ui/LookSelect.h"
-#include "ui/Segmented.h"
-#include "ui/StyledButton.h"
-#include "ui/TextLabel.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/rows/KeyValueRow.h"
+#include "ui/rows/LookSelect.h"
+#include "ui/text/TextLabel.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -16,8 +16,8 @@
 #include "network/RuleEditDialog.h"
 #include "network/RulesPage.h"
 #include "network/SettingsPage.h"
-#include "ui/FieldBox.h"
-#include "ui/WindowsSwitch.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/WindowsSwitch.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "model/Tasks.h"
 #include "shell/AppDelegate.h"
 #include "shell/UpdateDialog.h"
-#include "ui/ShopConfirmDialog.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "shop/ShopActions.h"
 #include "shop/ShopFeature.h"
 #include "shop/StorePage.h"
-#include "ui/FieldBox.h"
+#include "ui/controls/FieldBox.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
 #include "support/panel/ChatPanelView.h"
-#include "ui/FieldBox.h"
-#include "ui/StyledButton.h"
-#include "ui/TextEditorBox.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/TextEditorBox.h"
 
 #include <QVBoxLayout>
 

@@ -6,7 +6,7 @@
 
 #include "account/AccountFeature.h"
 #include "model/AppModel.h"
-#include "ui/FieldBox.h"
+#include "ui/controls/FieldBox.h"
 #include "wallet/DepositDialog.h"
 #include "wallet/GiftCardDialog.h"
 #include "wallet/TransferDialog.h"

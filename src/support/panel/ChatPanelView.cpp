@@ -1,7 +1,7 @@
 #include "support/panel/ChatPanelView.h"
 
 #include "base/Theme.h"
-#include "ui/TextLabel.h"
+#include "ui/text/TextLabel.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>

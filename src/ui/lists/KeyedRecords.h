@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/OffMain.h"
+#include "ui/lists/VirtualGrid.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The records of a VirtualGrid, by key: the list shown now, and for a new
+// list what the grid must redo. Records compare with ==. A key that comes
+// more than once (a core that repeats a record) is told apart by its
+// occurrence, so every record still gets a cell.
+template <class Record>
+class KeyedRecords {
+ public:
+  using KeyOf = std::function<QString(const Record&)>;
+  // Records without an identity of their own are known by their place.
+  using KeyAt = std::function<QString(const Record&, qsizetype index)>;
+
+  explicit KeyedRecords(KeyOf keyOf)
+      : keyOf_([keyOf = std::move(keyOf)](const Record& record, qsizetype) {
+          return keyOf(record);
+        }) {}
+  explicit KeyedRecords(KeyAt keyAt) : keyOf_(std::move(keyAt)) {}
+
+  // Takes the new list; the keys in order and those whose record is new or changed.
+  VirtualGrid::Records replace(QList<Record> records) {
+    QList<QString> keys;
+    keys.reserve(records.size());
+    // Read through const: the list is shared with the page's own copy.
+    for (qsizetype i = 0; i < records.size(); ++i) keys.append(keyOf_(std::as_const(records)[i], i));
+    VirtualGrid::Records out = keys == keys_ ? replaceInPlace(records) : replaceAll(records, std::move(keys));
+    // The list that goes may be the last holder of thousands of records.
+    releaseOffMain(std::exchange(records_, std::move(records)));
+    return out;
+  }
+
+  const QList<Record>& records() const { return records_; }
+  qsizetype size() const { return records_.size(); }
+  const Record& at(qsizetype index) const { return records_[index]; }
+  // The index of the record with the key, if it is there.
+  std::optional<qsizetype> indexOf(const QString& key) const {
+    const auto found = index_.constFind(key);
+    if (found == index_.cend()) return std::nullopt;
+    return found.value();
+  }
+
+ private:
+  // The usual reload: the same keys in the same order, some records changed.
+  // The keys and their index stay as they are; nothing is hashed again.
+  VirtualGrid::Records replaceInPlace(const QList<Record>& records) const {
+    VirtualGrid::Records out{keys_, index_, {}};
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      if (!(records_[i] == records[i])) out.changed.insert(keys_[i]);
+    }
+    return out;
+  }
+
+  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<QString> keys) {
+    VirtualGrid::Records out;
+    QHash<QString, qsizetype> index;
+    index.reserve(records.size());
+    QHash<QString, int> repeats;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      QString& key = keys[i];
+      if (index.contains(key)) {
+        int& seen = repeats[key];
+        seen = std::max(seen, 1);
+        QString repeated;
+        do {
+          repeated = key + QLatin1Char('\x1f') + QString::number(++seen);
+        } while (index.contains(repeated));
+        key = std::move(repeated);
+      }
+      const auto before = index_.constFind(key);
+      if (before == index_.cend() || !(std::as_const(records_)[before.value()] == records[i]))
+        out.changed.insert(key);
+      index.insert(key, i);
+    }
+    releaseOffMain(std::exchange(index_, std::move(index)));
+    releaseOffMain(std::exchange(keys_, std::move(keys)));
+    out.keys = keys_;
+    out.index = index_;
+    return out;
+  }
+
+  KeyAt keyOf_;
+  QList<Record> records_;
+  QList<QString> keys_;
+  QHash<QString, qsizetype> index_;
+};

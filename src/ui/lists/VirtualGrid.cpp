@@ -1,0 +1,764 @@
+#include "ui/lists/VirtualGrid.h"
+
+#include "base/Theme.h"
+#include "ui/layout/LayoutMath.h"
+#include "ui/paint/FocusRing.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Passes of fill, measure and lay out: each pass measures only the cells that
+// came into sight in the one before, so few are ever needed.
+constexpr int kPasses = 6;
+const char* const kTabStop = "virtualGridTabStop";
+
+// The window's own Tab walk must not land in a cell: the cells' widgets are
+// reused in any order, so the grid leads Tab through them itself. Their stops
+// keep click focus only, and are marked so that the grid knows them.
+void keepOutOfTabChain(QWidget* cell) {
+  const auto demote = [](QWidget* widget) {
+    const Qt::FocusPolicy policy = widget->focusPolicy();
+    if (!(policy & Qt::TabFocus)) return;
+    widget->setProperty(kTabStop, true);
+    widget->setFocusPolicy((policy & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+  };
+  demote(cell);
+  for (QWidget* child : cell->findChildren<QWidget*>()) demote(child);
+}
+
+}  // namespace
+
+// The focus ring of the current cell, inside the cell's edge as the node
+// grid draws it: it takes no clicks, and paints only while the keyboard is in
+// use (a switch to the pointer repaints the grid, and with it the mark).
+class VirtualGrid::Mark : public QWidget {
+ public:
+  Mark(double radius, VirtualGrid* grid) : QWidget(grid), grid_(grid), radius_(radius) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!FocusRing::shows(grid_)) return;
+    QPainter p(this);
+    FocusRing::draw(p, rect(), radius_);
+  }
+
+ private:
+  const VirtualGrid* grid_;
+  double radius_;
+};
+
+VirtualGrid::VirtualGrid(Shape shape, Cells cells, QWidget* parent)
+    : QWidget(parent), shape_(shape), cells_(std::move(cells)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFocusPolicy(Qt::NoFocus);
+  mark_ = new Mark(shape_.cornerRadius, this);
+  setFixedHeight(0);
+  // A click into a cell's button makes that cell the current one.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now != this && isAncestorOf(now)) {
+      for (const Slot& slot : std::as_const(slots_)) {
+        if (slot.index >= 0 && slot.widget->isAncestorOf(now)) setCurrentIndex(slot.index);
+      }
+    }
+    placeMark();
+  });
+}
+
+VirtualGrid::~VirtualGrid() = default;
+
+// --- Records ---------------------------------------------------------------------------------
+
+void VirtualGrid::setRecords(Records records) {
+  const bool sameKeys = records.keys == keys_;
+  if (sameKeys && records.changed.isEmpty()) return;
+  const std::optional<Anchor> before = anchor();
+  if (sameKeys && updateChanged(records.changed)) {
+    relayOut(before);
+    return;
+  }
+  keys_ = std::move(records.keys);
+  const qsizetype n = keys_.size();
+  if (records.index.size() == n) {
+    indexOf_ = std::move(records.index);
+  } else {
+    indexOf_.clear();
+    indexOf_.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
+  }
+
+  classOf_.resize(n);
+  QHash<int, qsizetype> samples;
+  for (qsizetype i = 0; i < n; ++i) {
+    const HeightClass c = cells_.heightClass ? cells_.heightClass(i) : HeightClass{};
+    classOf_[i] = c;
+    if (!samples.contains(c.id)) samples.insert(c.id, i);
+  }
+  // A class whose sample is another record, or a changed one, is measured again.
+  for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+    const QString& key = keys_[it.value()];
+    const auto before = sampleKeys_.constFind(it.key());
+    if (before == sampleKeys_.cend() || before.value() != key || records.changed.contains(key))
+      classHeight_.remove(it.key());
+  }
+  classSample_ = std::move(samples);
+  sampleKeys_.clear();
+  for (auto it = classSample_.cbegin(); it != classSample_.cend(); ++it)
+    sampleKeys_.insert(it.key(), keys_[it.value()]);
+
+  for (const QString& key : std::as_const(records.changed)) measured_.remove(key);
+  for (auto it = measured_.begin(); it != measured_.end();) {
+    it = indexOf_.contains(it.key()) ? std::next(it) : measured_.erase(it);
+  }
+
+  for (Slot& slot : slots_) {
+    if (slot.index < 0) continue;
+    const qsizetype index = indexOf(slot.key);
+    if (index < 0) {
+      slotOf_.remove(slot.key);
+      slot = Slot{slot.widget};
+      continue;
+    }
+    slot.index = index;
+    if (records.changed.contains(slot.key)) slot.dirty = true;
+  }
+
+  // Tab reaches the grid; a click on a cell leaves the focus where it was.
+  setFocusPolicy(n > 0 ? Qt::TabFocus : Qt::NoFocus);
+  qsizetype current = -1;
+  if (n > 0 && !currentKey_.isEmpty()) {
+    current = indexOf(currentKey_);
+    if (current < 0) current = std::min(currentIndex_, n - 1);
+  }
+  setCurrentIndex(current);
+  relayOut(before);
+}
+
+// The same keys in the same order: only the changed records' cells are
+// measured and filled again, as long as each stays in its height class.
+bool VirtualGrid::updateChanged(const QSet<QString>& changed) {
+  QList<std::pair<qsizetype, HeightClass>> classes;
+  classes.reserve(changed.size());
+  for (const QString& key : changed) {
+    const qsizetype index = indexOf(key);
+    if (index < 0) return false;
+    const HeightClass c = cells_.heightClass ? cells_.heightClass(index) : HeightClass{};
+    if (!(c == classOf_[index])) return false;
+    classes.append({index, c});
+  }
+  for (const auto& [index, c] : std::as_const(classes)) {
+    if (classSample_.value(c.id, -1) == index) classHeight_.remove(c.id);
+    measured_.remove(keys_[index]);
+  }
+  for (Slot& slot : slots_) {
+    if (slot.index >= 0 && changed.contains(slot.key)) slot.dirty = true;
+  }
+  return true;
+}
+
+void VirtualGrid::relayOut(const std::optional<Anchor>& before) {
+  if (measuredWidth_ >= 0) {
+    measureClasses();
+    rebuildHeights();
+    layRows();
+    restore(before);
+  }
+  placeCells();
+}
+
+void VirtualGrid::refill() {
+  for (Slot& slot : slots_) {
+    if (slot.index >= 0) slot.dirty = true;
+  }
+  placeCells();
+}
+
+QList<QWidget*> VirtualGrid::shownCells() const {
+  QList<QWidget*> cells;
+  for (const qsizetype index : shownIndexes()) cells.append(cellAt(index));
+  return cells;
+}
+
+QList<qsizetype> VirtualGrid::shownIndexes() const {
+  QList<qsizetype> indexes;
+  for (const Slot& slot : slots_) {
+    if (slot.index >= 0) indexes.append(slot.index);
+  }
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
+
+QWidget* VirtualGrid::cellAt(qsizetype index) const {
+  if (index < 0 || index >= keys_.size()) return nullptr;
+  const int slot = slotOf_.value(keys_[index], -1);
+  return slot >= 0 ? slots_[slot].widget : nullptr;
+}
+
+// --- Geometry --------------------------------------------------------------------------------
+
+QSize VirtualGrid::sizeHint() const {
+  return {int(shape_.minCellWidth), height()};
+}
+
+QSize VirtualGrid::minimumSizeHint() const {
+  return {0, height()};
+}
+
+QRect VirtualGrid::cellRect(qsizetype index) const {
+  if (index < 0 || index >= keys_.size() || rowTop_.isEmpty()) return {};
+  const qsizetype row = index / columns_;
+  const double x = double(index % columns_) * (cellWidth_ + shape_.columnSpacing);
+  // Round the edges, not the widths, so that neighbours keep exact gaps.
+  const int left = int(std::lround(x));
+  const int right = int(std::lround(x + cellWidth_));
+  const int h = shape_.uniformRows ? rowHeight(row) : cellHeight_[index];
+  return {left, rowTop_[row], right - left, h};
+}
+
+QRect VirtualGrid::seenRect() const {
+  QRect seen = rect();
+  for (const QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+    seen &= QRect(mapFrom(above, QPoint(0, 0)), above->size());
+    if (above->isWindow()) break;
+  }
+  return seen;
+}
+
+void VirtualGrid::followWidth() {
+  if (width() == measuredWidth_) return;
+  measuredWidth_ = width();
+  const LayoutMath::Grid grid{shape_.minCellWidth, shape_.maxColumns, shape_.columnSpacing};
+  columns_ = LayoutMath::gridColumns(grid, measuredWidth_);
+  const double cell =
+      std::max(0.0, (measuredWidth_ - (columns_ - 1) * shape_.columnSpacing) / columns_);
+  if (std::lround(cell) != std::lround(cellWidth_)) {
+    measured_.clear();
+    classHeight_.clear();
+  }
+  cellWidth_ = cell;
+  measureClasses();
+  rebuildHeights();
+  layRows();
+}
+
+void VirtualGrid::measureClasses() {
+  if (cellWidth_ <= 0) return;
+  for (auto it = classSample_.cbegin(); it != classSample_.cend(); ++it) {
+    if (classHeight_.contains(it.key())) continue;
+    if (!measurer_) {
+      measurer_ = cells_.make();
+      measurer_->setParent(this);
+      measurer_->hide();
+      keepOutOfTabChain(measurer_);
+    }
+    cells_.fill(measurer_, it.value());
+    classHeight_.insert(it.key(), measure(measurer_));
+  }
+}
+
+int VirtualGrid::measure(QWidget* cell) const {
+  const int width = int(std::lround(cellWidth_));
+  // A cell just filled may have changed what an inner layout holds (a taller
+  // button); a hidden measurer's layouts wait for a show to take that in, and
+  // a cell in sight's wait for the next turn, so they are brought up to date first.
+  if (QLayout* layout = cell->layout()) layout->activate();
+  int h = cell->hasHeightForWidth() ? cell->heightForWidth(width) : -1;
+  if (h < 0) h = std::max(cell->sizeHint().height(), cell->minimumSizeHint().height());
+  return std::clamp(h, cell->minimumHeight(), cell->maximumHeight());
+}
+
+void VirtualGrid::rebuildHeights() {
+  const qsizetype n = keys_.size();
+  cellHeight_.resize(n);
+  for (qsizetype i = 0; i < n; ++i) {
+    const HeightClass c = classOf_[i];
+    const int estimate = classHeight_.value(c.id, 0);
+    cellHeight_[i] = c.exact ? estimate : measured_.value(keys_[i], estimate);
+  }
+}
+
+void VirtualGrid::layRows() {
+  const qsizetype n = keys_.size();
+  const qsizetype rows = (n + columns_ - 1) / columns_;
+  const int uniform =
+      shape_.uniformRows && n > 0 ? *std::max_element(cellHeight_.cbegin(), cellHeight_.cend()) : 0;
+  rowTop_.resize(rows + 1);
+  qint64 top = 0;
+  for (qsizetype row = 0; row < rows; ++row) {
+    rowTop_[row] = int(std::min<qint64>(top, QWIDGETSIZE_MAX));
+    int h = uniform;
+    if (!shape_.uniformRows) {
+      const qsizetype end = std::min(n, (row + 1) * columns_);
+      for (qsizetype i = row * columns_; i < end; ++i) h = std::max(h, cellHeight_[i]);
+    }
+    top += h + shape_.rowSpacing;
+  }
+  rowTop_[rows] = int(std::min<qint64>(top, QWIDGETSIZE_MAX));
+  const int total = int(std::min<qint64>(rows > 0 ? top - shape_.rowSpacing : 0, QWIDGETSIZE_MAX));
+  if (total != total_) {
+    total_ = total;
+    setFixedHeight(total_);
+  }
+  if (shape_.dividers) update();
+}
+
+int VirtualGrid::rowOf(int y) const {
+  const qsizetype rows = rowTop_.size() - 1;
+  if (rows <= 0) return 0;
+  const auto after = std::upper_bound(rowTop_.cbegin(), rowTop_.cbegin() + rows, y);
+  return int(std::clamp<qsizetype>(after - rowTop_.cbegin() - 1, 0, rows - 1));
+}
+
+int VirtualGrid::rowHeight(qsizetype row) const {
+  return rowTop_[row + 1] - rowTop_[row] - shape_.rowSpacing;
+}
+
+// --- Scrolling -------------------------------------------------------------------------------
+
+void VirtualGrid::watchScrollArea() {
+  for (const QPointer<QObject>& above : std::as_const(ancestors_)) {
+    if (above) above->removeEventFilter(this);
+  }
+  ancestors_.clear();
+  QScrollArea* area = nullptr;
+  for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+    above->installEventFilter(this);
+    ancestors_.append(above);
+    area = qobject_cast<QScrollArea*>(above->parentWidget());
+    if (area || above->isWindow()) break;
+  }
+  if (area == area_) return;
+  if (bar_) disconnect(bar_, nullptr, this, nullptr);
+  area_ = area;
+  bar_ = area ? area->verticalScrollBar() : nullptr;
+  if (!bar_) return;
+  QScrollBar* bar = bar_;
+  connect(bar, &QScrollBar::valueChanged, this, [this] { placeCells(); });
+  connect(bar, &QScrollBar::actionTriggered, this, [this] { pendingScroll_ = 0; });
+  // A correction that the old range could not take yet.
+  connect(bar, &QScrollBar::rangeChanged, this, [this] {
+    if (pendingScroll_ != 0) scrollBy(0);
+  });
+}
+
+std::optional<VirtualGrid::Anchor> VirtualGrid::anchor() const {
+  if (!area_ || keys_.isEmpty() || rowTop_.size() < 2) return std::nullopt;
+  const QRect seen = seenRect();
+  if (seen.isEmpty() || seen.top() <= 0) return std::nullopt;
+  const int row = rowOf(seen.top());
+  const qsizetype index = qsizetype(row) * columns_;
+  if (index >= keys_.size()) return std::nullopt;
+  return Anchor{keys_[index], rowTop_[row] - seen.top()};
+}
+
+void VirtualGrid::restore(const std::optional<Anchor>& anchor) {
+  if (!anchor) return;
+  const qsizetype index = indexOf(anchor->key);
+  if (index < 0) return;
+  const int top = rowTop_[index / columns_];
+  scrollBy(top - anchor->offset - seenRect().top());
+}
+
+void VirtualGrid::scrollBy(int delta) {
+  QScrollBar* bar = bar_;
+  if (!bar) return;
+  // The user's hand on the slider wins.
+  if (bar->isSliderDown()) {
+    pendingScroll_ = 0;
+    return;
+  }
+  const int wanted = bar->value() + delta + pendingScroll_;
+  bar->setValue(wanted);
+  pendingScroll_ = wanted - bar->value();
+}
+
+void VirtualGrid::scrollToIndex(qsizetype index) {
+  if (!area_ || !area_->widget() || index < 0 || index >= keys_.size()) return;
+  for (int round = 0; round < 2; ++round) {
+    const QRect cell = cellRect(index);
+    const QPoint centre = mapTo(area_->widget(), cell.center());
+    area_->ensureVisible(centre.x(), centre.y(), 0, cell.height() / 2 + 1);
+    // Coming into sight measures the cell; its height may differ from the estimate.
+    placeCells();
+  }
+}
+
+// --- Placing ---------------------------------------------------------------------------------
+
+void VirtualGrid::placeCells() {
+  // Until the grid has a width, no height is known and nothing is in sight.
+  if (!isVisible() || width() <= 0 || !cells_.make || !cells_.fill) return;
+  if (placing_) {
+    again_ = true;
+    return;
+  }
+  QScopedValueRollback<bool> placing(placing_, true);
+  if (width() != measuredWidth_) {
+    // A new width lays every row out again; the record at the top stays there.
+    const std::optional<Anchor> before = anchor();
+    followWidth();
+    restore(before);
+  }
+  const qsizetype n = keys_.size();
+  for (int pass = 0; pass < kPasses; ++pass) {
+    again_ = false;
+    const QRect seen = seenRect();
+    qsizetype first = 0, last = -1;
+    if (!seen.isEmpty() && n > 0) {
+      const qsizetype rows = rowTop_.size() - 1;
+      const qsizetype firstRow = std::max(0, rowOf(seen.top()) - 1);
+      const qsizetype lastRow = std::min<qsizetype>(rows - 1, rowOf(seen.bottom()) + 1);
+      first = firstRow * columns_;
+      last = std::min(n - 1, (lastRow + 1) * columns_ - 1);
+    }
+    const std::optional<Anchor> before = anchor();
+    if (bindRange(first, last)) {
+      layRows();
+      restore(before);
+      again_ = true;
+    }
+    if (!again_) break;
+  }
+  for (Slot& slot : slots_) {
+    if (slot.index < 0) {
+      if (!slot.widget->isHidden()) slot.widget->hide();
+      continue;
+    }
+    const QRect r = cellRect(slot.index);
+    if (slot.widget->geometry() != r) slot.widget->setGeometry(r);
+    if (slot.widget->isHidden()) slot.widget->show();
+  }
+  placeMark();
+}
+
+bool VirtualGrid::bindRange(qsizetype first, qsizetype last) {
+  const qsizetype pinned = pinnedIndex();
+  for (Slot& slot : slots_) {
+    if (slot.index < 0 || (slot.index >= first && slot.index <= last) || slot.index == pinned)
+      continue;
+    slotOf_.remove(slot.key);
+    slot = Slot{slot.widget};
+  }
+  bool resized = false;
+  for (qsizetype i = first; i <= last; ++i) {
+    const QString& key = keys_[i];
+    int s = slotOf_.value(key, -1);
+    if (s < 0) {
+      s = takeSlot();
+      slots_[s].index = i;
+      slots_[s].key = key;
+      slots_[s].dirty = true;
+      slotOf_.insert(key, s);
+    }
+    if (slots_[s].dirty) fillSlot(slots_[s]);
+    if (classOf_[i].exact || measured_.contains(key)) continue;
+    const int h = measure(slots_[s].widget);
+    measured_.insert(key, h);
+    if (h != cellHeight_[i]) {
+      cellHeight_[i] = h;
+      resized = true;
+    }
+  }
+  return resized;
+}
+
+int VirtualGrid::takeSlot() {
+  for (int s = 0; s < slots_.size(); ++s) {
+    if (slots_[s].index < 0) return s;
+  }
+  QWidget* cell = cells_.make();
+  cell->setParent(this);
+  cell->hide();
+  keepOutOfTabChain(cell);
+  slots_.append(Slot{cell});
+  mark_->raise();
+  return int(slots_.size() - 1);
+}
+
+void VirtualGrid::fillSlot(Slot& slot) {
+  cells_.fill(slot.widget, slot.index);
+  keepOutOfTabChain(slot.widget);
+  slot.dirty = false;
+}
+
+// The cell that holds the focus keeps its widget while it is out of sight.
+qsizetype VirtualGrid::pinnedIndex() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) return -1;
+  for (const Slot& slot : slots_) {
+    if (slot.index >= 0 && (slot.widget == focus || slot.widget->isAncestorOf(focus)))
+      return slot.index;
+  }
+  return -1;
+}
+
+// --- Current cell and keyboard ---------------------------------------------------------------
+
+void VirtualGrid::setCurrentIndex(qsizetype index) {
+  if (index < -1 || index >= keys_.size()) return;
+  const QString key = index >= 0 ? keys_[index] : QString();
+  const bool moved = index != currentIndex_;
+  currentIndex_ = index;
+  currentKey_ = key;
+  placeMark();
+  if (moved) emit currentChanged(index);
+}
+
+void VirtualGrid::placeMark() {
+  QWidget* cell = hasFocus() ? cellAt(currentIndex_) : nullptr;
+  if (!cell) {
+    mark_->hide();
+    return;
+  }
+  mark_->setGeometry(cell->geometry());
+  mark_->raise();
+  mark_->show();
+  mark_->update();
+}
+
+void VirtualGrid::moveCurrent(qsizetype index) {
+  if (keys_.isEmpty()) return;
+  index = std::clamp<qsizetype>(index, 0, keys_.size() - 1);
+  setCurrentIndex(index);
+  // Scrolling places the cells and the mark with them.
+  scrollToIndex(index);
+}
+
+void VirtualGrid::activateCurrent() {
+  if (currentIndex_ >= 0 && cells_.activate) cells_.activate(currentIndex_);
+}
+
+void VirtualGrid::keyPressEvent(QKeyEvent* event) {
+  const qsizetype n = keys_.size();
+  if (n == 0 ||
+      event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const qsizetype at = currentIndex_ < 0 ? 0 : currentIndex_;
+  qsizetype to = at;
+  const int page = std::max(1, seenRect().height());
+  switch (event->key()) {
+    case Qt::Key_Up:
+      to = at - columns_;
+      break;
+    case Qt::Key_Down:
+      to = at + columns_;
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (columns_ < 2) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      to = at + (event->key() == Qt::Key_Left ? -1 : 1);
+      break;
+    case Qt::Key_Home:
+      to = 0;
+      break;
+    case Qt::Key_End:
+      to = n - 1;
+      break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const int y = cellRect(at).top() + (event->key() == Qt::Key_PageUp ? -page : page);
+      to = qsizetype(rowOf(std::max(0, y))) * columns_ + at % columns_;
+      break;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      // A button of a cell takes these keys itself.
+      if (!hasFocus()) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      activateCurrent();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  if (currentIndex_ < 0) to = 0;
+  // From a button of a cell, the arrows bring the keyboard back to the grid.
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  moveCurrent(to);
+}
+
+void VirtualGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (currentIndex_ < 0 && !keys_.isEmpty()) {
+    const QRect seen = seenRect();
+    setCurrentIndex(seen.isEmpty() ? 0
+                                   : std::min<qsizetype>(qsizetype(rowOf(seen.top())) * columns_,
+                                                         keys_.size() - 1));
+  }
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+    scrollToIndex(currentIndex_);
+  placeMark();
+}
+
+void VirtualGrid::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  placeMark();
+}
+
+void VirtualGrid::contextMenuEvent(QContextMenuEvent* event) {
+  QWidget* cell = event->reason() == QContextMenuEvent::Keyboard && !forwarding_
+                      ? cellAt(currentIndex_)
+                      : nullptr;
+  if (!cell) {
+    event->ignore();
+    return;
+  }
+  // The cell's own menu, opened over its middle.
+  scrollToIndex(currentIndex_);
+  const QPoint middle = cell->rect().center();
+  QContextMenuEvent forwarded(QContextMenuEvent::Keyboard, middle, cell->mapToGlobal(middle));
+  QScopedValueRollback<bool> forwarding(forwarding_, true);
+  QCoreApplication::sendEvent(cell, &forwarded);
+}
+
+QList<QWidget*> VirtualGrid::tabStops(QWidget* cell) const {
+  QList<QWidget*> stops;
+  if (!cell) return stops;
+  const auto usable = [cell](QWidget* widget) {
+    return widget->property(kTabStop).toBool() && widget->focusPolicy() != Qt::NoFocus &&
+           widget->isEnabled() && (widget == cell || widget->isVisibleTo(cell));
+  };
+  if (usable(cell)) stops.append(cell);
+  for (QWidget* child : cell->findChildren<QWidget*>()) {
+    if (usable(child)) stops.append(child);
+  }
+  return stops;
+}
+
+bool VirtualGrid::focusCellStop(qsizetype index, bool first) {
+  if (index < 0 || index >= keys_.size()) return false;
+  scrollToIndex(index);
+  const QList<QWidget*> stops = tabStops(cellAt(index));
+  if (stops.isEmpty()) return false;
+  setCurrentIndex(index);
+  (first ? stops.first() : stops.last())
+      ->setFocus(first ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+// The next widget of the window's Tab chain outside the grid.
+bool VirtualGrid::leave(bool next) {
+  for (QWidget* widget = next ? nextInFocusChain() : previousInFocusChain();
+       widget && widget != this;
+       widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+    if (isAncestorOf(widget) || widget->window() != window()) continue;
+    if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
+      continue;
+    widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return false;
+}
+
+bool VirtualGrid::focusNextPrevChild(bool next) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !(focus == this || isAncestorOf(focus))) return QWidget::focusNextPrevChild(next);
+  if (focus == this) {
+    if (next && focusCellStop(currentIndex_, true)) return true;
+    return leave(next) || QWidget::focusNextPrevChild(next);
+  }
+  qsizetype index = -1;
+  QWidget* cell = nullptr;
+  for (const Slot& slot : std::as_const(slots_)) {
+    if (slot.index >= 0 && (slot.widget == focus || slot.widget->isAncestorOf(focus))) {
+      index = slot.index;
+      cell = slot.widget;
+    }
+  }
+  if (!cell) return leave(next) || QWidget::focusNextPrevChild(next);
+  const QList<QWidget*> stops = tabStops(cell);
+  qsizetype at = stops.indexOf(focus);
+  for (qsizetype k = 0; at < 0 && k < stops.size(); ++k) {
+    if (stops[k]->isAncestorOf(focus)) at = k;
+  }
+  if (next) {
+    if (at >= 0 && at + 1 < stops.size()) {
+      stops[at + 1]->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (focusCellStop(index + 1, true)) return true;
+    return leave(true) || QWidget::focusNextPrevChild(true);
+  }
+  if (at > 0) {
+    stops[at - 1]->setFocus(Qt::BacktabFocusReason);
+    return true;
+  }
+  if (focusCellStop(index - 1, false)) return true;
+  // Before the first stop of the cells comes the grid itself.
+  setCurrentIndex(index);
+  setFocus(Qt::BacktabFocusReason);
+  return true;
+}
+
+// --- Events ----------------------------------------------------------------------------------
+
+bool VirtualGrid::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) watchScrollArea();
+  return QWidget::event(event);
+}
+
+bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
+  // Only compared, never used: the widget may be on its way out.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Resize || type == QEvent::Move) && watched->isWidgetType()) {
+    for (const QPointer<QObject>& above : std::as_const(ancestors_)) {
+      if (above.data() == watched) {
+        placeCells();
+        break;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void VirtualGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeCells();
+}
+
+void VirtualGrid::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  placeCells();
+}
+
+void VirtualGrid::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchScrollArea();
+  placeCells();
+}
+
+void VirtualGrid::paintEvent(QPaintEvent* event) {
+  if (!shape_.dividers || shape_.rowSpacing <= 0 || rowTop_.size() < 3) return;
+  QPainter p(this);
+  const QRect exposed = event->rect();
+  const int first = rowOf(exposed.top());
+  const int last = std::min<int>(rowOf(exposed.bottom()) + 1, int(rowTop_.size()) - 2);
+  for (int row = std::max(1, first); row <= last; ++row) {
+    p.fillRect(QRect(0, rowTop_[row] - shape_.rowSpacing, width(), shape_.rowSpacing),
+               Theme::border());
+  }
+}

@@ -1,0 +1,114 @@
+#include "ui/UiTestSupport.h"
+
+#include "base/L.h"
+#include "base/Theme.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/ThemedLineEdit.h"
+#include "ui/page/PageScaffold.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LookTextField, EyeRevealsAndMasksThePasswordKeepingTheText) {
+  L::apply(QStringLiteral("zh"));
+  LookTextField f(QStringLiteral("密码"), QString(), true);
+  f.lineEdit()->setText(QStringLiteral("s3cret"));
+  ASSERT_NE(f.revealButton(), nullptr);
+  EXPECT_TRUE(f.masked());
+  EXPECT_EQ(f.revealSymbol(), QStringLiteral("eye"));
+  EXPECT_EQ(f.revealButton()->toolTip(), QStringLiteral("显示密码"));
+  f.revealButton()->click();
+  EXPECT_FALSE(f.masked());
+  EXPECT_EQ(f.revealSymbol(), QStringLiteral("eye.slash"));
+  EXPECT_EQ(f.revealButton()->toolTip(), QStringLiteral("隐藏密码"));
+  EXPECT_EQ(f.text(), QStringLiteral("s3cret"));
+  f.revealButton()->click();
+  EXPECT_TRUE(f.masked());
+  EXPECT_EQ(f.text(), QStringLiteral("s3cret"));
+}
+
+TEST(LookTextField, HelpTextFollowsTheLanguage) {
+  L::apply(QStringLiteral("en"));
+  LookTextField f(QString(), QString(), true);
+  EXPECT_EQ(f.revealButton()->toolTip(), QStringLiteral("Show password"));
+  L::apply(QStringLiteral("zh"));
+}
+
+TEST(LookTextField, PlainFieldHasNoEyeAndIsNeverMasked) {
+  LookTextField f(QStringLiteral("邮箱"), QStringLiteral("a@b.c"), false);
+  EXPECT_EQ(f.revealButton(), nullptr);
+  f.setRevealed(false);
+  EXPECT_FALSE(f.masked());
+  EXPECT_EQ(f.height(), 42);
+  EXPECT_EQ(f.lineEdit()->placeholderText(), QStringLiteral("邮箱"));
+}
+
+TEST(BoxField, SecureFieldIsAlwaysMasked) {
+  BoxField f(QString(), QStringLiteral("x"), true);
+  EXPECT_TRUE(f.masked());
+  EXPECT_EQ(f.findChildren<QAbstractButton*>().size(), 0);
+  BoxField open(QString(), QStringLiteral("x"), false);
+  EXPECT_FALSE(open.masked());
+}
+
+TEST(FieldBox, TypingReportsTheText) {
+  PlainField f(QStringLiteral("优惠码"), QString());
+  QString seen;
+  QObject::connect(&f, &FieldBox::textChanged, [&](const QString& t) { seen = t; });
+  f.lineEdit()->insert(QStringLiteral("SAVE10"));
+  EXPECT_EQ(seen, QStringLiteral("SAVE10"));
+}
+
+// A field on a page follows the dark appearance: its box is dark and the typed
+// text light on it. A style sheet on an ancestor would put the field under the
+// style-sheet style, which paints the platform's white base and ignores the
+// colours the field sets for itself.
+TEST(PageFields, PaintDarkBehindLightTextInADarkPage) {
+  struct DarkOnce {
+    DarkOnce() { Theme::setDark(true); }
+    ~DarkOnce() { Theme::setDark(false); }
+  } dark;
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* plain = new PlainField(QString(), QStringLiteral("WWWW"));
+  auto* themed = new ThemedLineEdit(QStringLiteral("WWWW"));
+  themed->setFixedHeight(32);
+  column->addWidget(plain);
+  column->addWidget(themed);
+  // The page's own background, as every page paints it.
+  class Backdrop : public QWidget {
+   protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::bg()); }
+  } page;
+  auto* fill = new QVBoxLayout(&page);
+  fill->addWidget(new PageScaffold(std::nullopt, nullptr, content));
+  page.resize(400, 300);
+  page.setAttribute(Qt::WA_DontShowOnScreen);
+  page.show();
+  QCoreApplication::processEvents();
+
+  auto* plainEdit = plain->findChild<QLineEdit*>();
+  ASSERT_NE(plainEdit, nullptr);
+  for (QLineEdit* edit : {plainEdit, static_cast<QLineEdit*>(themed)}) {
+    SCOPED_TRACE(edit == themed ? "ThemedLineEdit" : "PlainField");
+    const QImage shot = page.grab().toImage();
+    const QRect box(edit->mapTo(&page, QPoint(0, 0)), edit->size());
+    // Right of the text: the field's own background.
+    const QColor behind = shot.pixelColor(box.right() - 4, box.center().y());
+    EXPECT_LT(behind.lightnessF(), 0.3) << behind.name().toStdString();
+    // Over the text: some glyph pixel stands out light against it.
+    double lightest = 0;
+    const QRect text = edit->fontMetrics().boundingRect(edit->text()).translated(box.left(), 0);
+    for (int x = box.left(); x < box.left() + text.width() + 8; ++x)
+      lightest = std::max<double>(lightest, shot.pixelColor(x, box.center().y()).lightnessF());
+    EXPECT_GT(lightest, 0.6);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// The virtualised card grid: widgets only for the cells in sight, a reload
+// that changes nothing does nothing, the view and the current cell stay with
+// their records, measured heights replace estimates without moving the view,
+// and the keyboard reaches every cell.
+#include "ui/UiTestSupport.h"
+
+#include "ui/controls/ThinScrollBar.h"
+#include "ui/lists/KeyedRecords.h"
+#include "ui/lists/VirtualGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Record {
+  QString key;
+  int height = 40;  // what the cell measures
+  QString text;
+  bool operator==(const Record&) const = default;
+};
+
+// A cell as tall as its record says, with two buttons, counting its fills and paints.
+class Cell : public QWidget {
+ public:
+  Cell() {
+    auto* row = new QVBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    first = new QPushButton(QStringLiteral("first"), this);
+    second = new QPushButton(QStringLiteral("second"), this);
+    row->addWidget(first);
+    row->addWidget(second);
+  }
+  void present(const Record& r) {
+    record = r;
+    ++fills;
+    updateGeometry();
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int) const override { return record.height; }
+  QSize sizeHint() const override { return {100, record.height}; }
+
+  Record record;
+  int fills = 0;
+  int paints = 0;
+  QPushButton* first;
+  QPushButton* second;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+QList<Record> records(int n, int height = 40, const QString& prefix = QStringLiteral("r")) {
+  QList<Record> out;
+  for (int i = 0; i < n; ++i) out.append({prefix + QString::number(i), height, QString()});
+  return out;
+}
+
+// A page: 100 points of header, then the grid, in a scroll area 400 × 300,
+// with a button after the grid.
+class VirtualGridTest : public ::testing::Test {
+ protected:
+  void build(VirtualGrid::Shape shape,
+             std::function<VirtualGrid::HeightClass(qsizetype)> classes = {}) {
+    // The pages' own scroll area.
+    area.reset(ThinScrollBar::verticalArea(nullptr));
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header = new QPushButton(QStringLiteral("header"));
+    header->setFixedHeight(100);
+    column->addWidget(header);
+    VirtualGrid::Cells cells;
+    cells.make = [] { return new Cell; };
+    cells.fill = [this](QWidget* cell, qsizetype index) {
+      static_cast<Cell*>(cell)->present(shown.at(index));
+    };
+    cells.heightClass = std::move(classes);
+    cells.activate = [this](qsizetype index) { activated.append(index); };
+    grid = new VirtualGrid(shape, std::move(cells));
+    column->addWidget(grid);
+    after = new QPushButton(QStringLiteral("after"));
+    column->addWidget(after);
+    column->addStretch(1);
+    area->setWidget(content);
+    area->resize(400 + area->verticalScrollBar()->sizeHint().width(), 300);
+    area->show();
+    settle();
+  }
+
+  void set(QList<Record> list) {
+    grid->setRecords(shown.replace(std::move(list)));
+    settle();
+  }
+
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  // Every cell widget the grid made, in use or not.
+  QList<Cell*> made() const {
+    QList<Cell*> out;
+    for (QWidget* w : grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (auto* cell = dynamic_cast<Cell*>(w)) out.append(cell);
+    }
+    return out;
+  }
+  int fills() const {
+    int n = 0;
+    for (Cell* c : made()) n += c->fills;
+    return n;
+  }
+  int paints() const {
+    int n = 0;
+    for (Cell* c : made()) n += c->paints;
+    return n;
+  }
+  // Where a record's cell lies in the viewport.
+  int topInView(qsizetype index) const {
+    return grid->mapTo(area->viewport(), grid->cellRect(index).topLeft()).y();
+  }
+  void scrollTo(int value) {
+    area->verticalScrollBar()->setValue(value);
+    settle();
+  }
+  void key(QWidget* to, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, modifiers);
+    QApplication::sendEvent(to, &press);
+    settle();
+  }
+
+  KeyedRecords<Record> shown{[](const Record& r) { return r.key; }};
+  std::unique_ptr<QScrollArea> area;
+  QPushButton* header = nullptr;
+  QPushButton* after = nullptr;
+  VirtualGrid* grid = nullptr;
+  QList<qsizetype> activated;
+};
+
+VirtualGrid::Shape list(int spacing = 10) {
+  VirtualGrid::Shape shape;
+  shape.rowSpacing = spacing;
+  return shape;
+}
+
+TEST_F(VirtualGridTest, TenThousandRecordsMakeWidgetsOnlyForTheCellsInSight) {
+  build(list());
+  set(records(10000));
+  EXPECT_EQ(grid->height(), 10000 * 40 + 9999 * 10);
+  // 300 high, 100 of it header: 4 cells in sight, one row more below.
+  EXPECT_LE(made().size(), 8);
+  EXPECT_EQ(grid->shownIndexes(), (QList<qsizetype>{0, 1, 2, 3, 4}));
+
+  scrollTo(5000 * 50 + 100);  // record 5000 at the top of the view
+  EXPECT_EQ(grid->shownIndexes().first(), 4999) << "one row above the view";
+  EXPECT_LE(made().size(), 9) << "widgets are reused, not made anew";
+  EXPECT_EQ(topInView(5000), 0);
+  EXPECT_EQ(grid->cellAt(5000)->geometry(), grid->cellRect(5000));
+}
+
+TEST_F(VirtualGridTest, AReloadKeepsWidgetsWithTheirRecordsAndRedrawsOnlyWhatChanged) {
+  build(list());
+  set(records(1000));
+  QWidget* second = grid->cellAt(1);
+  const int fillsBefore = fills();
+  const int paintsBefore = paints();
+  set(records(1000));
+  EXPECT_EQ(fills(), fillsBefore) << "nothing changed: nothing filled";
+  EXPECT_EQ(paints(), paintsBefore) << "nothing changed: nothing painted";
+
+  QList<Record> edited = records(1000);
+  edited[1].text = QStringLiteral("new");
+  set(edited);
+  EXPECT_EQ(fills(), fillsBefore + 1);
+  EXPECT_EQ(grid->cellAt(1), second);
+  EXPECT_EQ(static_cast<Cell*>(grid->cellAt(1))->record.text, u"new"_s);
+
+  // Two records come in front: the widget of record "r1" moves with it.
+  QList<Record> grown = records(2, 40, QStringLiteral("new"));
+  grown += edited;
+  set(grown);
+  EXPECT_EQ(grid->cellAt(3), second);
+}
+
+TEST_F(VirtualGridTest, TheViewAndTheCurrentCellStayWithTheirRecordsWhenRecordsComeOrGoAbove) {
+  build(list());
+  set(records(1000));
+  scrollTo(500 * 50 + 100 + 20);  // record 500 20 points above the top of the view
+  grid->setCurrentIndex(510);
+  const int top = topInView(500);
+
+  QList<Record> grown = records(30, 40, QStringLiteral("new"));
+  grown += records(1000);
+  set(grown);
+  EXPECT_EQ(topInView(530), top) << "the record at the top of the view stays put";
+  EXPECT_EQ(grid->currentIndex(), 540);
+
+  QList<Record> shrunk = records(1000).mid(100);
+  set(shrunk);
+  EXPECT_EQ(topInView(400), top);
+  EXPECT_EQ(grid->currentIndex(), 410);
+
+  // The current record goes: the cell at its place is current.
+  shrunk.removeAt(410);
+  set(shrunk);
+  EXPECT_EQ(grid->currentIndex(), 410);
+  EXPECT_EQ(grid->keys()[410], u"r511"_s);
+}
+
+TEST_F(VirtualGridTest, MeasuredHeightsReplaceEstimatesWithoutMovingWhatIsInSight) {
+  // One inexact class: its sample, record 0, gives every record an estimate
+  // of 40; the odd ones measure 100.
+  build(list(), [](qsizetype) { return VirtualGrid::HeightClass{0, false}; });
+  QList<Record> list = records(2000);
+  for (qsizetype i = 1; i < list.size(); i += 2) list[i].height = 100;
+  set(list);
+  EXPECT_EQ(grid->cellRect(1).height(), 100) << "measured once in sight";
+  EXPECT_EQ(grid->cellRect(1001).height(), 40) << "an estimate out of sight";
+
+  scrollTo(1000 * 50 + 100);  // by the estimates, record 1000 at the top
+  const qsizetype top = grid->shownIndexes().at(1);
+  const int offset = topInView(top);
+  // Scrolling up measures the records above: what is in sight does not move.
+  for (int step = 0; step < 5; ++step) {
+    scrollTo(area->verticalScrollBar()->value() - 20);
+    EXPECT_EQ(topInView(top), offset + 20 * (step + 1));
+  }
+  for (qsizetype index : grid->shownIndexes()) {
+    EXPECT_EQ(grid->cellRect(index).height(), index % 2 ? 100 : 40) << index;
+  }
+}
+
+TEST_F(VirtualGridTest, ExactClassesMeasureOneCellPerClassAndUniformRowsTakeTheTallest) {
+  VirtualGrid::Shape shape;
+  shape.minCellWidth = 150;
+  shape.maxColumns = 2;
+  shape.columnSpacing = 14;
+  shape.rowSpacing = 14;
+  shape.uniformRows = true;
+  QList<Record> list = records(100, 60);
+  list[7].height = 90;
+  // The cells of a class are equally tall: the sample of class 1 is record 7.
+  build(shape, [&list](qsizetype i) {
+    return VirtualGrid::HeightClass{list[i].height == 90 ? 1 : 0, true};
+  });
+  set(list);
+  EXPECT_EQ(grid->columns(), 2);
+  EXPECT_EQ(grid->cellRect(0), QRect(0, 0, 193, 90));
+  EXPECT_EQ(grid->cellRect(1), QRect(207, 0, 193, 90));
+  EXPECT_EQ(grid->cellRect(2).top(), 104);
+  EXPECT_EQ(grid->height(), 50 * 90 + 49 * 14);
+}
+
+TEST_F(VirtualGridTest, ArrowsPagesAndEndsMoveTheCurrentCellIntoSightAndReturnRunsIt) {
+  build(list());
+  set(records(1000));
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  EXPECT_EQ(grid->currentIndex(), 0);
+  key(grid, Qt::Key_Down);
+  key(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->currentIndex(), 2);
+  key(grid, Qt::Key_End);
+  EXPECT_EQ(grid->currentIndex(), 999);
+  ASSERT_NE(grid->cellAt(999), nullptr);
+  EXPECT_GE(topInView(999), 0);
+  EXPECT_LE(topInView(999) + 40, area->viewport()->height());
+  key(grid, Qt::Key_PageUp);
+  EXPECT_LT(grid->currentIndex(), 999);
+  EXPECT_GT(grid->currentIndex(), 990);
+  key(grid, Qt::Key_Home);
+  EXPECT_EQ(grid->currentIndex(), 0);
+  key(grid, Qt::Key_Return);
+  key(grid, Qt::Key_Space);
+  EXPECT_EQ(activated, (QList<qsizetype>{0, 0}));
+}
+
+TEST_F(VirtualGridTest, TabWalksTheButtonsOfTheCellsInOrderAndLeavesAfterTheLast) {
+  build(list());
+  set(records(3));
+  header->setFocus(Qt::TabFocusReason);
+  key(header, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), grid) << "the grid is one stop of the window's chain";
+  QStringList walked;
+  for (int i = 0; i < 6; ++i) {
+    key(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(button, nullptr);
+    walked << static_cast<Cell*>(button->parentWidget())->record.key + QLatin1Char('.') +
+                  button->text();
+  }
+  EXPECT_EQ(walked, (QStringList{u"r0.first"_s, u"r0.second"_s, u"r1.first"_s, u"r1.second"_s,
+                                 u"r2.first"_s, u"r2.second"_s}));
+  EXPECT_EQ(grid->currentIndex(), 2);
+  key(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  key(after, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  key(grid, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), header);
+}
+
+TEST_F(VirtualGridTest, TabOntoALongListShowsItsCurrentCellNotTheMiddleOfTheList) {
+  build(list());
+  set(records(1000));
+  header->setFocus(Qt::TabFocusReason);
+  key(header, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  ASSERT_EQ(grid->currentIndex(), 0);
+  EXPECT_GE(topInView(0), 0);
+  EXPECT_LT(topInView(0), area->viewport()->height()) << "the view went elsewhere";
+}
+
+TEST_F(VirtualGridTest, TabIntoCellsOutOfSightScrollsThemInAndTheFocusedCellKeepsItsWidget) {
+  build(list());
+  set(records(1000));
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  for (int i = 0; i < 20; ++i) key(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(grid->currentIndex(), 9);
+  QWidget* focused = QApplication::focusWidget();
+  EXPECT_GE(topInView(9), 0) << "scrolled into sight";
+  // Scrolled away by hand, the cell with the focus keeps its widget and record.
+  scrollTo(area->verticalScrollBar()->maximum());
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+  EXPECT_EQ(grid->cellAt(9), focused->parentWidget());
+}
+
+// An edit that keeps every key in its place takes the quick path; whatever
+// it changes about a cell's height still shows.
+TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
+  struct Case {
+    const char* name;
+    std::function<VirtualGrid::HeightClass(const Record&)> classOf;  // empty: one exact class
+    qsizetype edited;
+    qsizetype checked;  // a cell whose height shows the edit
+  };
+  const QList<Case> cases = {
+      {"the sample of an exact class", {}, 0, 5},
+      {"an inexact cell in sight", [](const Record&) { return VirtualGrid::HeightClass{0, false}; }, 3, 3},
+      {"a cell that changes class",
+       [](const Record& r) { return VirtualGrid::HeightClass{r.height == 90 ? 1 : 0, true}; }, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown = KeyedRecords<Record>([](const Record& r) { return r.key; });
+    if (c.classOf) {
+      build(list(), [this, classOf = c.classOf](qsizetype i) { return classOf(shown.at(i)); });
+    } else {
+      build(list());
+    }
+    QList<Record> list = records(1000);
+    set(list);
+    ASSERT_EQ(grid->cellRect(c.checked).height(), 40);
+    list[c.edited].height = 90;
+    set(list);
+    EXPECT_EQ(grid->cellRect(c.checked).height(), 90);
+    EXPECT_EQ(grid->cellRect(c.checked + 1).top(), grid->cellRect(c.checked).bottom() + 1 + 10);
+  }
+}
+
+// A card whose lower row holds a part as tall as its record says, inside a
+// row layout of its own (as a card's button row is).
+class NestedCell : public QWidget {
+ public:
+  NestedCell() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    part = new QWidget;
+    row->addWidget(part);
+    column->addLayout(row);
+  }
+  void present(const Record& r) { part->setFixedHeight(r.height); }
+  QWidget* part;
+};
+
+TEST_F(VirtualGridTest, AFilledCellIsMeasuredWithWhatItsInnerLayoutsHoldNow) {
+  // Two exact classes measured on one hidden cell, one after the other: the
+  // second must not get the first one's height.
+  QList<Record> list = records(20, 20);
+  list[3].height = 60;
+  area = std::make_unique<QScrollArea>();
+  area->setWidgetResizable(true);
+  VirtualGrid::Cells cells;
+  cells.make = [] { return new NestedCell; };
+  cells.fill = [&list](QWidget* cell, qsizetype index) { static_cast<NestedCell*>(cell)->present(list.at(index)); };
+  cells.heightClass = [&list](qsizetype index) { return VirtualGrid::HeightClass{list.at(index).height == 60 ? 1 : 0, true}; };
+  grid = new VirtualGrid(VirtualGrid::Shape{}, std::move(cells));
+  area->setWidget(grid);
+  area->resize(400, 300);
+  area->show();
+  settle();
+  grid->setRecords(shown.replace(list));
+  settle();
+  EXPECT_EQ(grid->cellRect(0).height(), 20);
+  EXPECT_EQ(grid->cellRect(3).height(), 60);
+}
+
+TEST(KeyedRecords, TheGivenListStaysSharedWithThePagesCopy) {
+  // A page keeps its answer and hands the same list over; reading it must
+  // not copy thousands of records.
+  KeyedRecords<Record> keyed([](const Record& r) { return r.key; });
+  const QList<Record> first = records(100);
+  keyed.replace(first);
+  EXPECT_TRUE(keyed.records().isSharedWith(first));
+  QList<Record> second = records(100);
+  second[4].text = u"edited"_s;
+  const VirtualGrid::Records out = keyed.replace(second);
+  EXPECT_TRUE(keyed.records().isSharedWith(second));
+  EXPECT_EQ(out.changed, QSet<QString>{u"r4"_s});
+}
+
+TEST(KeyedRecords, ChangesAreTheNewAndEditedRecordsAndRepeatedKeysStayApart) {
+  KeyedRecords<Record> keyed([](const Record& r) { return r.key; });
+  VirtualGrid::Records first = keyed.replace({{u"a"_s}, {u"b"_s}, {u"a"_s}, {u"a"_s}});
+  EXPECT_EQ(first.keys.size(), 4);
+  EXPECT_EQ(QSet<QString>(first.keys.cbegin(), first.keys.cend()).size(), 4);
+  EXPECT_EQ(first.changed.size(), 4);
+
+  VirtualGrid::Records second = keyed.replace({{u"b"_s}, {u"a"_s, 40, u"edited"_s}, {u"c"_s}});
+  EXPECT_EQ(second.keys, (QList<QString>{u"b"_s, u"a"_s, u"c"_s}));
+  EXPECT_EQ(second.changed, (QSet<QString>{u"a"_s, u"c"_s}));
+  EXPECT_EQ(keyed.indexOf(u"c"_s), 2);
+  EXPECT_FALSE(keyed.indexOf(u"d"_s));
+}
+
+}  // namespace

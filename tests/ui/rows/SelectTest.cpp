@@ -1,0 +1,146 @@
+#include "ui/UiTestSupport.h"
+
+#include "ui/controls/ClosureMenuItem.h"
+#include "ui/controls/ThemedMenu.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/rows/LookSelect.h"
+
+#include "base/Theme.h"
+
+#include <QImage>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <memory>
+
+namespace {
+
+QList<QAction*> entries(QMenu* menu) { return menu->actions(); }
+
+double distance(const QColor& a, const QColor& b) {
+  return std::hypot(a.redF() - b.redF(), a.greenF() - b.greenF(), a.blueF() - b.blueF());
+}
+
+// How many pixels of an area are of the danger colour's kind: clearly red,
+// which the text colour and its anti-aliased edges never are.
+int reddish(const QImage& shot, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.redF() - std::max(c.greenF(), c.blueF()) > 0.12) ++count;
+    }
+  return count;
+}
+
+// A menu follows the appearance (a dark surface on a dark window), and a
+// destructive entry ("删除") is written in the danger colour, the others in
+// the text colour.
+TEST(ThemedMenu, FollowsTheAppearanceAndWritesADestructiveEntryInTheDangerColour) {
+  struct Restore {
+    ~Restore() { Theme::setDark(false); }
+  } restore;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::setDark(dark);
+    ThemedMenu menu;
+    QAction* edit = menu.addAction(QStringLiteral("编辑编辑编辑"));
+    QAction* removal = menu.addAction(QStringLiteral("删除删除删除"));
+    ThemedMenu::markDestructive(removal);
+    EXPECT_FALSE(ThemedMenu::destructive(edit));
+    EXPECT_TRUE(ThemedMenu::destructive(removal));
+    emit menu.aboutToShow();
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    const QImage shot = menu.grab().toImage();
+    const QRect editRow = menu.actionGeometry(edit);
+    const QRect removalRow = menu.actionGeometry(removal);
+    const QColor background = shot.pixelColor(editRow.right() - 2, editRow.center().y());
+    EXPECT_LT(distance(background, Theme::surface()), 0.1) << background.name().toStdString();
+    EXPECT_GT(reddish(shot, removalRow), 10);
+    EXPECT_EQ(reddish(shot, editRow), 0);
+  }
+}
+
+TEST(LookSelect, ShowsTheFirstTitleWhoseValueIsTheSelection) {
+  LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}, {QStringLiteral("b"), QStringLiteral("Two")},
+                {QStringLiteral("b"), QStringLiteral("Two again")}},
+               QStringLiteral("b"), {});
+  EXPECT_EQ(s.shownTitle(), QStringLiteral("Two"));
+  EXPECT_EQ(s.height(), 42);
+  s.setSelection(QStringLiteral("zz"));
+  EXPECT_EQ(s.shownTitle(), QString());
+}
+
+TEST(LookSelect, MenuChecksEveryEqualValueAndSitsOnTheLastOfThem) {
+  LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}, {QStringLiteral("b"), QStringLiteral("Two")},
+                {QStringLiteral("b"), QStringLiteral("Two again")}},
+               QStringLiteral("b"), {});
+  QAction* at = nullptr;
+  std::unique_ptr<QMenu> menu(s.buildMenu(&at));
+  const QList<QAction*> items = entries(menu.get());
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_FALSE(items[0]->isChecked());
+  EXPECT_TRUE(items[1]->isChecked());
+  EXPECT_TRUE(items[2]->isChecked());
+  EXPECT_EQ(at, items[2]);
+}
+
+TEST(LookSelect, WithoutMatchNoEntryIsCheckedOrPositioned) {
+  LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}}, QStringLiteral("x"), {});
+  QAction* at = reinterpret_cast<QAction*>(1);
+  std::unique_ptr<QMenu> menu(s.buildMenu(&at));
+  EXPECT_EQ(at, nullptr);
+  EXPECT_FALSE(entries(menu.get())[0]->isChecked());
+  LookSelect empty({}, QStringLiteral("x"), {});
+  std::unique_ptr<QMenu> none(empty.buildMenu());
+  EXPECT_TRUE(entries(none.get()).isEmpty());
+}
+
+TEST(LookSelect, ChoosingAnEntryWritesItsValueAlsoTheSelectedOne) {
+  QStringList written;
+  LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}, {QStringLiteral("b"), QStringLiteral("Two")}},
+               QStringLiteral("a"), [&](const QString& v) { written << v; });
+  std::unique_ptr<QMenu> menu(s.buildMenu());
+  entries(menu.get())[1]->trigger();
+  EXPECT_EQ(s.selection(), QStringLiteral("b"));
+  EXPECT_EQ(s.shownTitle(), QStringLiteral("Two"));
+  std::unique_ptr<QMenu> again(s.buildMenu());
+  entries(again.get())[1]->trigger();
+  EXPECT_EQ(written, (QStringList{QStringLiteral("b"), QStringLiteral("b")}));
+}
+
+TEST(LookSelect, TitlesWithAmpersandShowOneAmpersand) {
+  LookSelect s({{QStringLiteral("a"), QStringLiteral("R&D")}}, QStringLiteral("a"), {});
+  std::unique_ptr<QMenu> menu(s.buildMenu());
+  EXPECT_EQ(entries(menu.get())[0]->text(), QStringLiteral("R&&D"));
+  EXPECT_EQ(ClosureMenuItem::menuText(QStringLiteral("a&&b")), QStringLiteral("a&&&&b"));
+}
+
+TEST(LookSelect, HoverFollowsThePointer) {
+  LookSelect s({}, QString(), {});
+  UiTest::enter(&s);
+  EXPECT_TRUE(s.hovered());
+  UiTest::leave(&s);
+  EXPECT_FALSE(s.hovered());
+}
+
+TEST(LookPickerRow, ChoosingTheSelectedEntryReportsNothing) {
+  QStringList changes;
+  LookPickerRow row(QStringLiteral("globe"), QStringLiteral("Language"), QStringLiteral("en"),
+                    {{QStringLiteral("zh"), QStringLiteral("中文")}, {QStringLiteral("en"), QStringLiteral("English")}},
+                    [&](const QString& v) { changes << v; });
+  std::unique_ptr<QMenu> menu(row.picker()->buildMenu());
+  entries(menu.get())[1]->trigger();
+  EXPECT_TRUE(changes.isEmpty());
+  entries(menu.get())[0]->trigger();
+  EXPECT_EQ(changes, QStringList{QStringLiteral("zh")});
+  // The row keeps no choice: the owner passes the new selection back.
+  EXPECT_EQ(row.picker()->selection(), QStringLiteral("en"));
+  row.setSelection(QStringLiteral("zh"));
+  EXPECT_EQ(row.picker()->shownTitle(), QStringLiteral("中文"));
+}
+
+}  // namespace
