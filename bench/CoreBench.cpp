@@ -8,8 +8,9 @@
 //   reply grows);
 //   the quit call over sockets whose backlog is full (aim: at most its 3 s).
 #include "BenchMain.h"
+#include "LoopAwait.h"
 #include "core/CoreClient.h"
-#include "core/LoopAwait.h"
+#include "core/WorkerAwait.h"
 #include "harness/StandInCore.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/CachedRead.h"
 #include "core/CoreBody.h"
 #include "core/CoreError.h"
-#include "core/LoopAwait.h"
+#include "core/WorkerAwait.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CoreClient.h"
-#include "core/LoopAwait.h"
+#include "core/WorkerAwait.h"
 
 #include <QCoroTask>
 

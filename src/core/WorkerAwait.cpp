@@ -1,4 +1,4 @@
-#include "core/LoopAwait.h"
+#include "core/WorkerAwait.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QEvent>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
 
@@ -11,49 +9,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-// Awaits a QFuture and always resumes the awaiting coroutine from the event
-// loop of its thread, also when the future has finished already.
-//
-// QCoro's own awaiter does not suspend on a finished future: when a worker
-// answers before the co_await is reached, the rest of the task runs inside
-// the call that started it (a click), before that call has even returned, and
-// a "busy" flag set for the request is already cleared for the second click.
-// A watcher posts its finished signal through the event queue whatever the
-// state of the future, so every continuation starts from the loop.
-template <class T>
-class LoopAwait {
- public:
-  explicit LoopAwait(QFuture<T> future) : future_(std::move(future)) {}
-
-  bool await_ready() const noexcept { return false; }
-
-  void await_suspend(std::coroutine_handle<> awaiting) {
-    auto* watcher = new QFutureWatcher<T>();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, awaiting] {
-      watcher->deleteLater();
-      awaiting.resume();
-    });
-    watcher->setFuture(future_);
-  }
-
-  T await_resume() {
-    if constexpr (std::is_void_v<T>) {
-      future_.waitForFinished();
-    } else {
-      return future_.takeResult();
-    }
-  }
-
- private:
-  QFuture<T> future_;
-};
-
-// co_await resumeFromLoop(future): the future's result, resumed from the loop.
-template <class T>
-LoopAwait<T> resumeFromLoop(QFuture<T> future) {
-  return LoopAwait<T>(std::move(future));
-}
 
 // The hand-back of work done on a worker to the thread that waits for it.
 namespace WorkerResume {
@@ -71,8 +26,10 @@ void post(QObject* receiver, std::coroutine_handle<> awaiting);
 }  // namespace WorkerResume
 
 // Runs work on a pool's worker and resumes the awaiting coroutine from the
-// event loop of its own thread with work's result (or its exception), like
-// LoopAwait, and also when the work is done before the loop turns again.
+// event loop of its own thread with work's result (or its exception), also
+// when the work is done before the loop turns again: the rest of the task
+// never runs inside the call that started it (a click) before that call has
+// returned, as it does after QCoro's awaiter of a finished QFuture.
 //
 // The core link polls all the time the program is open: each exchange hands
 // its answer back with exactly one posted event, and its thread wakes once

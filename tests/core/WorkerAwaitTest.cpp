@@ -1,13 +1,12 @@
 // The core link's continuations start from the event loop, never inside the
 // call that started the request, also when the answer is already there.
 #include "core/CoreClient.h"
-#include "core/LoopAwait.h"
+#include "core/WorkerAwait.h"
 #include "harness/StandInCore.h"
 #include "harness/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFuture>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -15,15 +14,6 @@
 #include <optional>
 
 namespace {
-
-QCoro::Task<> takeValue(QFuture<int> future, std::optional<int>* taken) {
-  *taken = co_await resumeFromLoop(std::move(future));
-}
-
-QCoro::Task<> takeNothing(QFuture<void> future, bool* resumed) {
-  co_await resumeFromLoop(std::move(future));
-  *resumed = true;
-}
 
 QCoro::Task<> askCore(const CoreClient* client, std::optional<Account>* answer) {
   *answer = co_await client->send<Account>(QStringLiteral("GET"), QStringLiteral("/v1/account"));
@@ -74,7 +64,7 @@ class MainThreadEvents : public QObject {
   int count_ = 0;
 };
 
-TEST(LoopAwait, WorkDoneOnAWorkerResumesOnlyFromTheWaitingThreadsLoop) {
+TEST(WorkerHandBack, WorkDoneOnAWorkerResumesOnlyFromTheWaitingThreadsLoop) {
   std::optional<WhereItRan> where;
   (void)runOnWorker(&where);
   waitForIdleWorkers();
@@ -85,7 +75,7 @@ TEST(LoopAwait, WorkDoneOnAWorkerResumesOnlyFromTheWaitingThreadsLoop) {
   EXPECT_EQ(where->continuation, QThread::currentThread());
 }
 
-TEST(LoopAwait, AnErrorOfWorkOnAWorkerReachesTheWaitingTask) {
+TEST(WorkerHandBack, AnErrorOfWorkOnAWorkerReachesTheWaitingTask) {
   std::optional<QString> caught;
   (void)failOnWorker(&caught);
   waitForIdleWorkers();
@@ -95,7 +85,7 @@ TEST(LoopAwait, AnErrorOfWorkOnAWorkerReachesTheWaitingTask) {
 
 // The link polls the core every second for as long as the program runs: an
 // answer wakes the waiting thread once, with nothing else to take in.
-TEST(LoopAwait, ACoreAnswerIsOneEventForTheWaitingThread) {
+TEST(WorkerHandBack, ACoreAnswerIsOneEventForTheWaitingThread) {
   StandInCore core;
   core.script(ScriptedReply::json(R"({"email":"u@example.com"})"));
   const CoreClient client(QStringLiteral("demo"), core.clientPaths());
@@ -109,21 +99,7 @@ TEST(LoopAwait, ACoreAnswerIsOneEventForTheWaitingThread) {
   EXPECT_EQ(events.count(), 1);
 }
 
-TEST(LoopAwait, AFinishedFutureResumesOnlyFromTheLoop) {
-  std::optional<int> taken;
-  (void)takeValue(QtFuture::makeReadyFuture(42), &taken);
-  EXPECT_FALSE(taken) << "the rest of the task ran inside the call that started it";
-  QCoreApplication::processEvents();
-  EXPECT_EQ(taken, 42);
-
-  bool resumed = false;
-  (void)takeNothing(QtFuture::makeReadyFuture(), &resumed);
-  EXPECT_FALSE(resumed);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(resumed);
-}
-
-TEST(LoopAwait, AnAnswerThatCameWhileTheLoopWasBusyWaitsForIt) {
+TEST(WorkerHandBack, AnAnswerThatCameWhileTheLoopWasBusyWaitsForIt) {
   StandInCore core;
   core.script(ScriptedReply::json(R"({"email":"u@example.com"})"));
   const CoreClient client(QStringLiteral("demo"), core.clientPaths());
