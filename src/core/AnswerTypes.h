@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/AccountModels.h"
-#include "core/ActivityModels.h"
-#include "core/AdvancedModels.h"
 #include "core/ControlModels.h"
+#include "core/EmptyAnswers.h"
+#include "core/NetworkModels.h"
 #include "core/ShopModels.h"
+#include "core/SupportModels.h"
+#include "core/UpdateModels.h"
 #include "core/WalletModels.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-// The start-up, control, node, traffic and log endpoints of CoreClient.
+// The start-up, control, node and traffic endpoints of CoreClient.
 #include "core/CoreClient.h"
 
 QCoro::Task<CoreStatus> CoreClient::connect(QString node, QString mode) const {
@@ -27,20 +27,6 @@ QCoro::Task<bool> CoreClient::selectNode(QString node) const {
                                        QVariantMap{{QString("node"), node}}));
 }
 
-QCoro::Task<KeepConnectedState> CoreClient::setKeepConnected(bool enabled) const {
-  return send<KeepConnectedState>(QString("POST"), QString("/v1/keep-connected"),
-                                  QVariantMap{{QString("enabled"), enabled}});
-}
-
-QCoro::Task<LanCheck> CoreClient::checkLanPort(qint64 port) const {
-  return send<LanCheck>(QString("GET"), QString("/v1/lan/check?port=") + QString::number(port));
-}
-
-QCoro::Task<> CoreClient::setVerbose(bool on) const {
-  return discard(send<std::optional<Ignored>>(QString("POST"), QString("/v1/logs/verbose"),
-                                              QVariantMap{{QString("on"), on}}));
-}
-
 QCoro::Task<std::optional<QByteArray>> CoreClient::logo() const {
   try {
     const CoreReply reply = co_await raw(QString("GET"), QString("/v1/logo"));
@@ -50,13 +36,6 @@ QCoro::Task<std::optional<QByteArray>> CoreClient::logo() const {
     // No logo is no failure: the default art stays.
     co_return std::nullopt;
   }
-}
-
-QCoro::Task<QString> CoreClient::exportLogs() const {
-  const CoreReply reply = co_await raw(QString("GET"), QString("/v1/logs/export"));
-  // An error answer is no log: copying it would report a failure as success.
-  if (reply.status != 200) throw errorFor(reply);
-  co_return QString::fromUtf8(reply.body);
 }
 
 QCoro::Task<Hello> CoreClient::hello() const {
@@ -95,19 +74,11 @@ QCoro::Task<> CoreClient::testLatency() const {
   return discard(send<std::optional<Ignored>>(QString("POST"), QString("/v1/latency")));
 }
 
-QCoro::Task<KeepConnectedState> CoreClient::keepConnected() const {
-  return send<KeepConnectedState>(QString("GET"), QString("/v1/keep-connected"));
-}
-
-QCoro::Task<LogList> CoreClient::logs() const {
-  return send<LogList>(QString("GET"), QString("/v1/logs"));
-}
-
-QCoro::Task<> CoreClient::clearLogs() const {
-  return discard(send<std::optional<Ignored>>(QString("POST"), QString("/v1/logs/clear")));
-}
-
 void CoreClient::quit() const {
+  quit(socketPaths(), kQuitTimeout);
+}
+
+void CoreClient::quit(const QStringList& paths, int timeoutSeconds) {
   // The answer is not read: the program ends whatever the core says.
-  (void)request(socketPaths(), QString("POST"), QString("/v1/quit"), std::nullopt, kQuitTimeout);
+  (void)request(paths, QString("POST"), QString("/v1/quit"), std::nullopt, timeoutSeconds);
 }

@@ -2,15 +2,9 @@
 
 #include "core/WireJson.h"
 
-#include <QHash>
-
 bool Conflicts::any() const {
   const auto filled = [](const auto& field) { return field && !field->isEmpty(); };
   return filled(vpn) || filled(tun) || filled(proxy);
-}
-
-QString LogLine::id() const {
-  return QString::number(at) + QLatin1Char('-') + QString::number(qHash(text));
 }
 
 namespace Wire {
@@ -88,35 +82,5 @@ void read(const Json& value, Conflicts& out) {
 void read(const Json& value, SelectResult& out) {
   optional(object(value), "switched", out.switched);
 }
-
-void read(const Json& value, KeepConnectedState& out) {
-  const Json& record = object(value);
-  optional(record, "supported", out.supported);
-  optional(record, "enabled", out.enabled);
-}
-
-void read(const Json& value, LanCheck& out) {
-  const Json& record = object(value);
-  optional(record, "ok", out.ok);
-  optional(record, "error", out.error);
-}
-
-void read(const Json& value, LogLine& out) {
-  const Json& record = object(value);
-  required(record, "level", out.level);
-  required(record, "text", out.text);
-  optional(record, "source", out.source);
-  required(record, "at", out.at);
-}
-
-void read(const Json& value, LogList& out) {
-  const Json& record = object(value);
-  optional(record, "lines", out.lines);
-  optional(record, "verbose", out.verbose);
-}
-
-// The empty answers read nothing and accept any JSON value.
-void read(const Json&, Ignored&) {}
-void read(const Json&, ShopOK&) {}
 
 }  // namespace Wire

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// Wire records of the core's control, node, traffic and log answers. Field
+// Wire records of the core's start-up, control, node and traffic answers. Field
 // names are the JSON keys; absent optional keys hold no value.
 
 // The start-up handshake.
@@ -88,37 +88,3 @@ struct Conflicts {
 struct SelectResult {
   std::optional<bool> switched;
 };
-
-struct KeepConnectedState {
-  std::optional<bool> supported;
-  std::optional<bool> enabled;
-};
-
-struct LanCheck {
-  std::optional<bool> ok;
-  std::optional<QString> error;
-};
-
-// One line of the core's log; level, text and at are required.
-struct LogLine {
-  qint64 level = 0;
-  QString text;
-  std::optional<QString> source;
-  qint64 at = 0;  // Unix milliseconds
-
-  // Decimal at, "-", decimal hash of text: equal for equal time and text.
-  QString id() const;
-};
-
-struct LogList {
-  std::optional<QList<LogLine>> lines;
-  std::optional<bool> verbose;
-};
-
-// The answer nobody reads: accepts any JSON value; asked for as optional so
-// that null is accepted too.
-struct Ignored {};
-
-// The answer of account, shop and wallet calls that carry nothing; accepts
-// any JSON value.
-struct ShopOK {};

@@ -84,7 +84,7 @@ class CoreClient final {
     return send<std::optional<T>>(QString("GET"), endpoint.storedPath());
   }
 
-  // --- Start-up, control, nodes, logs ----------------------------------------
+  // --- Start-up, control, nodes (ControlAPI.cpp) ----------------------------
   QCoro::Task<Hello> hello() const;
   QCoro::Task<Info> info() const;
   QCoro::Task<CoreStatus> status() const;
@@ -96,24 +96,19 @@ class CoreClient final {
   QCoro::Task<NodeList> updateNodes() const;
   // Starts a latency test of every node; NodeList.testing tells its progress.
   QCoro::Task<> testLatency() const;
-  QCoro::Task<KeepConnectedState> keepConnected() const;
-  QCoro::Task<LogList> logs() const;
-  QCoro::Task<> clearLogs() const;
   // Blocking, on the caller's thread, with kQuitTimeout: the termination
   // handler has no event loop left to resume a task. Throws CoreError.
   void quit() const;
+  // The same to these socket paths within timeoutSeconds, for a thread that
+  // holds no client (the backstop of a termination signal).
+  static void quit(const QStringList& paths, int timeoutSeconds);
   QCoro::Task<CoreStatus> connect(QString node, QString mode) const;  // tun always true
   QCoro::Task<NodeList> setPrefs(QString node, QString mode) const;
   QCoro::Task<bool> selectNode(QString node) const;  // switched, false when absent
-  QCoro::Task<KeepConnectedState> setKeepConnected(bool enabled) const;
-  QCoro::Task<LanCheck> checkLanPort(qint64 port) const;
-  QCoro::Task<> setVerbose(bool on) const;
   // The provider's logo bytes; never throws, nothing on any failure.
   QCoro::Task<std::optional<QByteArray>> logo() const;
-  // The log as text; a status other than 200 throws the typed call's error.
-  QCoro::Task<QString> exportLogs() const;
 
-  // --- Account -------------------------------------------------------------
+  // --- Account (AccountAPI.cpp) ---------------------------------------------
   QCoro::Task<> login(QString email, QString password) const;
   QCoro::Task<> sendEmailCode(QString email) const;
   QCoro::Task<> resetPassword(QString email, QString code, QString password) const;
@@ -128,28 +123,7 @@ class CoreClient final {
   QCoro::Task<GuestConfig> guestConfig() const;
   QCoro::Task<> resetSubscription() const;
 
-  // --- Activity and support ------------------------------------------------
-  QCoro::Task<std::optional<QList<ConnItem>>> connections() const;  // null: no list
-  static CachedRead<QList<Notice>> notices();
-  static CachedRead<QList<Ticket>> tickets();
-  QCoro::Task<> closeConnection(QString id) const;  // "" closes every connection
-  QCoro::Task<Ticket> ticket(qint64 id) const;
-  QCoro::Task<> createTicket(QString subject, qint64 level, QString message) const;
-  QCoro::Task<> replyTicket(qint64 id, QString message) const;
-  QCoro::Task<> closeTicket(qint64 id) const;
-
-  // --- Updates -------------------------------------------------------------
-  QCoro::Task<UpdateInfo> update(bool refresh) const;
-  QCoro::Task<UpdateInfo> updateDownload(bool again) const;
-  QCoro::Task<> installUpdate() const;
-
-  // --- Advanced settings and rules -------------------------------------------
-  QCoro::Task<AdvancedState> advanced() const;
-  // Writes the whole document back.
-  QCoro::Task<> saveAdvanced(AdvancedSettings settings) const;
-  QCoro::Task<RulesInfo> rules() const;
-
-  // --- Shop and orders -----------------------------------------------------
+  // --- Plans, coupons, orders, checkout (ShopAPI.cpp) -----------------------
   static CachedRead<QList<StorePlan>> plans();
   static CachedRead<QList<PayMethod>> payMethods();
   static CachedRead<QList<Order>> orders();
@@ -158,11 +132,11 @@ class CoreClient final {
   QCoro::Task<CheckoutResult> checkout(QString tradeNo, qint64 method) const;
   QCoro::Task<> cancelOrder(QString tradeNo) const;
   QCoro::Task<Coupon> checkCoupon(QString code, qint64 planID) const;
-  QCoro::Task<OrderResult> deposit(qint64 cents) const;
   QCoro::Task<OrderResult> placeOrder(qint64 planID, QString period,
                                       std::optional<QString> coupon) const;
 
-  // --- Wallet, invitations, gift cards -------------------------------------
+  // --- Balance, invitations, traffic log, gift cards (WalletAPI.cpp) --------
+  QCoro::Task<OrderResult> deposit(qint64 cents) const;
   static CachedRead<InviteInfo> invite();
   static CachedRead<QList<DayTraffic>> trafficLog();
   QCoro::Task<> createInviteCode() const;
@@ -171,10 +145,39 @@ class CoreClient final {
   QCoro::Task<GiftPreview> giftCheck(QString code) const;
   QCoro::Task<GiftResult> giftRedeem(QString code) const;
 
+  // --- Notices and tickets (SupportAPI.cpp) ---------------------------------
+  static CachedRead<QList<Notice>> notices();
+  static CachedRead<QList<Ticket>> tickets();
+  QCoro::Task<Ticket> ticket(qint64 id) const;
+  QCoro::Task<> createTicket(QString subject, qint64 level, QString message) const;
+  QCoro::Task<> replyTicket(qint64 id, QString message) const;
+  QCoro::Task<> closeTicket(qint64 id) const;
+
+  // --- Connections, logs, settings, rules, chains (NetworkAPI.cpp) ----------
+  QCoro::Task<std::optional<QList<ConnItem>>> connections() const;  // null: no list
+  QCoro::Task<> closeConnection(QString id) const;                  // "" closes every connection
+  QCoro::Task<LogList> logs() const;
+  QCoro::Task<> clearLogs() const;
+  QCoro::Task<> setVerbose(bool on) const;
+  // The log as text; a status other than 200 throws the typed call's error.
+  QCoro::Task<QString> exportLogs() const;
+  QCoro::Task<KeepConnectedState> keepConnected() const;
+  QCoro::Task<KeepConnectedState> setKeepConnected(bool enabled) const;
+  QCoro::Task<LanCheck> checkLanPort(qint64 port) const;
+  QCoro::Task<AdvancedState> advanced() const;
+  // Writes the whole document back.
+  QCoro::Task<> saveAdvanced(AdvancedSettings settings) const;
+  QCoro::Task<RulesInfo> rules() const;
+
+  // --- Updates (UpdateAPI.cpp) ----------------------------------------------
+  QCoro::Task<UpdateInfo> update(bool refresh) const;
+  QCoro::Task<UpdateInfo> updateDownload(bool again) const;
+  QCoro::Task<> installUpdate() const;
+
   // An order number for a query: letters, marks and numbers of any script
   // stay, everything else goes as %XX of its UTF-8 bytes.
   static QString encodeTradeNo(const QString& tradeNo);
-  // "/v1/orders/detail?trade_no=…" and "/v1/orders/status?trade_no=…".
+  // The paths of an order's detail and status, with its number as the query.
   static QString orderDetailPath(const QString& tradeNo);
   static QString orderStatusPath(const QString& tradeNo);
 

@@ -1,4 +1,4 @@
-// The shop, order, wallet, invitation and gift-card endpoints of CoreClient.
+// The plan, coupon, order, checkout and payment endpoints of CoreClient.
 #include "core/CoreClient.h"
 
 namespace {
@@ -84,11 +84,6 @@ QCoro::Task<Coupon> CoreClient::checkCoupon(QString code, qint64 planID) const {
                       QVariantMap{{QString("code"), code}, {QString("plan_id"), planID}});
 }
 
-QCoro::Task<OrderResult> CoreClient::deposit(qint64 cents) const {
-  return send<OrderResult>(QString("POST"), QString("/v1/shop/deposit"),
-                           QVariantMap{{QString("amount"), cents}});
-}
-
 QCoro::Task<OrderResult> CoreClient::placeOrder(qint64 planID, QString period,
                                                 std::optional<QString> coupon) const {
   // No coupon is the empty text, never null or absent.
@@ -96,27 +91,6 @@ QCoro::Task<OrderResult> CoreClient::placeOrder(qint64 planID, QString period,
                            QVariantMap{{QString("plan_id"), planID},
                                        {QString("period"), period},
                                        {QString("coupon"), coupon.value_or(QString())}});
-}
-
-QCoro::Task<> CoreClient::transfer(qint64 cents) const {
-  return discard(send<std::optional<ShopOK>>(QString("POST"), QString("/v1/invite/transfer"),
-                                             QVariantMap{{QString("amount"), cents}}));
-}
-
-QCoro::Task<> CoreClient::withdraw(QString method, QString account) const {
-  return discard(send<std::optional<ShopOK>>(
-      QString("POST"), QString("/v1/invite/withdraw"),
-      QVariantMap{{QString("method"), method}, {QString("account"), account}}));
-}
-
-QCoro::Task<GiftPreview> CoreClient::giftCheck(QString code) const {
-  return send<GiftPreview>(QString("POST"), QString("/v1/gift/check"),
-                           QVariantMap{{QString("code"), code}});
-}
-
-QCoro::Task<GiftResult> CoreClient::giftRedeem(QString code) const {
-  return send<GiftResult>(QString("POST"), QString("/v1/gift/redeem"),
-                          QVariantMap{{QString("code"), code}});
 }
 
 CachedRead<QList<StorePlan>> CoreClient::plans() {
@@ -129,16 +103,4 @@ CachedRead<QList<PayMethod>> CoreClient::payMethods() {
 
 CachedRead<QList<Order>> CoreClient::orders() {
   return CachedRead<QList<Order>>(QString("/v1/orders"));
-}
-
-CachedRead<InviteInfo> CoreClient::invite() {
-  return CachedRead<InviteInfo>(QString("/v1/invite"));
-}
-
-CachedRead<QList<DayTraffic>> CoreClient::trafficLog() {
-  return CachedRead<QList<DayTraffic>>(QString("/v1/traffic-log"));
-}
-
-QCoro::Task<> CoreClient::createInviteCode() const {
-  return discard(send<std::optional<ShopOK>>(QString("POST"), QString("/v1/invite/code")));
 }

@@ -40,7 +40,8 @@ void read(const Json& value, qint64& out);
 void read(const Json& value, double& out);
 void read(const Json& value, bool& out);
 
-// Records, one reader each, beside their records in the *Models.cpp files.
+// Records, one reader each, beside their records in the *Models.cpp files
+// (the empty answers' in EmptyAnswers.cpp).
 void read(const Json& value, Hello& out);
 void read(const Json& value, Info& out);
 void read(const Json& value, CoreStatus& out);
@@ -49,19 +50,17 @@ void read(const Json& value, NodeList& out);
 void read(const Json& value, Traffic& out);
 void read(const Json& value, Conflicts& out);
 void read(const Json& value, SelectResult& out);
+void read(const Json& value, Ignored& out);
+void read(const Json& value, ShopOK& out);
+void read(const Json& value, Done& out);
+void read(const Json& value, AdvancedOK& out);
+void read(const Json& value, Account& out);
+void read(const Json& value, GuestConfig& out);
+void read(const Json& value, ConnItem& out);
 void read(const Json& value, KeepConnectedState& out);
 void read(const Json& value, LanCheck& out);
 void read(const Json& value, LogLine& out);
 void read(const Json& value, LogList& out);
-void read(const Json& value, Ignored& out);
-void read(const Json& value, ShopOK& out);
-void read(const Json& value, Account& out);
-void read(const Json& value, GuestConfig& out);
-void read(const Json& value, ConnItem& out);
-void read(const Json& value, Notice& out);
-void read(const Json& value, TicketMessage& out);
-void read(const Json& value, Ticket& out);
-void read(const Json& value, Done& out);
 void read(const Json& value, CustomRule& out);
 void read(const Json& value, ExitProxy& out);
 void read(const Json& value, ChainRule& out);
@@ -69,8 +68,10 @@ void read(const Json& value, AdvancedSettings& out);
 void read(const Json& value, AdvancedState& out);
 void read(const Json& value, RuleLine& out);
 void read(const Json& value, RulesInfo& out);
+void read(const Json& value, Notice& out);
+void read(const Json& value, TicketMessage& out);
+void read(const Json& value, Ticket& out);
 void read(const Json& value, UpdateInfo& out);
-void read(const Json& value, AdvancedOK& out);
 void read(const Json& value, PlanPeriod& out);
 void read(const Json& value, StorePlan& out);
 void read(const Json& value, PayMethod& out);

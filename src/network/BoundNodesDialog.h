@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AdvancedModels.h"
+#include "core/NetworkModels.h"
 
 #include <QWidget>
 

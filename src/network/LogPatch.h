@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ControlModels.h"
+#include "core/NetworkModels.h"
 
 #include <QList>
 #include <QString>

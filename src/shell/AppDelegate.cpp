@@ -299,8 +299,7 @@ SignalBridge::Backstop AppDelegate::terminationBackstop() const {
   backstop.quit = [paths = model_->core.socketPaths()](SignalBridge::Milliseconds left) {
     const int seconds = std::clamp(int(left.count() / 1000), 1, CoreClient::kQuitTimeout);
     try {
-      CoreClient::request(paths, QStringLiteral("POST"), QStringLiteral("/v1/quit"), std::nullopt,
-                          seconds);
+      CoreClient::quit(paths, seconds);
     } catch (...) {
       // The core may be gone already; the process ends either way.
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AdvancedModels.h"
+#include "core/UpdateModels.h"
 #include "model/AppModel.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ActivityModels.h"
+#include "core/SupportModels.h"
 #include "ui/paint/Card.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ActivityModels.h"
+#include "core/SupportModels.h"
 #include "ui/controls/Chip.h"
 
 // The state of a ticket as a chip: "已关闭" in the secondary colour, else

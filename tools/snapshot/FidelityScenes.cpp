@@ -6,7 +6,7 @@
 #include "SceneSupport.h"
 
 #include "base/Theme.h"
-#include "core/AdvancedModels.h"
+#include "core/UpdateModels.h"
 #include "model/AppModel.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"

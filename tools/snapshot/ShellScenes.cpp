@@ -7,8 +7,8 @@
 #include "SceneSupport.h"
 #include "SceneWorld.h"
 
-#include "core/AdvancedModels.h"
 #include "core/CoreClient.h"
+#include "core/UpdateModels.h"
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"

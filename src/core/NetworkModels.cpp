@@ -1,8 +1,54 @@
-#include "core/AdvancedModels.h"
+#include "core/NetworkModels.h"
 
 #include "core/WireJson.h"
 
+#include <QHash>
+
+QString LogLine::id() const {
+  return QString::number(at) + QLatin1Char('-') + QString::number(qHash(text));
+}
+
 namespace Wire {
+
+void read(const Json& value, ConnItem& out) {
+  const Json& record = object(value);
+  required(record, "id", out.id);
+  optional(record, "host", out.host);
+  optional(record, "network", out.network);
+  optional(record, "protocol", out.protocol);
+  optional(record, "process", out.process);
+  optional(record, "route", out.route);
+  optional(record, "up", out.up);
+  optional(record, "down", out.down);
+  optional(record, "created_at", out.created_at);
+  optional(record, "live", out.live);
+}
+
+void read(const Json& value, KeepConnectedState& out) {
+  const Json& record = object(value);
+  optional(record, "supported", out.supported);
+  optional(record, "enabled", out.enabled);
+}
+
+void read(const Json& value, LanCheck& out) {
+  const Json& record = object(value);
+  optional(record, "ok", out.ok);
+  optional(record, "error", out.error);
+}
+
+void read(const Json& value, LogLine& out) {
+  const Json& record = object(value);
+  required(record, "level", out.level);
+  required(record, "text", out.text);
+  optional(record, "source", out.source);
+  required(record, "at", out.at);
+}
+
+void read(const Json& value, LogList& out) {
+  const Json& record = object(value);
+  optional(record, "lines", out.lines);
+  optional(record, "verbose", out.verbose);
+}
 
 namespace {
 
@@ -74,24 +120,6 @@ void read(const Json& value, RulesInfo& out) {
   optional(record, "default", out.default_);
   optional(record, "builtin", out.builtin);
 }
-
-void read(const Json& value, UpdateInfo& out) {
-  const Json& record = object(value);
-  optional(record, "current_name", out.current_name);
-  optional(record, "current_code", out.current_code);
-  optional(record, "available", out.available);
-  optional(record, "version_name", out.version_name);
-  optional(record, "version_code", out.version_code);
-  optional(record, "force", out.force);
-  optional(record, "note", out.note);
-  optional(record, "sha256_checked", out.sha256_checked);
-  optional(record, "state", out.state);
-  optional(record, "done", out.done);
-  optional(record, "total", out.total);
-  optional(record, "error", out.error);
-}
-
-void read(const Json&, AdvancedOK&) {}
 
 Json write(const CustomRule& rule) {
   return Json{{"id", write(rule.id)},

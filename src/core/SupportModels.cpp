@@ -1,4 +1,4 @@
-#include "core/ActivityModels.h"
+#include "core/SupportModels.h"
 
 #include "core/WireJson.h"
 
@@ -7,20 +7,6 @@ QString Notice::readKey() const {
 }
 
 namespace Wire {
-
-void read(const Json& value, ConnItem& out) {
-  const Json& record = object(value);
-  required(record, "id", out.id);
-  optional(record, "host", out.host);
-  optional(record, "network", out.network);
-  optional(record, "protocol", out.protocol);
-  optional(record, "process", out.process);
-  optional(record, "route", out.route);
-  optional(record, "up", out.up);
-  optional(record, "down", out.down);
-  optional(record, "created_at", out.created_at);
-  optional(record, "live", out.live);
-}
 
 void read(const Json& value, Notice& out) {
   const Json& record = object(value);
@@ -50,7 +36,5 @@ void read(const Json& value, Ticket& out) {
   optional(record, "messages", out.messages);
   optional(record, "preview", out.preview);
 }
-
-void read(const Json&, Done&) {}
 
 }  // namespace Wire

@@ -1,9 +1,12 @@
-// The live-connection and support endpoints of CoreClient.
+// The notice and ticket endpoints of CoreClient.
 #include "core/CoreClient.h"
 
-QCoro::Task<> CoreClient::closeConnection(QString id) const {
-  return discard(send<std::optional<Done>>(QString("POST"), QString("/v1/connections/close"),
-                                           QVariantMap{{QString("id"), id}}));
+CachedRead<QList<Notice>> CoreClient::notices() {
+  return CachedRead<QList<Notice>>(QString("/v1/notices"));
+}
+
+CachedRead<QList<Ticket>> CoreClient::tickets() {
+  return CachedRead<QList<Ticket>>(QString("/v1/tickets"));
 }
 
 QCoro::Task<Ticket> CoreClient::ticket(qint64 id) const {
@@ -27,16 +30,4 @@ QCoro::Task<> CoreClient::replyTicket(qint64 id, QString message) const {
 QCoro::Task<> CoreClient::closeTicket(qint64 id) const {
   return discard(send<std::optional<Done>>(QString("POST"), QString("/v1/tickets/close"),
                                            QVariantMap{{QString("id"), id}}));
-}
-
-QCoro::Task<std::optional<QList<ConnItem>>> CoreClient::connections() const {
-  return send<std::optional<QList<ConnItem>>>(QString("GET"), QString("/v1/connections"));
-}
-
-CachedRead<QList<Notice>> CoreClient::notices() {
-  return CachedRead<QList<Notice>>(QString("/v1/notices"));
-}
-
-CachedRead<QList<Ticket>> CoreClient::tickets() {
-  return CachedRead<QList<Ticket>>(QString("/v1/tickets"));
 }

@@ -7,9 +7,52 @@
 
 #include <optional>
 
-// The advanced-settings document (custom rules, exit chains, LAN sharing), the
-// read-only rule listing and the update state. The document is the one record
-// the client reads and writes back whole.
+// Wire records of the network pages: the live connections, the core's log,
+// the keep-connected and LAN-port settings, the advanced-settings document
+// (custom rules, exit chains, LAN sharing) and the read-only rule listing.
+// The document is the one record the client reads and writes back whole.
+
+// One connection of the running tunnel; id is required and is its identity.
+struct ConnItem {
+  QString id;
+  std::optional<QString> host;
+  std::optional<QString> network;
+  std::optional<QString> protocol;
+  std::optional<QString> process;
+  std::optional<QString> route;  // absent: direct
+  std::optional<qint64> up;
+  std::optional<qint64> down;
+  std::optional<qint64> created_at;  // Unix milliseconds
+  std::optional<bool> live;
+
+  bool operator==(const ConnItem&) const = default;
+};
+
+struct KeepConnectedState {
+  std::optional<bool> supported;
+  std::optional<bool> enabled;
+};
+
+struct LanCheck {
+  std::optional<bool> ok;
+  std::optional<QString> error;
+};
+
+// One line of the core's log; level, text and at are required.
+struct LogLine {
+  qint64 level = 0;
+  QString text;
+  std::optional<QString> source;
+  qint64 at = 0;  // Unix milliseconds
+
+  // Decimal at, "-", decimal hash of text: equal for equal time and text.
+  QString id() const;
+};
+
+struct LogList {
+  std::optional<QList<LogLine>> lines;
+  std::optional<bool> verbose;
+};
 
 // One custom routing rule. Strict: every key required.
 struct CustomRule {
@@ -88,23 +131,3 @@ struct RulesInfo {
   std::optional<QList<RuleLine>> default_;  // JSON key "default"
   std::optional<bool> builtin;
 };
-
-// Update state of the client.
-struct UpdateInfo {
-  std::optional<QString> current_name;
-  std::optional<qint64> current_code;
-  std::optional<bool> available;
-  std::optional<QString> version_name;
-  std::optional<qint64> version_code;
-  std::optional<bool> force;
-  std::optional<QString> note;
-  std::optional<bool> sha256_checked;
-  std::optional<QString> state;  // "downloading", "ready", "failed" or another value
-  std::optional<qint64> done;
-  std::optional<qint64> total;
-  std::optional<QString> error;
-};
-
-// The answer of the document write and of the install call: accepts any JSON
-// value, null included.
-struct AdvancedOK {};

@@ -5,23 +5,7 @@
 
 #include <optional>
 
-// Wire records of the live connections, notices and tickets.
-
-// One connection of the running tunnel; id is required and is its identity.
-struct ConnItem {
-  QString id;
-  std::optional<QString> host;
-  std::optional<QString> network;
-  std::optional<QString> protocol;
-  std::optional<QString> process;
-  std::optional<QString> route;  // absent: direct
-  std::optional<qint64> up;
-  std::optional<qint64> down;
-  std::optional<qint64> created_at;  // Unix milliseconds
-  std::optional<bool> live;
-
-  bool operator==(const ConnItem&) const = default;
-};
+// Wire records of the notices and tickets.
 
 // One notice of the provider; id is required.
 struct Notice {
@@ -60,6 +44,3 @@ struct Ticket {
   // The ticket list redraws only when an answer differs from what it shows.
   bool operator==(const Ticket&) const = default;
 };
-
-// The answer of the close and ticket-change calls: accepts any JSON value.
-struct Done {};

@@ -1,4 +1,4 @@
-// The update, advanced-settings and rule endpoints of CoreClient.
+// The update endpoints of CoreClient.
 #include "core/CoreClient.h"
 
 QCoro::Task<UpdateInfo> CoreClient::update(bool refresh) const {
@@ -13,17 +13,4 @@ QCoro::Task<UpdateInfo> CoreClient::updateDownload(bool again) const {
 
 QCoro::Task<> CoreClient::installUpdate() const {
   return discard(send<AdvancedOK>(QString("POST"), QString("/v1/update/install")));
-}
-
-QCoro::Task<AdvancedState> CoreClient::advanced() const {
-  return send<AdvancedState>(QString("GET"), QString("/v1/advanced"));
-}
-
-QCoro::Task<> CoreClient::saveAdvanced(AdvancedSettings settings) const {
-  return discard(
-      send<AdvancedOK>(QString("POST"), QString("/v1/advanced"), CoreBody(std::move(settings))));
-}
-
-QCoro::Task<RulesInfo> CoreClient::rules() const {
-  return send<RulesInfo>(QString("GET"), QString("/v1/rules"));
 }
