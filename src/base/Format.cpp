@@ -105,6 +105,11 @@ QString shortDate(qint64 seconds) {
                    thisYear ? QStringLiteral("MM/dd HH:mm") : QStringLiteral("yyyy/MM/dd"));
 }
 
+QString shortDate(const std::optional<qint64>& seconds) {
+  if (!seconds) return QString();
+  return shortDate(*seconds);
+}
+
 QString fixed(double value, int digits) {
   char buffer[512];
   const auto result =

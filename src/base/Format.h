@@ -20,6 +20,8 @@ QString time(qint64 milliseconds);
 // Short list date: empty below 1, "MM/dd HH:mm" within the current year, else
 // "yyyy/MM/dd". (The name "short" is taken by the language.)
 QString shortDate(qint64 seconds);
+// The same; the empty text when absent.
+QString shortDate(const std::optional<qint64>& seconds);
 
 // Number of GiB without unit: one decimal below 100 GiB, none from there up.
 QString gb(qint64 bytes);

@@ -1,6 +1,6 @@
 #include "network/ConnRow.h"
 
-#include "base/ActivityFormat.h"
+#include "base/ConnectionFormat.h"
 #include "base/L.h"
 #include "base/TextBounds.h"
 #include "base/Theme.h"
@@ -56,7 +56,7 @@ QString protocolLabel(const ConnItem& item) {
 
 QString meta(const ConnItem& item, double nowSeconds) {
   QStringList parts{item.process.value_or(QString()), protocolLabel(item),
-                    ActivityFormat::duration(item.created_at, nowSeconds)};
+                    ConnectionFormat::duration(item.created_at, nowSeconds)};
   parts.removeAll(QString());
   return parts.join(QStringLiteral(" · "));
 }
@@ -67,8 +67,8 @@ QString route(const ConnItem& item) {
 }
 
 QString traffic(const ConnItem& item) {
-  return QStringLiteral("↓ ") + ActivityFormat::bytes(item.down.value_or(0)) + QStringLiteral("   ↑ ") +
-         ActivityFormat::bytes(item.up.value_or(0));
+  return QStringLiteral("↓ ") + ConnectionFormat::bytes(item.down.value_or(0)) + QStringLiteral("   ↑ ") +
+         ConnectionFormat::bytes(item.up.value_or(0));
 }
 
 bool closable(const ConnItem& item) { return !item.id.isEmpty(); }

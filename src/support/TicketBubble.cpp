@@ -1,6 +1,6 @@
 #include "support/TicketBubble.h"
 
-#include "base/ActivityFormat.h"
+#include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/TicketText.h"
@@ -58,7 +58,7 @@ QWidget* TicketBubble::bubble() const {
 QString TicketBubble::labelText(const TicketMessage& message) {
   const QString who = TicketText::mine(message) ? L::translate(QStringLiteral("我"))
                                                 : L::translate(QStringLiteral("客服"));
-  return who + QStringLiteral(" · ") + ActivityFormat::shortDate(message.created_at);
+  return who + QStringLiteral(" · ") + Format::shortDate(message.created_at);
 }
 
 TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)

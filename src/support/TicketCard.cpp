@@ -1,6 +1,6 @@
 #include "support/TicketCard.h"
 
-#include "base/ActivityFormat.h"
+#include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/TicketStatusChip.h"
@@ -111,7 +111,7 @@ void TicketCard::setTicket(const Ticket& ticket, bool closing) {
   id_ = ticket.id;
   closed_ = TicketText::closed(ticket);
   chip_->setTicket(ticket);
-  time_->setText(ActivityFormat::shortDate(ticket.updated_at));
+  time_->setText(Format::shortDate(ticket.updated_at));
   subject_->setText(TicketText::subject(ticket.subject));
   const std::optional<QString> preview = TicketText::preview(ticket);
   previewShown_ = preview.has_value();

@@ -1,4 +1,3 @@
-#include "base/ActivityFormat.h"
 #include "base/Format.h"
 #include "base/L.h"
 
@@ -66,27 +65,8 @@ TEST_F(FormatDates, ShortDateDependsOnTheCurrentYear) {
   EXPECT_EQ(Format::shortDate(-5), QString());
   EXPECT_EQ(Format::shortDate(midYear), u("06/15 12:30"));
   EXPECT_EQ(Format::shortDate(lastYearEnd), QStringLiteral("%1/12/31").arg(year - 1));
-  EXPECT_EQ(ActivityFormat::shortDate(std::nullopt), QString());
-  EXPECT_EQ(ActivityFormat::shortDate(midYear), u("06/15 12:30"));
-}
-
-TEST(Format, DurationCountsWholeSecondsSinceTheStart) {
-  const double now = 1700000000.75;
-  const qint64 nowMs = 1700000000750;
-  const struct {
-    qint64 agoSeconds;
-    const char* expected;
-  } cases[] = {{59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {90000, "25:00:00"},
-               {0, "00:00"},  {-30, "00:00"},  {61, "01:01"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(ActivityFormat::duration(nowMs - c.agoSeconds * 1000, now), u(c.expected))
-        << c.agoSeconds;
-  }
-  EXPECT_EQ(ActivityFormat::duration(std::nullopt, now), QString());
-  EXPECT_EQ(ActivityFormat::duration(0, now), QString());
-  EXPECT_EQ(ActivityFormat::duration(-1, now), QString());
-  EXPECT_EQ(ActivityFormat::duration(nowMs - 59400, now), u("00:59"));  // 59.4 s
-  EXPECT_FALSE(ActivityFormat::duration(1, now).isEmpty());
+  EXPECT_EQ(Format::shortDate(std::optional<qint64>()), QString());
+  EXPECT_EQ(Format::shortDate(std::optional<qint64>(midYear)), u("06/15 12:30"));
 }
 
 TEST(Format, GbShowsOneDecimalBelowHundredGiB) {
@@ -115,10 +95,7 @@ TEST(Format, BytesStepThroughUnitsOf1024) {
       {-5, "-5 B"},
       {std::numeric_limits<qint64>::max(), "8388608 TB"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Format::bytes(c.bytes), u(c.expected)) << c.bytes;
-    EXPECT_EQ(ActivityFormat::bytes(c.bytes), u(c.expected)) << c.bytes;
-  }
+  for (const auto& c : cases) EXPECT_EQ(Format::bytes(c.bytes), u(c.expected)) << c.bytes;
 }
 
 TEST(Format, RateSwitchesToMegabytesAtOneMegabyte) {

@@ -1,6 +1,6 @@
 #include "NetworkFixture.h"
 
-#include "base/ActivityFormat.h"
+#include "base/ConnectionFormat.h"
 #include "network/ActivityPage.h"
 #include "network/ConnListModel.h"
 #include "network/ConnListView.h"
@@ -87,7 +87,7 @@ TEST(ConnRowText, MetaRouteAndTraffic) {
   EXPECT_EQ(ConnRow::traffic(item), u("↓ 0 B   ↑ 0 B"));
   item.down = 1536;
   item.up = 10;
-  EXPECT_EQ(ConnRow::traffic(item), u("↓ ") + ActivityFormat::bytes(1536) + u("   ↑ 10 B"));
+  EXPECT_EQ(ConnRow::traffic(item), u("↓ ") + ConnectionFormat::bytes(1536) + u("   ↑ 10 B"));
   EXPECT_EQ(ConnRow::route(item), u("直连"));
   item.route = u("直连");
   EXPECT_EQ(ConnRow::route(item), u("直连"));

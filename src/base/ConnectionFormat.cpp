@@ -1,4 +1,4 @@
-#include "base/ActivityFormat.h"
+#include "base/ConnectionFormat.h"
 
 #include "base/Format.h"
 
@@ -6,12 +6,7 @@
 
 #include <cmath>
 
-namespace ActivityFormat {
-
-QString shortDate(const std::optional<qint64>& seconds) {
-  if (!seconds) return QString();
-  return Format::shortDate(*seconds);
-}
+namespace ConnectionFormat {
 
 QString duration(const std::optional<qint64>& startMilliseconds) {
   return duration(startMilliseconds,
@@ -37,4 +32,4 @@ QString bytes(qint64 bytes) {
   return Format::bytes(bytes);
 }
 
-}  // namespace ActivityFormat
+}  // namespace ConnectionFormat

@@ -4,11 +4,8 @@
 
 #include <optional>
 
-// Formatters of the live-connections and log lists.
-namespace ActivityFormat {
-
-// As Format::shortDate; the empty text when absent.
-QString shortDate(const std::optional<qint64>& seconds);
+// Formatters of the live-connections list.
+namespace ConnectionFormat {
 
 // Time elapsed since a start in Unix milliseconds: "%02d:%02d" below an hour,
 // else "%d:%02d:%02d"; empty when absent or below 1; a start in the future
@@ -20,4 +17,4 @@ QString duration(const std::optional<qint64>& startMilliseconds, double nowSecon
 // The same text as Format::bytes.
 QString bytes(qint64 bytes);
 
-}  // namespace ActivityFormat
+}  // namespace ConnectionFormat
