@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "core/Heap.h"
+#include "core/ListRead.h"
 #include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
@@ -177,23 +178,13 @@ QCoro::Task<> ActivityPage::load() {
     co_return;
   }
   QPointer<ActivityPage> self(this);
-  std::optional<QList<ConnItem>> answer;
-  bool tooLarge = false;
-  try {
-    answer = co_await m_.core.connections();
-  } catch (const CoreError& error) {
-    // Any failure but a list too large for the core link keeps the list as
-    // it is; the next refresh tries again.
-    tooLarge = CoreClient::isTooLarge(error);
-    if (!tooLarge) co_return;
-  } catch (...) {
-    co_return;
-  }
-  if (!self) co_return;
+  std::optional<ListRead<std::optional<QList<ConnItem>>>> read =
+      co_await readList(m_.core.connections());
+  if (!read || !self) co_return;
   // A list refused for its size is not an empty list: the page says so
   // instead of "暂无连接" or rows that are no longer the core's.
-  tooLarge_ = tooLarge;
-  co_await present(std::move(answer).value_or(QList<ConnItem>()));
+  tooLarge_ = read->tooLarge;
+  co_await present(std::move(read->answer).value_or(QList<ConnItem>()));
 }
 
 QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {

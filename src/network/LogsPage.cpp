@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "core/Heap.h"
+#include "core/ListRead.h"
 #include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
@@ -85,28 +86,17 @@ void LogsPage::refresh() {
 
 QCoro::Task<> LogsPage::load() {
   QPointer<LogsPage> self(this);
-  LogList answer;
-  bool tooLarge = false;
-  try {
-    answer = co_await m_.core.logs();
-  } catch (const CoreError& error) {
-    // Any failure but a log too large for the core link keeps what the page
-    // shows; the next refresh tries again.
-    tooLarge = CoreClient::isTooLarge(error);
-    if (!tooLarge) co_return;
-  } catch (...) {
-    co_return;
-  }
-  if (!self) co_return;
+  std::optional<ListRead<LogList>> read = co_await readList(m_.core.logs());
+  if (!read || !self) co_return;
   // A log refused for its size is not an empty log: the view says so, and
   // shows no old lines as the core's.
-  view_->setPlaceholderText(tooLarge ? L::translate("日志过大，无法在这里显示。")
-                                     : L::translate("暂无异常。"));
-  if (!tooLarge) {
-    verbose_ = answer.verbose == true;
+  view_->setPlaceholderText(read->tooLarge ? L::translate("日志过大，无法在这里显示。")
+                                           : L::translate("暂无异常。"));
+  if (!read->tooLarge) {
+    verbose_ = read->answer.verbose == true;
     refresh();
   }
-  co_await present(std::move(answer.lines).value_or(QList<LogLine>()));
+  co_await present(std::move(read->answer.lines).value_or(QList<LogLine>()));
 }
 
 QCoro::Task<> LogsPage::present(QList<LogLine> lines) {

@@ -270,6 +270,20 @@ TEST_F(ActivityPageTest, AListTooLargeForTheLinkSaysSo) {
   EXPECT_FALSE(page->closeAllButton()->isEnabled());
 }
 
+// Any other failed read (here an answer that does not decode) keeps the rows
+// shown until the next refresh.
+TEST_F(ActivityPageTest, AFailedReadKeepsTheRowsShown) {
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  auto page = connectedPage();
+  ASSERT_EQ(page->listModel()->rowCount(), 3);
+  routes.json("GET /v1/connections", R"([{"host":"without an id"}])");
+  const int reads = count("GET /v1/connections");
+  advance(ActivityPage::kRefreshMs);
+  ASSERT_EQ(count("GET /v1/connections"), reads + 1);
+  EXPECT_EQ(page->listModel()->rowCount(), 3);
+  EXPECT_EQ(page->countText(), u("连接中 3"));
+}
+
 // A host or process name with line breaks draws on its row's one line, as if
 // the breaks were spaces, and never over the next row.
 TEST(ConnRowPaint, LineBreaksInNamesStayOnTheRowsLine) {
