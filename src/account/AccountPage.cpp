@@ -318,8 +318,9 @@ QWidget* AccountPage::quickLinks() {
   parts_.invite = new QuickLink(QStringLiteral("person.2"), L::translate("邀请奖励"),
                                 [this, model] { pushOr(model->features.invitePage, L::key("邀请奖励")); });
   // The ticket list comes from support; without it in the build, a stand-in.
-  parts_.tickets = new QuickLink(QStringLiteral("headphones"), L::translate("我的工单"),
-                                 [this, model] { pushOr(model->ticketListView, L::key("我的工单")); });
+  parts_.tickets =
+      new QuickLink(QStringLiteral("headphones"), L::translate("我的工单"),
+                    [this, model] { pushOr(model->features.ticketListView, L::key("我的工单")); });
   parts_.tickets->setSub(L::translate("问题跟进"), false);
   const QList<QuickLink*> tiles = {parts_.orders, parts_.balance, parts_.invite, parts_.tickets};
   for (qsizetype i = 0; i < tiles.size(); ++i) {

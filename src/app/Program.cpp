@@ -32,7 +32,7 @@ void Program::acceptHandoffs(SingleInstance& instance) {
 void Program::install() {
   AppModel& m = *model_;
   QPointer<AppDelegate> delegate(delegate_.get());
-  m.onNeedWindow = [delegate] {
+  m.features.onNeedWindow = [delegate] {
     if (delegate) delegate->showWindow();
   };
   installFeatures(m, [delegate]() -> QWidget* { return delegate ? delegate->window() : nullptr; });

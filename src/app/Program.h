@@ -11,10 +11,12 @@
 #include <optional>
 
 // The composition root: creates the one model and the application delegate,
-// and installs every hook of the model and every page and action slot of the
+// and fills every slot of AppModel::features, the one way up: the model's own
+// calls to the window and its dialogs, and the pages and actions of the
 // feature layers. Nothing below this layer includes a layer above its own;
-// where a view needs a page or an action of a higher layer it calls a slot of
-// AppModel::features, which each feature layer's install function fills here.
+// where the model or a view needs something of a higher layer it calls a
+// slot, which this root fills itself (the window) or through the install
+// function of the layer that owns what the slot calls.
 class Program {
  public:
   struct Options {
@@ -39,9 +41,9 @@ class Program {
   AppModel& model() const { return *model_; }
   AppDelegate& delegate() const { return *delegate_; }
 
-  // Every dialog hook and every feature layer, as the program installs them
-  // on its model; mainWindow gives the window the live chat sits beside.
-  // Tests that drive a model of their own wire it the same way.
+  // Every slot but the window's, as the program fills them on its model;
+  // mainWindow gives the window the live chat sits beside. Tests that drive
+  // a model of their own wire it the same way.
   static void installFeatures(AppModel& m, std::function<QWidget*()> mainWindow);
 
  private:

@@ -126,20 +126,6 @@ AppModel::AppModel(const QString& tenantID, const Environment& environment, QObj
 
 AppModel::~AppModel() = default;
 
-QStringList AppModel::unfilledHooks() const {
-  QStringList names;
-  const auto check = [&names](bool filled, const char* name) {
-    if (!filled) names.append(QString::fromLatin1(name));
-  };
-  check(bool(onNeedWindow), "onNeedWindow");
-  check(bool(makeConfirmDialog), "makeConfirmDialog");
-  check(bool(makeUpdateDialog), "makeUpdateDialog");
-  check(bool(raiseSupportChat), "raiseSupportChat");
-  check(bool(openSupportChat), "openSupportChat");
-  check(bool(ticketListView), "ticketListView");
-  return names + features.unfilled();
-}
-
 // --- Published setters ----------------------------------------------------------------------
 
 void AppModel::setPhase(const Phase& phase) {
@@ -834,14 +820,14 @@ QCoro::Task<> AppModel::toggleConnect() {
     }
     if (!self || !current(generation)) co_return;
     if (conflicts && conflicts->any()) {
-      if (onNeedWindow) onNeedWindow();
-      if (!makeConfirmDialog) co_return;
+      if (features.onNeedWindow) features.onNeedWindow();
+      if (!features.makeConfirmDialog) co_return;
       ConfirmRequest request;
       request.title = L::translate(QStringLiteral("检测到其他代理软件"));
       request.message = conflictText(*conflicts);
       request.confirmLabel = L::translate(QStringLiteral("仍然连接"));
       request.action = [weak = QPointer<AppModel>(this)] { return connectNowFor(weak); };
-      showDialog(makeConfirmDialog(request), 460, false);
+      showDialog(features.makeConfirmDialog(request), 460, false);
       co_return;
     }
   }
@@ -1010,8 +996,8 @@ QCoro::Task<> AppModel::checkUpdateQuietly(bool refresh) {
   const bool forced = update->force == true;
   if (!forced && memo<bool>(updateShownKey(*update)) == true) co_return;
   setMemo(updateShownKey(*update), true);
-  if ((!dialog_ || forced) && makeUpdateDialog) {
-    showDialog(makeUpdateDialog(*update), 460, forced);
+  if ((!dialog_ || forced) && features.makeUpdateDialog) {
+    showDialog(features.makeUpdateDialog(*update), 460, forced);
   }
 }
 
@@ -1026,13 +1012,13 @@ QString AppModel::updateShownKey(const UpdateInfo& update) {
 void AppModel::openSupport() {
   const std::optional<QString>& address = info_.support_url;
   if (!address || address->isEmpty()) {
-    if (ticketListView) push(ticketListView);
+    if (features.ticketListView) push(features.ticketListView);
     return;
   }
-  if (raiseSupportChat && raiseSupportChat()) return;
+  if (features.raiseSupportChat && features.raiseSupportChat()) return;
   const QUrl url(*address, QUrl::StrictMode);
   if (url.isValid() && !url.isEmpty() && isWebLink(*address)) {
-    if (openSupportChat) openSupportChat(*address);
+    if (features.openSupportChat) features.openSupportChat(*address);
     return;
   }
   open(*address);

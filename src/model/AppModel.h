@@ -124,16 +124,6 @@ class AppModel : public QObject {
     bool operator==(Kind other) const { return kind == other; }
   };
 
-  // What the conflict confirmation dialog is built from.
-  struct ConfirmRequest {
-    QString title;
-    QString message;
-    QString confirmLabel;
-    // The confirmed action. It throws on failure: kind "auth" ends the sign-in,
-    // any other error is shown inside the dialog, which stays open.
-    std::function<QCoro::Task<>()> action;
-  };
-
   // Replaceable surroundings; tests give a virtual clock, a temporary defaults
   // file and the stand-in core's socket.
   struct Environment {
@@ -202,29 +192,14 @@ class AppModel : public QObject {
   // loadAccount() and reloadAccount() stamp it.
   qint64 accountAt = kDistantPast;
 
-  // --- Hooks installed by the interface ----------------------------------------
+  // --- Seams and the way up ---------------------------------------------------------
 
-  // Brings up the main window (the application delegate).
-  std::function<void()> onNeedWindow;
-  // Builds the confirmation dialog (ShopConfirmDialog) for the conflict check.
-  std::function<ViewFactory(const ConfirmRequest&)> makeConfirmDialog;
-  // Builds the update dialog for the quiet update check.
-  std::function<ViewFactory(const UpdateInfo&)> makeUpdateDialog;
-  // Support: brings an open live-chat panel to the front (false when none is
-  // open), opens a new one for a web address (the text as the provider gave
-  // it), and builds the ticket list.
-  std::function<bool()> raiseSupportChat;
-  std::function<void(const QString&)> openSupportChat;
-  ViewFactory ticketListView;
   // Hands a link to the default browser, false when none could open it;
-  // QDesktopServices when unset.
+  // QDesktopServices when unset. A seam for tests, not a way up.
   std::function<bool(const QUrl&)> openExternally;
 
-  // The pages and actions of the feature layers (see Features).
+  // Every call of the model and its views to a layer above them (see Features).
   Features features;
-  // The hooks above (but openExternally, which has a default) and the feature
-  // slots that nobody installed.
-  QStringList unfilledHooks() const;
 
   // --- Navigation, dialog, toast, links -------------------------------------------
 

@@ -5,6 +5,12 @@ QStringList Features::unfilled() const {
   const auto check = [&names](bool filled, const char* name) {
     if (!filled) names.append(QString::fromLatin1(name));
   };
+  check(bool(onNeedWindow), "onNeedWindow");
+  check(bool(makeConfirmDialog), "makeConfirmDialog");
+  check(bool(makeUpdateDialog), "makeUpdateDialog");
+  check(bool(raiseSupportChat), "raiseSupportChat");
+  check(bool(openSupportChat), "openSupportChat");
+  check(bool(ticketListView), "ticketListView");
   check(bool(authView), "authView");
   check(bool(storePage), "storePage");
   check(bool(accountPage), "accountPage");

@@ -2,6 +2,7 @@
 
 #include "core/ShopModels.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -9,19 +10,48 @@
 #include <optional>
 
 class QWidget;
+struct UpdateInfo;
+
+// What the conflict confirmation dialog is built from.
+struct ConfirmRequest {
+  QString title;
+  QString message;
+  QString confirmLabel;
+  // The confirmed action. It throws on failure: kind "auth" ends the sign-in,
+  // any other error is shown inside the dialog, which stays open.
+  std::function<QCoro::Task<>()> action;
+};
 
 // The slots through which one layer reaches a page or an action of a layer
-// above it (the home screen reaches the shop's banner and actions, the
-// account page reaches the wallet's pages, and so on). A layer never includes
-// the layer that fills a slot: the composition root (src/app/Program) fills
-// every slot once, before the program starts, by calling each feature layer's
-// install function. A slot left empty means the feature is not part of the
-// build: callers skip it (and say in their comment what they do instead).
+// above it (the model reaches the window and the dialogs, the home screen
+// reaches the shop's banner and actions, the account page reaches the
+// wallet's pages, and so on); the one way up. A layer never includes the layer
+// that fills a slot: the composition root (src/app/Program) fills every slot
+// once, before the program starts, itself or by calling the install function
+// of the layer that owns what the slot calls. A slot left empty means that
+// part is not in the build: callers skip it (and say in their comment what
+// they do instead).
 //
 // Views are built afresh each time they are shown and are owned by whoever
 // shows them (the window, the page stack, the dialog host).
 struct Features {
   using View = std::function<QWidget*()>;
+
+  // --- The model's calls upward ------------------------------------------------------
+  // Brings up the main window before something that must be seen (the
+  // application delegate's showWindow).
+  std::function<void()> onNeedWindow;
+  // Builds the confirmation dialog (ShopConfirmDialog) for the conflict check.
+  std::function<View(const ConfirmRequest&)> makeConfirmDialog;
+  // Builds the update dialog for the quiet update check (shell).
+  std::function<View(const UpdateInfo&)> makeUpdateDialog;
+  // Support behind AppModel::openSupport: brings an open live-chat panel to
+  // the front (false when none is open), opens a new one for a web address
+  // (the text as the provider gave it), and builds the ticket list, which the
+  // account page pushes too.
+  std::function<bool()> raiseSupportChat;
+  std::function<void(const QString&)> openSupportChat;
+  View ticketListView;
 
   // --- Top-level pages and the sign-in screen ---------------------------------
   // The connect page is the shell's own home screen.

@@ -113,7 +113,7 @@ std::optional<QString> UpdateDialog::errorLine(const std::optional<QString>& err
 }
 
 void UpdateDialog::install(AppModel& m) {
-  m.makeUpdateDialog = [&m](const UpdateInfo& info) { return factory(m, info); };
+  m.features.makeUpdateDialog = [&m](const UpdateInfo& info) { return factory(m, info); };
 }
 
 ViewFactory UpdateDialog::factory(AppModel& m, const UpdateInfo& info) {

@@ -18,13 +18,12 @@ SupportFeature::EngineSource SupportFeature::helperEngine() {
 void SupportFeature::install(AppModel& m, std::function<QWidget*()> mainWindow,
                              EngineSource engine) {
   AppModel* model = &m;
-  m.ticketListView = [model]() -> QWidget* { return new TicketsPage(*model); };
-  m.features.noticesPage = [model]() -> QWidget* { return new NoticesPage(*model); };
-  m.features.refreshUnreadOnce = [model] {
-    Tasks::spawn(UnreadNotices::refreshUnreadOnce(*model));
-  };
-  m.raiseSupportChat = [] { return SupportChat::raiseCurrent(); };
-  m.openSupportChat = [model, mainWindow, engine](const QString& url) {
+  Features& f = m.features;
+  f.ticketListView = [model]() -> QWidget* { return new TicketsPage(*model); };
+  f.noticesPage = [model]() -> QWidget* { return new NoticesPage(*model); };
+  f.refreshUnreadOnce = [model] { Tasks::spawn(UnreadNotices::refreshUnreadOnce(*model)); };
+  f.raiseSupportChat = [] { return SupportChat::raiseCurrent(); };
+  f.openSupportChat = [model, mainWindow, engine](const QString& url) {
     SupportChat::open(*model, url, engine ? engine() : nullptr, mainWindow);
   };
 }

@@ -16,7 +16,7 @@ namespace SupportFeature {
 using EngineSource = std::function<ChatEngine*()>;
 EngineSource helperEngine();
 
-// Fills the support slots and hooks of m; called by the composition root.
+// Fills the support slots of m; called by the composition root.
 // mainWindow gives the window the chat panel sits beside (null when none).
 void install(AppModel& m, std::function<QWidget*()> mainWindow,
              EngineSource engine = helperEngine());

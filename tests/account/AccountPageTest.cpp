@@ -34,7 +34,7 @@ class AccountPageTest : public ModelTest {
     f.balancePage = page("balance");
     f.invitePage = page("invite");
     f.trafficPage = page("traffic");
-    model->ticketListView = page("tickets");
+    f.ticketListView = page("tickets");
     f.openGiftCard = [this] { opened << QStringLiteral("gift"); };
     f.renew = [this] { opened << QStringLiteral("renew"); };
     f.resetTraffic = [this] { opened << QStringLiteral("resetTraffic"); };

@@ -32,11 +32,8 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-TEST_F(ProgramTest, EveryHookAndSlotTheModelCallsIsInstalled) {
-  // Features whose layers are not built yet; each leaves this list as it lands.
-  const QStringList notYetBuilt = {};
-  QStringList missing = program_->model().unfilledHooks();
-  for (const QString& name : notYetBuilt) missing.removeAll(name);
+TEST_F(ProgramTest, EverySlotTheModelAndTheViewsCallUpwardIsFilled) {
+  const QStringList missing = program_->model().features.unfilled();
   EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
 }
 

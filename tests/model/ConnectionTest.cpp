@@ -13,8 +13,8 @@ using Phase = AppModel::Phase;
 class ConnectionTest : public ModelTest {
  protected:
   void SetUp() override {
-    model->onNeedWindow = [this] { ++windowRequests; };
-    model->makeConfirmDialog = [this](const AppModel::ConfirmRequest& request) {
+    model->features.onNeedWindow = [this] { ++windowRequests; };
+    model->features.makeConfirmDialog = [this](const ConfirmRequest& request) {
       confirm = request;
       return ViewFactory([] { return static_cast<QWidget*>(nullptr); });
     };
@@ -41,7 +41,7 @@ class ConnectionTest : public ModelTest {
 
   int windowRequests = 0;
   int busyRuns = 0;
-  std::optional<AppModel::ConfirmRequest> confirm;
+  std::optional<ConfirmRequest> confirm;
 };
 
 TEST_F(ConnectionTest, PowerWhileConnectedDisconnectsWithoutConflictCheck) {

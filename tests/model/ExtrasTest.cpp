@@ -58,7 +58,7 @@ TEST_F(ExtrasTest, SupportAddressThatIsNoWebLinkGoesNowhereUnsafe) {
     opened.append(url);
     return true;
   };
-  model->openSupportChat = [&](const QString& url) { chats.append(url); };
+  model->features.openSupportChat = [&](const QString& url) { chats.append(url); };
   routes.json("GET /v1/info", R"({"support_url":"mailto:help@example.com"})");
   run(model->start());
   model->openSupport();

@@ -454,7 +454,7 @@ TEST_F(StateTest, AccountStateDefaultsToOk) {
 
 TEST_F(StateTest, UpdateIsOfferedOncePerVersionAndForcedOnesLock) {
   int built = 0;
-  model->makeUpdateDialog = [&](const UpdateInfo&) {
+  model->features.makeUpdateDialog = [&](const UpdateInfo&) {
     ++built;
     return ViewFactory(noView);
   };
@@ -482,7 +482,7 @@ TEST_F(StateTest, UpdateIsOfferedOncePerVersionAndForcedOnesLock) {
 
 TEST_F(StateTest, UpdatesWithoutCodeAreMarkedByTheirName) {
   int built = 0;
-  model->makeUpdateDialog = [&](const UpdateInfo&) {
+  model->features.makeUpdateDialog = [&](const UpdateInfo&) {
     ++built;
     return ViewFactory(noView);
   };
@@ -503,15 +503,15 @@ TEST_F(StateTest, SupportGoesToChatOrTickets) {
   bool chatOpen = false;
   QStringList chats;
   QList<QUrl> opened;
-  model->ticketListView = [&] {
+  model->features.ticketListView = [&] {
     ++tickets;
     return static_cast<QWidget*>(nullptr);
   };
-  model->raiseSupportChat = [&] {
+  model->features.raiseSupportChat = [&] {
     if (chatOpen) ++raised;
     return chatOpen;
   };
-  model->openSupportChat = [&](const QString& url) { chats.append(url); };
+  model->features.openSupportChat = [&](const QString& url) { chats.append(url); };
   model->openExternally = [&](const QUrl& url) {
     opened.append(url);
     return true;

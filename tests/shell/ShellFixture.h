@@ -72,7 +72,7 @@ class ShellTest : public ModelTest {
     environment.defaults = defaults_.get();
     environment.socketPaths = QStringList{linkPath_};
     delegateModel_ = std::make_unique<AppModel>(QStringLiteral("test"), environment);
-    // The shell's own hook, as the composition root installs it.
+    // The shell's own slot, as the composition root fills it.
     UpdateDialog::install(*delegateModel_);
     AppDelegate::Options options;
     options.trayAvailable = tray;

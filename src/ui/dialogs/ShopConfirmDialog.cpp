@@ -47,7 +47,7 @@ QUuid ShopConfirmDialog::open(AppModel& m, QString title, QString message, QStri
 
 void ShopConfirmDialog::install(AppModel& m) {
   AppModel* model = &m;
-  m.makeConfirmDialog = [model](const AppModel::ConfirmRequest& request) -> ViewFactory {
+  m.features.makeConfirmDialog = [model](const ConfirmRequest& request) -> ViewFactory {
     return factory(*model, request.title, request.message, request.confirmLabel, request.action);
   };
 }

@@ -194,10 +194,10 @@ TEST(ConfirmDialogOpen, OpensTheConfirmationInTheDialogSlotWhileTheModelLives) {
 TEST(ConfirmDialogHook, InstalledHookBuildsTheDialogFromTheRequest) {
   auto m = UiTest::model();
   ShopConfirmDialog::install(*m);
-  ASSERT_TRUE(m->makeConfirmDialog);
-  AppModel::ConfirmRequest request{QStringLiteral("检测到其他代理软件"), QStringLiteral("msg"),
-                                   QStringLiteral("仍然连接"), &nothing};
-  ViewFactory factory = m->makeConfirmDialog(request);
+  ASSERT_TRUE(m->features.makeConfirmDialog);
+  ConfirmRequest request{QStringLiteral("检测到其他代理软件"), QStringLiteral("msg"),
+                         QStringLiteral("仍然连接"), &nothing};
+  ViewFactory factory = m->features.makeConfirmDialog(request);
   std::unique_ptr<QWidget> view(factory());
   auto* dialog = qobject_cast<ShopConfirmDialog*>(view.get());
   ASSERT_NE(dialog, nullptr);
