@@ -1,6 +1,7 @@
 #include "ui/UiTestSupport.h"
 
 #include "core/CoreError.h"
+#include "harness/CoreIdle.h"
 #include "model/Tasks.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -100,7 +101,9 @@ TEST_F(ConfirmDialog, AuthFailureOfAnEarlierSignInLeavesTheNewOneAlone) {
   ASSERT_TRUE(idle());
   EXPECT_EQ(m->phase().kind, AppModel::Phase::main);
   EXPECT_FALSE(m->authNotice().has_value());
-  EXPECT_TRUE(waitUntil([] { return CoreClient::pool().activeThreadCount() == 0; }));
+  // The new sign-in's own calls go on: let them end and their answers come
+  // back before the model goes.
+  EXPECT_TRUE(waitForCoreIdle(5000));
 }
 
 TEST_F(ConfirmDialog, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
