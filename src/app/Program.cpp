@@ -5,6 +5,7 @@
 #include "shell/UpdateDialog.h"
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
+#include "ui/access/Accessibility.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
 
@@ -13,7 +14,8 @@
 Program::Program() : Program(Options{}) {}
 
 Program::Program(Options options)
-    : model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
+    : accessible_((Accessibility::install(), true)),
+      model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
                                         options.environment)),
       delegate_(std::make_unique<AppDelegate>(*model_, std::move(options.delegate))) {
   install();

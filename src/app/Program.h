@@ -49,6 +49,9 @@ class Program {
  private:
   void install();
 
+  // The screen reader's factory is in place before the delegate builds a
+  // window: Qt keeps the first interface it makes for an object.
+  bool accessible_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<AppDelegate> delegate_;
 };
