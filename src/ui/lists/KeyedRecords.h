@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/OffMain.h"
+#include "ui/lists/ListKey.h"
 #include "ui/lists/VirtualGrid.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QString>
 
 #include <functional>
 #include <optional>
@@ -15,13 +15,14 @@
 // The records of a VirtualGrid, by key: the list shown now, and for a new
 // list what the grid must redo. Records compare with ==. A key that comes
 // more than once (a core that repeats a record) is told apart by its
-// occurrence, so every record still gets a cell.
+// occurrence, so every record still gets a cell. A record's key is its id as
+// it comes, a number or a text (see ListKey).
 template <class Record>
 class KeyedRecords {
  public:
-  using KeyOf = std::function<QString(const Record&)>;
+  using KeyOf = std::function<ListKey(const Record&)>;
   // Records without an identity of their own are known by their place.
-  using KeyAt = std::function<QString(const Record&, qsizetype index)>;
+  using KeyAt = std::function<ListKey(const Record&, qsizetype index)>;
 
   explicit KeyedRecords(KeyOf keyOf)
       : keyOf_([keyOf = std::move(keyOf)](const Record& record, qsizetype) {
@@ -31,7 +32,7 @@ class KeyedRecords {
 
   // Takes the new list; the keys in order and those whose record is new or changed.
   VirtualGrid::Records replace(QList<Record> records) {
-    QList<QString> keys;
+    QList<ListKey> keys;
     keys.reserve(records.size());
     // Read through const: the list is shared with the page's own copy.
     for (qsizetype i = 0; i < records.size(); ++i) keys.append(keyOf_(std::as_const(records)[i], i));
@@ -45,7 +46,7 @@ class KeyedRecords {
   qsizetype size() const { return records_.size(); }
   const Record& at(qsizetype index) const { return records_[index]; }
   // The index of the record with the key, if it is there.
-  std::optional<qsizetype> indexOf(const QString& key) const {
+  std::optional<qsizetype> indexOf(const ListKey& key) const {
     const auto found = index_.constFind(key);
     if (found == index_.cend()) return std::nullopt;
     return found.value();
@@ -62,22 +63,14 @@ class KeyedRecords {
     return out;
   }
 
-  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<QString> keys) {
+  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<ListKey> keys) {
     VirtualGrid::Records out;
-    QHash<QString, qsizetype> index;
+    QHash<ListKey, qsizetype> index;
     index.reserve(records.size());
-    QHash<QString, int> repeats;
+    QHash<ListKey, int> repeats;
     for (qsizetype i = 0; i < records.size(); ++i) {
-      QString& key = keys[i];
-      if (index.contains(key)) {
-        int& seen = repeats[key];
-        seen = std::max(seen, 1);
-        QString repeated;
-        do {
-          repeated = key + QLatin1Char('\x1f') + QString::number(++seen);
-        } while (index.contains(repeated));
-        key = std::move(repeated);
-      }
+      ListKey& key = keys[i];
+      if (index.contains(key)) key = key.repeat(++repeats[key]);
       const auto before = index_.constFind(key);
       if (before == index_.cend() || !(std::as_const(records_)[before.value()] == records[i]))
         out.changed.insert(key);
@@ -92,6 +85,6 @@ class KeyedRecords {
 
   KeyAt keyOf_;
   QList<Record> records_;
-  QList<QString> keys_;
-  QHash<QString, qsizetype> index_;
+  QList<ListKey> keys_;
+  QHash<ListKey, qsizetype> index_;
 };
