@@ -1,6 +1,7 @@
 #include "ui/lists/VirtualGrid.h"
 
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "ui/layout/LayoutMath.h"
 #include "ui/paint/FocusRing.h"
 
@@ -94,12 +95,13 @@ void VirtualGrid::setRecords(Records records) {
     relayOut(before);
     return;
   }
-  keys_ = std::move(records.keys);
+  // The keys that go may be the last holders of thousands of them.
+  releaseOffMain(std::exchange(keys_, std::move(records.keys)));
   const qsizetype n = keys_.size();
   if (records.index.size() == n) {
-    indexOf_ = std::move(records.index);
+    releaseOffMain(std::exchange(indexOf_, std::move(records.index)));
   } else {
-    indexOf_.clear();
+    releaseOffMain(std::exchange(indexOf_, {}));
     indexOf_.reserve(n);
     for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
   }

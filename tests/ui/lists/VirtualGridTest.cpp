@@ -515,6 +515,34 @@ TEST(KeyedRecords, ChangesAreTheNewAndEditedRecordsAndRepeatedKeysStayApart) {
   EXPECT_FALSE(keyed.indexOf(u"d"_s));
 }
 
+// A reload compares the records first: only a changed record's key is made
+// again, and one whose key changed makes the whole list's keys anew.
+TEST(KeyedRecords, AReloadMakesKeysOnlyForTheRecordsThatChanged) {
+  int made = 0;
+  KeyedRecords<Record> keyed([&made](const Record& r) {
+    ++made;
+    return ListKey(r.key);
+  });
+  keyed.replace(records(1000));
+  ASSERT_EQ(made, 1000);
+  made = 0;
+  EXPECT_TRUE(keyed.replace(records(1000)).changed.isEmpty()) << "an equal list, not the same one";
+  EXPECT_EQ(made, 0);
+
+  QList<Record> edited = records(1000);
+  edited[7].text = u"edited"_s;
+  EXPECT_EQ(keyed.replace(edited).changed, QSet<ListKey>{u"r7"_s});
+  EXPECT_EQ(made, 1);
+
+  edited[9].key = u"renamed"_s;
+  made = 0;
+  const VirtualGrid::Records renamed = keyed.replace(edited);
+  EXPECT_EQ(renamed.keys.at(9), ListKey(u"renamed"_s));
+  EXPECT_EQ(renamed.changed, QSet<ListKey>{u"renamed"_s});
+  EXPECT_EQ(keyed.indexOf(u"renamed"_s), 9);
+  EXPECT_FALSE(keyed.indexOf(u"r9"_s));
+}
+
 // Records with a numeric id are keyed by the number itself; repeats of a
 // number stay apart, and keep their keys across a reload.
 TEST(KeyedRecords, NumberKeysAreTheIdsAndRepeatedNumbersStayApart) {
