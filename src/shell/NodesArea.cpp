@@ -128,13 +128,14 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   // The grid is the list's one Tab stop.
   scroll_->setFocusPolicy(Qt::NoFocus);
   ThinScrollBar::install(scroll_);
-  // The card paints the background; everything inside stays see-through
-  // (filling nothing, yet not marked as having no background: the card must
-  // be painted again beneath a row that changes).
-  scroll_->viewport()->setAutoFillBackground(false);
+  // The card paints its outline; inside it the list lies on the window's
+  // colour: setWidget fills the grid with it under its rows, and the view
+  // fills the same below the last row, where the grid, only as tall as its
+  // rows, ends.
   grid_ = new NodeGrid(m_);
-  grid_->setAutoFillBackground(false);
   scroll_->setWidget(grid_);
+  scroll_->viewport()->setBackgroundRole(QPalette::Window);
+  scroll_->viewport()->setAutoFillBackground(true);
   scroll_->viewport()->installEventFilter(this);
   stack->addWidget(scroll_);
 

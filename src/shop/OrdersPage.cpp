@@ -41,13 +41,9 @@ VirtualGrid::Shape cardShape() {
 }  // namespace
 
 OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
-  auto* content = new QWidget;
-  auto* column = ShopParts::stack(content);
   tabs_ = new Segmented(tabOptions(orders_), tab_, std::nullopt,
                         [this](const QString& key) { setTab(key); });
   tabs_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  column->addWidget(tabs_, 0, Qt::AlignLeft);
-  column->addSpacing(14);
   VirtualGridOf<OrderCard, Order>::Cells cells;
   cells.make = [this] { return makeCard(); };
   cells.fill = [](OrderCard& card, const Order& order, qsizetype) { card.setOrder(order); };
@@ -63,13 +59,16 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     return new EmptyCard(panel.icon, panel.title, panel.text, panel.action,
                          [this] { Tasks::spawn(load(true)); });
   });
-  column->addWidget(frame_);
+  // The tabs above the list, in the frame's own column.
+  QVBoxLayout* column = frame_->column();
+  column->insertWidget(0, tabs_, 0, Qt::AlignLeft);
+  column->insertSpacing(1, 14);
   column->addStretch(1);
 
   auto* frame = ShopParts::stack(this);
   frame->addWidget(new ShopSubPage(m_, L::translate("我的订单"),
                                    L::translate("查看购买记录，或继续完成未支付订单"), nullptr,
-                                   content));
+                                   frame_));
   refresh();
   Tasks::spawn(load(false));
 }

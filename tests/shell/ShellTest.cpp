@@ -1108,6 +1108,12 @@ TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
   EXPECT_EQ(rows[3]->data().region, QString());
   EXPECT_EQ(rows[3]->data().latency, QString());
   EXPECT_TRUE(rows[0]->chosen());
+  // Below the last row the list shows the colour it shows under its rows.
+  const QImage shot = area.grab().toImage();
+  const QPoint underARow = rows[1]->mapTo(&area, QPoint(rows[1]->width() / 2, 4));
+  const QPoint belowTheRows = rows[3]->mapTo(&area, QPoint(rows[3]->width() / 2, 60 + 40));
+  ASSERT_LT(belowTheRows.y(), area.height() - 20);
+  EXPECT_EQ(shot.pixelColor(belowTheRows), shot.pixelColor(underARow));
   EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("超时")), Theme::danger());
   EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("测试中")), Theme::faint());
   EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("85 ms")), Theme::good());

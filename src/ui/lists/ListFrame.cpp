@@ -10,7 +10,7 @@
 
 namespace {
 
-QVBoxLayout* column(QWidget* owner) {
+QVBoxLayout* stack(QWidget* owner) {
   auto* layout = new QVBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -21,18 +21,25 @@ QVBoxLayout* column(QWidget* owner) {
 
 ListFrame::ListFrame(QWidget* list, Count count, MakePanel make, QWidget* parent)
     : QWidget(parent), make_(std::move(make)) {
-  QVBoxLayout* frame = column(this);
+  // No holder around the count line and the list: a grid shows its first
+  // cells once every layout above it has placed it, one turn of the event
+  // loop for each.
+  column_ = stack(this);
   slot_ = new ContentSlot;
-  frame->addWidget(slot_);
-  list_ = new QWidget;
-  QVBoxLayout* listColumn = column(list_);
+  column_->addWidget(slot_);
   if (count == Count::line) {
     count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
-    listColumn->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
+    countLine_ = Forms::padded(count_, {2, 0, 0, 12});
+    column_->addWidget(countLine_);
   }
-  listColumn->addWidget(list);
-  frame->addWidget(list_);
-  list_->hide();
+  column_->addWidget(list);
+  list_ = list;
+  showListParts(false);
+}
+
+void ListFrame::showListParts(bool shown) {
+  if (countLine_) countLine_->setVisible(shown);
+  list_->setVisible(shown);
 }
 
 ListFrame::Panel ListFrame::panelFor(const Panels& panels, bool loaded,
@@ -52,7 +59,7 @@ void ListFrame::showPanel(const Panel& panel) {
   if (kind_ == kind) return;
   kind_ = kind;
   listShown_ = false;
-  list_->hide();
+  showListParts(false);
   slot_->setView(make_(panel));
 }
 
@@ -61,7 +68,7 @@ void ListFrame::showList(const QString& count) {
     listShown_ = true;
     kind_.reset();
     slot_->setView(nullptr);
-    list_->show();
+    showListParts(true);
   }
   if (count_) count_->setText(count);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class ContentSlot;
+class QVBoxLayout;
 class TextLabel;
 
 // The body of a page that lists records (orders, tickets, notices, rules): a
@@ -60,12 +61,19 @@ class ListFrame : public QWidget {
   QWidget* panel() const;
   // The count line, null while a panel shows or when the frame has none.
   TextLabel* countLine() const;
+  // The frame's column (no margins, no spacing), for what a page shows above
+  // or below the list.
+  QVBoxLayout* column() const { return column_; }
 
  private:
+  void showListParts(bool shown);
+
   MakePanel make_;
+  QVBoxLayout* column_;
   ContentSlot* slot_;
-  QWidget* list_;
+  QWidget* countLine_ = nullptr;  // the count, with the space around it
   TextLabel* count_ = nullptr;
+  QWidget* list_;
   std::optional<QString> kind_;  // the kind of the panel shown
   bool listShown_ = false;
 };

@@ -23,6 +23,9 @@ class ListFrameTest : public ::testing::Test {
 };
 
 TEST_F(ListFrameTest, APanelStaysWhileItSaysTheSameAndTheListTakesItsPlace) {
+  // No holder in between: each layout above a grid costs a turn of the event
+  // loop before its first cells show.
+  EXPECT_EQ(list->parentWidget(), &frame);
   frame.resize(400, 300);
   frame.show();
   EXPECT_FALSE(frame.showsList());
