@@ -10,7 +10,7 @@
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThemedMenu.h"
-#include "ui/lists/VirtualGrid.h"
+#include "ui/lists/ListFrame.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/page/Headers.h"
 #include "ui/page/LoadingPanel.h"
@@ -25,12 +25,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
 // One custom rule: the row's content across the card, highlighted under the
 // pointer; a click edits the rule at the row's place, the menu (pointer or
 // menu key) offers the moves.
-class CustomRuleRow : public HoverButton {
+class RulesPage::CustomRuleRow : public HoverButton {
  public:
   using Act = std::function<void(qsizetype position)>;
   using Menu = std::function<void(qsizetype position, const QPoint& at)>;
@@ -59,6 +57,8 @@ class CustomRuleRow : public HoverButton {
   qsizetype position_ = 0;
 };
 
+namespace {
+
 TextLabel* heading() { return new TextLabel(QString(), 13, QFont::DemiBold, Theme::secondary); }
 
 QString counted(const QString& title, qsizetype count) {
@@ -68,10 +68,7 @@ QString counted(const QString& title, qsizetype count) {
 }  // namespace
 
 RulesPage::RulesPage(AppModel& m, QWidget* parent)
-    : QWidget(parent),
-      m_(m),
-      adv_(std::make_shared<AdvancedStore>()),
-      rules_([](const ShownRule& shown) { return shown.rule.id; }) {
+    : QWidget(parent), m_(m), adv_(std::make_shared<AdvancedStore>()) {
   setObjectName(QStringLiteral("RulesPage"));
   auto* header = new LookSubHeader(m_, L::translate("路由规则"),
                                    L::translate("自定义规则优先匹配，仅在规则模式下生效"), true);
@@ -127,20 +124,12 @@ QString RulesPage::defaultTitle(const RulesInfo& rules) {
 }
 
 QWidget* RulesPage::buildCustomRows() {
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  empty_ = new LookEmpty(QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
-                         L::translate("例如让某个网站直连，或屏蔽广告域名。"));
-  column->addWidget(empty_);
-
   QPointer<RulesPage> self(this);
-  VirtualGrid::Cells cells;
-  cells.make = [self]() -> QWidget* {
+  VirtualGridOf<CustomRuleRow, ShownRule>::Cells cells;
+  cells.make = [self] {
     return new CustomRuleRow(
         [self](qsizetype position) {
-          if (self && position < self->rules_.size()) self->edit(self->rules_.at(position).rule);
+          if (self && position < self->grid_->count()) self->edit(self->grid_->at(position).rule);
         },
         [self](qsizetype position, const QPoint& at) {
           if (!self) return;
@@ -149,24 +138,29 @@ QWidget* RulesPage::buildCustomRows() {
           menu->popup(at);
         });
   };
-  cells.fill = [this](QWidget* cell, qsizetype index) {
-    const ShownRule& shown = rules_.at(index);
-    static_cast<CustomRuleRow*>(cell)->present(shown.rule, shown.position);
+  cells.fill = [](CustomRuleRow& row, const ShownRule& shown, qsizetype) {
+    row.present(shown.rule, shown.position);
   };
-  cells.activate = [this](qsizetype index) { edit(rules_.at(index).rule); };
+  cells.activate = [this](const ShownRule& shown, qsizetype) { edit(shown.rule); };
   // One card of rows with a hairline between neighbours.
   VirtualGrid::Shape shape;
   shape.rowSpacing = 1;
   shape.dividers = true;
-  grid_ = new VirtualGrid(shape, std::move(cells));
-  rowsCard_ = Card::wrap(grid_, 16);
-  column->addWidget(rowsCard_);
-  rowsCard_->hide();
-  return box;
+  grid_ = new VirtualGridOf<CustomRuleRow, ShownRule>(
+      shape, [](const ShownRule& shown) { return shown.rule.id; }, std::move(cells));
+  frame_ = new ListFrame(Card::wrap(grid_, 16), ListFrame::Count::none,
+                         [](const ListFrame::Panel& panel) {
+                           return new LookEmpty(panel.icon, panel.title, panel.text);
+                         });
+  return frame_;
+}
+
+QWidget* RulesPage::emptyPanel() const {
+  return frame_->panel();
 }
 
 QList<QWidget*> RulesPage::customRows() const {
-  return grid_->shownCells();
+  return grid_->VirtualGrid::shownCells();
 }
 
 bool RulesPage::showsContent() const { return panel_->ready(); }
@@ -198,17 +192,21 @@ void RulesPage::showCustomRules(const QList<CustomRule>& rules) {
   QList<ShownRule> shown;
   shown.reserve(rules.size());
   for (qsizetype i = 0; i < rules.size(); ++i) shown.append({rules[i], i});
-  grid_->setRecords(rules_.replace(std::move(shown)));
-  empty_->setVisible(rules.isEmpty());
-  rowsCard_->setVisible(!rules.isEmpty());
+  grid_->setList(std::move(shown));
+  if (!rules.isEmpty()) {
+    frame_->showList();
+    return;
+  }
+  frame_->showPanel({QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
+                     L::translate("例如让某个网站直连，或屏蔽广告域名。"), std::nullopt});
 }
 
 QMenu* RulesPage::rowMenu(int position) {
   auto* menu = new ThemedMenu(this);
-  if (position < 0 || position >= rules_.size()) return menu;
-  const CustomRule rule = rules_.at(position).rule;
+  if (position < 0 || position >= grid_->count()) return menu;
+  const CustomRule rule = grid_->at(position).rule;
   const bool first = position == 0;
-  const bool last = position == rules_.size() - 1;
+  const bool last = position == grid_->count() - 1;
   menu->addAction(new ClosureMenuItem(L::translate("编辑"), [this, rule] { edit(rule); }, menu));
   auto* up = new ClosureMenuItem(L::translate("上移"), [this, rule] { Tasks::spawn(move(rule, -1)); }, menu);
   up->setEnabled(!first);

@@ -2,7 +2,7 @@
 
 #include "core/NetworkModels.h"
 #include "network/DefaultRulesCard.h"
-#include "ui/lists/KeyedRecords.h"
+#include "ui/lists/VirtualGridOf.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,11 +14,11 @@
 
 class AdvancedStore;
 class AppModel;
+class ListFrame;
 class LoadingPanel;
 class QMenu;
 class StyledButton;
 class TextLabel;
-class VirtualGrid;
 
 // The sub-page "路由规则": the user's own rules, in the order they are matched,
 // above the core's read-only default rules. Adding and editing go through the
@@ -56,7 +56,7 @@ class RulesPage : public QWidget {
   QString defaultHeading() const;
   StyledButton* addButton() const { return add_; }
   // The empty panel, when there is nothing to list.
-  QWidget* emptyPanel() const { return rules_.size() == 0 ? empty_ : nullptr; }
+  QWidget* emptyPanel() const;
   // The rows of the custom rules in use (those in sight), in list order.
   QList<QWidget*> customRows() const;
   VirtualGrid* customGrid() const { return grid_; }
@@ -67,6 +67,7 @@ class RulesPage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  class CustomRuleRow;
   // A custom rule as its row shows it: its number goes with its place.
   struct ShownRule {
     CustomRule rule;
@@ -84,10 +85,9 @@ class RulesPage : public QWidget {
   LoadingPanel* panel_ = nullptr;
   TextLabel* customTitle_ = nullptr;
   StyledButton* add_ = nullptr;
-  QWidget* empty_ = nullptr;  // in place of the card of rows while there are none
-  QWidget* rowsCard_ = nullptr;
-  VirtualGrid* grid_ = nullptr;
-  KeyedRecords<ShownRule> rules_;
+  // The card of rows, or a panel in its place while there are none.
+  ListFrame* frame_ = nullptr;
+  VirtualGridOf<CustomRuleRow, ShownRule>* grid_ = nullptr;
   TextLabel* defaultTitle_ = nullptr;
   DefaultRulesCard* defaults_ = nullptr;
 };

@@ -4,9 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
-#include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 #include "ui/text/ToolTip.h"
 
@@ -47,12 +45,6 @@ QColor NodeRow::latencyColour(const QString& latency) {
   if (latency == L::translate("超时")) return Theme::danger();
   if (latency == L::translate("测试中")) return Theme::faint();
   return Theme::good();
-}
-
-void NodeRow::setCell(qsizetype index) {
-  if (index == cell_) return;
-  cell_ = index;
-  update();
 }
 
 void NodeRow::choose(AppModel& m, const Data& data) {
@@ -136,7 +128,4 @@ void NodeRow::paintEvent(QPaintEvent*) {
   if (isChosen) p.fillRect(QRectF(0, cy - 12, 2, 24), Theme::link());
   p.fillRect(QRectF(0, box.height() - 1, box.width(), 1), Theme::border());
   if (data_.column == 0) p.fillRect(QRectF(box.width() - 1, 0, 1, box.height()), Theme::border());
-  // The grid holds the keyboard's focus and says which cell has it.
-  const auto* grid = qobject_cast<const NodeGrid*>(parentWidget());
-  if (grid && grid->ringAt(cell_)) FocusRing::draw(p, box.adjusted(3, 3, -3, -3), 8);
 }

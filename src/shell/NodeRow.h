@@ -32,15 +32,13 @@ class NodeRow : public QAbstractButton {
   // The pointer is over the cell (the grid says so after scrolling it under
   // a pointer that did not move).
   void setHovered(bool hover);
-  // Which cell of the grid the row shows now.
-  void setCell(qsizetype index);
-  qsizetype cell() const { return cell_; }
   // Chooses the node of a cell (nothing when it is the chosen one already).
   static void choose(AppModel& m, const Data& data);
   // The colour the latency text is drawn in.
   static QColor latencyColour(const QString& latency);
 
-  QSize sizeHint() const override { return {240, kHeight}; }
+  QSize sizeHint() const override { return {kWidth, kHeight}; }
+  static constexpr int kWidth = 240;
   static constexpr int kHeight = 60;
 
  protected:
@@ -54,5 +52,4 @@ class NodeRow : public QAbstractButton {
   AppModel& m_;
   Data data_;
   bool hover_ = false;
-  qsizetype cell_ = -1;
 };

@@ -75,19 +75,22 @@ QString NodesArea::latencyLabel(const QString& tag, const NodeList& list) {
 
 QString NodesArea::sub(const NodeMeta& node) { return Format::proto(node.type); }
 
+QList<NodeMeta> NodesArea::cells(const NodeList& list) {
+  QList<NodeMeta> cells;
+  cells.reserve(1 + (list.nodes ? list.nodes->size() : 0));
+  cells.append(NodeMeta{});
+  if (list.nodes) cells.append(*list.nodes);
+  return cells;
+}
+
 NodeRow::Data NodesArea::cell(const NodeList& list, const std::optional<NodeMeta>& autoPick,
-                              const QString& chosen, qsizetype index) {
+                              const QString& chosen, const NodeMeta& node, qsizetype index) {
   if (index == 0) {
     return {QString(), L::translate("自动选择"), autoSubtitle(autoPick, list), std::nullopt,
             autoLatency(autoPick, list), 0, chosen.isEmpty()};
   }
-  const NodeMeta& node = list.nodes->at(index - 1);
   return {node.tag, Format::displayName(node.tag), sub(node), node.region.value_or(QString()),
           latencyLabel(node.tag, list), int(index % 2), node.tag == chosen};
-}
-
-qsizetype NodesArea::cellCount(const NodeList& list) {
-  return 1 + (list.nodes ? list.nodes->size() : 0);
 }
 
 NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
@@ -125,13 +128,14 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   // The grid is the list's one Tab stop.
   scroll_->setFocusPolicy(Qt::NoFocus);
   ThinScrollBar::install(scroll_);
-  // The card paints the background; everything inside stays see-through
-  // (filling nothing, yet not marked as having no background: the card must
-  // be painted again beneath a row that changes).
-  scroll_->viewport()->setAutoFillBackground(false);
+  // The card paints its outline; inside it the list lies on the window's
+  // colour: setWidget fills the grid with it under its rows, and the view
+  // fills the same below the last row, where the grid, only as tall as its
+  // rows, ends.
   grid_ = new NodeGrid(m_);
-  grid_->setAutoFillBackground(false);
   scroll_->setWidget(grid_);
+  scroll_->viewport()->setBackgroundRole(QPalette::Window);
+  scroll_->viewport()->setAutoFillBackground(true);
   scroll_->viewport()->installEventFilter(this);
   stack->addWidget(scroll_);
 
@@ -173,15 +177,17 @@ void NodesArea::refresh() {
     emptyButton_->setText(shownEmpty_->action.value_or(QString()));
     return;
   }
-  // Shares the list: the grid makes only the cells in sight, from this copy.
+  // The grid fills only the cells in sight, from this copy of what they read.
   const QString chosen = m_.chosenNode();
   const std::optional<NodeMeta> autoPick = m_.autoPick();
-  grid_->setCells(cellCount(list), [list, autoPick, chosen](qsizetype index) {
-    return cell(list, autoPick, chosen, index);
+  grid_->setCells(cells(list), [list, autoPick, chosen](const NodeMeta& node, qsizetype index) {
+    return cell(list, autoPick, chosen, node, index);
   });
 }
 
-QList<NodeRow*> NodesArea::rows() const { return grid_->shownRows(); }
+QList<NodeRow*> NodesArea::rows() const {
+  return grid_->shownCells();
+}
 
 void NodesArea::maskViewport() {
   const QPainterPath shape = Paint::rounded(QRectF(scroll_->viewport()->rect()), 15);

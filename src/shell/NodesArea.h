@@ -35,11 +35,12 @@ class NodesArea : public QWidget {
   static QString autoLatency(const std::optional<NodeMeta>& autoPick, const NodeList& list);
   static QString latencyLabel(const QString& tag, const NodeList& list);
   static QString sub(const NodeMeta& node);
-  // The cell at an index of the grid: the automatic one first, then the
-  // list's nodes in its order; chosen is the model's chosen node.
+  // The cells of the grid: the automatic one (an empty tag) first, then the
+  // list's nodes in its order.
+  static QList<NodeMeta> cells(const NodeList& list);
+  // What the cell of a node at an index shows; chosen is the model's chosen node.
   static NodeRow::Data cell(const NodeList& list, const std::optional<NodeMeta>& autoPick,
-                            const QString& chosen, qsizetype index);
-  static qsizetype cellCount(const NodeList& list);
+                            const QString& chosen, const NodeMeta& node, qsizetype index);
 
   // Runs the action an empty state's button names.
   QCoro::Task<> emptyAction(QString title);

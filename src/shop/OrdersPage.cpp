@@ -12,7 +12,7 @@
 #include "shop/ShopRules.h"
 #include "shop/ShopSubPage.h"
 #include "ui/controls/Segmented.h"
-#include "ui/lists/VirtualGrid.h"
+#include "ui/lists/ListFrame.h"
 #include "ui/page/EmptyCard.h"
 
 #include <QHash>
@@ -24,6 +24,9 @@ namespace {
 
 // The cards as the grid of the list shows them: at least 300 wide, at most
 // two side by side, 14 apart, every cell as tall as the tallest card.
+constexpr ListFrame::Panels kPanels{"doc.text", L::key("正在加载订单…"), L::key("订单加载失败"),
+                                    L::key("暂无订单"), L::key("购买套餐后，订单会显示在这里。")};
+
 VirtualGrid::Shape cardShape() {
   VirtualGrid::Shape shape;
   shape.minCellWidth = 300;
@@ -37,39 +40,35 @@ VirtualGrid::Shape cardShape() {
 
 }  // namespace
 
-OrdersPage::OrdersPage(AppModel& m, QWidget* parent)
-    : QWidget(parent), m_(m), shown_([](const Order& order) { return order.trade_no; }) {
-  auto* content = new QWidget;
-  auto* column = ShopParts::stack(content);
+OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   tabs_ = new Segmented(tabOptions(orders_), tab_, std::nullopt,
                         [this](const QString& key) { setTab(key); });
   tabs_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  column->addWidget(tabs_, 0, Qt::AlignLeft);
-  column->addSpacing(14);
-  auto* emptyHost = new QWidget;
-  emptyBox_ = ShopParts::stack(emptyHost);
-  column->addWidget(emptyHost);
-  VirtualGrid::Cells cells;
+  VirtualGridOf<OrderCard, Order>::Cells cells;
   cells.make = [this] { return makeCard(); };
-  cells.fill = [this](QWidget* card, qsizetype index) {
-    static_cast<OrderCard*>(card)->setOrder(shown_.at(index));
-  };
+  cells.fill = [](OrderCard& card, const Order& order, qsizetype) { card.setOrder(order); };
   // A card of an unpaid order carries a taller button; otherwise every card
   // has the same lines.
-  cells.heightClass = [this](qsizetype index) {
-    return VirtualGrid::HeightClass{ShopRules::awaitingPayment(shown_.at(index).status) ? 1 : 0,
-                                    true};
+  cells.heightClass = [](const Order& order) {
+    return VirtualGrid::HeightClass{ShopRules::awaitingPayment(order.status) ? 1 : 0, true};
   };
-  cells.activate = [this](qsizetype index) { openDetail(shown_.at(index)); };
-  grid_ = new VirtualGrid(cardShape(), std::move(cells));
-  grid_->hide();
-  column->addWidget(grid_);
+  cells.activate = [this](const Order& order, qsizetype) { openDetail(order); };
+  grid_ = new VirtualGridOf<OrderCard, Order>(
+      cardShape(), [](const Order& order) { return order.trade_no; }, std::move(cells));
+  frame_ = new ListFrame(grid_, ListFrame::Count::none, [this](const ListFrame::Panel& panel) {
+    return new EmptyCard(panel.icon, panel.title, panel.text, panel.action,
+                         [this] { Tasks::spawn(load(true)); });
+  });
+  // The tabs above the list, in the frame's own column.
+  QVBoxLayout* column = frame_->column();
+  column->insertWidget(0, tabs_, 0, Qt::AlignLeft);
+  column->insertSpacing(1, 14);
   column->addStretch(1);
 
   auto* frame = ShopParts::stack(this);
   frame->addWidget(new ShopSubPage(m_, L::translate("我的订单"),
                                    L::translate("查看购买记录，或继续完成未支付订单"), nullptr,
-                                   content));
+                                   frame_));
   refresh();
   Tasks::spawn(load(false));
 }
@@ -134,47 +133,20 @@ void OrdersPage::refresh() {
   tabs_->setOptions(tabOptions(orders_));
   tabs_->setSelection(tab_);
   const QList<Order> list = shown();
-  Panel panel = Panel::none;
-  if (!orders_ && error_) {
-    panel = Panel::failed;
-  } else if (!orders_) {
-    panel = Panel::loading;
-  } else if (list.isEmpty()) {
-    panel = Panel::empty;
+  const bool listed = orders_ && !list.isEmpty();
+  grid_->setList(listed ? list : QList<Order>());
+  if (listed) {
+    frame_->showList();
+  } else {
+    frame_->showPanel(ListFrame::panelFor(kPanels, orders_.has_value(), error_));
   }
-  showPanel(panel);
-  grid_->setRecords(shown_.replace(panel == Panel::none ? list : QList<Order>()));
-  grid_->setVisible(panel == Panel::none);
 }
 
-// The panel in place of the list; an unchanged one stays as it is.
-void OrdersPage::showPanel(Panel panel) {
-  const QString error = error_.value_or(QString());
-  if (panel == panel_ && (panel != Panel::failed || error == panelError_)) return;
-  panel_ = panel;
-  panelError_ = error;
-  ShopParts::clear(emptyBox_);
-  empty_ = nullptr;
-  switch (panel) {
-    case Panel::none:
-      return;
-    case Panel::failed:
-      empty_ = ShopParts::failedCard(L::translate("订单加载失败"), error,
-                                     [this] { Tasks::spawn(load(true)); });
-      break;
-    case Panel::loading:
-      empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("正在加载订单…"),
-                             L::translate("请稍候。"));
-      break;
-    case Panel::empty:
-      empty_ = new EmptyCard(QStringLiteral("doc.text"), L::translate("暂无订单"),
-                             L::translate("购买套餐后，订单会显示在这里。"));
-      break;
-  }
-  emptyBox_->addWidget(empty_);
+EmptyCard* OrdersPage::emptyCard() const {
+  return qobject_cast<EmptyCard*>(frame_->panel());
 }
 
-QWidget* OrdersPage::makeCard() {
+OrderCard* OrdersPage::makeCard() {
   QPointer<OrdersPage> self(this);
   return new OrderCard(
       m_, Order{},
@@ -185,9 +157,7 @@ QWidget* OrdersPage::makeCard() {
 }
 
 QList<OrderCard*> OrdersPage::cards() const {
-  QList<OrderCard*> cards;
-  for (QWidget* cell : grid_->shownCells()) cards.append(static_cast<OrderCard*>(cell));
-  return cards;
+  return grid_->shownCells();
 }
 
 // --- Loading ------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "core/ShopModels.h"
 #include "shop/OrderCard.h"
-#include "ui/lists/KeyedRecords.h"
+#include "ui/lists/VirtualGridOf.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,9 +14,8 @@
 
 class AppModel;
 class EmptyCard;
-class QVBoxLayout;
+class ListFrame;
 class Segmented;
-class VirtualGrid;
 
 // The sub-page "我的订单": the user's orders as cards under four status tabs.
 // It shares the cached list "orders" with the pending order of the home
@@ -52,7 +51,7 @@ class OrdersPage : public QWidget {
   QList<Order> shown() const;
 
   Segmented* tabs() const { return tabs_; }
-  EmptyCard* emptyCard() const { return empty_; }
+  EmptyCard* emptyCard() const;
   VirtualGrid* grid() const { return grid_; }
   // The cards in use (those in sight), in the order shown.
   QList<OrderCard*> cards() const;
@@ -66,10 +65,8 @@ class OrdersPage : public QWidget {
   static QCoro::Task<> reload(QPointer<OrdersPage> page);
   QCoro::Task<> waitLoop(int generation);
   void followUp(const std::optional<QList<Order>>& previous);
-  enum class Panel { none, failed, loading, empty };
   void refresh();
-  void showPanel(Panel panel);
-  QWidget* makeCard();
+  OrderCard* makeCard();
 
   AppModel& m_;
   std::optional<QList<Order>> orders_;
@@ -78,11 +75,7 @@ class OrdersPage : public QWidget {
   int waitGeneration_ = 0;
 
   Segmented* tabs_;
-  QVBoxLayout* emptyBox_;
-  EmptyCard* empty_ = nullptr;
-  Panel panel_ = Panel::none;
-  QString panelError_;
-  KeyedRecords<Order> shown_;
+  ListFrame* frame_;
   OrderCard::Cancelling cancelling_ = std::make_shared<QSet<QString>>();
-  VirtualGrid* grid_;
+  VirtualGridOf<OrderCard, Order>* grid_;
 };

@@ -1,7 +1,6 @@
 #include "support/NoticesPage.h"
 
 #include "base/L.h"
-#include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "support/ActivityEmpty.h"
@@ -10,18 +9,18 @@
 #include "support/NoticeReads.h"
 #include "support/SupportIconButton.h"
 #include "support/UnreadNotices.h"
-#include "ui/layout/ContentSlot.h"
-#include "ui/lists/VirtualGrid.h"
+#include "ui/lists/ListFrame.h"
 #include "ui/page/Headers.h"
 #include "ui/page/PageScaffold.h"
-#include "ui/rows/Forms.h"
-#include "ui/text/TextLabel.h"
 
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kKey = QStringLiteral("notices");
+
+constexpr ListFrame::Panels kPanels{"bell", L::key("正在加载公告…"), L::key("公告加载失败"),
+                                    L::key("暂无公告"), L::key("服务商发布公告后会显示在这里。")};
 
 QString countText(qsizetype total, qsizetype unread) {
   if (unread == 0) return L::format(QStringLiteral("%d 条公告 · 全部已读"), total);
@@ -41,61 +40,53 @@ VirtualGrid::HeightClass heightClass(const Notice& notice) {
 
 }  // namespace
 
-NoticesPage::NoticesPage(AppModel& m, QWidget* parent)
-    : QWidget(parent),
-      m_(m),
-      shown_([](const Notice& notice) { return QString::number(notice.id); }) {
+NoticesPage::NoticesPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("NoticesPage"));
   auto* header =
       new SubPageHeader(m_, L::translate(QStringLiteral("公告")), new SupportIconButton(m_));
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  content_ = new ContentSlot;
-  column->addWidget(content_);
-  column->addWidget(buildList());
+  buildList();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, content));
+  layout->addWidget(new PageScaffold(std::nullopt, header, frame_));
   render();
 }
 
-QWidget* NoticesPage::buildList() {
-  list_ = new QWidget;
-  auto* column = new QVBoxLayout(list_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
-  column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
-
+void NoticesPage::buildList() {
   QPointer<NoticesPage> self(this);
-  VirtualGrid::Cells cells;
-  cells.make = [self]() -> QWidget* {
+  VirtualGridOf<NoticeCard, Notice>::Cells cells;
+  cells.make = [self] {
     return new NoticeCard(Notice{}, false, [self](const Notice& notice) {
       if (self) self->open(notice);
     });
   };
-  cells.fill = [this](QWidget* cell, qsizetype index) {
-    const Notice& notice = shown_.at(index);
-    static_cast<NoticeCard*>(cell)->setNotice(notice, marks_.contains(notice.readKey()));
+  cells.fill = [this](NoticeCard& card, const Notice& notice, qsizetype) {
+    card.setNotice(notice, marks_.contains(notice.readKey()));
   };
-  cells.heightClass = [this](qsizetype index) { return heightClass(shown_.at(index)); };
-  cells.activate = [this](qsizetype index) { open(shown_.at(index)); };
+  cells.heightClass = heightClass;
+  cells.activate = [this](const Notice& notice, qsizetype) { open(notice); };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 14;
   shape.cornerRadius = 16;
-  grid_ = new VirtualGrid(shape, std::move(cells));
-  column->addWidget(grid_);
-  list_->hide();
-  return list_;
+  grid_ = new VirtualGridOf<NoticeCard, Notice>(
+      shape, [](const Notice& notice) { return notice.id; }, std::move(cells));
+  frame_ = new ListFrame(grid_, ListFrame::Count::line, [self](const ListFrame::Panel& panel) {
+    return new ActivityEmpty(panel.icon, panel.title, panel.text, panel.action, [self] {
+      if (self) Tasks::spawn(self->load());
+    });
+  });
+}
+
+ActivityEmpty* NoticesPage::panel() const {
+  return qobject_cast<ActivityEmpty*>(frame_->panel());
+}
+
+TextLabel* NoticesPage::countLine() const {
+  return frame_->countLine();
 }
 
 QList<NoticeCard*> NoticesPage::cards() const {
-  QList<NoticeCard*> out;
-  if (panel_) return out;
-  for (QWidget* cell : grid_->shownCells()) out.append(static_cast<NoticeCard*>(cell));
-  return out;
+  if (!frame_->showsList()) return {};
+  return grid_->shownCells();
 }
 
 void NoticesPage::showEvent(QShowEvent* event) {
@@ -130,7 +121,7 @@ void NoticesPage::showNotices(const QList<Notice>& notices) {
   notices_ = notices;
   render();
   // A list on screen counted its unread notices as it drew their marks.
-  if (panel_) UnreadNotices::countUnread(m_, notices);
+  if (!frame_->showsList()) UnreadNotices::countUnread(m_, notices);
 }
 
 void NoticesPage::open(const Notice& notice) {
@@ -143,51 +134,18 @@ void NoticesPage::open(const Notice& notice) {
 
 void NoticesPage::render() {
   if (notices_ && !notices_->isEmpty()) {
-    if (panel_) {
-      panel_ = nullptr;
-      panelKind_.reset();
-      content_->setView(nullptr);
-      list_->show();
-    }
     // The cells filled now look their marks up in what is read here.
     marks_ = NoticeReads::markSet(m_.defaults);
-    grid_->setRecords(shown_.replace(*notices_));
+    grid_->setList(*notices_);
     showMarks();
     return;
   }
-  QString title, text;
-  std::optional<QString> action;
-  QString symbol = QStringLiteral("bell");
-  if (!notices_ && error_) {
-    symbol = QStringLiteral("exclamationmark.triangle");
-    title = L::translate(QStringLiteral("公告加载失败"));
-    text = *error_;
-    action = L::translate(QStringLiteral("重试"));
-  } else if (!notices_) {
-    title = L::translate(QStringLiteral("正在加载公告…"));
-    text = L::translate(QStringLiteral("请稍候。"));
-  } else {
-    title = L::translate(QStringLiteral("暂无公告"));
-    text = L::translate(QStringLiteral("服务商发布公告后会显示在这里。"));
-  }
-  const QString kind = title + QLatin1Char('\n') + text;
-  if (panel_ && panelKind_ == kind) return;
-  panelKind_ = kind;
-  list_->hide();
-  grid_->setRecords(shown_.replace({}));
-  QPointer<NoticesPage> self(this);
-  if (action) {
-    panel_ = new ActivityEmpty(symbol, title, text, *action, [self] {
-      if (self) Tasks::spawn(self->load());
-    });
-  } else {
-    panel_ = new ActivityEmpty(symbol, title, text);
-  }
-  content_->setView(panel_);
+  grid_->setList({});
+  frame_->showPanel(ListFrame::panelFor(kPanels, notices_.has_value(), error_));
 }
 
 void NoticesPage::refreshMarks() {
-  if (!notices_ || panel_) return;
+  if (!notices_ || !frame_->showsList()) return;
   marks_ = NoticeReads::markSet(m_.defaults);
   showMarks();
 }
@@ -199,7 +157,7 @@ void NoticesPage::showMarks() {
   for (const Notice& notice : std::as_const(*notices_)) {
     if (!marks_.contains(notice.readKey())) ++unread;
   }
-  count_->setText(countText(notices_->size(), unread));
+  frame_->showList(countText(notices_->size(), unread));
   UnreadNotices::setUnread(m_, int(unread));
   for (NoticeCard* card : cards()) card->setRead(marks_.contains(card->notice().readKey()));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/SupportModels.h"
-#include "ui/lists/KeyedRecords.h"
+#include "support/NoticeCard.h"
+#include "ui/lists/VirtualGridOf.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,10 +14,8 @@
 
 class ActivityEmpty;
 class AppModel;
-class NoticeCard;
+class ListFrame;
 class TextLabel;
-class ContentSlot;
-class VirtualGrid;
 
 // The sub-page "公告": the provider's notices as cards, each with its read
 // mark, under a line that counts them and the unread ones. Opening a notice
@@ -37,9 +36,9 @@ class NoticesPage : public QWidget {
   int tick() const { return tick_; }
 
   // The panel shown instead of the list (loading, failed, empty); null with notices.
-  ActivityEmpty* panel() const { return panel_; }
+  ActivityEmpty* panel() const;
   // The count line; null without notices.
-  TextLabel* countLine() const { return panel_ ? nullptr : count_; }
+  TextLabel* countLine() const;
   VirtualGrid* grid() const { return grid_; }
   // The cards in use (those in sight), in list order.
   QList<NoticeCard*> cards() const;
@@ -53,7 +52,7 @@ class NoticesPage : public QWidget {
   // Reads the read marks again and shows them.
   void refreshMarks();
   void showMarks();
-  QWidget* buildList();
+  void buildList();
 
   AppModel& m_;
   std::optional<QList<Notice>> notices_;
@@ -62,13 +61,8 @@ class NoticesPage : public QWidget {
   int tick_ = 0;
   bool loadedOnce_ = false;
 
-  ContentSlot* content_ = nullptr;
-  ActivityEmpty* panel_ = nullptr;
-  std::optional<QString> panelKind_;  // the title of the panel shown, and its text
-  QWidget* list_ = nullptr;
-  TextLabel* count_ = nullptr;
-  VirtualGrid* grid_ = nullptr;
-  KeyedRecords<Notice> shown_;
+  ListFrame* frame_ = nullptr;
+  VirtualGridOf<NoticeCard, Notice>* grid_ = nullptr;
   // The read marks as last looked up (on every list and every opened notice).
   QSet<QString> marks_;
 };

@@ -12,7 +12,6 @@
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/DialogRoom.h"
-#include "ui/lists/VirtualGrid.h"
 #include "ui/page/Headers.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Forms.h"
@@ -62,13 +61,7 @@ class MessageWell : public QWidget {
 }  // namespace
 
 TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, QWidget* parent)
-    : QWidget(parent),
-      m_(m),
-      id_(id),
-      onClosed_(std::move(onClosed)),
-      dialogId_(openDialogId(m)),
-      messages_(KeyedRecords<TicketMessage>::KeyAt(
-          [](const TicketMessage&, qsizetype index) { return QString::number(index); })) {
+    : QWidget(parent), m_(m), id_(id), onClosed_(std::move(onClosed)), dialogId_(openDialogId(m)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
@@ -142,16 +135,20 @@ QWidget* TicketChat::buildMessages() {
   parts_.placeholder = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary);
   parts_.placeholder->setMode(TextLabel::Mode::wrap);
   stack->addWidget(parts_.placeholder);
-  VirtualGrid::Cells cells;
+  VirtualGridOf<TicketBubble, TicketMessage>::Cells cells;
   cells.make = [] { return new TicketBubble(TicketMessage{}); };
-  cells.fill = [this](QWidget* bubble, qsizetype index) {
-    static_cast<TicketBubble*>(bubble)->setMessage(messages_.at(index));
+  cells.fill = [](TicketBubble& bubble, const TicketMessage& message, qsizetype) {
+    bubble.setMessage(message);
   };
-  cells.heightClass = [this](qsizetype index) { return heightClass(messages_.at(index)); };
+  cells.heightClass = heightClass;
   VirtualGrid::Shape shape;
   shape.rowSpacing = 12;
   shape.cornerRadius = 12;
-  list_ = new VirtualGrid(shape, std::move(cells));
+  list_ = new VirtualGridOf<TicketBubble, TicketMessage>(
+      shape, KeyedRecords<TicketMessage>::KeyAt([](const TicketMessage&, qsizetype index) {
+        return index;
+      }),
+      std::move(cells));
   list_->hide();
   stack->addWidget(list_);
   parts_.closedNotice =
@@ -272,9 +269,7 @@ void TicketChat::setReply(const QString& text) {
 }
 
 QList<TicketBubble*> TicketChat::bubbles() const {
-  QList<TicketBubble*> out;
-  for (QWidget* cell : list_->shownCells()) out.append(static_cast<TicketBubble*>(cell));
-  return out;
+  return list_->shownCells();
 }
 
 // --- Actions -----------------------------------------------------------------------------
@@ -427,8 +422,8 @@ void TicketChat::renderMessages() {
   // brings nothing new redraws nothing.
   const QList<TicketMessage> messages =
       ticket_ ? ticket_->messages.value_or(QList<TicketMessage>{}) : QList<TicketMessage>{};
-  if (messages == messages_.records()) return;
-  list_->setRecords(messages_.replace(messages));
+  if (messages == list_->list()) return;
+  list_->setList(messages);
   list_->setVisible(!messages.isEmpty());
 }
 

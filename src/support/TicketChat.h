@@ -2,7 +2,8 @@
 
 #include "core/SupportModels.h"
 #include "model/Clock.h"
-#include "ui/lists/KeyedRecords.h"
+#include "support/TicketBubble.h"
+#include "ui/lists/VirtualGridOf.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,8 +21,6 @@ class QScrollArea;
 class StyledButton;
 class TextEditorBox;
 class TextLabel;
-class TicketBubble;
-class VirtualGrid;
 
 // The conversation of one ticket in a dialog: the messages as bubbles, and
 // while the ticket is open a reply editor with "关闭工单" and "发送". It shows
@@ -108,10 +107,9 @@ class TicketChat : public QWidget {
   bool ended_ = false;
 
   Parts parts_;
-  VirtualGrid* list_ = nullptr;
   // Each message by its place in the conversation; a render while the user
   // types compares its list with the one shown, at once when they share it.
-  KeyedRecords<TicketMessage> messages_;
+  VirtualGridOf<TicketBubble, TicketMessage>* list_ = nullptr;
   QString shownKey_;
   bool followEnd_ = false;
   QWidget* well_ = nullptr;

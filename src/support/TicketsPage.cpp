@@ -1,7 +1,6 @@
 #include "support/TicketsPage.h"
 
 #include "base/L.h"
-#include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "support/NewTicketDialog.h"
@@ -9,13 +8,10 @@
 #include "support/TicketChat.h"
 #include "support/TicketText.h"
 #include "ui/controls/StyledButton.h"
-#include "ui/layout/ContentSlot.h"
-#include "ui/lists/VirtualGrid.h"
+#include "ui/lists/ListFrame.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/page/Headers.h"
 #include "ui/page/PageScaffold.h"
-#include "ui/rows/Forms.h"
-#include "ui/text/TextLabel.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +26,10 @@ constexpr double kCellMinWidth = 300;
 constexpr double kGap = 14;
 
 const QString kKey = QStringLiteral("tickets");
+
+constexpr ListFrame::Panels kPanels{
+    "headphones", L::key("正在加载工单…"), L::key("工单加载失败"), L::key("还没有工单"),
+    L::key("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。")};
 
 bool anyOpen(const QList<Ticket>& tickets) {
   return std::any_of(tickets.begin(), tickets.end(),
@@ -64,10 +64,7 @@ VirtualGrid::Shape cardShape() {
 
 }  // namespace
 
-TicketsPage::TicketsPage(AppModel& m, QWidget* parent)
-    : QWidget(parent),
-      m_(m),
-      shown_([](const Ticket& ticket) { return QString::number(ticket.id); }) {
+TicketsPage::TicketsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("TicketsPage"));
   create_ = new StyledButton(L::translate(QStringLiteral("提交工单")), PrimaryButtonStyle{false},
                              [this] { Tasks::spawn(create()); });
@@ -76,27 +73,26 @@ TicketsPage::TicketsPage(AppModel& m, QWidget* parent)
       new LookSubHeader(m_, L::translate(QStringLiteral("我的工单")),
                         L::translate(QStringLiteral("问题与进度，都在这里跟进")), true, create_);
 
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  content_ = new ContentSlot;
-  column->addWidget(content_);
-  column->addWidget(buildList());
-
+  buildList();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PageScaffold(std::nullopt, header, content));
+  layout->addWidget(new PageScaffold(std::nullopt, header, frame_));
   render();
 }
 
 TicketsPage::~TicketsPage() = default;
 
+LookEmpty* TicketsPage::panel() const {
+  return qobject_cast<LookEmpty*>(frame_->panel());
+}
+
+TextLabel* TicketsPage::countLine() const {
+  return frame_->countLine();
+}
+
 QList<TicketCard*> TicketsPage::cards() const {
-  QList<TicketCard*> out;
-  if (view_ != View::list) return out;
-  for (QWidget* cell : grid_->shownCells()) out.append(static_cast<TicketCard*>(cell));
-  return out;
+  if (!frame_->showsList()) return {};
+  return grid_->shownCells();
 }
 
 // --- Timer -------------------------------------------------------------------------------
@@ -171,8 +167,7 @@ QCoro::Task<> TicketsPage::close(qint64 id) {
   if (closing_.contains(id)) co_return;
   closing_.insert(id);
   const auto showClosing = [this, id] {
-    if (auto* card = static_cast<TicketCard*>(grid_->cellAt(grid_->indexOf(QString::number(id)))))
-      card->setClosing(closing_.contains(id));
+    if (TicketCard* card = grid_->cellOf(id)) card->setClosing(closing_.contains(id));
   };
   showClosing();
   QPointer<TicketsPage> self(this);
@@ -214,89 +209,44 @@ void TicketsPage::showTickets(const QList<Ticket>& tickets) {
 }
 
 void TicketsPage::render() {
-  View view = View::list;
-  if (!tickets_) {
-    view = error_ ? View::failed : View::loading;
-  } else if (tickets_->isEmpty()) {
-    view = View::empty;
-  }
-  if (view == View::list) {
+  if (tickets_ && !tickets_->isEmpty()) {
     showList();
     return;
   }
-  const QString errorText = error_.value_or(QString());
-  if (view == view_ && (view != View::failed || builtError_ == errorText)) return;
-  view_ = view;
-  builtError_ = errorText;
-  list_->hide();
-  grid_->setRecords(shown_.replace({}));
-  switch (view) {
-    case View::none:
-    case View::list:
-    case View::loading:
-      panel_ =
-          new LookEmpty(QStringLiteral("headphones"), L::translate(QStringLiteral("正在加载工单…")),
-                        L::translate(QStringLiteral("请稍候。")));
-      break;
-    case View::failed: {
-      QPointer<TicketsPage> self(this);
-      panel_ = new LookEmpty(QStringLiteral("exclamationmark.triangle"),
-                             L::translate(QStringLiteral("工单加载失败")), errorText,
-                             L::translate(QStringLiteral("重试")), [self] {
-                               if (self) Tasks::spawn(self->load(false));
-                             });
-      break;
-    }
-    case View::empty:
-      panel_ = new LookEmpty(
-          QStringLiteral("headphones"), L::translate(QStringLiteral("还没有工单")),
-          L::translate(
-              QStringLiteral("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。")));
-      break;
-  }
-  content_->setView(panel_);
+  grid_->setList({});
+  frame_->showPanel(ListFrame::panelFor(kPanels, tickets_.has_value(), error_));
 }
 
 // The count line and the cards; an unchanged list repaints nothing.
 void TicketsPage::showList() {
-  if (view_ != View::list) {
-    view_ = View::list;
-    panel_ = nullptr;
-    content_->setView(nullptr);
-    list_->show();
-  }
   const QList<Ticket>& tickets = *tickets_;
   const qsizetype open = std::count_if(tickets.begin(), tickets.end(), [](const Ticket& ticket) {
     return !TicketText::closed(ticket);
   });
-  count_->setText(open > 0 ? L::format(QStringLiteral("%d 个问题处理中"), open)
-                           : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size()));
-  grid_->setRecords(shown_.replace(tickets));
+  frame_->showList(open > 0 ? L::format(QStringLiteral("%d 个问题处理中"), open)
+                            : L::format(QStringLiteral("%d 个工单 · 全部已关闭"), tickets.size()));
+  grid_->setList(tickets);
 }
 
-QWidget* TicketsPage::buildList() {
-  list_ = new QWidget;
-  auto* column = new QVBoxLayout(list_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  count_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
-  column->addWidget(Forms::padded(count_, {2, 0, 0, 12}));
-
-  VirtualGrid::Cells cells;
+void TicketsPage::buildList() {
+  VirtualGridOf<TicketCard, Ticket>::Cells cells;
   cells.make = [this] { return makeCard(); };
-  cells.fill = [this](QWidget* cell, qsizetype index) {
-    const Ticket& ticket = shown_.at(index);
-    static_cast<TicketCard*>(cell)->setTicket(ticket, closing_.contains(ticket.id));
+  cells.fill = [this](TicketCard& card, const Ticket& ticket, qsizetype) {
+    card.setTicket(ticket, closing_.contains(ticket.id));
   };
-  cells.heightClass = [this](qsizetype index) { return heightClass(shown_.at(index)); };
-  cells.activate = [this](qsizetype index) { openChat(shown_.at(index).id); };
-  grid_ = new VirtualGrid(cardShape(), std::move(cells));
-  column->addWidget(grid_);
-  list_->hide();
-  return list_;
+  cells.heightClass = heightClass;
+  cells.activate = [this](const Ticket& ticket, qsizetype) { openChat(ticket.id); };
+  grid_ = new VirtualGridOf<TicketCard, Ticket>(
+      cardShape(), [](const Ticket& ticket) { return ticket.id; }, std::move(cells));
+  QPointer<TicketsPage> self(this);
+  frame_ = new ListFrame(grid_, ListFrame::Count::line, [self](const ListFrame::Panel& panel) {
+    return new LookEmpty(panel.icon, panel.title, panel.text, panel.action, [self] {
+      if (self) Tasks::spawn(self->load(false));
+    });
+  });
 }
 
-QWidget* TicketsPage::makeCard() {
+TicketCard* TicketsPage::makeCard() {
   QPointer<TicketsPage> self(this);
   return new TicketCard(
       Ticket{}, false,

@@ -2,7 +2,8 @@
 
 #include "core/SupportModels.h"
 #include "model/Clock.h"
-#include "ui/lists/KeyedRecords.h"
+#include "support/TicketCard.h"
+#include "ui/lists/VirtualGridOf.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,12 +15,10 @@
 #include <optional>
 
 class AppModel;
+class ListFrame;
 class LookEmpty;
 class StyledButton;
 class TextLabel;
-class TicketCard;
-class ContentSlot;
-class VirtualGrid;
 
 // The sub-page "我的工单": one card per ticket as the core lists them, under a
 // line that counts the open ones, with "提交工单" in the header. A user has
@@ -50,9 +49,9 @@ class TicketsPage : public QWidget {
 
   StyledButton* createButton() const { return create_; }
   // The panel shown instead of the list (loading, failed, empty); null with a list.
-  LookEmpty* panel() const { return panel_; }
+  LookEmpty* panel() const;
   // The count line; null without a list of tickets.
-  TextLabel* countLine() const { return view_ == View::list ? count_ : nullptr; }
+  TextLabel* countLine() const;
   VirtualGrid* grid() const { return grid_; }
   // The cards in use (those in sight), in the core's order.
   QList<TicketCard*> cards() const;
@@ -62,13 +61,12 @@ class TicketsPage : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  enum class View { none, loading, failed, empty, list };
   // A forced load after a dialog of the page ended.
   void reloadSoon();
   void showTickets(const QList<Ticket>& tickets);
   void render();
-  QWidget* buildList();
-  QWidget* makeCard();
+  void buildList();
+  TicketCard* makeCard();
   void showList();
 
   AppModel& m_;
@@ -78,14 +76,7 @@ class TicketsPage : public QWidget {
   std::unique_ptr<Clock::Repeater> timer_;
 
   StyledButton* create_ = nullptr;
-  ContentSlot* content_ = nullptr;
-  LookEmpty* panel_ = nullptr;
-  QWidget* list_ = nullptr;
-  TextLabel* count_ = nullptr;
-  VirtualGrid* grid_ = nullptr;
-  KeyedRecords<Ticket> shown_;
-  // What is on screen: an unchanged answer keeps the panel, or the cards and
-  // the pointer over one of them.
-  View view_ = View::none;
-  QString builtError_;
+  // An unchanged answer keeps the panel, or the cards and the pointer over one of them.
+  ListFrame* frame_ = nullptr;
+  VirtualGridOf<TicketCard, Ticket>* grid_ = nullptr;
 };

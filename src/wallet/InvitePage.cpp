@@ -8,7 +8,6 @@
 #include "model/Tasks.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/layout/WeightedColumns.h"
-#include "ui/lists/VirtualGrid.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/paint/Card.h"
 #include "ui/rows/Forms.h"
@@ -74,7 +73,7 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
 
 }  // namespace
 
-InvitePage::InvitePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m), logRecords_(logKey) {
+InvitePage::InvitePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   body_ = WalletParts::subPageFrame(this, m_, L::translate("邀请奖励"), L::translate("邀请好友，查看奖励明细"));
   buildLogs();
   rebuild();
@@ -209,7 +208,7 @@ void InvitePage::showCards() {
     builtCreating_ = creating_;
   }
   const QList<CommissionLog> logs = info_->logs.value_or(QList<CommissionLog>{});
-  logs_->setRecords(logRecords_.replace(logs));
+  logs_->setList(logs);
   noLogs_->setVisible(logs.isEmpty());
   logCard_->setVisible(!logs.isEmpty());
 }
@@ -221,12 +220,12 @@ void InvitePage::buildLogs() {
   noLogs_ = new EmptyCard(QStringLiteral("creditcard"), L::translate("暂无奖励"),
                           L::translate("好友付款后，奖励会显示在这里。"));
   body_->addWidget(noLogs_);
-  VirtualGrid::Cells cells;
-  cells.make = [] { return logRow(); };
-  cells.fill = [this](QWidget* row, qsizetype index) { fillLogRow(row, logRecords_.at(index)); };
+  VirtualGridOf<QWidget, CommissionLog>::Cells cells;
+  cells.make = logRow;
+  cells.fill = [](QWidget& row, const CommissionLog& entry, qsizetype) { fillLogRow(row, entry); };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 12;
-  logs_ = new VirtualGrid(shape, std::move(cells));
+  logs_ = new VirtualGridOf<QWidget, CommissionLog>(shape, logKey, std::move(cells));
   logCard_ = Card::shopCard(logs_, 22, 18);
   body_->addWidget(logCard_);
   heading_->hide();
@@ -353,10 +352,10 @@ QWidget* InvitePage::logRow() {
   return row;
 }
 
-void InvitePage::fillLogRow(QWidget* row, const CommissionLog& entry) {
+void InvitePage::fillLogRow(QWidget& row, const CommissionLog& entry) {
   const QString detail = Format::dateTime(entry.created_at.value_or(0)) + QStringLiteral(" · ") +
                          L::format("订单 %s", Format::money(entry.order_amount.value_or(0)));
-  row->findChild<TextLabel*>(QStringLiteral("detail"))->setText(detail);
-  row->findChild<TextLabel*>(QStringLiteral("amount"))
+  row.findChild<TextLabel*>(QStringLiteral("detail"))->setText(detail);
+  row.findChild<TextLabel*>(QStringLiteral("amount"))
       ->setText(QStringLiteral("+ ") + Format::money(entry.get_amount.value_or(0)));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/WalletModels.h"
-#include "ui/lists/KeyedRecords.h"
+#include "ui/lists/VirtualGridOf.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -13,7 +13,6 @@ class AppModel;
 class EmptyCard;
 class QVBoxLayout;
 class StyledButton;
-class VirtualGrid;
 
 // "邀请奖励": the invitation code and link to share, the invitation figures,
 // the commission with its transfer and withdrawal, and the commission log.
@@ -62,7 +61,7 @@ class InvitePage : public QWidget {
   QWidget* inviteCard(const InviteInfo& info);
   static QWidget* stat(const QString& value, const QString& label);
   static QWidget* logRow();
-  static void fillLogRow(QWidget* row, const CommissionLog& entry);
+  static void fillLogRow(QWidget& row, const CommissionLog& entry);
 
   AppModel& m_;
   std::optional<InviteInfo> info_;
@@ -79,6 +78,5 @@ class InvitePage : public QWidget {
   QWidget* heading_ = nullptr;
   EmptyCard* noLogs_ = nullptr;
   QWidget* logCard_ = nullptr;
-  VirtualGrid* logs_ = nullptr;
-  KeyedRecords<CommissionLog> logRecords_;
+  VirtualGridOf<QWidget, CommissionLog>* logs_ = nullptr;
 };

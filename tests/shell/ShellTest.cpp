@@ -50,13 +50,14 @@
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -1107,6 +1108,12 @@ TEST_F(ShellBehaviour, NodeGridLeadsWithTheAutomaticCellInTwoColumns) {
   EXPECT_EQ(rows[3]->data().region, QString());
   EXPECT_EQ(rows[3]->data().latency, QString());
   EXPECT_TRUE(rows[0]->chosen());
+  // Below the last row the list shows the colour it shows under its rows.
+  const QImage shot = area.grab().toImage();
+  const QPoint underARow = rows[1]->mapTo(&area, QPoint(rows[1]->width() / 2, 4));
+  const QPoint belowTheRows = rows[3]->mapTo(&area, QPoint(rows[3]->width() / 2, 60 + 40));
+  ASSERT_LT(belowTheRows.y(), area.height() - 20);
+  EXPECT_EQ(shot.pixelColor(belowTheRows), shot.pixelColor(underARow));
   EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("超时")), Theme::danger());
   EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("测试中")), Theme::faint());
   EXPECT_EQ(NodeRow::latencyColour(QStringLiteral("85 ms")), Theme::good());
@@ -1143,7 +1150,7 @@ TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
   settle();
   ASSERT_FALSE(area.shownEmpty());
   NodeGrid* grid = area.grid();
-  EXPECT_EQ(grid->cellCount(), 2001);
+  EXPECT_EQ(grid->count(), 2001);
   EXPECT_EQ(grid->height(), 1001 * 60);
   const QList<NodeRow*> top = area.rows();
   ASSERT_FALSE(top.isEmpty());
@@ -1176,7 +1183,8 @@ TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
   }
   bar->setValue(bar->maximum());
   settle();
-  EXPECT_LE(grid->findChildren<NodeRow*>().size(), 2 * mostRows);
+  // One more, hidden, measures the rows' height.
+  EXPECT_LE(grid->findChildren<NodeRow*>().size(), 2 * mostRows + 1);
   const QList<NodeRow*> bottom = area.rows();
   ASSERT_FALSE(bottom.isEmpty());
   NodeRow* last = bottom.last();
@@ -1206,6 +1214,32 @@ TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
   EXPECT_TRUE(sent);
 }
 
+// The node list in an active window after a button, for the keyboard.
+struct NodesWindow {
+  explicit NodesWindow(AppModel& model) {
+    auto* column = new QVBoxLayout(&window);
+    before = new QPushButton(QStringLiteral("before"));
+    column->addWidget(before);
+    area = new NodesArea(model);
+    column->addWidget(area);
+    window.resize(700, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+  }
+  // Once the window is active, Tab from the button reaches the grid.
+  void tabIntoTheGrid() {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), area->grid());
+  }
+
+  QWidget window;
+  QPushButton* before;
+  NodesArea* area;
+};
+
 // From the keyboard: Tab reaches the grid as one stop, the arrows move the
 // current cell (scrolled into sight, widgets reused), and Space or Return
 // chooses its node. The row of the current cell draws the ring while the
@@ -1213,39 +1247,29 @@ TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
 TEST_F(ShellBehaviour, NodeGridIsChosenFromTheKeyboard) {
   routes.json("GET /v1/nodes", manyNodes(200, 0, "node-5"));
   signIn();
-  QWidget window;
-  auto* column = new QVBoxLayout(&window);
-  auto* before = new QPushButton(QStringLiteral("before"));
-  column->addWidget(before);
-  auto* area = new NodesArea(*model);
-  column->addWidget(area);
-  window.resize(700, 400);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  settle();
+  NodesWindow nodes(*model);
+  ASSERT_NO_FATAL_FAILURE(nodes.tabIntoTheGrid());
+  QPushButton* before = nodes.before;
+  NodesArea* area = nodes.area;
   NodeGrid* grid = area->grid();
-  before->setFocus();
-  QTest::keyClick(before, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), grid);
   EXPECT_TRUE(FocusRing::keyboardMode());
   // The keyboard starts on the chosen node, in sight (the automatic cell first).
-  EXPECT_EQ(grid->current(), 6);
+  EXPECT_EQ(grid->currentIndex(), 6);
   EXPECT_TRUE(grid->ringAt(6));
   EXPECT_FALSE(grid->ringAt(0));
 
   QTest::keyClick(grid, Qt::Key_Right);
-  EXPECT_EQ(grid->current(), 7);
+  EXPECT_EQ(grid->currentIndex(), 7);
   QTest::keyClick(grid, Qt::Key_Down);
-  EXPECT_EQ(grid->current(), 9);
+  EXPECT_EQ(grid->currentIndex(), 9);
   QTest::keyClick(grid, Qt::Key_Home);
-  EXPECT_EQ(grid->current(), 0);
+  EXPECT_EQ(grid->currentIndex(), 0);
   QTest::keyClick(grid, Qt::Key_End);
   settle();
-  EXPECT_EQ(grid->current(), 200);
+  EXPECT_EQ(grid->currentIndex(), 200);
   const QList<NodeRow*> rows = area->rows();
   ASSERT_FALSE(rows.isEmpty());
-  EXPECT_EQ(rows.last()->cell(), 200);
+  EXPECT_EQ(grid->cellAt(200), rows.last());
   EXPECT_TRUE(rows.last()->visibleRegion().boundingRect().height() > 0);
 
   routes.json("POST /v1/prefs", manyNodes(200, 0, "node-199"));
@@ -1260,7 +1284,40 @@ TEST_F(ShellBehaviour, NodeGridIsChosenFromTheKeyboard) {
   // A click puts the keyboard's ring away.
   QTest::mouseClick(before, Qt::LeftButton);
   EXPECT_FALSE(FocusRing::keyboardMode());
-  EXPECT_FALSE(grid->ringAt(grid->current()));
+  EXPECT_FALSE(grid->ringAt(grid->currentIndex()));
+}
+
+// The node list is the core's to order: a new list keeps the view, and the
+// keyboard's current cell keeps its place with the ring, which the grid draws
+// inside the row's edge.
+TEST_F(ShellBehaviour, NodeGridKeepsItsViewAndCurrentCellAcrossANewList) {
+  routes.json("GET /v1/nodes", manyNodes(200, 0, "node-5"));
+  signIn();
+  NodesWindow nodes(*model);
+  ASSERT_NO_FATAL_FAILURE(nodes.tabIntoTheGrid());
+  NodeGrid* grid = nodes.area->grid();
+  for (int page = 0; page < 2; ++page) QTest::keyClick(grid, Qt::Key_PageDown);
+  settle();
+  const qsizetype current = grid->currentIndex();
+  ASSERT_GT(current, 6);
+  QScrollBar* bar = nodes.area->findChild<QScrollArea*>()->verticalScrollBar();
+  const int value = bar->value();
+  ASSERT_GT(value, 0);
+  const QList<NodeRow*> rows = nodes.area->rows();
+
+  NodeList rotated = model->nodes();
+  std::rotate(rotated.nodes->begin(), rotated.nodes->begin() + 3, rotated.nodes->end());
+  model->setNodes(rotated);
+  settle();
+  EXPECT_EQ(bar->value(), value);
+  EXPECT_EQ(grid->currentIndex(), current);
+  EXPECT_EQ(nodes.area->rows(), rows) << "each place keeps its row";
+  EXPECT_EQ(grid->cellAt(current)->data().tag, rotated.nodes->at(current - 1).tag);
+  ASSERT_TRUE(grid->ringAt(current));
+  const QRect cell = grid->cellRect(current);
+  const QImage shot = grid->grab(cell).toImage();
+  EXPECT_EQ(shot.pixelColor(4, cell.height() / 2), Theme::focusRing()) << "3 inside the edge";
+  EXPECT_NE(shot.pixelColor(1, cell.height() / 2), Theme::focusRing());
 }
 
 TEST(NodesAreaEmpty, StateTable) {

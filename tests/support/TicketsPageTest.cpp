@@ -290,7 +290,7 @@ TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheVi
   QCoreApplication::processEvents();
   const qint64 topId = page.cards().at(2)->id();
   const int top = page.cards().at(2)->mapTo(&page, QPoint()).y();
-  page.grid()->setCurrentIndex(page.grid()->indexOf(QString::number(topId)));
+  page.grid()->setCurrentIndex(page.grid()->indexOf(topId));
 
   // A new ticket on top: what the user looked at stays where it was.
   routes.json("GET /v1/tickets", R"([{"id":5000,"subject":"新工单"},)" + list.mid(1));
@@ -302,7 +302,7 @@ TEST_F(TicketsPageTest, ALongListMakesCardsOnlyForTheTicketsInSightAndKeepsTheVi
   }
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->mapTo(&page, QPoint()).y(), top);
-  EXPECT_EQ(page.grid()->keys().at(page.grid()->currentIndex()), QString::number(topId));
+  EXPECT_EQ(page.grid()->keys().at(page.grid()->currentIndex()), ListKey(topId));
 }
 
 TEST_F(TicketsPageTest, TheRegularReloadWithTheSameTicketsPaintsNothing) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/OffMain.h"
+#include "ui/lists/ListKey.h"
 #include "ui/lists/VirtualGrid.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QString>
 
 #include <functional>
 #include <optional>
@@ -15,13 +15,15 @@
 // The records of a VirtualGrid, by key: the list shown now, and for a new
 // list what the grid must redo. Records compare with ==. A key that comes
 // more than once (a core that repeats a record) is told apart by its
-// occurrence, so every record still gets a cell.
+// occurrence, so every record still gets a cell. A record's key is its id as
+// it comes, a number or a text (see ListKey), made from the record and its
+// place alone: an unchanged record keeps its key.
 template <class Record>
 class KeyedRecords {
  public:
-  using KeyOf = std::function<QString(const Record&)>;
+  using KeyOf = std::function<ListKey(const Record&)>;
   // Records without an identity of their own are known by their place.
-  using KeyAt = std::function<QString(const Record&, qsizetype index)>;
+  using KeyAt = std::function<ListKey(const Record&, qsizetype index)>;
 
   explicit KeyedRecords(KeyOf keyOf)
       : keyOf_([keyOf = std::move(keyOf)](const Record& record, qsizetype) {
@@ -31,21 +33,20 @@ class KeyedRecords {
 
   // Takes the new list; the keys in order and those whose record is new or changed.
   VirtualGrid::Records replace(QList<Record> records) {
-    QList<QString> keys;
-    keys.reserve(records.size());
-    // Read through const: the list is shared with the page's own copy.
-    for (qsizetype i = 0; i < records.size(); ++i) keys.append(keyOf_(std::as_const(records)[i], i));
-    VirtualGrid::Records out = keys == keys_ ? replaceInPlace(records) : replaceAll(records, std::move(keys));
+    // The list shown, handed over again: nothing to compare.
+    if (records.isSharedWith(records_)) return {keys_, index_, {}};
+    std::optional<VirtualGrid::Records> out = replaceInPlace(records);
+    if (!out) out = replaceAll(records, keysOf(records));
     // The list that goes may be the last holder of thousands of records.
     releaseOffMain(std::exchange(records_, std::move(records)));
-    return out;
+    return std::move(*out);
   }
 
   const QList<Record>& records() const { return records_; }
   qsizetype size() const { return records_.size(); }
   const Record& at(qsizetype index) const { return records_[index]; }
   // The index of the record with the key, if it is there.
-  std::optional<qsizetype> indexOf(const QString& key) const {
+  std::optional<qsizetype> indexOf(const ListKey& key) const {
     const auto found = index_.constFind(key);
     if (found == index_.cend()) return std::nullopt;
     return found.value();
@@ -53,35 +54,50 @@ class KeyedRecords {
 
  private:
   // The usual reload: the same keys in the same order, some records changed.
-  // The keys and their index stay as they are; nothing is hashed again.
-  VirtualGrid::Records replaceInPlace(const QList<Record>& records) const {
+  // A key is made from its record and its place, so only a changed record's
+  // key is made again, to see that it stays; the keys and their index stay as
+  // they are. Empty when a key moved, came or went.
+  std::optional<VirtualGrid::Records> replaceInPlace(const QList<Record>& records) const {
+    if (records.size() != records_.size()) return std::nullopt;
     VirtualGrid::Records out{keys_, index_, {}};
     for (qsizetype i = 0; i < records.size(); ++i) {
-      if (!(records_[i] == records[i])) out.changed.insert(keys_[i]);
+      // Read through const: the list is shared with the page's own copy.
+      const Record& record = std::as_const(records)[i];
+      if (records_[i] == record) continue;
+      if (!(keyOf_(record, i) == keys_[i])) return std::nullopt;
+      out.changed.insert(keys_[i]);
     }
     return out;
   }
 
-  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<QString> keys) {
+  QList<ListKey> keysOf(const QList<Record>& records) const {
+    QList<ListKey> keys;
+    keys.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+      keys.append(keyOf_(std::as_const(records)[i], i));
+    return keys;
+  }
+
+  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<ListKey> keys) {
     VirtualGrid::Records out;
-    QHash<QString, qsizetype> index;
+    QHash<ListKey, qsizetype> index;
     index.reserve(records.size());
-    QHash<QString, int> repeats;
+    QHash<ListKey, int> repeats;
     for (qsizetype i = 0; i < records.size(); ++i) {
-      QString& key = keys[i];
-      if (index.contains(key)) {
-        int& seen = repeats[key];
-        seen = std::max(seen, 1);
-        QString repeated;
-        do {
-          repeated = key + QLatin1Char('\x1f') + QString::number(++seen);
-        } while (index.contains(repeated));
-        key = std::move(repeated);
+      ListKey& key = keys[i];
+      // One lookup for a key that comes once; a repeat finds the place taken
+      // and goes in under a key of its own.
+      const qsizetype size = index.size();
+      qsizetype& place = index[key];
+      if (index.size() > size) {
+        place = i;
+      } else {
+        key = key.repeat(++repeats[key]);
+        index.insert(key, i);
       }
       const auto before = index_.constFind(key);
       if (before == index_.cend() || !(std::as_const(records_)[before.value()] == records[i]))
         out.changed.insert(key);
-      index.insert(key, i);
     }
     releaseOffMain(std::exchange(index_, std::move(index)));
     releaseOffMain(std::exchange(keys_, std::move(keys)));
@@ -92,6 +108,6 @@ class KeyedRecords {
 
   KeyAt keyOf_;
   QList<Record> records_;
-  QList<QString> keys_;
-  QHash<QString, qsizetype> index_;
+  QList<ListKey> keys_;
+  QHash<ListKey, qsizetype> index_;
 };

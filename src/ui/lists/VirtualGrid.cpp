@@ -1,6 +1,7 @@
 #include "ui/lists/VirtualGrid.h"
 
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "ui/layout/LayoutMath.h"
 #include "ui/paint/FocusRing.h"
 
@@ -40,12 +41,13 @@ void keepOutOfTabChain(QWidget* cell) {
 
 }  // namespace
 
-// The focus ring of the current cell, inside the cell's edge as the node
-// grid draws it: it takes no clicks, and paints only while the keyboard is in
-// use (a switch to the pointer repaints the grid, and with it the mark).
+// The focus ring of the current cell, inside the cell's edge: it takes no
+// clicks, and paints only while the keyboard is in use (a switch to the
+// pointer repaints the grid, and with it the mark).
 class VirtualGrid::Mark : public QWidget {
  public:
-  Mark(double radius, VirtualGrid* grid) : QWidget(grid), grid_(grid), radius_(radius) {
+  Mark(double radius, int inset, VirtualGrid* grid)
+      : QWidget(grid), grid_(grid), radius_(radius), inset_(inset) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     hide();
@@ -55,19 +57,20 @@ class VirtualGrid::Mark : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!FocusRing::shows(grid_)) return;
     QPainter p(this);
-    FocusRing::draw(p, rect(), radius_);
+    FocusRing::draw(p, QRectF(rect()).adjusted(inset_, inset_, -inset_, -inset_), radius_);
   }
 
  private:
   const VirtualGrid* grid_;
   double radius_;
+  int inset_;
 };
 
 VirtualGrid::VirtualGrid(Shape shape, Cells cells, QWidget* parent)
     : QWidget(parent), shape_(shape), cells_(std::move(cells)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::NoFocus);
-  mark_ = new Mark(shape_.cornerRadius, this);
+  mark_ = new Mark(shape_.cornerRadius, shape_.markInset, this);
   setFixedHeight(0);
   // A click into a cell's button makes that cell the current one.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -87,17 +90,18 @@ VirtualGrid::~VirtualGrid() = default;
 void VirtualGrid::setRecords(Records records) {
   const bool sameKeys = records.keys == keys_;
   if (sameKeys && records.changed.isEmpty()) return;
-  const std::optional<Anchor> before = anchor();
+  const std::optional<Anchor> before = shape_.keepPlace ? std::nullopt : anchor();
   if (sameKeys && updateChanged(records.changed)) {
     relayOut(before);
     return;
   }
-  keys_ = std::move(records.keys);
+  // The keys that go may be the last holders of thousands of them.
+  releaseOffMain(std::exchange(keys_, std::move(records.keys)));
   const qsizetype n = keys_.size();
   if (records.index.size() == n) {
-    indexOf_ = std::move(records.index);
+    releaseOffMain(std::exchange(indexOf_, std::move(records.index)));
   } else {
-    indexOf_.clear();
+    releaseOffMain(std::exchange(indexOf_, {}));
     indexOf_.reserve(n);
     for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
   }
@@ -111,7 +115,7 @@ void VirtualGrid::setRecords(Records records) {
   }
   // A class whose sample is another record, or a changed one, is measured again.
   for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
-    const QString& key = keys_[it.value()];
+    const ListKey& key = keys_[it.value()];
     const auto before = sampleKeys_.constFind(it.key());
     if (before == sampleKeys_.cend() || before.value() != key || records.changed.contains(key))
       classHeight_.remove(it.key());
@@ -121,28 +125,42 @@ void VirtualGrid::setRecords(Records records) {
   for (auto it = classSample_.cbegin(); it != classSample_.cend(); ++it)
     sampleKeys_.insert(it.key(), keys_[it.value()]);
 
-  for (const QString& key : std::as_const(records.changed)) measured_.remove(key);
+  for (const ListKey& key : std::as_const(records.changed)) measured_.remove(key);
   for (auto it = measured_.begin(); it != measured_.end();) {
     it = indexOf_.contains(it.key()) ? std::next(it) : measured_.erase(it);
   }
 
   for (Slot& slot : slots_) {
     if (slot.index < 0) continue;
+    if (shape_.keepPlace) {
+      // The widget stays at its place and shows the record that comes there.
+      if (slot.index >= n) {
+        slot = Slot{slot.widget};
+        continue;
+      }
+      const ListKey& key = keys_[slot.index];
+      if (key != slot.key || records.changed.contains(key)) slot.dirty = true;
+      slot.key = key;
+      continue;
+    }
     const qsizetype index = indexOf(slot.key);
     if (index < 0) {
-      slotOf_.remove(slot.key);
       slot = Slot{slot.widget};
       continue;
     }
     slot.index = index;
     if (records.changed.contains(slot.key)) slot.dirty = true;
   }
+  slotOf_.clear();
+  for (int s = 0; s < slots_.size(); ++s) {
+    if (slots_[s].index >= 0) slotOf_.insert(slots_[s].key, s);
+  }
 
   // Tab reaches the grid; a click on a cell leaves the focus where it was.
   setFocusPolicy(n > 0 ? Qt::TabFocus : Qt::NoFocus);
   qsizetype current = -1;
-  if (n > 0 && !currentKey_.isEmpty()) {
-    current = indexOf(currentKey_);
+  if (n > 0 && !currentKey_.isNull()) {
+    current = shape_.keepPlace ? -1 : indexOf(currentKey_);
     if (current < 0) current = std::min(currentIndex_, n - 1);
   }
   setCurrentIndex(current);
@@ -151,10 +169,10 @@ void VirtualGrid::setRecords(Records records) {
 
 // The same keys in the same order: only the changed records' cells are
 // measured and filled again, as long as each stays in its height class.
-bool VirtualGrid::updateChanged(const QSet<QString>& changed) {
+bool VirtualGrid::updateChanged(const QSet<ListKey>& changed) {
   QList<std::pair<qsizetype, HeightClass>> classes;
   classes.reserve(changed.size());
-  for (const QString& key : changed) {
+  for (const ListKey& key : changed) {
     const qsizetype index = indexOf(key);
     if (index < 0) return false;
     const HeightClass c = cells_.heightClass ? cells_.heightClass(index) : HeightClass{};
@@ -212,7 +230,9 @@ QWidget* VirtualGrid::cellAt(qsizetype index) const {
 // --- Geometry --------------------------------------------------------------------------------
 
 QSize VirtualGrid::sizeHint() const {
-  return {int(shape_.minCellWidth), height()};
+  const int columns = std::max(1, shape_.columns);
+  return {int(std::lround(columns * shape_.minCellWidth + (columns - 1) * shape_.columnSpacing)),
+          height()};
 }
 
 QSize VirtualGrid::minimumSizeHint() const {
@@ -243,7 +263,7 @@ void VirtualGrid::followWidth() {
   if (width() == measuredWidth_) return;
   measuredWidth_ = width();
   const LayoutMath::Grid grid{shape_.minCellWidth, shape_.maxColumns, shape_.columnSpacing};
-  columns_ = LayoutMath::gridColumns(grid, measuredWidth_);
+  columns_ = shape_.columns > 0 ? shape_.columns : LayoutMath::gridColumns(grid, measuredWidth_);
   const double cell =
       std::max(0.0, (measuredWidth_ - (columns_ - 1) * shape_.columnSpacing) / columns_);
   if (std::lround(cell) != std::lround(cellWidth_)) {
@@ -456,7 +476,7 @@ bool VirtualGrid::bindRange(qsizetype first, qsizetype last) {
   }
   bool resized = false;
   for (qsizetype i = first; i <= last; ++i) {
-    const QString& key = keys_[i];
+    const ListKey& key = keys_[i];
     int s = slotOf_.value(key, -1);
     if (s < 0) {
       s = takeSlot();
@@ -511,12 +531,18 @@ qsizetype VirtualGrid::pinnedIndex() const {
 
 void VirtualGrid::setCurrentIndex(qsizetype index) {
   if (index < -1 || index >= keys_.size()) return;
-  const QString key = index >= 0 ? keys_[index] : QString();
+  const ListKey key = index >= 0 ? keys_[index] : ListKey();
   const bool moved = index != currentIndex_;
   currentIndex_ = index;
   currentKey_ = key;
   placeMark();
   if (moved) emit currentChanged(index);
+}
+
+bool VirtualGrid::ringAt(qsizetype index) const {
+  const QWidget* cell = cellAt(index);
+  return cell && index == currentIndex_ && FocusRing::shows(this) && mark_->isVisibleTo(this) &&
+         mark_->geometry() == cell->geometry();
 }
 
 void VirtualGrid::placeMark() {
@@ -602,16 +628,29 @@ void VirtualGrid::keyPressEvent(QKeyEvent* event) {
 
 void VirtualGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (currentIndex_ < 0 && !keys_.isEmpty()) {
-    const QRect seen = seenRect();
-    setCurrentIndex(seen.isEmpty() ? 0
-                                   : std::min<qsizetype>(qsizetype(rowOf(seen.top())) * columns_,
-                                                         keys_.size() - 1));
-  }
+  if (currentIndex_ < 0 && !keys_.isEmpty()) setCurrentIndex(startIndex());
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
     scrollToIndex(currentIndex_);
   placeMark();
+}
+
+// Where the keyboard starts: on the chosen cell when it is in sight, else on
+// the first cell in sight. Finding the chosen one elsewhere would mean asking
+// every record.
+qsizetype VirtualGrid::startIndex() const {
+  const QRect seen = seenRect();
+  if (seen.isEmpty() || rowTop_.size() < 2) return 0;
+  const qsizetype n = keys_.size();
+  const qsizetype first = std::min<qsizetype>(qsizetype(rowOf(seen.top())) * columns_, n - 1);
+  const qsizetype last =
+      std::min<qsizetype>((qsizetype(rowOf(seen.bottom())) + 1) * columns_, n) - 1;
+  if (cells_.chosen) {
+    for (qsizetype i = first; i <= last; ++i) {
+      if (cellRect(i).intersects(seen) && cells_.chosen(i)) return i;
+    }
+  }
+  return first;
 }
 
 void VirtualGrid::focusOutEvent(QFocusEvent* event) {

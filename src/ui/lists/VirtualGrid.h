@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/lists/ListKey.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
-#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -14,16 +15,20 @@ class QScrollArea;
 class QScrollBar;
 
 // A list or grid of cards that the core can make long (orders, tickets,
-// notices, rules, commission entries, messages), inside the scroll area of
-// its page or dialog. The grid is as tall as all its cells, but holds widgets
-// only for the cells in sight, one row more above and below; a cell that
-// comes into sight takes a widget that left it and is filled in place.
+// notices, rules, commission entries, messages, the nodes of the home
+// screen), inside the scroll area of its page or dialog. The grid is as tall
+// as all its cells, but holds widgets only for the cells in sight, one row
+// more above and below; a cell that comes into sight takes a widget that left
+// it and is filled in place. Pages use it through VirtualGridOf, which types
+// the cells and keeps the records.
 //
 // Records are known by key. A cell keeps its widget while it stays in sight,
 // so a reload keeps the pointer's hover, a text selection and the focus; a
 // reload that changes nothing costs a comparison and repaints nothing; the
 // cell at the top of the view stays where it was when records come or go
-// above it, and the current cell follows its key.
+// above it, and the current cell follows its key. A grid whose order is the
+// core's to change as a whole (the nodes) keeps its view and current cell at
+// their place instead.
 //
 // Heights: the page sorts its cells into classes. The cells of an exact class
 // are equally tall at every width (a row of fixed lines), so one of them is
@@ -33,10 +38,22 @@ class QScrollBar;
 //
 // Keyboard: the grid is one stop of the Tab chain with a current cell, which
 // wears the focus ring while the keyboard is in use; a click on a cell leaves
-// the focus where it was, as in the node grid. The arrows, Page Up/Down, Home and End move it; Return and Space run the cell's
-// action; the menu key opens the cell's own context menu. Tab goes on into
-// the buttons of the current cell and then of the cells after it, as the
-// cards' buttons were reached before; after the last cell it leaves the grid.
+// the focus where it was. The arrows, Page Up/Down, Home and End move it;
+// Return and Space run the cell's action; the menu key opens the cell's own
+// context menu. Tab goes on into the buttons of the current cell and then of
+// the cells after it, as the cards' buttons were reached before; after the
+// last cell it leaves the grid.
+//
+// Why not a QListView with a delegate: the cells are real widgets, built
+// from the shared controls. A card holds buttons that take the focus and the
+// keyboard (an order's payment or cancellation, a ticket's close and
+// details), text that wraps at the width and is measured by its own layout,
+// a message whose text can be selected, hover of its own and of its buttons,
+// and a context menu (orders, rules); each page's card has its own layout. A
+// delegate only paints: every one of these would be drawn, hit-tested and
+// made accessible a second time by hand. And a reload here refills only the
+// cells whose record changed, each of which repaints only if what it shows
+// changed, where a view repaints the rows it is told changed.
 class VirtualGrid : public QWidget {
   Q_OBJECT
 
@@ -44,11 +61,16 @@ class VirtualGrid : public QWidget {
   struct Shape {
     double minCellWidth = 0;  // as many columns of at least this width as fit
     int maxColumns = 1;
+    int columns = 0;  // when set, exactly this many columns at every width
     double columnSpacing = 0;
     int rowSpacing = 0;
     bool uniformRows = false;  // every cell as tall as the tallest one
     bool dividers = false;     // a hairline of Theme.border fills each gap between rows
     double cornerRadius = 0;   // the cells' corners, for the mark of the current cell
+    int markInset = 0;         // how far inside the cell's edge the mark is drawn
+    // A reload keeps the view, the current cell and the widgets in sight at
+    // their place, not with their records.
+    bool keepPlace = false;
   };
 
   struct HeightClass {
@@ -67,15 +89,18 @@ class VirtualGrid : public QWidget {
     std::function<HeightClass(qsizetype index)> heightClass;
     // The cell's action (Return or Space on the current cell).
     std::function<void(qsizetype index)> activate;
+    // Whether the record is the chosen one: the keyboard starts on it when it
+    // is in sight.
+    std::function<bool(qsizetype index)> chosen;
   };
 
   // The records in order, each by a key of its own, and the keys whose
   // record differs from the one shown under that key before (new keys too).
   struct Records {
-    QList<QString> keys;
+    QList<ListKey> keys;
     // Where each key is in keys; the grid builds it when it is not given.
-    QHash<QString, qsizetype> index;
-    QSet<QString> changed;
+    QHash<ListKey, qsizetype> index;
+    QSet<ListKey> changed;
   };
 
   VirtualGrid(Shape shape, Cells cells, QWidget* parent = nullptr);
@@ -86,9 +111,9 @@ class VirtualGrid : public QWidget {
   void refill();
 
   qsizetype count() const { return keys_.size(); }
-  const QList<QString>& keys() const { return keys_; }
+  const QList<ListKey>& keys() const { return keys_; }
   // The index of a key, -1 when absent.
-  qsizetype indexOf(const QString& key) const { return indexOf_.value(key, -1); }
+  qsizetype indexOf(const ListKey& key) const { return indexOf_.value(key, -1); }
 
   // The cell widgets in use, in record order, and the record each one shows.
   QList<QWidget*> shownCells() const;
@@ -103,6 +128,8 @@ class VirtualGrid : public QWidget {
   // across reloads; when the key goes, the cell at the same place is current.
   qsizetype currentIndex() const { return currentIndex_; }
   void setCurrentIndex(qsizetype index);
+  // Whether the focus ring is drawn around the cell now.
+  bool ringAt(qsizetype index) const;
   // Scrolls the enclosing scroll area so that the cell is in sight.
   void scrollToIndex(qsizetype index);
 
@@ -130,11 +157,11 @@ class VirtualGrid : public QWidget {
   struct Slot {
     QWidget* widget = nullptr;
     qsizetype index = -1;  // -1: free
-    QString key;
+    ListKey key;
     bool dirty = false;
   };
   struct Anchor {
-    QString key;
+    ListKey key;
     int offset = 0;  // the cell's top below the top of the view
   };
 
@@ -144,7 +171,7 @@ class VirtualGrid : public QWidget {
   // Columns and cell width for the current width; on a change of cell width,
   // every height is measured again.
   void followWidth();
-  bool updateChanged(const QSet<QString>& changed);
+  bool updateChanged(const QSet<ListKey>& changed);
   void relayOut(const std::optional<Anchor>& before);
   void measureClasses();
   void rebuildHeights();
@@ -161,6 +188,7 @@ class VirtualGrid : public QWidget {
   void fillSlot(Slot& slot);
   int measure(QWidget* cell) const;
   qsizetype pinnedIndex() const;
+  qsizetype startIndex() const;
   void placeMark();
   // Tab and Backtab inside the grid.
   QList<QWidget*> tabStops(QWidget* cell) const;
@@ -171,13 +199,13 @@ class VirtualGrid : public QWidget {
 
   Shape shape_;
   Cells cells_;
-  QList<QString> keys_;
-  QHash<QString, qsizetype> indexOf_;
+  QList<ListKey> keys_;
+  QHash<ListKey, qsizetype> indexOf_;
   QList<HeightClass> classOf_;
   QHash<int, qsizetype> classSample_;  // the first record of each class
-  QHash<int, QString> sampleKeys_;     // and its key
+  QHash<int, ListKey> sampleKeys_;     // and its key
   QHash<int, int> classHeight_;
-  QHash<QString, int> measured_;  // inexact cells measured at the current width
+  QHash<ListKey, int> measured_;  // inexact cells measured at the current width
   QList<int> cellHeight_;         // by index
   QList<int> rowTop_;             // rows + 1 entries; the last is the end plus a gap
   int total_ = 0;
@@ -186,11 +214,11 @@ class VirtualGrid : public QWidget {
   int measuredWidth_ = -1;
 
   QList<Slot> slots_;
-  QHash<QString, int> slotOf_;
+  QHash<ListKey, int> slotOf_;
   QWidget* measurer_ = nullptr;
   Mark* mark_ = nullptr;
 
-  QString currentKey_;
+  ListKey currentKey_;
   qsizetype currentIndex_ = -1;
 
   QPointer<QScrollArea> area_;

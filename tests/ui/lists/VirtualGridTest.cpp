@@ -92,6 +92,7 @@ class VirtualGridTest : public ::testing::Test {
     };
     cells.heightClass = std::move(classes);
     cells.activate = [this](qsizetype index) { activated.append(index); };
+    cells.chosen = [this](qsizetype index) { return shown.at(index).key == chosenKey; };
     grid = new VirtualGrid(shape, std::move(cells));
     column->addWidget(grid);
     after = new QPushButton(QStringLiteral("after"));
@@ -150,6 +151,7 @@ class VirtualGridTest : public ::testing::Test {
   QPushButton* after = nullptr;
   VirtualGrid* grid = nullptr;
   QList<qsizetype> activated;
+  QString chosenKey;
 };
 
 VirtualGrid::Shape list(int spacing = 10) {
@@ -219,7 +221,7 @@ TEST_F(VirtualGridTest, TheViewAndTheCurrentCellStayWithTheirRecordsWhenRecordsC
   shrunk.removeAt(410);
   set(shrunk);
   EXPECT_EQ(grid->currentIndex(), 410);
-  EXPECT_EQ(grid->keys()[410], u"r511"_s);
+  EXPECT_EQ(grid->keys()[410], ListKey(u"r511"_s));
 }
 
 TEST_F(VirtualGridTest, MeasuredHeightsReplaceEstimatesWithoutMovingWhatIsInSight) {
@@ -414,6 +416,77 @@ TEST_F(VirtualGridTest, AFilledCellIsMeasuredWithWhatItsInnerLayoutsHoldNow) {
   EXPECT_EQ(grid->cellRect(3).height(), 60);
 }
 
+// --- Shapes of the node grid -------------------------------------------------------------
+
+TEST_F(VirtualGridTest, AFixedColumnCountHoldsAtEveryWidthAndAsksForTheWidthOfItsColumns) {
+  VirtualGrid::Shape shape;
+  shape.columns = 2;
+  shape.minCellWidth = 240;
+  shape.uniformRows = true;
+  build(shape);
+  set(records(101, 60));
+  EXPECT_EQ(grid->sizeHint().width(), 480);
+  EXPECT_EQ(grid->columns(), 2) << "two columns, though narrower than their least width";
+  EXPECT_EQ(grid->cellRect(0), QRect(0, 0, 200, 60));
+  EXPECT_EQ(grid->cellRect(1), QRect(200, 0, 200, 60));
+  EXPECT_EQ(grid->cellRect(100), QRect(0, 50 * 60, 200, 60));
+  EXPECT_EQ(grid->height(), 51 * 60);
+}
+
+// The core's own order changes as a whole: the rows in sight stay where they
+// are, each place with its widget, and the current cell keeps its place.
+TEST_F(VirtualGridTest, AGridThatKeepsPlacesKeepsItsViewCurrentCellAndWidgetsAcrossANewOrder) {
+  VirtualGrid::Shape shape = list();
+  shape.keepPlace = true;
+  build(shape);
+  QList<Record> list = records(1000);
+  set(list);
+  scrollTo(500 * 50 + 100 + 20);
+  // Row by row, as a wheel scrolls: the widgets that leave at the top come
+  // back at the bottom, out of their first order.
+  for (int step = 0; step < 3; ++step) scrollTo(area->verticalScrollBar()->value() + 50);
+  grid->setCurrentIndex(510);
+  const int value = area->verticalScrollBar()->value();
+  const QList<qsizetype> indexes = grid->shownIndexes();
+  const QList<QWidget*> widgets = grid->shownCells();
+
+  std::reverse(list.begin(), list.end());
+  set(list);
+  EXPECT_EQ(area->verticalScrollBar()->value(), value) << "the view stays";
+  EXPECT_EQ(grid->currentIndex(), 510) << "the current cell stays at its place";
+  EXPECT_EQ(grid->shownIndexes(), indexes);
+  EXPECT_EQ(grid->shownCells(), widgets) << "each place keeps its widget";
+  EXPECT_EQ(static_cast<Cell*>(grid->cellAt(510))->record.key, u"r489"_s);
+
+  QList<Record> grown = records(30, 40, QStringLiteral("new"));
+  grown += list;
+  set(grown);
+  EXPECT_EQ(area->verticalScrollBar()->value(), value) << "records above move nothing";
+  EXPECT_EQ(grid->currentIndex(), 510);
+}
+
+TEST_F(VirtualGridTest, TheKeyboardStartsOnTheChosenCellInSightElseOnTheFirstCellInSight) {
+  build(list());
+  chosenKey = u"r3"_s;
+  set(records(1000));
+  header->setFocus(Qt::TabFocusReason);
+  key(header, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), 3);
+
+  // The chosen one far below: the first cell in sight.
+  header->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(-1);
+  chosenKey = u"r900"_s;
+  scrollTo(100 * 50 + 100);
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  EXPECT_EQ(grid->currentIndex(), 100);
+  EXPECT_EQ(grid->cellAt(900), nullptr) << "the view stays";
+}
+
+// --- Records by key -----------------------------------------------------------------------
+
 TEST(KeyedRecords, TheGivenListStaysSharedWithThePagesCopy) {
   // A page keeps its answer and hands the same list over; reading it must
   // not copy thousands of records.
@@ -425,21 +498,69 @@ TEST(KeyedRecords, TheGivenListStaysSharedWithThePagesCopy) {
   second[4].text = u"edited"_s;
   const VirtualGrid::Records out = keyed.replace(second);
   EXPECT_TRUE(keyed.records().isSharedWith(second));
-  EXPECT_EQ(out.changed, QSet<QString>{u"r4"_s});
+  EXPECT_EQ(out.changed, QSet<ListKey>{u"r4"_s});
 }
 
 TEST(KeyedRecords, ChangesAreTheNewAndEditedRecordsAndRepeatedKeysStayApart) {
   KeyedRecords<Record> keyed([](const Record& r) { return r.key; });
   VirtualGrid::Records first = keyed.replace({{u"a"_s}, {u"b"_s}, {u"a"_s}, {u"a"_s}});
   EXPECT_EQ(first.keys.size(), 4);
-  EXPECT_EQ(QSet<QString>(first.keys.cbegin(), first.keys.cend()).size(), 4);
+  EXPECT_EQ(QSet<ListKey>(first.keys.cbegin(), first.keys.cend()).size(), 4);
   EXPECT_EQ(first.changed.size(), 4);
 
   VirtualGrid::Records second = keyed.replace({{u"b"_s}, {u"a"_s, 40, u"edited"_s}, {u"c"_s}});
-  EXPECT_EQ(second.keys, (QList<QString>{u"b"_s, u"a"_s, u"c"_s}));
-  EXPECT_EQ(second.changed, (QSet<QString>{u"a"_s, u"c"_s}));
+  EXPECT_EQ(second.keys, (QList<ListKey>{u"b"_s, u"a"_s, u"c"_s}));
+  EXPECT_EQ(second.changed, (QSet<ListKey>{u"a"_s, u"c"_s}));
   EXPECT_EQ(keyed.indexOf(u"c"_s), 2);
   EXPECT_FALSE(keyed.indexOf(u"d"_s));
+}
+
+// A reload compares the records first: only a changed record's key is made
+// again, and one whose key changed makes the whole list's keys anew.
+TEST(KeyedRecords, AReloadMakesKeysOnlyForTheRecordsThatChanged) {
+  int made = 0;
+  KeyedRecords<Record> keyed([&made](const Record& r) {
+    ++made;
+    return ListKey(r.key);
+  });
+  keyed.replace(records(1000));
+  ASSERT_EQ(made, 1000);
+  made = 0;
+  EXPECT_TRUE(keyed.replace(records(1000)).changed.isEmpty()) << "an equal list, not the same one";
+  EXPECT_EQ(made, 0);
+
+  QList<Record> edited = records(1000);
+  edited[7].text = u"edited"_s;
+  EXPECT_EQ(keyed.replace(edited).changed, QSet<ListKey>{u"r7"_s});
+  EXPECT_EQ(made, 1);
+
+  edited[9].key = u"renamed"_s;
+  made = 0;
+  const VirtualGrid::Records renamed = keyed.replace(edited);
+  EXPECT_EQ(renamed.keys.at(9), ListKey(u"renamed"_s));
+  EXPECT_EQ(renamed.changed, QSet<ListKey>{u"renamed"_s});
+  EXPECT_EQ(keyed.indexOf(u"renamed"_s), 9);
+  EXPECT_FALSE(keyed.indexOf(u"r9"_s));
+}
+
+// Records with a numeric id are keyed by the number itself; repeats of a
+// number stay apart, and keep their keys across a reload.
+TEST(KeyedRecords, NumberKeysAreTheIdsAndRepeatedNumbersStayApart) {
+  struct Numbered {
+    qint64 id = 0;
+    QString text;
+    bool operator==(const Numbered&) const = default;
+  };
+  KeyedRecords<Numbered> keyed([](const Numbered& r) { return r.id; });
+  const VirtualGrid::Records first = keyed.replace({{7}, {8}, {7}, {1}, {7}});
+  EXPECT_EQ(first.keys.mid(0, 2), (QList<ListKey>{7, 8}));
+  EXPECT_EQ(QSet<ListKey>(first.keys.cbegin(), first.keys.cend()).size(), 5);
+  EXPECT_EQ(keyed.indexOf(8), 1);
+  EXPECT_NE(ListKey(8), ListKey(u"8"_s)) << "a number is not its text";
+
+  const VirtualGrid::Records second = keyed.replace({{7}, {8, u"edited"_s}, {7}, {1}, {7}});
+  EXPECT_EQ(second.keys, first.keys);
+  EXPECT_EQ(second.changed, QSet<ListKey>{8});
 }
 
 }  // namespace

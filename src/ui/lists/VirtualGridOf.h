@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui/lists/KeyedRecords.h"
+#include "ui/lists/ListKey.h"
+#include "ui/lists/VirtualGrid.h"
+
+#include <QList>
+
+#include <functional>
+#include <utility>
+
+// A VirtualGrid of one kind of cell widget showing one kind of record: it
+// keeps the records by key and hands the page its cells and records typed,
+// so that no page casts a cell back. The one cast lives here, where the
+// widget is known to be one that make gave.
+template <class Cell, class Record>
+class VirtualGridOf : public VirtualGrid {
+ public:
+  // What the page provides, typed; make and fill are required.
+  struct Cells {
+    std::function<Cell*()> make;
+    // The index is the record's place: a cell that shows its place is filled
+    // again only when its record changes or on refill().
+    std::function<void(Cell& cell, const Record& record, qsizetype index)> fill;
+    std::function<HeightClass(const Record& record)> heightClass;
+    std::function<void(const Record& record, qsizetype index)> activate;
+    std::function<bool(const Record& record, qsizetype index)> chosen;
+  };
+
+  VirtualGridOf(Shape shape, typename KeyedRecords<Record>::KeyOf keyOf, Cells cells,
+                QWidget* parent = nullptr)
+      : VirtualGrid(shape, untyped(this, std::move(cells)), parent), records_(std::move(keyOf)) {}
+  VirtualGridOf(Shape shape, typename KeyedRecords<Record>::KeyAt keyAt, Cells cells,
+                QWidget* parent = nullptr)
+      : VirtualGrid(shape, untyped(this, std::move(cells)), parent), records_(std::move(keyAt)) {}
+
+  // Shows the list: only what changed is filled again.
+  void setList(QList<Record> records) { setRecords(records_.replace(std::move(records))); }
+  const QList<Record>& list() const { return records_.records(); }
+  const Record& at(qsizetype index) const { return records_.at(index); }
+
+  // The widget of a record, null while it is out of sight.
+  Cell* cellAt(qsizetype index) const { return static_cast<Cell*>(VirtualGrid::cellAt(index)); }
+  Cell* cellOf(const ListKey& key) const { return cellAt(indexOf(key)); }
+  // The cell widgets in use, in record order.
+  QList<Cell*> shownCells() const {
+    QList<Cell*> cells;
+    for (const qsizetype index : shownIndexes()) cells.append(cellAt(index));
+    return cells;
+  }
+
+ private:
+  // Static: it runs before the grid is built, and only keeps the pointer.
+  static VirtualGrid::Cells untyped(VirtualGridOf* self, Cells typed) {
+    VirtualGrid::Cells cells;
+    cells.make = std::move(typed.make);
+    cells.fill = [self, fill = std::move(typed.fill)](QWidget* cell, qsizetype index) {
+      fill(*static_cast<Cell*>(cell), self->at(index), index);
+    };
+    if (typed.heightClass) {
+      cells.heightClass = [self, heightClass = std::move(typed.heightClass)](qsizetype index) {
+        return heightClass(self->at(index));
+      };
+    }
+    if (typed.activate) {
+      cells.activate = [self, activate = std::move(typed.activate)](qsizetype index) {
+        activate(self->at(index), index);
+      };
+    }
+    if (typed.chosen) {
+      cells.chosen = [self, chosen = std::move(typed.chosen)](qsizetype index) {
+        return chosen(self->at(index), index);
+      };
+    }
+    return cells;
+  }
+
+  KeyedRecords<Record> records_;
+};

@@ -1,0 +1,100 @@
+// The frame of a list page: a panel in place of the list while there is none,
+// kept while it says the same, else the list under its count line.
+#include "ui/lists/ListFrame.h"
+#include "ui/text/TextLabel.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+
+namespace {
+
+ListFrame::Panel said(const QString& title, const QString& text = QStringLiteral("text")) {
+  return {QStringLiteral("bell"), title, text, std::nullopt};
+}
+
+class ListFrameTest : public ::testing::Test {
+ protected:
+  int made = 0;
+  QWidget* list = new QWidget;
+  ListFrame frame{list, ListFrame::Count::line, [this](const ListFrame::Panel& panel) {
+                    ++made;
+                    return new QLabel(panel.title);
+                  }};
+};
+
+TEST_F(ListFrameTest, APanelStaysWhileItSaysTheSameAndTheListTakesItsPlace) {
+  // No holder in between: each layout above a grid costs a turn of the event
+  // loop before its first cells show.
+  EXPECT_EQ(list->parentWidget(), &frame);
+  frame.resize(400, 300);
+  frame.show();
+  EXPECT_FALSE(frame.showsList());
+  frame.showPanel(said(QStringLiteral("loading")));
+  QWidget* loading = frame.panel();
+  ASSERT_NE(loading, nullptr);
+  EXPECT_FALSE(list->isVisibleTo(&frame));
+  EXPECT_EQ(frame.countLine(), nullptr);
+
+  frame.showPanel(said(QStringLiteral("loading")));
+  EXPECT_EQ(frame.panel(), loading) << "the same panel stays";
+  EXPECT_EQ(made, 1);
+  frame.showPanel(said(QStringLiteral("failed"), QStringLiteral("one error")));
+  frame.showPanel(said(QStringLiteral("failed"), QStringLiteral("another error")));
+  EXPECT_NE(frame.panel(), loading);
+  EXPECT_EQ(made, 3) << "another error is another panel";
+
+  frame.showList(QStringLiteral("3 items"));
+  EXPECT_TRUE(frame.showsList());
+  EXPECT_EQ(frame.panel(), nullptr);
+  EXPECT_TRUE(list->isVisibleTo(&frame));
+  ASSERT_NE(frame.countLine(), nullptr);
+  EXPECT_EQ(frame.countLine()->text(), QStringLiteral("3 items"));
+
+  // Back to a panel shown before: it is made anew.
+  frame.showPanel(said(QStringLiteral("failed"), QStringLiteral("another error")));
+  EXPECT_EQ(made, 4);
+  EXPECT_FALSE(list->isVisibleTo(&frame));
+}
+
+TEST(ListFrame, APageWithoutRecordsShowsItsFailedLoadingOrEmptyPanel) {
+  const ListFrame::Panels panels{"doc.text", "正在加载订单…", "订单加载失败", "暂无订单",
+                                 "购买套餐后，订单会显示在这里。"};
+  const auto text = [](const char* key) { return QString::fromUtf8(key); };
+  const std::optional<QString> error = QStringLiteral("核心没有响应");
+  struct Case {
+    bool loaded;
+    std::optional<QString> error;
+    ListFrame::Panel panel;
+  } const cases[] = {
+      {false,
+       error,
+       {QStringLiteral("exclamationmark.triangle"), text(panels.failed), *error,
+        QStringLiteral("重试")}},
+      {false,
+       std::nullopt,
+       {text(panels.icon), text(panels.loading), QStringLiteral("请稍候。"), std::nullopt}},
+      {true, error, {text(panels.icon), text(panels.empty), text(panels.emptyText), std::nullopt}},
+      {true,
+       std::nullopt,
+       {text(panels.icon), text(panels.empty), text(panels.emptyText), std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel.title.toStdString());
+    const ListFrame::Panel panel = ListFrame::panelFor(panels, c.loaded, c.error);
+    EXPECT_EQ(panel.icon, c.panel.icon);
+    EXPECT_EQ(panel.title, c.panel.title);
+    EXPECT_EQ(panel.text, c.panel.text);
+    EXPECT_EQ(panel.action, c.panel.action);
+  }
+}
+
+TEST(ListFrame, AFrameWithoutACountLineHasNone) {
+  auto* list = new QWidget;
+  ListFrame frame(list, ListFrame::Count::none,
+                  [](const ListFrame::Panel&) { return new QWidget; });
+  frame.showList();
+  EXPECT_TRUE(list->isVisibleTo(&frame));
+  EXPECT_EQ(frame.countLine(), nullptr);
+}
+
+}  // namespace
