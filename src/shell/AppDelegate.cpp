@@ -286,6 +286,7 @@ void AppDelegate::sendQuitOnce() {
   if (quitSent_ || !model_) return;
   quitSent_ = true;
   saveFrame();
+  if (coreShared_) return;
   try {
     model_->core.quit();
   } catch (...) {
@@ -295,7 +296,7 @@ void AppDelegate::sendQuitOnce() {
 
 SignalBridge::Backstop AppDelegate::terminationBackstop() const {
   SignalBridge::Backstop backstop;
-  if (!model_) return backstop;
+  if (!model_ || coreShared_) return backstop;
   backstop.quit = [paths = model_->core.socketPaths()](SignalBridge::Milliseconds left) {
     const int seconds = std::clamp(int(left.count() / 1000), 1, CoreClient::kQuitTimeout);
     try {

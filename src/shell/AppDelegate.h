@@ -91,6 +91,10 @@ class AppDelegate : public QObject {
   QMenu* statusMenu() const { return statusMenu_; }
   bool trayAvailable() const { return trayAvailable_; }
   bool quitSent() const { return quitSent_; }
+  // Another instance may be running on the same core, as when the
+  // one-instance check could not run: ending this program then leaves the
+  // core running, by every way of quitting. Set before terminationBackstop().
+  void setCoreShared() { coreShared_ = true; }
 
   // --- Tray item ---------------------------------------------------------------
   void setupStatusItem();
@@ -184,6 +188,7 @@ class AppDelegate : public QObject {
   QString nodeMenuChosen_;
   std::optional<QString> lastToast_;
   bool quitSent_ = false;
+  bool coreShared_ = false;
   bool terminating_ = false;
   bool launched_ = false;
   bool iconUpdatePending_ = false;

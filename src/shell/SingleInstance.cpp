@@ -2,16 +2,18 @@
 
 #include "core/PeerCheck.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -124,12 +126,48 @@ std::optional<SingleInstance::Handoff> SingleInstance::Handoff::decode(const QBy
   return handoff;
 }
 
-QString SingleInstance::serverPath(const QString& tenantID) {
-  // The user's runtime folder is theirs alone (mode 0700): no other account
-  // can take the name first, as it could in the shared temporary folder.
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  return folder + QStringLiteral("/" YARVO_APP_ID ".") + encodedTenant(tenantID) +
-         QStringLiteral(".instance");
+QStringList SingleInstance::folderBases() {
+  QStringList bases;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (QDir::isAbsolutePath(runtime)) bases.append(runtime);
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!QDir::isAbsolutePath(cache)) cache = QDir::homePath() + QStringLiteral("/.cache");
+  bases.append(cache);
+  return bases;
+}
+
+std::optional<QString> SingleInstance::privateFolder(const QString& base) {
+  // The base is whatever its links lead to; it must be this user's alone,
+  // or another account could rename the folder away and put its own there.
+  const QString real = QFileInfo(base).canonicalFilePath();
+  if (real.isEmpty()) return std::nullopt;
+  struct stat info {};
+  if (::stat(QFile::encodeName(real).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return std::nullopt;
+  }
+  const QString folder = real + QStringLiteral("/" YARVO_APP_ID);
+  const QByteArray native = QFile::encodeName(folder);
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  // Whatever stood there already is checked as it is, not followed.
+  if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<QString> SingleInstance::serverPath(const QString& tenantID) {
+  const QStringList bases = folderBases();
+  for (const QString& base : bases) {
+    // The cache folder may not exist yet on a new account.
+    if (base == bases.last()) QDir().mkpath(base);
+    if (const std::optional<QString> folder = privateFolder(base)) {
+      return *folder + QStringLiteral("/" YARVO_APP_ID ".") + encodedTenant(tenantID) +
+             QStringLiteral(".instance");
+    }
+  }
+  return std::nullopt;
 }
 
 SingleInstance::Reach SingleInstance::handOver(const QString& path, const Handoff& handoff,
@@ -167,7 +205,7 @@ SingleInstance::SingleInstance(QString path)
     : path_(std::move(path)), server_(new QLocalServer(this)) {
   // No access options: with them Qt binds elsewhere and renames the socket
   // into place, over the socket of an instance that listens already. The
-  // runtime folder keeps other accounts out.
+  // private folder keeps other accounts out.
   server_->setSocketOptions(QLocalServer::NoOptions);
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
@@ -181,6 +219,11 @@ bool SingleInstance::listening() const {
 SingleInstance::Claim SingleInstance::claim(const QString& path, const Handoff& handoff) {
   Claim claim;
   claim.first.reset(new SingleInstance(path));
+  if (path.isEmpty()) {
+    qWarning("yarvo: no private folder for the instance socket; running without the "
+             "one-instance check");
+    return claim;
+  }
   QLocalServer& server = *claim.first->server_;
   if (server.listen(path)) return claim;
   if (server.serverError() == QAbstractSocket::AddressInUseError) {

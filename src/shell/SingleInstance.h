@@ -12,10 +12,10 @@ class QLocalServer;
 class QLocalSocket;
 
 // One running program per user and tenant. The first start listens on a local
-// socket named after the tenant in the user's own runtime folder; a later
-// start hands its arguments to that instance and ends. Two programs on one
-// core would each tell it to quit, and the one left open would sit on a dead
-// core.
+// socket named after the tenant in a folder of the program's own that only
+// this user can enter; a later start hands its arguments to that instance and
+// ends. Two programs on one core would each tell it to quit, and the one left
+// open would sit on a dead core.
 class SingleInstance : public QObject {
   Q_OBJECT
 
@@ -34,9 +34,21 @@ class SingleInstance : public QObject {
     static std::optional<Handoff> decode(const QByteArray& line);
   };
 
-  // "<runtime folder>/<app id>.<tenant>.instance"; the tenant's characters
-  // outside letters, digits, '.', '_' and '-' are written as %XX.
-  static QString serverPath(const QString& tenantID);
+  // "<folder>/<app id>.<tenant>.instance", in the first of folderBases()
+  // where privateFolder() gives a folder; none when no base does. The
+  // tenant's characters outside letters, digits, '.', '_' and '-' are
+  // written as %XX.
+  static std::optional<QString> serverPath(const QString& tenantID);
+  // Where the socket's folder may go, in order: XDG_RUNTIME_DIR when set, and
+  // the user's cache folder (XDG_CACHE_HOME, else ~/.cache), which is made
+  // when missing. Never the shared temporary folder, where another account
+  // could take the name first.
+  static QStringList folderBases();
+  // The folder "<base>/<app id>", made with mode 0700 when missing, or none
+  // when another account could reach into it: base must be a folder of this
+  // user that no one else can write to, and the folder a real folder (no
+  // link) of this user with no access for group or others.
+  static std::optional<QString> privateFolder(const QString& base);
 
   // What became of a handoff.
   enum class Reach {
@@ -58,7 +70,8 @@ class SingleInstance : public QObject {
   // Listens on path as the first instance. When another instance listens
   // there already (two starts at once), hands it the arguments instead; a
   // socket left behind by an instance that ended is replaced. When the socket
-  // cannot be made at all, the program runs without the check.
+  // cannot be made at all (or path is empty: no private folder), the program
+  // runs without the check.
   static Claim claim(const QString& path, const Handoff& handoff);
 
   ~SingleInstance() override;

@@ -213,6 +213,22 @@ TEST_F(ShellBehaviour, TrayQuitGoesThroughTheSamePath) {
   EXPECT_EQ(exits, 1);
 }
 
+// A program that could not make sure it is the only one may share its core
+// with another: no way of quitting it ends that core.
+TEST_F(ShellBehaviour, AProgramOnASharedCoreLeavesTheCoreRunning) {
+  routes.json("POST /v1/quit", "null");
+  AppDelegate& app = delegate(true);
+  app.setCoreShared();
+  EXPECT_FALSE(app.terminationBackstop().quit) << "nor does the signal watchdog";
+  settle();
+  QAction* quit = app.mainMenuAction(QStringLiteral("quit"));
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  EXPECT_EQ(exits, 1);
+  settle();
+  EXPECT_EQ(count(QStringLiteral("POST /v1/quit")), 0);
+}
+
 TEST_F(ShellBehaviour, TerminationSignalQuitsThroughTheSamePath) {
   quittingOnSignals();
   ::raise(SIGTERM);

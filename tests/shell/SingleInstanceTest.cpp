@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -100,14 +104,169 @@ TEST(SingleInstanceHandoff, ReadsItsOwnLineAndNothingElse) {
   for (const char* line : broken) EXPECT_FALSE(Handoff::decode(QByteArray(line))) << line;
 }
 
-TEST(SingleInstancePath, NamesTheTenantInsideTheRuntimeFolder) {
-  const QString path = SingleInstance::serverPath(QStringLiteral("../a/b c"));
-  EXPECT_EQ(path.section(u'/', 0, -2),
-            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-  const QString name = path.section(u'/', -1);
+// Sets an environment variable for the life of the object (unset: null).
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
+    if (value.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      qputenv(name_, *old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<QByteArray> old_;
+};
+
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+  return info.st_mode & 07777;
+}
+
+void setMode(const QString& path, mode_t mode) {
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+TEST(SingleInstancePath, NamesTheTenantInsideAPrivateFolder) {
+  QTemporaryDir runtime;
+  setMode(runtime.path(), 0700);
+  const ScopedVariable xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  const std::optional<QString> path = SingleInstance::serverPath(QStringLiteral("../a/b c"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->section(u'/', 0, -2), runtime.path() + QStringLiteral("/net.yarvo.client"));
+  EXPECT_EQ(modeOf(path->section(u'/', 0, -2)), 0700u);
+  const QString name = path->section(u'/', -1);
   EXPECT_TRUE(name.endsWith(QStringLiteral("...%2fa%2fb%20c.instance"))) << name.toStdString();
   EXPECT_NE(SingleInstance::serverPath(QStringLiteral("a")),
             SingleInstance::serverPath(QStringLiteral("b")));
+}
+
+// Without XDG_RUNTIME_DIR (a start from cron, su or a bare X session), or
+// with one that others can write to, the socket goes to the user's cache
+// folder, which is made when missing; never to the shared temporary folder.
+TEST(SingleInstancePath, WithoutAUsableRuntimeFolderTheCacheFolderServes) {
+  QTemporaryDir home;
+  QTemporaryDir runtime;
+  setMode(runtime.path(), 0777);
+  const ScopedVariable noCache("XDG_CACHE_HOME", QByteArray());
+  const ScopedVariable homeVariable("HOME", QFile::encodeName(home.path()));
+  const QString expected = home.path() + QStringLiteral("/.cache/net.yarvo.client");
+  for (const QByteArray& xdg : {QByteArray(), QByteArray(""), QFile::encodeName(runtime.path())}) {
+    const ScopedVariable variable("XDG_RUNTIME_DIR", xdg);
+    const std::optional<QString> path = SingleInstance::serverPath(QStringLiteral("t"));
+    ASSERT_TRUE(path) << xdg.constData();
+    EXPECT_EQ(path->section(u'/', 0, -2), expected) << xdg.constData();
+    EXPECT_FALSE(path->startsWith(QStringLiteral("/tmp/runtime-")));
+  }
+  EXPECT_EQ(modeOf(expected), 0700u);
+}
+
+TEST(SingleInstancePath, NoPathWhenNoBaseIsPrivate) {
+  QTemporaryDir shared;
+  setMode(shared.path(), 01777);
+  const ScopedVariable xdg("XDG_RUNTIME_DIR", QByteArray());
+  const ScopedVariable cache("XDG_CACHE_HOME", QFile::encodeName(shared.path()));
+  EXPECT_FALSE(SingleInstance::serverPath(QStringLiteral("t")));
+  EXPECT_FALSE(QFile::exists(shared.path() + QStringLiteral("/net.yarvo.client")))
+      << "nothing is made where others could reach it";
+}
+
+TEST(SingleInstancePath, AFolderOthersCouldReachIsRefused) {
+  const uid_t other = ::geteuid() + 4242;
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    std::function<void(const QString& base, const QString& folder)> arrange;
+    bool usable;
+  } cases[] = {
+      {"missing folder: made", [](const QString&, const QString&) {}, true},
+      {"our folder with mode 0700",
+       [](const QString&, const QString& folder) { ::mkdir(QFile::encodeName(folder), 0700); },
+       true},
+      {"a folder others can enter",
+       [](const QString&, const QString& folder) {
+         ::mkdir(QFile::encodeName(folder), 0700);
+         ::chmod(QFile::encodeName(folder), 0755);
+       },
+       false},
+      {"a folder the group can write",
+       [](const QString&, const QString& folder) {
+         ::mkdir(QFile::encodeName(folder), 0700);
+         ::chmod(QFile::encodeName(folder), 0770);
+       },
+       false},
+      {"a link to a private folder",
+       [](const QString& base, const QString& folder) {
+         const QString target = base + QStringLiteral("/elsewhere");
+         ::mkdir(QFile::encodeName(target), 0700);
+         QFile::link(target, folder);
+       },
+       false},
+      {"a file in its place",
+       [](const QString&, const QString& folder) {
+         QFile file(folder);
+         file.open(QIODevice::WriteOnly);
+       },
+       false},
+      {"a socket in its place",
+       [](const QString&, const QString& folder) { ::close(boundSocket(folder, false)); }, false},
+      {"a base others can write to",
+       [](const QString& base, const QString&) { ::chmod(QFile::encodeName(base), 0777); },
+       false},
+      {"a base others can write to, with the sticky bit",
+       [](const QString& base, const QString&) { ::chmod(QFile::encodeName(base), 01777); },
+       false},
+      {"a missing base",
+       [](const QString& base, const QString&) { QDir(base).removeRecursively(); }, false},
+      {"a folder of another account",
+       [other](const QString&, const QString& folder) {
+         ::mkdir(QFile::encodeName(folder), 0700);
+         EXPECT_EQ(::chown(QFile::encodeName(folder), other, gid_t(-1)), 0);
+       },
+       false},
+      {"a base of another account",
+       [other](const QString& base, const QString&) {
+         EXPECT_EQ(::chown(QFile::encodeName(base), other, gid_t(-1)), 0);
+       },
+       false},
+  };
+  int checked = 0;
+  for (const auto& c : cases) {
+    const bool needsRoot = std::strstr(c.what, "another account") != nullptr;
+    // Only root can give a file away.
+    if (needsRoot && !root) continue;
+    QTemporaryDir parent;
+    const QString base = parent.filePath(QStringLiteral("base"));
+    ASSERT_TRUE(QDir().mkdir(base));
+    setMode(base, 0700);
+    const QString folder = base + QStringLiteral("/net.yarvo.client");
+    c.arrange(base, folder);
+    const std::optional<QString> got = SingleInstance::privateFolder(base);
+    EXPECT_EQ(got.has_value(), c.usable) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, QFileInfo(folder).absoluteFilePath()) << c.what;
+      EXPECT_EQ(modeOf(folder), 0700u) << c.what;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(std::size(cases)) - (root ? 0 : 2));
+}
+
+TEST_F(SingleInstanceTest, WithoutAPathTheProgramRunsUncheckedAndAlone) {
+  SingleInstance::Claim claim = SingleInstance::claim(QString(), Handoff{});
+  ASSERT_TRUE(claim.first);
+  EXPECT_FALSE(claim.first->listening());
 }
 
 TEST_F(SingleInstanceTest, ASecondStartHandsItsArgumentsToTheFirst) {
