@@ -30,12 +30,20 @@ struct ChatPlacement {
   QWidget* beside = nullptr;
 };
 
+// Why a chat shows no page, each with its own message.
+enum class ChatTrouble {
+  missing,  // a part of the program is missing, damaged or in an unsafe place
+  asRoot,   // the engine refuses the system administrator while its sandbox is on
+  ended,    // the engine ended by itself, or was ended for not keeping to the link
+};
+
 // Implemented by the panel; called on the main thread.
 class ChatWindowEvents : public ChatPageEvents {
  public:
   // The user closed the window.
   virtual void windowClosed() = 0;
-  // The window went away by itself: the engine ended, or never started.
+  // The window went away by itself: the engine ended, never started, or was
+  // ended for not keeping to the link.
   virtual void windowLost() = 0;
 };
 
@@ -75,4 +83,6 @@ class ChatEngine {
   // reason goes to the log). events must outlive the window.
   virtual std::unique_ptr<ChatWindow> open(const ChatProfile& profile,
                                            ChatWindowEvents& events) = 0;
+  // Why the last open() gave no window.
+  virtual ChatTrouble trouble() const { return ChatTrouble::missing; }
 };

@@ -1,5 +1,7 @@
 #include "support/RemoteChatWindow.h"
 
+#include "support/LocalChatWindow.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -32,8 +34,12 @@ void letEnd(QProcess* process) {
 }  // namespace
 
 RemoteChatWindow::RemoteChatWindow(const QString& program, const ChatProfile& profile,
-                                   ChatWindowEvents& events)
-    : events_(events), process_(new HelperProcess) {
+                                   ChatWindowEvents& events, Limits limits)
+    : events_(events),
+      limits_(limits),
+      process_(new HelperProcess),
+      reader_(limits.maxLine),
+      standIn_(std::make_unique<LocalChatWindow>(events)) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The helper's windows go to the display the program uses.
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
@@ -50,6 +56,10 @@ RemoteChatWindow::RemoteChatWindow(const QString& program, const ChatProfile& pr
         if (error == QProcess::FailedToStart) ended();
       },
       Qt::QueuedConnection);
+  QTimer::singleShot(limits_.startMs, this, [this] {
+    if (standIn_) giveUp("its panel did not come up in time");
+  });
+  second_.start();
   process_->start(program, {});
   send(ChatLink::kProfile, ChatLink::toJson(profile));
 }
@@ -67,18 +77,24 @@ RemoteChatWindow::~RemoteChatWindow() {
 }
 
 void RemoteChatWindow::send(const char* kind, const QJsonObject& fields) {
-  if (process_ && !lost_) process_->write(ChatLink::line(kind, fields));
+  if (!process_ || lost_) return;
+  process_->write(ChatLink::line(kind, fields));
+  // Commands pile up in memory while the helper does not read them.
+  if (process_->bytesToWrite() > limits_.maxUnwritten) giveUp("it does not read its commands");
 }
 
 void RemoteChatWindow::setTitle(const QString& title) {
+  if (standIn_) standIn_->setTitle(title);
   send(ChatLink::kTitle, {{QStringLiteral("text"), title}});
 }
 
 void RemoteChatWindow::setStatus(const QString& text) {
+  if (standIn_) standIn_->setStatus(text);
   send(ChatLink::kStatus, {{QStringLiteral("text"), text}});
 }
 
 void RemoteChatWindow::setDark(bool dark) {
+  if (standIn_) standIn_->setDark(dark);
   send(ChatLink::kDark, {{QStringLiteral("on"), dark}});
 }
 
@@ -89,6 +105,7 @@ void RemoteChatWindow::place(const ChatPlacement& placement) {
   if (placement.beside && QGuiApplication::platformName() == QLatin1String("xcb")) {
     parent = qint64(placement.beside->winId());
   }
+  if (standIn_) standIn_->place(placement);
   const QRect& frame = placement.frame;
   send(ChatLink::kPlace, {{QStringLiteral("x"), frame.x()},
                           {QStringLiteral("y"), frame.y()},
@@ -98,10 +115,12 @@ void RemoteChatWindow::place(const ChatPlacement& placement) {
 }
 
 void RemoteChatWindow::moveBy(const QPoint& delta) {
+  if (standIn_) standIn_->moveBy(delta);
   send(ChatLink::kMoveBy, {{QStringLiteral("dx"), delta.x()}, {QStringLiteral("dy"), delta.y()}});
 }
 
 void RemoteChatWindow::show() {
+  if (standIn_) standIn_->show();
   send(ChatLink::kShow);
 }
 
@@ -124,24 +143,44 @@ void RemoteChatWindow::runScript(const QString& script) {
 }
 
 void RemoteChatWindow::readEvents() {
+  if (lost_) return;
   QPointer<RemoteChatWindow> self(this);
   reader_.append(process_->readAllStandardOutput());
   while (self && !lost_) {
     const std::optional<QJsonObject> event = reader_.next();
+    if (reader_.overflowed()) {
+      giveUp("it sent a line over the limit");
+      return;
+    }
     if (!event) break;
+    if (!count()) {
+      giveUp("it sent events faster than the limit");
+      return;
+    }
     handle(*event);
   }
+}
+
+bool RemoteChatWindow::count() {
+  if (second_.elapsed() >= 1000) {
+    second_.restart();
+    eventsThisSecond_ = 0;
+  }
+  return ++eventsThisSecond_ <= limits_.maxEventsPerSecond;
 }
 
 void RemoteChatWindow::handle(const QJsonObject& event) {
   const QString kind = ChatLink::kindOf(event);
   const QUrl url(event.value(QStringLiteral("url")).toString());
-  if (kind == QLatin1String(ChatLink::kNavigate)) {
+  if (kind == QLatin1String(ChatLink::kShown)) {
+    // The helper's panel covers the stand-in: the stand-in goes.
+    standIn_.reset();
+  } else if (kind == QLatin1String(ChatLink::kNavigate)) {
     const bool allow = events_.allowsNavigation(url);
     send(ChatLink::kAnswer, {{QStringLiteral("id"), event.value(QStringLiteral("id"))},
                              {QStringLiteral("allow"), allow}});
   } else if (kind == QLatin1String(ChatLink::kNewWindow)) {
-    events_.newWindowRequested(url);
+    events_.newWindowRequested(url, event.value(QStringLiteral("user")).toBool());
   } else if (kind == QLatin1String(ChatLink::kFinished)) {
     url_ = url;
     events_.navigationFinished(url);
@@ -164,5 +203,16 @@ void RemoteChatWindow::ended() {
     how = QStringLiteral("exit code %1").arg(process_->exitCode());
   }
   qWarning().noquote() << "live chat: the chat helper ended by itself:" << how;
+  events_.windowLost();
+}
+
+void RemoteChatWindow::giveUp(const char* why) {
+  if (lost_) return;
+  lost_ = true;
+  qWarning().noquote() << "live chat: the chat helper was ended:" << why;
+  if (process_) {
+    disconnect(process_, &QProcess::readyReadStandardOutput, this, nullptr);
+    process_->kill();
+  }
   events_.windowLost();
 }

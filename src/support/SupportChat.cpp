@@ -279,7 +279,7 @@ SupportChat::SupportChat(AppModel& model, const QString& url, ChatEngine* engine
     window_->setDark(Theme::isDark());
     setStatus(L::translate(QStringLiteral("正在连接客服…")));
   } else {
-    useLocalWindow();
+    useLocalWindow(engine ? engine->trouble() : ChatTrouble::missing);
   }
 
   connect(&model_, &AppModel::phaseChanged, this, &SupportChat::followPhase);
@@ -297,12 +297,24 @@ SupportChat::~SupportChat() {
   window_.reset();
 }
 
-void SupportChat::useLocalWindow() {
+QString SupportChat::troubleText(ChatTrouble trouble) {
+  switch (trouble) {
+    case ChatTrouble::asRoot:
+      return L::translate(
+          QStringLiteral("在线客服不能以系统管理员身份运行，请以普通用户身份打开本软件"));
+    case ChatTrouble::ended:
+      return L::translate(QStringLiteral("在线客服意外中断，请关闭此窗口后重新打开"));
+    case ChatTrouble::missing:
+      break;
+  }
+  return L::translate(QStringLiteral("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件"));
+}
+
+void SupportChat::useLocalWindow(ChatTrouble trouble) {
   window_ = std::make_unique<LocalChatWindow>(static_cast<ChatWindowEvents&>(*this));
   hasEngine_ = false;
   window_->setTitle(L::translate(QStringLiteral("在线客服")));
-  setStatus(
-      L::translate(QStringLiteral("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件")));
+  setStatus(troubleText(trouble));
 }
 
 void SupportChat::setStatus(const QString& text) {
@@ -391,8 +403,18 @@ bool SupportChat::allowsNavigation(const QUrl& url) {
   return isWeb(url) || url.toString() == QLatin1String("about:blank");
 }
 
-void SupportChat::newWindowRequested(const QUrl& url) {
-  if (!url.isEmpty() && isWeb(url)) model_.open(url.toString(QUrl::FullyEncoded));
+void SupportChat::newWindowRequested(const QUrl& url, bool userGesture) {
+  // A page's scripts open nothing by themselves; the user's own clicks
+  // open a few pages a minute, which is more than a chat needs.
+  if (!userGesture || url.isEmpty() || !isWeb(url)) return;
+  const qint64 now = model_.clock().nowMs();
+  opens_.removeIf([now](qint64 at) { return now - at >= 60'000; });
+  if (opens_.size() >= kOpensPerMinute) {
+    qWarning("live chat: a page asked for more than %d new windows in a minute", kOpensPerMinute);
+    return;
+  }
+  opens_.append(now);
+  model_.open(url.toString(QUrl::FullyEncoded));
 }
 
 void SupportChat::navigationFinished(const QUrl&) {
@@ -430,7 +452,7 @@ void SupportChat::windowLost() {
   hasEngine_ = false;
   QTimer::singleShot(0, this, [this] {
     if (closing_) return;
-    useLocalWindow();
+    useLocalWindow(ChatTrouble::ended);
     place();
     raise();
   });

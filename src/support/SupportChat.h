@@ -37,12 +37,14 @@ class SupportChat : public QObject, private ChatWindowEvents {
   // Added to the engine's user agent, so the vendor's widget serves its full version.
   static constexpr const char* kUserAgentSuffix = "Version/18.0 Safari/605.1.15";
   static constexpr qint64 kLoadTimeoutMs = 60'000;
+  // Pages the browser opens for the chat in a minute at most: each is a
+  // browser start, and a page could ask for dozens.
+  static constexpr int kOpensPerMinute = 5;
 
   // Builds the panel's window, with its status line; shows and loads
   // nothing. mainWindow gives the window to sit beside (null or hidden: the
   // panel is centred on the screen). A null engine, or one that cannot start,
-  // gives the program's own window with the message that the web component
-  // is missing.
+  // gives the program's own window with the message of the engine's trouble.
   SupportChat(AppModel& model, const QString& url, ChatEngine* engine,
               std::function<QWidget*()> mainWindow);
   ~SupportChat() override;
@@ -72,6 +74,8 @@ class SupportChat : public QObject, private ChatWindowEvents {
   bool hasEngine() const { return hasEngine_; }
   // The status line's text.
   QString statusText() const { return statusText_; }
+  // What the status line says for a chat without a page, and what to do.
+  static QString troubleText(ChatTrouble trouble);
   bool pageShown() const { return pageShown_; }
 
   // --- Rules -------------------------------------------------------------------------
@@ -106,14 +110,14 @@ class SupportChat : public QObject, private ChatWindowEvents {
  private:
   // ChatWindowEvents
   bool allowsNavigation(const QUrl& url) override;
-  void newWindowRequested(const QUrl& url) override;
+  void newWindowRequested(const QUrl& url, bool userGesture) override;
   void navigationFinished(const QUrl& url) override;
   void navigationFailed(const ChatLoadFailure& failure) override;
   void windowClosed() override;
   void windowLost() override;
 
-  // Makes the program's own window, saying that the web component is missing.
-  void useLocalWindow();
+  // Makes the program's own window, saying why there is no page.
+  void useLocalWindow(ChatTrouble trouble);
   void setStatus(const QString& text);
   ChatPlacement placement() const;
   void place();
@@ -134,4 +138,6 @@ class SupportChat : public QObject, private ChatWindowEvents {
   bool failed_ = false;
   bool closing_ = false;
   quint64 load_ = 0;
+  // When the browser opened a page for the chat, within the last minute.
+  QList<qint64> opens_;
 };

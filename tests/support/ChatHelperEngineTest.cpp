@@ -5,14 +5,22 @@
 #include "support/LocalChatWindow.h"
 #include "support/RemoteChatWindow.h"
 #include "support/SupportChat.h"
+#include "support/panel/ChatPanelView.h"
+#include "ui/text/TextLabel.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace support_test {
 namespace {
@@ -32,6 +40,11 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
   file.setPermissions(permissions);
   return path;
 }
+
+const char* const kMissing = "无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件";
+const char* const kAsRoot = "在线客服不能以系统管理员身份运行，请以普通用户身份打开本软件";
+const char* const kEnded = "在线客服意外中断，请关闭此窗口后重新打开";
+const char* const kConnecting = "正在连接客服…";
 
 Facts ready() {
   Facts facts;
@@ -126,12 +139,92 @@ TEST(ChatEngineChecks, HelpersAreFoundWhereTheyRun) {
   EXPECT_EQ(ChatHelperEngine::gather(named, false, {helper}, {}).engineProcess, installed);
 }
 
-TEST(ChatEngineChecks, TheChatHelperIsLookedForBesideTheProgramFirst) {
+TEST(ChatEngineChecks, TheChatHelperIsLookedForBesideTheProgramThenAtItsInstalledPath) {
   const QStringList places = ChatHelperEngine::helperPlaces();
   ASSERT_GE(places.size(), 2);
   const QDir folder(QCoreApplication::applicationDirPath());
   EXPECT_EQ(places.at(0), folder.filePath(u("yarvo-chat")));
-  EXPECT_EQ(places.at(1), QDir::cleanPath(folder.filePath(u("../libexec/yarvo/yarvo-chat"))));
+  EXPECT_TRUE(QDir::isAbsolutePath(places.at(1)));
+  EXPECT_TRUE(places.at(1).endsWith(u("/libexec/yarvo/yarvo-chat"))) << places.at(1).toStdString();
+  for (const QString& place : places) {
+    EXPECT_FALSE(place.contains(u("/../"))) << "nothing relative to the program's folder";
+  }
+}
+
+// A helper another account could have put there runs as the user who opens
+// the chat: it is passed over, and the chat says to reinstall.
+TEST(ChatEngineChecks, AHelperInAPlaceOthersCanWriteIsRefused) {
+  const bool root = ::geteuid() == 0;
+  const uid_t other = ::geteuid() + 4242;
+  const struct {
+    const char* what;
+    std::function<void(const QString& folder, const QString& helper)> arrange;
+    bool safe;
+  } cases[] = {
+      {"a private folder", [](const QString&, const QString&) {}, true},
+      {"a folder others can read", [](const QString& f, const QString&) { ::chmod(qPrintable(f), 0755); },
+       true},
+      {"a folder others can write",
+       [](const QString& f, const QString&) { ::chmod(qPrintable(f), 0777); }, false},
+      {"a folder the group can write",
+       [](const QString& f, const QString&) { ::chmod(qPrintable(f), 0770); }, false},
+      {"a sticky folder others can write",
+       [](const QString& f, const QString&) { ::chmod(qPrintable(f), 01777); }, false},
+      {"a folder above others can write",
+       [](const QString& f, const QString&) {
+         ::chmod(qPrintable(QFileInfo(f).path()), 0777);
+       },
+       false},
+      {"a sticky folder above others can write (as /tmp)",
+       [](const QString& f, const QString&) {
+         ::chmod(qPrintable(QFileInfo(f).path()), 01777);
+       },
+       true},
+      {"a program others can write",
+       [](const QString&, const QString& h) { ::chmod(qPrintable(h), 0777); }, false},
+      {"a link to a program in a folder others can write",
+       [](const QString& f, const QString& h) {
+         const QString open = QFileInfo(f).path() + u("/open");
+         QDir().mkdir(open);
+         ::chmod(qPrintable(open), 0777);
+         QFile::rename(h, open + u("/yarvo-chat"));
+         QFile::link(open + u("/yarvo-chat"), h);
+       },
+       false},
+      {"a program of another account",
+       [other](const QString&, const QString& h) {
+         EXPECT_EQ(::chown(qPrintable(h), other, gid_t(-1)), 0);
+       },
+       false},
+      {"a folder of another account",
+       [other](const QString& f, const QString&) {
+         EXPECT_EQ(::chown(qPrintable(f), other, gid_t(-1)), 0);
+       },
+       false},
+  };
+  int checked = 0;
+  for (const auto& c : cases) {
+    // Only root can give a file away.
+    if (std::strstr(c.what, "another account") && !root) continue;
+    QTemporaryDir top;
+    const QString folder = top.filePath(u("lib"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ::chmod(qPrintable(folder), 0700);
+    const QString helper = folder + u("/yarvo-chat");
+    {
+      QFile file(helper);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\n");
+    }
+    ::chmod(qPrintable(helper), 0755);
+    c.arrange(folder, helper);
+    EXPECT_EQ(ChatHelperEngine::safePlace(helper), c.safe) << c.what;
+    const Facts facts = ChatHelperEngine::gather({}, false, {helper}, {});
+    EXPECT_EQ(facts.helper.isEmpty(), !c.safe) << c.what;
+    EXPECT_EQ(facts.refused.size(), c.safe ? 0 : 1) << c.what;
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(std::size(cases)) - (root ? 0 : 2));
 }
 
 // --- Starting the helper ----------------------------------------------------------------
@@ -156,23 +249,35 @@ class ChatHelperStart : public SupportTest {
   QTemporaryDir folder_;
 };
 
-TEST_F(ChatHelperStart, AFailedCheckShowsTheMessageAndStartsNothing) {
+TEST_F(ChatHelperStart, AFailedCheckShowsWhatToDoAndStartsNothing) {
   const QString started = folder_.filePath(u("started"));
   const QString helper =
       writeFile(folder_, u("yarvo-chat"), "#!/bin/sh\ntouch '" + started.toUtf8() + "'\n", true);
-  for (const auto& change : std::initializer_list<std::function<void(Facts&)>>{
-           [](Facts& f) { f.root = true; }, [](Facts& f) { f.engineProcess.clear(); },
-           [](Facts& f) { f.helper.clear(); }}) {
+  const struct {
+    std::function<void(Facts&)> change;
+    const char* text;
+  } cases[] = {
+      {[](Facts& f) { f.root = true; }, kAsRoot},
+      {[](Facts& f) { f.engineProcess.clear(); }, kMissing},
+      {[](Facts& f) { f.helper.clear(); }, kMissing},
+      // Reinstalling comes first: the helper is not there to run either way.
+      {[](Facts& f) {
+         f.root = true;
+         f.helper.clear();
+       },
+       kMissing},
+  };
+  for (const auto& c : cases) {
     ChatHelperEngine engine([&] {
       Facts facts = ready();
       facts.helper = helper;
-      change(facts);
+      c.change(facts);
       return facts;
     });
     SupportChat& chat = open(engine);
     EXPECT_FALSE(chat.hasEngine());
     EXPECT_TRUE(local(chat));
-    EXPECT_EQ(chat.statusText(), u("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件"));
+    EXPECT_EQ(chat.statusText(), u(c.text));
     delete &chat;
   }
   QApplication::processEvents();
@@ -192,7 +297,7 @@ TEST_F(ChatHelperStart, AHelperThatEndsAtOnceLeavesTheMessage) {
     SupportChat& chat = open(engine);
     EXPECT_TRUE(chat.hasEngine()) << helper.toStdString();
     ASSERT_TRUE(waitUntil([&] { return local(chat); })) << helper.toStdString();
-    EXPECT_EQ(chat.statusText(), u("无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件"));
+    EXPECT_EQ(chat.statusText(), u(kEnded));
     EXPECT_EQ(SupportChat::current(), &chat);
     delete &chat;
   }
@@ -260,6 +365,140 @@ TEST_F(ChatHelperStart, TheHelperIsToldWhatThePanelDecides) {
             SupportChat::crispScript(model->account()));
   EXPECT_EQ(find("script").first().value(u("url")).toString(), u("https://go.crisp.chat/x"));
   EXPECT_EQ(commands.last().value(u("m")).toString(), u("close"));
+}
+
+// --- A helper that does not keep to the link ------------------------------------------
+
+// The chat on a fake helper, a shell script, with limits small enough for a test.
+class FakeHelper : public ChatHelperStart {
+ protected:
+  SupportChat& start(const QByteArray& script, RemoteChatWindow::Limits limits = quick()) {
+    helper_ = writeFile(folder_, u("yarvo-chat"), "#!/bin/sh\n" + script, true);
+    engine_ = std::make_unique<ChatHelperEngine>(
+        [this] {
+          Facts facts = ready();
+          facts.helper = helper_;
+          return facts;
+        },
+        limits);
+    SupportChat& chat = open(*engine_);
+    remote_ = dynamic_cast<RemoteChatWindow*>(chat.window());
+    EXPECT_NE(remote_, nullptr);
+    process_ = remote_ ? remote_->process() : nullptr;
+    pid_ = process_ ? process_->processId() : 0;
+    return chat;
+  }
+
+  static RemoteChatWindow::Limits quick() {
+    RemoteChatWindow::Limits limits;
+    limits.startMs = 3000;
+    return limits;
+  }
+
+  // Waits for the chat to give the helper up, and for the helper to be gone.
+  ::testing::AssertionResult endsWithTheMessage(SupportChat& chat, int ms = 10000) {
+    if (!waitUntil([&] { return local(chat); }, ms)) {
+      return ::testing::AssertionFailure() << "the helper was not given up";
+    }
+    if (chat.statusText() != u(kEnded)) {
+      return ::testing::AssertionFailure() << chat.statusText().toStdString();
+    }
+    if (!waitUntil([&] { return !helperRunning(); }, ms)) {
+      return ::testing::AssertionFailure() << "the helper still runs";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  bool helperRunning() const {
+    if (pid_ <= 0) return false;
+    QFile stat(u("/proc/") + QString::number(pid_) + u("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+  }
+
+  QString helper_;
+  std::unique_ptr<ChatHelperEngine> engine_;
+  RemoteChatWindow* remote_ = nullptr;
+  QPointer<QProcess> process_;
+  qint64 pid_ = 0;
+};
+
+TEST_F(FakeHelper, ThePanelShowsAtOnceAndGivesWayToTheHelpersOwn) {
+  // Comes up a moment later, as the engine does.
+  SupportChat& chat = start(
+      "read -r line\n"
+      "sleep 0.3\n"
+      "printf '%s\\n' '{\"m\":\"shown\"}'\n"
+      "exec cat >/dev/null\n");
+  ASSERT_NE(remote_, nullptr);
+  LocalChatWindow* standIn = remote_->standIn();
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_TRUE(standIn->view()->isVisible()) << "shown with the click";
+  EXPECT_EQ(standIn->view()->status()->text(), u(kConnecting));
+  ASSERT_TRUE(waitUntil([&] { return remote_->standIn() == nullptr; }));
+  EXPECT_TRUE(chat.hasEngine());
+  // Past the start limit: a panel that came up is not timed out.
+  waitUntil([] { return false; }, quick().startMs + 300);
+  EXPECT_TRUE(chat.hasEngine());
+}
+
+TEST_F(FakeHelper, AHelperThatNeverShowsItsPanelIsEndedAfterTheStartLimit) {
+  QElapsedTimer took;
+  took.start();
+  SupportChat& chat = start("exec sleep 60\n");
+  ASSERT_NE(remote_, nullptr);
+  ASSERT_NE(remote_->standIn(), nullptr);
+  EXPECT_EQ(chat.statusText(), u(kConnecting));
+  EXPECT_TRUE(endsWithTheMessage(chat));
+  EXPECT_GE(took.elapsed(), quick().startMs - 100);
+}
+
+TEST_F(FakeHelper, ALineOverTheLimitEndsTheHelper) {
+  // 100 MB without a line end.
+  SupportChat& chat = start("head -c 100000000 /dev/zero | tr '\\0' x\nexec sleep 60\n");
+  QElapsedTimer took;
+  took.start();
+  EXPECT_TRUE(endsWithTheMessage(chat));
+  EXPECT_LT(took.elapsed(), 5000) << "ended long before the line does";
+}
+
+TEST_F(FakeHelper, AFloodOfEventsEndsTheHelper) {
+  SupportChat& chat = start(
+      "printf '%s\\n' '{\"m\":\"shown\"}'\n"
+      "exec yes '{\"m\":\"finished\",\"url\":\"https://go.crisp.chat/x\"}'\n");
+  EXPECT_TRUE(endsWithTheMessage(chat));
+}
+
+TEST_F(FakeHelper, AHelperThatLeavesItsAnswersUnreadIsEnded) {
+  RemoteChatWindow::Limits limits = quick();
+  limits.maxEventsPerSecond = 1'000'000'000;  // only the unread answers count here
+  limits.maxUnwritten = 64 * 1024;
+  SupportChat& chat = start(
+      "printf '%s\\n' '{\"m\":\"shown\"}'\n"
+      "exec yes '{\"m\":\"navigate\",\"id\":1,\"url\":\"https://go.crisp.chat/x\"}'\n",
+      limits);
+  EXPECT_TRUE(endsWithTheMessage(chat));
+}
+
+TEST_F(FakeHelper, NewWindowsWithoutTheUserOpenNothingAndClicksOnlyAFew) {
+  QList<QUrl> opened;
+  model->openExternally = [&opened](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
+  QByteArray lines = "printf '%s\\n' '{\"m\":\"shown\"}'\n";
+  for (int i = 0; i < 50; ++i)
+    lines += "printf '%s\\n' '{\"m\":\"newWindow\",\"url\":\"https://a.example/\",\"user\":false}'\n";
+  for (int i = 0; i < 20; ++i)
+    lines += "printf '%s\\n' '{\"m\":\"newWindow\",\"url\":\"https://b.example/\",\"user\":true}'\n";
+  lines += "printf '%s\\n' '{\"m\":\"finished\",\"url\":\"https://go.crisp.chat/x\"}'\n";
+  lines += "exec cat >/dev/null\n";
+  SupportChat& chat = start(lines);
+  ASSERT_TRUE(waitUntil([&] { return chat.pageShown(); }));
+  EXPECT_EQ(opened.size(), SupportChat::kOpensPerMinute);
+  for (const QUrl& url : opened) EXPECT_EQ(url, QUrl(u("https://b.example/")));
+  EXPECT_TRUE(chat.hasEngine());
 }
 
 }  // namespace

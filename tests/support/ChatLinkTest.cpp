@@ -51,6 +51,23 @@ TEST(ChatLinkTest, WhatIsNoMessageIsSkipped) {
   EXPECT_FALSE(flooded.next());
 }
 
+TEST(ChatLinkTest, AReaderWithALimitTellsALineOverIt) {
+  const QByteArray fits = ChatLink::line(ChatLink::kShown);
+  ChatLink::Reader reader(fits.size());
+  reader.append(fits);
+  EXPECT_TRUE(reader.next());
+  EXPECT_FALSE(reader.overflowed());
+  // Over the limit whether it came whole or is still coming.
+  ChatLink::Reader whole(fits.size() - 2);
+  whole.append(fits);
+  EXPECT_FALSE(whole.next());
+  EXPECT_TRUE(whole.overflowed());
+  ChatLink::Reader coming(8);
+  coming.append(QByteArray(9, 'x'));
+  EXPECT_FALSE(coming.next());
+  EXPECT_TRUE(coming.overflowed());
+}
+
 TEST(ChatLinkTest, RecordsCrossThePipeUnchanged) {
   const ChatLink::Profile profile{u("5f0c…"), u("Version/18.0 Safari/605.1.15"), u("Yarvo"), u("")};
   const ChatLink::Profile back = ChatLink::profileFrom(ChatLink::toJson(profile));

@@ -193,6 +193,8 @@ TEST(ChatRules, PanelSitsInTheMainWindowsBottomRightCorner) {
 // --- The panel -------------------------------------------------------------------------
 
 const char* const kMissing = "无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件";
+const char* const kAsRoot = "在线客服不能以系统管理员身份运行，请以普通用户身份打开本软件";
+const char* const kEnded = "在线客服意外中断，请关闭此窗口后重新打开";
 
 class ChatPanel : public SupportTest {
  protected:
@@ -230,10 +232,13 @@ class ChatPanel : public SupportTest {
 // An engine that cannot start here.
 class RefusingEngine : public ChatEngine {
  public:
+  explicit RefusingEngine(ChatTrouble why = ChatTrouble::missing) : why(why) {}
   std::unique_ptr<ChatWindow> open(const ChatProfile&, ChatWindowEvents&) override {
     ++asked;
     return nullptr;
   }
+  ChatTrouble trouble() const override { return why; }
+  ChatTrouble why;
   int asked = 0;
 };
 
@@ -282,11 +287,31 @@ TEST_F(ChatPanel, NavigationStaysOnWebPagesAndNewWindowsGoToTheBrowser) {
   for (const auto& c : navigations)
     EXPECT_EQ(events.allowsNavigation(QUrl(u(c.url))), c.allowed) << c.url;
 
-  events.newWindowRequested(QUrl(u("https://docs.example/help")));
-  events.newWindowRequested(QUrl(u("mailto:help@example.com")));
-  events.newWindowRequested(QUrl());
+  events.newWindowRequested(QUrl(u("https://docs.example/help")), true);
+  events.newWindowRequested(QUrl(u("mailto:help@example.com")), true);
+  events.newWindowRequested(QUrl(), true);
   EXPECT_EQ(opened_, QList<QUrl>{QUrl(u("https://docs.example/help"))});
   EXPECT_TRUE(SupportChat::current() != nullptr);  // the panel stays
+}
+
+// A page that opens windows from its scripts, on load or in a loop, starts
+// no browser; the user's clicks start a few a minute.
+TEST_F(ChatPanel, OnlyTheUsersClicksOpenTheBrowserAndOnlyAFewAMinute) {
+  open(u(kVendor));
+  ChatWindowEvents& events = view().events;
+  const QUrl page(u("https://docs.example/help"));
+  for (int i = 0; i < 50; ++i) events.newWindowRequested(page, false);
+  EXPECT_TRUE(opened_.isEmpty()) << "no window without the user";
+
+  for (int i = 0; i < 300; ++i) events.newWindowRequested(page, true);
+  EXPECT_EQ(opened_.size(), SupportChat::kOpensPerMinute);
+  advance(59'000);
+  events.newWindowRequested(page, true);
+  EXPECT_EQ(opened_.size(), SupportChat::kOpensPerMinute);
+  advance(1'000);
+  events.newWindowRequested(page, true);
+  EXPECT_EQ(opened_.size(), SupportChat::kOpensPerMinute + 1) << "a minute later, one more";
+  EXPECT_NE(SupportChat::current(), nullptr);
 }
 
 TEST_F(ChatPanel, TheScriptRunsAfterEveryFinishedLoadOfAVendorPageOnly) {
@@ -363,27 +388,32 @@ TEST_F(ChatPanel, AnAddressThatDoesNotParseSaysSoInsteadOfConnectingForEver) {
   EXPECT_EQ(chat.statusText(), u("客服页面加载失败，请检查网络后重新打开"));
 }
 
-TEST_F(ChatPanel, WithoutTheWebEngineTheProgramsOwnPanelSaysSo) {
+TEST_F(ChatPanel, WithoutTheWebEngineTheProgramsOwnPanelSaysWhyAndWhatToDo) {
   RefusingEngine refusing;
+  RefusingEngine asRoot(ChatTrouble::asRoot);
   struct {
     const char* name;
     ChatEngine* engine;
-  } cases[] = {{"no engine", nullptr}, {"an engine that cannot start", &refusing}};
+    const char* text;
+  } cases[] = {{"no engine", nullptr, kMissing},
+               {"an engine that cannot start", &refusing, kMissing},
+               {"an engine that refuses the administrator", &asRoot, kAsRoot}};
   for (const auto& c : cases) {
     SupportChat* chat = SupportChat::open(*model, u(kVendor), c.engine, [] { return nullptr; });
     ASSERT_NE(chat, nullptr) << c.name;
     EXPECT_FALSE(chat->hasEngine()) << c.name;
-    EXPECT_EQ(chat->statusText(), u(kMissing)) << c.name;
+    EXPECT_EQ(chat->statusText(), u(c.text)) << c.name;
     ChatPanelView* panel = localView(*chat);
     ASSERT_NE(panel, nullptr) << c.name;
     EXPECT_TRUE(panel->isVisible()) << c.name;
     EXPECT_EQ(panel->windowTitle(), u("在线客服"));
     // Nothing counts down to a network failure over the message.
     advance(60'000);
-    EXPECT_EQ(chat->statusText(), u(kMissing)) << c.name;
+    EXPECT_EQ(chat->statusText(), u(c.text)) << c.name;
     delete chat;
   }
   EXPECT_EQ(refusing.asked, 1);
+  EXPECT_EQ(asRoot.asked, 1);
 }
 
 TEST_F(ChatPanel, AnEngineThatEndsByItselfLeavesTheMessageInItsPlace) {
@@ -399,14 +429,14 @@ TEST_F(ChatPanel, AnEngineThatEndsByItselfLeavesTheMessageInItsPlace) {
     EXPECT_TRUE(engine_.windowGone);
     ASSERT_EQ(SupportChat::current(), &chat);
     EXPECT_FALSE(chat.hasEngine());
-    EXPECT_EQ(chat.statusText(), u(kMissing));
+    EXPECT_EQ(chat.statusText(), u(kEnded)) << "reinstalling would not help";
     ChatPanelView* panel = localView(chat);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->pageShown());
     EXPECT_EQ(panel->pos(), SupportChat::frameBeside(window.frameGeometry()).topLeft());
     advance(60'000);
-    EXPECT_EQ(chat.statusText(), u(kMissing));
+    EXPECT_EQ(chat.statusText(), u(kEnded));
     delete SupportChat::current();
   }
 }

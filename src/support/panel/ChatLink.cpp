@@ -75,7 +75,8 @@ std::optional<QJsonObject> Reader::next() {
     const qsizetype end = buffer_.indexOf('\n', scanned_);
     if (end < 0) {
       scanned_ = buffer_.size();
-      if (buffer_.size() > kMaxLine) {
+      if (buffer_.size() > maxLine_) {
+        overflowed_ = true;
         // The rest of this line is dropped as it comes.
         buffer_.clear();
         scanned_ = 0;
@@ -86,7 +87,8 @@ std::optional<QJsonObject> Reader::next() {
     const QByteArray text = buffer_.left(end);
     buffer_.remove(0, end + 1);
     scanned_ = 0;
-    if (std::exchange(skipping_, false) || text.size() > kMaxLine) continue;
+    if (text.size() > maxLine_) overflowed_ = true;
+    if (std::exchange(skipping_, false) || text.size() > maxLine_) continue;
     const QJsonDocument document = QJsonDocument::fromJson(text);
     if (document.isObject()) return document.object();
   }

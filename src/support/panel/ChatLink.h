@@ -49,13 +49,17 @@ inline constexpr char kClose[] = "close";
 
 // Events, helper → program.
 inline constexpr char kNavigate[] = "navigate";    // id, url: waits for its "answer"
-inline constexpr char kNewWindow[] = "newWindow";  // url
+inline constexpr char kNewWindow[] = "newWindow";  // url, user: asked by the user's click or key
+inline constexpr char kShown[] = "shown";          // the panel is on screen
 inline constexpr char kFinished[] = "finished";    // url: the page's address once loaded
 inline constexpr char kFailed[] = "failed";        // domain, code, text
 inline constexpr char kClosed[] = "closed";        // the user closed the panel
 
 // A line longer than this is dropped whole: nothing sent here comes near it.
 inline constexpr qsizetype kMaxLine = 8 * 1024 * 1024;
+// The longest event the helper sends: an event holds one address or one
+// short text, and the program ends a helper that sends more.
+inline constexpr qsizetype kMaxEventLine = 64 * 1024;
 
 // A message of the kind with its fields, as one line.
 QByteArray line(const char* kind, QJsonObject fields = {});
@@ -67,13 +71,19 @@ QJsonObject toJson(const LoadFailure& failure);
 LoadFailure failureFrom(const QJsonObject& message);
 
 // Collects bytes from the pipe and gives back whole messages in order. A line
-// that is not a JSON object is skipped.
+// that is not a JSON object is skipped, and so is one longer than maxLine.
 class Reader {
  public:
+  explicit Reader(qsizetype maxLine = kMaxLine) : maxLine_(maxLine) {}
+
   void append(const QByteArray& bytes);
   std::optional<QJsonObject> next();
+  // Whether a line grew past maxLine: the peer does not speak the link.
+  bool overflowed() const { return overflowed_; }
 
  private:
+  qsizetype maxLine_;
+  bool overflowed_ = false;
   QByteArray buffer_;
   qsizetype scanned_ = 0;
   bool skipping_ = false;  // inside a line that grew past kMaxLine

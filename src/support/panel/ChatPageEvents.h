@@ -13,8 +13,9 @@ class ChatPageEvents {
   virtual ~ChatPageEvents() = default;
   // Each navigation, of the page and of its frames: load it or not.
   virtual bool allowsNavigation(const QUrl& url) = 0;
-  // A link or script asked for a new window; none is ever made.
-  virtual void newWindowRequested(const QUrl& url) = 0;
+  // A link or script asked for a new window; none is ever made. userGesture:
+  // the request came from the user's click or key, not from a script alone.
+  virtual void newWindowRequested(const QUrl& url, bool userGesture) = 0;
   // url: the page's address once the load finished.
   virtual void navigationFinished(const QUrl& url) = 0;
   virtual void navigationFailed(const ChatLink::LoadFailure& failure) = 0;

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ QString text(const QJsonObject& command, const char* key) {
 int number(const QJsonObject& command, const char* key) {
   return command.value(QLatin1String(key)).toInt();
 }
+
+// The engine's description of a failure is for the log: a line is enough.
+constexpr qsizetype kMaxFailureText = 1000;
 
 bool is(const QString& kind, const char* name) {
   return kind == QLatin1String(name);
@@ -110,6 +114,8 @@ void ChatHelper::handle(const QJsonObject& command) {
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
+    // The program shows a panel of its own until this one is up.
+    if (!std::exchange(shownSent_, true)) send(ChatLink::kShown);
   } else if (is(kind, ChatLink::kShowPage)) {
     panel_->showPage();
   } else if (is(kind, ChatLink::kLoad)) {
@@ -158,25 +164,30 @@ WebChatView& ChatHelper::web() {
   return *web_;
 }
 
-void ChatHelper::send(const char* kind, const QJsonObject& fields) {
+bool ChatHelper::send(const char* kind, const QJsonObject& fields) {
   QByteArray line = ChatLink::line(kind, fields);
+  if (line.size() > ChatLink::kMaxEventLine) return false;
   while (!line.isEmpty()) {
     const ssize_t written = ::write(out_, line.constData(), size_t(line.size()));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       // The program is gone.
       end();
-      return;
+      return false;
     }
     line.remove(0, written);
   }
+  return true;
 }
 
 bool ChatHelper::allowsNavigation(const QUrl& url) {
   if (ending_) return false;
   const qint64 id = ++asked_;
-  send(ChatLink::kNavigate,
-       {{QStringLiteral("id"), id}, {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+  // An address too long to ask about is no page of a chat.
+  if (!send(ChatLink::kNavigate, {{QStringLiteral("id"), id},
+                                  {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}})) {
+    return false;
+  }
   // What else comes meanwhile runs after this navigation has its answer.
   QTimer::singleShot(0, this, &ChatHelper::runCommands);
   const QDeadlineTimer deadline(kAnswerLimitMs);
@@ -197,16 +208,22 @@ bool ChatHelper::allowsNavigation(const QUrl& url) {
   return false;
 }
 
-void ChatHelper::newWindowRequested(const QUrl& url) {
-  send(ChatLink::kNewWindow, {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+void ChatHelper::newWindowRequested(const QUrl& url, bool userGesture) {
+  send(ChatLink::kNewWindow, {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)},
+                              {QStringLiteral("user"), userGesture}});
 }
 
 void ChatHelper::navigationFinished(const QUrl& url) {
-  send(ChatLink::kFinished, {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+  // The page shows either way; an address too long to send only gets no script.
+  if (!send(ChatLink::kFinished, {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}})) {
+    send(ChatLink::kFinished, {{QStringLiteral("url"), QString()}});
+  }
 }
 
 void ChatHelper::navigationFailed(const ChatLink::LoadFailure& failure) {
-  send(ChatLink::kFailed, ChatLink::toJson(failure));
+  ChatLink::LoadFailure told = failure;
+  told.text.truncate(kMaxFailureText);
+  send(ChatLink::kFailed, ChatLink::toJson(told));
 }
 
 void ChatHelper::end() {

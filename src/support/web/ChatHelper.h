@@ -31,7 +31,7 @@ class ChatHelper : public QObject, private ChatPageEvents {
  private:
   // ChatPageEvents
   bool allowsNavigation(const QUrl& url) override;
-  void newWindowRequested(const QUrl& url) override;
+  void newWindowRequested(const QUrl& url, bool userGesture) override;
   void navigationFinished(const QUrl& url) override;
   void navigationFailed(const ChatLink::LoadFailure& failure) override;
 
@@ -45,7 +45,8 @@ class ChatHelper : public QObject, private ChatPageEvents {
   // Sets the program's main window as the panel window's transient parent.
   void keepAboveMainWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void send(const char* kind, const QJsonObject& fields = {});
+  // False when the event is longer than the program takes (nothing is sent).
+  bool send(const char* kind, const QJsonObject& fields = {});
   WebChatView& web();
   void end();
 
@@ -61,5 +62,6 @@ class ChatHelper : public QObject, private ChatPageEvents {
   // The program's main window, which the panel sits above (X11).
   std::unique_ptr<QWindow> mainWindow_;
   qint64 asked_ = 0;
+  bool shownSent_ = false;
   bool ending_ = false;
 };

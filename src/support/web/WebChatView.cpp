@@ -58,10 +58,14 @@ WebChatView::WebChatView(const ChatLink::Profile& profile, ChatPageEvents& event
   // A page of the chat never reaches local files.
   page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  // A script opens a window only from the user's click: a page that opens
+  // dozens on load would otherwise start the browser as often.
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
   QObject::connect(page_, &QWebEnginePage::newWindowRequested, this,
                    [this](QWebEngineNewWindowRequest& request) {
-                     events_.newWindowRequested(request.requestedUrl());
+                     events_.newWindowRequested(request.requestedUrl(),
+                                                request.isUserInitiated());
                    });
   QObject::connect(page_, &QWebEnginePage::loadingChanged, this,
                    [this](const QWebEngineLoadingInfo& info) {

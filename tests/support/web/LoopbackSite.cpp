@@ -13,9 +13,15 @@
 LoopbackSite::LoopbackSite() = default;
 LoopbackSite::~LoopbackSite() = default;
 
-QByteArray LoopbackSite::page() {
+QByteArray LoopbackSite::page(const QString& target) {
+  // A page that asks for windows on load, with no click.
+  const QByteArray popups =
+      target.startsWith(QStringLiteral("/popups"))
+          ? "for (var i = 0; i < 20; ++i) window.open('https://popup.example/' + i);"
+          : "";
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>support</title></head><body>"
-         "<p>support</p><script>"
+         "<p>support</p><script>" +
+         popups +
          "window.$crisp = {push: function (c) {"
          "  new Image().src = '/pushed?c=' + encodeURIComponent(JSON.stringify(c));"
          "}};"
@@ -87,7 +93,7 @@ void LoopbackSite::serve(QTcpSocket* socket) {
     targets_.append(target);
     const bool isPage = !target.startsWith(QStringLiteral("/favicon")) &&
                         !target.startsWith(QStringLiteral("/pushed"));
-    const QByteArray body = isPage ? page() : QByteArray();
+    const QByteArray body = isPage ? page(target) : QByteArray();
     QByteArray reply = isPage ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
     reply += "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
              QByteArray::number(body.size()) + "\r\n\r\n" + body;

@@ -27,7 +27,9 @@ class LoopbackSite : public QObject {
   quint16 httpsPort() const;
   QStringList targets() const { return targets_; }
 
-  static QByteArray page();
+  // The page at target: a stand-in for the vendor's widget; under
+  // "/popups" it also opens windows from its script as it loads.
+  static QByteArray page(const QString& target);
 
  private:
   void serve(QTcpSocket* socket);

@@ -192,4 +192,20 @@ TEST_F(WebChat, NothingOfTheEngineOutlivesThePanel) {
   EXPECT_FALSE(webEngineMapped());
 }
 
+// A page that opens windows from its script, without the user, starts no
+// browser: the engine refuses the windows and the panel opens nothing.
+TEST_F(WebChat, APageOpeningWindowsOnLoadStartsNoBrowser) {
+  QList<QUrl> opened;
+  model->openExternally = [&opened](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
+  SupportChat& chat =
+      open(u("http://127.0.0.1:") + QString::number(site_.httpPort()) + u("/popups"));
+  ASSERT_TRUE(waitFor([&] { return chat.pageShown(); })) << chat.statusText().toStdString();
+  idle(1500);
+  EXPECT_TRUE(opened.isEmpty()) << opened.size() << " browser starts";
+  EXPECT_NE(SupportChat::current(), nullptr);
+}
+
 }  // namespace
