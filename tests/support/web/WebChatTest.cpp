@@ -176,6 +176,9 @@ TEST_F(WebChat, NothingOfTheEngineOutlivesThePanel) {
   SupportChat& chat =
       open(u("http://127.0.0.1:") + QString::number(site_.httpPort()) + u("/plain"));
   ASSERT_TRUE(waitFor([&] { return chat.pageShown(); })) << chat.statusText().toStdString();
+  auto* remote = dynamic_cast<RemoteChatWindow*>(chat.window());
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(remote->standIn(), nullptr) << "the helper's panel took the stand-in's place";
   const QSet<qint64> processes = processesOf(chat);
   // The chat helper, and the engine's own processes under it.
   EXPECT_GE(processes.size(), 2);
