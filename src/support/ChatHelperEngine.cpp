@@ -164,8 +164,8 @@ QStringList ChatHelperEngine::helperPlaces() {
     if (!out.contains(installed)) out.append(installed);
   }
   // The build folder only serves programs that run inside the same build
-  // (tests, tools): an installed program never starts a program from a path
-  // that was compiled in.
+  // (tests, tools): an installed program never starts a program from the
+  // folder it was built in.
   const QString buildRoot = QStringLiteral(YARVO_BUILD_ROOT);
   if (!buildRoot.isEmpty() &&
       QDir(programFolder).canonicalPath().startsWith(QDir(buildRoot).canonicalPath() + u'/')) {
