@@ -220,8 +220,9 @@ SingleInstance::Claim SingleInstance::claim(const QString& path, const Handoff& 
   Claim claim;
   claim.first.reset(new SingleInstance(path));
   if (path.isEmpty()) {
-    qWarning("yarvo: no private folder for the instance socket; running without the "
-             "one-instance check");
+    qWarning(
+        "yarvo: no private folder for the instance socket; running without the "
+        "one-instance check");
     return claim;
   }
   QLocalServer& server = *claim.first->server_;

@@ -20,7 +20,8 @@ TEST(SilentInstanceNotice, SaysWhatHappenedAndWhatToDoInTheUsersLanguage) {
   } cases[] = {
       {"zh", "Yarvo 已在运行，但没有应答", "系统监视器中结束 Yarvo"},
       {"en", "Yarvo is already running but isn't answering.", "end Yarvo in the system monitor"},
-      {"ja", "Yarvo はすでに起動していますが、応答がありません。", "システムモニターで Yarvo を終了"},
+      {"ja", "Yarvo はすでに起動していますが、応答がありません。",
+       "システムモニターで Yarvo を終了"},
   };
   const QString name = QStringLiteral("Yarvo");
   for (const auto& c : cases) {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -162,8 +162,8 @@ TEST(ChatEngineChecks, AHelperInAPlaceOthersCanWriteIsRefused) {
     bool safe;
   } cases[] = {
       {"a private folder", [](const QString&, const QString&) {}, true},
-      {"a folder others can read", [](const QString& f, const QString&) { ::chmod(qPrintable(f), 0755); },
-       true},
+      {"a folder others can read",
+       [](const QString& f, const QString&) { ::chmod(qPrintable(f), 0755); }, true},
       {"a folder others can write",
        [](const QString& f, const QString&) { ::chmod(qPrintable(f), 0777); }, false},
       {"a folder the group can write",
@@ -171,14 +171,10 @@ TEST(ChatEngineChecks, AHelperInAPlaceOthersCanWriteIsRefused) {
       {"a sticky folder others can write",
        [](const QString& f, const QString&) { ::chmod(qPrintable(f), 01777); }, false},
       {"a folder above others can write",
-       [](const QString& f, const QString&) {
-         ::chmod(qPrintable(QFileInfo(f).path()), 0777);
-       },
+       [](const QString& f, const QString&) { ::chmod(qPrintable(QFileInfo(f).path()), 0777); },
        false},
       {"a sticky folder above others can write (as /tmp)",
-       [](const QString& f, const QString&) {
-         ::chmod(qPrintable(QFileInfo(f).path()), 01777);
-       },
+       [](const QString& f, const QString&) { ::chmod(qPrintable(QFileInfo(f).path()), 01777); },
        true},
       {"a program others can write",
        [](const QString&, const QString& h) { ::chmod(qPrintable(h), 0777); }, false},
@@ -451,7 +447,8 @@ TEST_F(FakeHelper, AHelperThatNeverShowsItsPanelIsEndedAfterTheStartLimit) {
   ASSERT_NE(remote_->standIn(), nullptr);
   EXPECT_EQ(chat.statusText(), u(kConnecting));
   EXPECT_TRUE(endsWithTheMessage(chat));
-  EXPECT_GE(took.elapsed(), quick().startMs - 100);
+  // Qt's coarse timers may fire up to 5 % early.
+  EXPECT_GE(took.elapsed(), quick().startMs * 9 / 10);
 }
 
 TEST_F(FakeHelper, ALineOverTheLimitEndsTheHelper) {
@@ -489,9 +486,11 @@ TEST_F(FakeHelper, NewWindowsWithoutTheUserOpenNothingAndClicksOnlyAFew) {
   };
   QByteArray lines = "printf '%s\\n' '{\"m\":\"shown\"}'\n";
   for (int i = 0; i < 50; ++i)
-    lines += "printf '%s\\n' '{\"m\":\"newWindow\",\"url\":\"https://a.example/\",\"user\":false}'\n";
+    lines +=
+        "printf '%s\\n' '{\"m\":\"newWindow\",\"url\":\"https://a.example/\",\"user\":false}'\n";
   for (int i = 0; i < 20; ++i)
-    lines += "printf '%s\\n' '{\"m\":\"newWindow\",\"url\":\"https://b.example/\",\"user\":true}'\n";
+    lines +=
+        "printf '%s\\n' '{\"m\":\"newWindow\",\"url\":\"https://b.example/\",\"user\":true}'\n";
   lines += "printf '%s\\n' '{\"m\":\"finished\",\"url\":\"https://go.crisp.chat/x\"}'\n";
   lines += "exec cat >/dev/null\n";
   SupportChat& chat = start(lines);

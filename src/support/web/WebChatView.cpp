@@ -64,8 +64,7 @@ WebChatView::WebChatView(const ChatLink::Profile& profile, ChatPageEvents& event
 
   QObject::connect(page_, &QWebEnginePage::newWindowRequested, this,
                    [this](QWebEngineNewWindowRequest& request) {
-                     events_.newWindowRequested(request.requestedUrl(),
-                                                request.isUserInitiated());
+                     events_.newWindowRequested(request.requestedUrl(), request.isUserInitiated());
                    });
   QObject::connect(page_, &QWebEnginePage::loadingChanged, this,
                    [this](const QWebEngineLoadingInfo& info) {
