@@ -280,6 +280,32 @@ TEST_F(ChatHelperStart, AFailedCheckShowsWhatToDoAndStartsNothing) {
   EXPECT_FALSE(QFile::exists(started));
 }
 
+// Planted where another account can write: the click on the support button
+// runs nothing of theirs, and the panel says to reinstall.
+TEST_F(ChatHelperStart, APlantedHelperNeverRuns) {
+  const QString shared = folder_.filePath(u("shared"));
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::chmod(qPrintable(shared), 0777), 0);
+  const QString ran = folder_.filePath(u("ran"));
+  QTemporaryDir planted(shared + u("/libexec-XXXXXX"));
+  const QString helper =
+      writeFile(planted, u("yarvo-chat"), "#!/bin/sh\ntouch '" + ran.toUtf8() + "'\n", true);
+  ASSERT_EQ(::chmod(qPrintable(planted.path()), 0777), 0);
+  const QString engineProcess =
+      writeFile(folder_, u("QtWebEngineProcess"), "#!/bin/sh\n", true);
+  ChatHelperEngine engine([&] {
+    QProcessEnvironment environment;
+    environment.insert(u("QTWEBENGINEPROCESS_PATH"), engineProcess);
+    return ChatHelperEngine::gather(environment, false, {helper}, {});
+  });
+  SupportChat& chat = open(engine);
+  EXPECT_FALSE(chat.hasEngine());
+  EXPECT_TRUE(local(chat));
+  EXPECT_EQ(chat.statusText(), u(kMissing));
+  waitUntil([] { return false; }, 300);
+  EXPECT_FALSE(QFile::exists(ran));
+}
+
 TEST_F(ChatHelperStart, AHelperThatEndsAtOnceLeavesTheMessage) {
   for (const QString& helper :
        {writeFile(folder_, u("crashes"), "#!/bin/sh\nkill -SEGV $$\n", true),
