@@ -46,7 +46,7 @@ void FieldBox::paintEvent(QPaintEvent*) {
                                {QPalette::PlaceholderText, Theme::faint()}});
   QPainter p(this);
   Paint::fill(p, rect(), kRadius, Theme::surface());
-  Paint::stroke(p, rect(), kRadius, Theme::border());
+  Paint::stroke(p, rect(), kRadius, Theme::controlBorder());
 }
 
 class LookTextField::Eye : public QAbstractButton {

@@ -68,10 +68,23 @@ QSize SelectTile::sizeHint() const { return layout()->sizeHint().expandedTo(mini
 
 QSize SelectTile::minimumSizeHint() const { return layout()->minimumSize().expandedTo(minimumSize()); }
 
+namespace {
+constexpr double kBadge = 14, kBadgeInset = 5;
+}
+
 void SelectTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRectF r = rect();
   Paint::fill(p, r, 10, selected_ ? Theme::accentSoft() : Theme::surface());
   // Drawn inside the edge: the border never leaves the tile.
-  Paint::stroke(p, r, 10, selected_ ? Theme::primary() : Theme::border(), selected_ ? 2 : 1);
+  Paint::stroke(p, r, 10, selected_ ? Theme::primary() : Theme::controlBorder(), selected_ ? 2 : 1);
+  if (!selected_) return;
+  // The chosen tile also carries a check mark in its corner, so that it
+  // looks different from a tile that only has the keyboard's focus ring.
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF badge(r.right() - kBadgeInset - kBadge, r.top() + kBadgeInset, kBadge, kBadge);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Theme::primary());
+  p.drawEllipse(badge);
+  Paint::icon(p, badge, QStringLiteral("checkmark"), 8, Theme::onPrimary(), Icon::Weight::Bold);
 }
