@@ -105,17 +105,25 @@ void DialogHost::dropView() {
 void DialogHost::refresh() {
   const std::optional<SubPage>& dialog = m_.dialog();
   if (!dialog) {
-    if (view_) {
+    const bool ended = view_ != nullptr;
+    if (ended) {
       dropView();
       shown_ = QUuid();
-      emit sheetEnded();
     }
     hide();
+    if (ended) {
+      giveFocusBack();
+      emit sheetEnded();
+    }
     return;
   }
   bool opened = false;
   if (dialog->id != shown_ || !view_) {
     const bool replaced = view_ != nullptr;
+    if (!replaced) {
+      QWidget* focus = window()->focusWidget();
+      opener_ = (focus && !isAncestorOf(focus)) ? focus : nullptr;
+    }
     dropView();
     shown_ = dialog->id;
     QWidget* view = dialog->view ? dialog->view() : nullptr;
@@ -140,6 +148,16 @@ void DialogHost::focusInto(QWidget* view) {
     input->setFocus(Qt::OtherFocusReason);
   } else {
     view->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void DialogHost::giveFocusBack() {
+  QPointer<QWidget> opener = opener_;
+  opener_ = nullptr;
+  if (opener && opener->isVisible() && opener->isEnabled()) {
+    opener->setFocus(Qt::OtherFocusReason);
+  } else if (focusFallback_) {
+    focusFallback_();
   }
 }
 
