@@ -43,11 +43,20 @@ void KeyValueRow::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
+namespace {
+// The chosen tile's check mark in its top right corner, and the room the
+// content leaves for it.
+constexpr double kBadge = 12, kBadgeInset = 4;
+constexpr int kMarkRoom = 6;
+}  // namespace
+
 SelectTile::SelectTile(bool selected, double minWidth, std::function<void()> action, QWidget* content,
                        QWidget* parent)
     : QAbstractButton(parent), selected_(selected) {
   auto* box = new QHBoxLayout(this);
-  box->setContentsMargins(12, 10, 12, 10);
+  // The right edge keeps clear of the chosen tile's check mark, chosen or
+  // not, so that a tile keeps its size as the choice moves.
+  box->setContentsMargins(12, 10, 12 + kMarkRoom, 10);
   box->setSpacing(0);
   if (content) {
     box->addWidget(content, 1, Qt::AlignLeft);
@@ -68,10 +77,6 @@ QSize SelectTile::sizeHint() const { return layout()->sizeHint().expandedTo(mini
 
 QSize SelectTile::minimumSizeHint() const { return layout()->minimumSize().expandedTo(minimumSize()); }
 
-namespace {
-constexpr double kBadge = 14, kBadgeInset = 5;
-}
-
 void SelectTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRectF r = rect();
@@ -86,5 +91,5 @@ void SelectTile::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(Theme::primary());
   p.drawEllipse(badge);
-  Paint::icon(p, badge, QStringLiteral("checkmark"), 8, Theme::onPrimary(), Icon::Weight::Bold);
+  Paint::icon(p, badge, QStringLiteral("checkmark"), 7, Theme::onPrimary(), Icon::Weight::Bold);
 }

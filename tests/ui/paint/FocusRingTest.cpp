@@ -76,7 +76,7 @@ TEST_F(FocusRingLooks, AChosenTileLooksDifferentFromAFocusedOne) {
   focused->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   // The mark's circle above its check glyph, in each tile's top right corner.
-  const auto markAt = [](QWidget* tile) { return QPoint(tile->width() - 12, 6); };
+  const auto markAt = [](QWidget* tile) { return QPoint(tile->width() - 10, 5); };
   EXPECT_EQ(pixel(chosen, markAt(chosen)), Theme::primary());
   EXPECT_NE(pixel(focused, markAt(focused)), Theme::primary());
   // The ring lies outside the focused tile, apart from its own edge.
