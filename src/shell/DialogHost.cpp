@@ -81,7 +81,19 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   connect(esc, &QShortcut::activated, this, &DialogHost::escape);
 
   connect(&m_, &AppModel::dialogChanged, this, &DialogHost::refresh);
+  connect(qApp, &QApplication::focusChanged, this, &DialogHost::keepFocus);
   refresh();
+}
+
+// A control that is disabled while it has the focus (the reply editor once a
+// message is sent) drops it, and the next Tab would start on the page under
+// the dialog: while a dialog is open, the focus stays in it.
+void DialogHost::keepFocus(QWidget*, QWidget* now) {
+  if (!view_ || !isVisible() || holdsFocus()) return;
+  QWidget* win = window();
+  if (!win->isActiveWindow()) return;
+  if (now && now->window() != win) return;
+  focusInto(view_);
 }
 
 void DialogHost::escape() {
@@ -91,15 +103,17 @@ void DialogHost::escape() {
 
 void DialogHost::dropView() {
   if (!view_) return;
-  view_->removeEventFilter(this);
+  // No longer the dialog shown: the focus it drops as it hides is not kept.
+  QPointer<QWidget> view = view_;
+  view_ = nullptr;
+  view->removeEventFilter(this);
   // The scroll area would delete its widget at once when given the next one,
   // while the view may still be running the code that closed it: it goes
   // later, and the host keeps owning it until then.
   scroll_->takeWidget();
-  view_->setParent(this);
-  view_->hide();
-  view_->deleteLater();
-  view_ = nullptr;
+  view->setParent(this);
+  view->hide();
+  view->deleteLater();
 }
 
 void DialogHost::refresh() {

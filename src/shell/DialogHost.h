@@ -20,7 +20,8 @@ class QScrollArea;
 // reaches its default action without a click first. When it closes, the
 // focus goes back to the widget that had it when the dialog opened (a
 // dialog that replaces another keeps the first one's opener); when that
-// widget is gone (its page was replaced meanwhile), to the fallback.
+// widget is gone (its page was replaced meanwhile), to the fallback. While
+// it is open, a focus dropped or moved to the page under it comes back.
 class DialogHost : public QWidget {
   Q_OBJECT
 
@@ -59,6 +60,7 @@ class DialogHost : public QWidget {
   void focusInto(QWidget* view);
   bool holdsFocus() const;
   void giveFocusBack();
+  void keepFocus(QWidget* old, QWidget* now);
 
   AppModel& m_;
   QWidget* sheet_;

@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -893,6 +894,30 @@ TEST_F(DialogFocus, AClosedDialogGivesTheFocusBackToTheWidgetThatOpenedIt) {
     settle();
     ASSERT_FALSE(model->dialog().has_value()) << c.how;
     EXPECT_EQ(QApplication::focusWidget(), opener) << c.how;
+  }
+}
+
+// The reply editor is disabled as a message goes out, while it has the focus;
+// a text editor then drops the focus instead of passing it on. It stays in
+// the dialog, and Tab goes on inside it, not on the page below.
+TEST_F(DialogFocus, AFocusedEditorThatIsDisabledLeavesTheFocusInTheDialog) {
+  QPlainTextEdit* editor = nullptr;
+  model->showDialog(
+      [&editor] {
+        auto* dialog = new FormDialog;
+        editor = new QPlainTextEdit(dialog);
+        dialog->layout()->addWidget(editor);
+        return dialog;
+      },
+      420, false);
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(focusInDialog());
+  editor->setEnabled(false);
+  EXPECT_TRUE(focusInDialog());
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(focusInDialog()) << i;
   }
 }
 
