@@ -8,12 +8,12 @@
 #include "ui/rows/KeyValueRow.h"
 #include "ui/rows/LookRow.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -33,7 +33,8 @@ class ReturnPressTest : public ::testing::Test {
     column->addWidget(control);
     field_ = new QLineEdit;
     column->addWidget(field_);
-    auto* fallback = new StyledButton(QStringLiteral("保存"), LookDialogPrimary{}, [this] { ++defaults_; });
+    auto* fallback =
+        new StyledButton(QStringLiteral("保存"), LookDialogPrimary{}, [this] { ++defaults_; });
     column->addWidget(fallback);
     DefaultButton::bind(window_.get(), fallback);
     window_->resize(320, 240);
@@ -55,13 +56,28 @@ TEST_F(ReturnPressTest, ReturnAndEnterPressTheFocusedControlOfEachClassAsSpaceDo
   };
   const Case cases[] = {
       {"styled button",
-       [](int& n) { return new StyledButton(QStringLiteral("添加规则"), PrimaryButtonStyle{}, [&n] { ++n; }); }},
+       [](int& n) {
+         return new StyledButton(QStringLiteral("添加规则"), PrimaryButtonStyle{}, [&n] { ++n; });
+       }},
       {"icon circle button",
-       [](int& n) { return new IconCircleButton(QStringLiteral("xmark"), QStringLiteral("关闭"), false, [&n] { ++n; }); }},
-      {"tile", [](int& n) { return new SelectTile(false, 110, [&n] { ++n; }, new QLabel(QStringLiteral("月付"))); }},
-      {"row", [](int& n) { return new LookRow(QStringLiteral("gear"), QStringLiteral("设置"), QString(), false, [&n] { ++n; }); }},
+       [](int& n) {
+         return new IconCircleButton(QStringLiteral("xmark"), QStringLiteral("关闭"), false,
+                                     [&n] { ++n; });
+       }},
+      {"tile",
+       [](int& n) {
+         return new SelectTile(
+             false, 110, [&n] { ++n; }, new QLabel(QStringLiteral("月付")));
+       }},
+      {"row",
+       [](int& n) {
+         return new LookRow(QStringLiteral("gear"), QStringLiteral("设置"), QString(), false,
+                            [&n] { ++n; });
+       }},
       {"hover button",
-       [](int& n) { return new LookHoverButton([&n] { ++n; }, new QLabel(QStringLiteral("继续支付"))); }},
+       [](int& n) {
+         return new LookHoverButton([&n] { ++n; }, new QLabel(QStringLiteral("继续支付")));
+       }},
       {"switch",
        [](int& n) {
          auto* s = new WindowsSwitch(false);
@@ -97,7 +113,8 @@ TEST_F(ReturnPressTest, ReturnInAFieldStillReachesTheDefaultAction) {
 
 TEST_F(ReturnPressTest, ModifiedOrRepeatedReturnDoesNotPress) {
   int presses = 0;
-  show(new StyledButton(QStringLiteral("添加规则"), PrimaryButtonStyle{}, [&presses] { ++presses; }));
+  show(new StyledButton(QStringLiteral("添加规则"), PrimaryButtonStyle{},
+                        [&presses] { ++presses; }));
   control_->setFocus(Qt::TabFocusReason);
   QTest::keyClick(control_, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(presses, 0);

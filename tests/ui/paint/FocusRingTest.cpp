@@ -3,13 +3,13 @@
 #include "ui/paint/FocusRing.h"
 #include "ui/rows/KeyValueRow.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -57,7 +57,8 @@ TEST_F(FocusRingLooks, ARingOverAPrimaryButtonStandsApartFromItsFill) {
     const int y = button->height() / 2;
     EXPECT_EQ(pixel(button, QPoint(1, y)), Theme::focusRing()) << dark;
     const QColor inner = pixel(button, QPoint(int(FocusRing::kWidth), y));
-    EXPECT_GE(Theme::contrast(inner, Theme::primary()), 3.0) << dark << " " << inner.name().toStdString();
+    EXPECT_GE(Theme::contrast(inner, Theme::primary()), 3.0)
+        << dark << " " << inner.name().toStdString();
   }
 }
 
