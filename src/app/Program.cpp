@@ -6,6 +6,8 @@
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/BusyFocus.h"
+#include "ui/controls/ReturnPress.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
 
@@ -14,7 +16,7 @@
 Program::Program() : Program(Options{}) {}
 
 Program::Program(Options options)
-    : accessible_((Accessibility::install(), true)),
+    : accessible_((Accessibility::install(), ReturnPress::install(), BusyFocus::install(), true)),
       model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
                                         options.environment)),
       delegate_(std::make_unique<AppDelegate>(*model_, std::move(options.delegate))) {

@@ -50,7 +50,9 @@ class Program {
   void install();
 
   // The screen reader's factory is in place before the delegate builds a
-  // window: Qt keeps the first interface it makes for an object.
+  // window: Qt keeps the first interface it makes for an object. The Return
+  // key's filter for focused buttons and the focus keeper of controls that
+  // are busy go in with it.
   bool accessible_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<AppDelegate> delegate_;

@@ -40,8 +40,11 @@ const Dyn& accentSoftValue() {
   static const Dyn v = dyn(0x1D242C, 0xF0F3F6);
   return v;
 }
+// The link's text stays readable (4.5:1) on the border-coloured fill of a
+// hovered soft button or pending-order strip: dark #88919B and light #516B85
+// reached only 3.45:1 and 4.46:1 there.
 const Dyn& linkValue() {
-  static const Dyn v = dyn(0x88919B, 0x516B85);
+  static const Dyn v = dyn(0x9FA7AF, 0x516A84);
   return v;
 }
 
@@ -68,6 +71,8 @@ double contrast(double a, double b) {
 
 }  // namespace
 
+double contrast(const QColor& a, const QColor& b) { return contrast(luminance(a), luminance(b)); }
+
 void setDark(bool dark) {
   gDark.store(dark, std::memory_order_relaxed);
 }
@@ -93,8 +98,12 @@ QColor secondary() {
   static const Dyn v = dyn(0xA2ACB7, 0x65707D);
   return v.resolve();
 }
+// Placeholders, often a field's only label, and hints are text: 4.5:1 on
+// every fill they stand on. The light #8B97A2 and dark #7C8691 reached 2.91
+// and 4.01 in a field; in the light appearance no grey lighter than the
+// secondary text is readable there.
 QColor faint() {
-  static const Dyn v = dyn(0x7C8691, 0x8B97A2);
+  static const Dyn v = dyn(0x858F99, 0x65707D);
   return v.resolve();
 }
 QColor border() {
@@ -103,6 +112,10 @@ QColor border() {
 }
 QColor cardBorder() {
   static const Dyn v = dyn(0x343D48, 0xE4E7EB, 189.0 / 255.0);
+  return v.resolve();
+}
+QColor controlBorder() {
+  static const Dyn v = dyn(0x647283, 0x868C99);
   return v.resolve();
 }
 QColor markBorder() {
@@ -124,8 +137,9 @@ QColor danger() {
   static const Dyn v = dyn(0xEF9F98, 0xB94942);
   return v.resolve();
 }
+// Light #B26A00 read at 4.13:1 on a card.
 QColor warning() {
-  static const Dyn v = dyn(0xE3A44A, 0xB26A00);
+  static const Dyn v = dyn(0xE3A44A, 0xA16000);
   return v.resolve();
 }
 QColor link() {

@@ -36,6 +36,10 @@ QColor faint();
 QColor border();
 QColor cardBorder();
 QColor markBorder();
+// The outline that tells a control apart from what it stands on (fields,
+// tiles, selects, a switch that is off): 3:1 against every fill it meets,
+// where Theme::border's 1.2:1 serves dividers and boxes.
+QColor controlBorder();
 QColor accentSoft();
 QColor good();
 QColor online();
@@ -82,6 +86,9 @@ void setBrand(const std::optional<QColor>& colour);
 
 // "#RRGGBB" or "RRGGBB", blanks around it allowed; anything else gives nothing.
 std::optional<QColor> parse(const std::optional<QString>& text);
+
+// The contrast ratio of two opaque colours as WCAG 2 defines it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b);
 
 // Whether a brand colour stays readable as a meter colour on the given
 // background and surface: enough chroma and luminance, not red, and a contrast

@@ -68,7 +68,7 @@ QWidget* LanShareRow::buildBox() {
   connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (actions_.edit) actions_.edit(text);
   });
-  auto* portBox = new RoundedPanel(9, Theme::surface, Theme::border);
+  auto* portBox = new RoundedPanel(9, Theme::surface, Theme::controlBorder);
   portBox->setFixedSize(80, 32);
   auto* portInset = new QHBoxLayout(portBox);
   portInset->setContentsMargins(10, 0, 10, 0);

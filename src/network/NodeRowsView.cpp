@@ -4,11 +4,14 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "shell/ShellWidgets.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -38,7 +41,10 @@ NodeRowsView::NodeRowsView(AppModel& m, Look look, QList<QString> tags, SubText 
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(contentHeight());
   setMouseTracking(look_ == Look::pick);
-  if (look_ == Look::pick) setCursor(Qt::PointingHandCursor);
+  if (look_ == Look::pick) {
+    setCursor(Qt::PointingHandCursor);
+    if (!tags_.isEmpty()) setFocusPolicy(Qt::StrongFocus);
+  }
 }
 
 void NodeRowsView::setPicked(const QSet<QString>& picked) {
@@ -94,6 +100,9 @@ void NodeRowsView::paintEvent(QPaintEvent* event) {
   for (int row = first; row <= last; ++row) {
     if (row > 0) p.fillRect(QRect(0, row * stride - kDivider, width(), kDivider), Theme::border());
     paintRow(p, row, rowRect(row));
+  }
+  if (current_ && FocusRing::shows(this)) {
+    FocusRing::draw(p, QRectF(rowRect(*current_)).adjusted(1, 1, -1, -1), 6);
   }
 }
 
@@ -156,5 +165,68 @@ void NodeRowsView::leaveEvent(QEvent* event) {
 
 void NodeRowsView::mouseReleaseEvent(QMouseEvent* event) {
   if (look_ != Look::pick || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  if (const std::optional<int> row = rowAt(event->position().toPoint())) emit toggled(tags_.at(*row));
+  if (const std::optional<int> row = rowAt(event->position().toPoint())) {
+    current_ = row;
+    emit toggled(tags_.at(*row));
+  }
+}
+
+void NodeRowsView::keyPressEvent(QKeyEvent* event) {
+  const int n = int(tags_.size());
+  if (look_ != Look::pick || n == 0 ||
+      event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int at = current_.value_or(0);
+  const int page = std::max(1, visibleRegion().boundingRect().height() / (rowHeight() + kDivider));
+  switch (event->key()) {
+    case Qt::Key_Up: moveCurrent(at - 1); return;
+    case Qt::Key_Down: moveCurrent(at + 1); return;
+    case Qt::Key_Home: moveCurrent(0); return;
+    case Qt::Key_End: moveCurrent(n - 1); return;
+    case Qt::Key_PageUp: moveCurrent(at - page); return;
+    case Qt::Key_PageDown: moveCurrent(at + page); return;
+    case Qt::Key_Space:
+      if (event->isAutoRepeat()) return;
+      current_ = at;
+      showRow(at);
+      emit toggled(tags_.at(at));
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void NodeRowsView::moveCurrent(int row) {
+  row = std::clamp(row, 0, int(tags_.size()) - 1);
+  if (current_) update(rowRect(*current_));
+  current_ = row;
+  update(rowRect(row));
+  showRow(row);
+}
+
+// The dialog's form scrolls: the current row comes into sight there.
+void NodeRowsView::showRow(int row) {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(w);
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+    const QRect box = rowRect(row);
+    const QPoint centre = mapTo(area->widget(), box.center());
+    area->ensureVisible(centre.x(), centre.y(), 0, box.height() / 2 + 8);
+    return;
+  }
+}
+
+void NodeRowsView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (!current_ && !tags_.isEmpty()) current_ = 0;
+  const Qt::FocusReason reason = event->reason();
+  if (current_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) showRow(*current_);
+  update();
+}
+
+void NodeRowsView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }

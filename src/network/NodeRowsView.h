@@ -17,6 +17,11 @@ class QPainter;
 // display name and a second line. Three looks: rows with a check box that a
 // click anywhere on the row toggles, dimmed rows without one (tags another
 // rule holds), and numbered rows (the nodes bound to a rule).
+//
+// Rows with a check box take the keyboard as the node grid does: the view is
+// one Tab stop, the arrows, Home, End and the page keys move its current row
+// (ringed while the keyboard is in use, and scrolled into sight), and Space
+// toggles it. Return stays the dialog's default action.
 class NodeRowsView : public QWidget {
   Q_OBJECT
 
@@ -37,6 +42,8 @@ class NodeRowsView : public QWidget {
   std::optional<int> rowAt(const QPoint& point) const;
   // The second line of a row, as drawn.
   QString subOf(int row) const;
+  // The row the keyboard is on; absent until the view first takes the focus.
+  std::optional<int> currentRow() const { return current_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -50,10 +57,15 @@ class NodeRowsView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void paintRow(QPainter& p, int row, const QRect& box);
   int contentHeight() const;
+  void moveCurrent(int row);
+  void showRow(int row);
 
   AppModel& m_;
   const Look look_;
@@ -68,4 +80,5 @@ class NodeRowsView : public QWidget {
   mutable QHash<int, Known> known_;
   QSet<QString> picked_;
   std::optional<int> hover_;
+  std::optional<int> current_;
 };

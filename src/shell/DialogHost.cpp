@@ -81,7 +81,19 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   connect(esc, &QShortcut::activated, this, &DialogHost::escape);
 
   connect(&m_, &AppModel::dialogChanged, this, &DialogHost::refresh);
+  connect(qApp, &QApplication::focusChanged, this, &DialogHost::keepFocus);
   refresh();
+}
+
+// A control that is disabled while it has the focus (the reply editor once a
+// message is sent) drops it, and the next Tab would start on the page under
+// the dialog: while a dialog is open, the focus stays in it.
+void DialogHost::keepFocus(QWidget*, QWidget* now) {
+  if (!view_ || !isVisible() || holdsFocus()) return;
+  QWidget* win = window();
+  if (!win->isActiveWindow()) return;
+  if (now && now->window() != win) return;
+  focusInto(view_);
 }
 
 void DialogHost::escape() {
@@ -91,31 +103,41 @@ void DialogHost::escape() {
 
 void DialogHost::dropView() {
   if (!view_) return;
-  view_->removeEventFilter(this);
+  // No longer the dialog shown: the focus it drops as it hides is not kept.
+  QPointer<QWidget> view = view_;
+  view_ = nullptr;
+  view->removeEventFilter(this);
   // The scroll area would delete its widget at once when given the next one,
   // while the view may still be running the code that closed it: it goes
   // later, and the host keeps owning it until then.
   scroll_->takeWidget();
-  view_->setParent(this);
-  view_->hide();
-  view_->deleteLater();
-  view_ = nullptr;
+  view->setParent(this);
+  view->hide();
+  view->deleteLater();
 }
 
 void DialogHost::refresh() {
   const std::optional<SubPage>& dialog = m_.dialog();
   if (!dialog) {
-    if (view_) {
+    const bool ended = view_ != nullptr;
+    if (ended) {
       dropView();
       shown_ = QUuid();
-      emit sheetEnded();
     }
     hide();
+    if (ended) {
+      giveFocusBack();
+      emit sheetEnded();
+    }
     return;
   }
   bool opened = false;
   if (dialog->id != shown_ || !view_) {
     const bool replaced = view_ != nullptr;
+    if (!replaced) {
+      QWidget* focus = window()->focusWidget();
+      opener_ = (focus && !isAncestorOf(focus)) ? focus : nullptr;
+    }
     dropView();
     shown_ = dialog->id;
     QWidget* view = dialog->view ? dialog->view() : nullptr;
@@ -140,6 +162,16 @@ void DialogHost::focusInto(QWidget* view) {
     input->setFocus(Qt::OtherFocusReason);
   } else {
     view->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void DialogHost::giveFocusBack() {
+  QPointer<QWidget> opener = opener_;
+  opener_ = nullptr;
+  if (opener && opener->isVisible() && opener->isEnabled()) {
+    opener->setFocus(Qt::OtherFocusReason);
+  } else if (focusFallback_) {
+    focusFallback_();
   }
 }
 

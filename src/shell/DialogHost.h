@@ -4,6 +4,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
 class AppModel;
 class QScrollArea;
 
@@ -15,7 +17,11 @@ class QScrollArea;
 //
 // A dialog taller than the window scrolls inside its sheet rather than being
 // cut, and it receives the keyboard focus when it opens, so that Return
-// reaches its default action without a click first.
+// reaches its default action without a click first. When it closes, the
+// focus goes back to the widget that had it when the dialog opened (a
+// dialog that replaces another keeps the first one's opener); when that
+// widget is gone (its page was replaced meanwhile), to the fallback. While
+// it is open, a focus dropped or moved to the page under it comes back.
 class DialogHost : public QWidget {
   Q_OBJECT
 
@@ -28,6 +34,9 @@ class DialogHost : public QWidget {
   QScrollArea* scrollArea() const { return scroll_; }
   // Esc, as the key does it.
   void escape();
+  // Where the focus goes when a dialog closes and the widget that opened it
+  // is gone or hidden: the window's content takes it.
+  void setFocusFallback(std::function<void()> fallback) { focusFallback_ = std::move(fallback); }
 
   // The space kept free between the sheet and the window's top and bottom edges.
   static constexpr int kMargin = 20;
@@ -50,10 +59,15 @@ class DialogHost : public QWidget {
   void dropView();
   void focusInto(QWidget* view);
   bool holdsFocus() const;
+  void giveFocusBack();
+  void keepFocus(QWidget* old, QWidget* now);
 
   AppModel& m_;
   QWidget* sheet_;
   QScrollArea* scroll_;
   QPointer<QWidget> view_;
   QUuid shown_;
+  // The widget that had the focus when the dialog opened.
+  QPointer<QWidget> opener_;
+  std::function<void()> focusFallback_;
 };

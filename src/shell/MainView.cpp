@@ -6,6 +6,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
 #include "shell/Sidebar.h"
+#include "ui/page/TabStops.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -56,44 +57,18 @@ MainView::MainView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   refresh();
 }
 
-namespace {
-
-bool isTabStop(const QWidget* w) {
-  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->focusProxy();
-}
-
-// The controls under `root` that Tab reaches, in the order of the views that
-// hold them: a parent's children in the order they joined it, depth first.
-// Qt's own chain follows when each control joined the window, so a page
-// part built later (the payment methods when their answer comes, a card
-// built anew) would be reached only after the sidebar.
-void collectTabStops(QWidget* root, QList<QWidget*>& out) {
-  for (QObject* child : root->children()) {
-    auto* w = qobject_cast<QWidget*>(child);
-    if (!w || w->isWindow() || w->isHidden()) continue;
-    if (isTabStop(w)) out.append(w);
-    collectTabStops(w, out);
-  }
-}
-
-QWidget* firstTabStop(QWidget* page) {
-  QList<QWidget*> stops;
-  collectTabStops(page, stops);
-  return stops.isEmpty() ? nullptr : stops.first();
-}
-
-}  // namespace
-
 // Tab and Shift+Tab go through the sidebar and then the page in the order of
-// their views, round and round.
+// their views, round and round. A page that holds the focus itself while it
+// loads passes it to its first control.
 bool MainView::focusNextPrevChild(bool next) {
-  QList<QWidget*> stops;
-  collectTabStops(this, stops);
-  if (stops.isEmpty()) return QWidget::focusNextPrevChild(next);
   QWidget* focus = QApplication::focusWidget();
   while (focus && focus->focusProxy()) focus = focus->focusProxy();
+  const QList<QWidget*> stops = TabStops::under(this, focus);
   const qsizetype at = focus ? stops.indexOf(focus) : -1;
   const qsizetype count = stops.size();
+  if (count == 0 || (count == 1 && at == 0 && !(focus->focusPolicy() & Qt::TabFocus))) {
+    return QWidget::focusNextPrevChild(next);
+  }
   qsizetype to = 0;
   if (at < 0) {
     to = next ? 0 : count - 1;
@@ -104,23 +79,25 @@ bool MainView::focusNextPrevChild(bool next) {
   return true;
 }
 
+void MainView::focusPage() { TabStops::focusFirst(content_); }
+
 void MainView::setContent(QWidget* widget) {
-  // A page that gives way to another from within (an order placed, a
-  // sub-page opened or left) hands the focus to the new page: a keyboard
-  // user goes on from there, not from the top of the window. A page chosen
-  // in the sidebar leaves the focus in the sidebar.
-  QWidget* focus = QApplication::focusWidget();
-  const bool handOver = content_ && focus && content_->isAncestorOf(focus);
-  if (content_) content_->deleteLater();
-  if (content_) content_->hide();
+  // A page that gives way to another (an order placed, a sub-page opened or
+  // left) hands the focus to the new page: a keyboard user goes on from
+  // there, not from the top of the window. A page chosen in the sidebar
+  // leaves the focus in the sidebar, and an open dialog keeps it (the dialog
+  // gives it back when it closes). The new page takes it before the old one
+  // hides, or Qt would pass it on to whatever follows in its chain.
+  QWidget* focus = window()->focusWidget();
+  const bool handOver = !focus || (TabStops::holds(this, focus) && !TabStops::holds(sidebar_, focus));
+  QPointer<QWidget> old = content_;
   content_ = widget;
   contentHost_->layout()->addWidget(widget);
   widget->show();
-  if (!handOver) return;
-  if (QWidget* first = firstTabStop(widget)) {
-    first->setFocus(Qt::TabFocusReason);
-  } else {
-    setFocus(Qt::OtherFocusReason);
+  if (handOver) TabStops::focusFirst(widget);
+  if (old) {
+    old->hide();
+    old->deleteLater();
   }
 }
 

@@ -26,6 +26,9 @@ class MainView : public QWidget {
 
   QWidget* content() const { return content_; }
   Sidebar* sidebar() const { return sidebar_; }
+  // Gives the keyboard focus to the first control of the page shown (the
+  // page itself while it has none yet), as after signing in.
+  void focusPage();
 
  protected:
   bool focusNextPrevChild(bool next) override;

@@ -8,6 +8,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
+#include "ui/page/TabStops.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -18,6 +19,7 @@ RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   dialogs_ = new DialogHost(m_, this);
+  dialogs_->setFocusFallback([this] { focusContent(); });
   toast_ = new ToastPanel(this);
   connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
   // Toasts float above the dialog, which raises itself when it opens.
@@ -55,15 +57,32 @@ void RootView::refresh() {
       break;
   }
   shownKind_ = phase.kind;
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
+  // The new content takes the focus from the old one before that hides (and
+  // Qt passes it on to whatever follows in its chain), unless a dialog holds it.
+  QWidget* focus = window()->focusWidget();
+  const bool handOver = !TabStops::holds(dialogs_, focus);
+  QPointer<QWidget> old = content_;
   content_ = next;
   layout()->addWidget(next);
   next->show();
+  if (handOver) focusContent();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
   dialogs_->raise();
   toast_->raise();
+}
+
+// After signing in, the home page's first control has the focus, not the
+// sidebar: the keyboard starts where the work is. The sign-in screen places
+// the focus itself.
+void RootView::focusContent() {
+  if (auto* main = qobject_cast<MainView*>(content_.data())) {
+    main->focusPage();
+  } else if (shownKind_ != AppModel::Phase::auth) {
+    TabStops::focusFirst(content_);
+  }
 }
 
 void RootView::retranslate() {

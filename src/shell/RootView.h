@@ -31,6 +31,7 @@ class RootView : public QWidget {
  private:
   void refresh();
   void retranslate();
+  void focusContent();
 
   AppModel& m_;
   QPointer<QWidget> content_;

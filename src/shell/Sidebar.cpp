@@ -194,10 +194,12 @@ QString Sidebar::shownState() const { return state_->text(); }
 
 void Sidebar::paintEvent(QPaintEvent*) {
   // The sidebar material: a tint of the window background, the closest a
-  // widget comes to the platform's translucent sidebar.
+  // widget comes to the platform's translucent sidebar. In the light
+  // appearance it is lighter than the page, not darker: on a darker tint the
+  // grey texts fell below 4.5:1.
   QPainter p(this);
   QColor material = Theme::bg();
-  material = Theme::isDark() ? material.lighter(112) : material.darker(103);
+  material = Theme::isDark() ? material.lighter(112) : material.lighter(102);
   p.fillRect(rect(), material);
   const QRect footer = footerBox_->geometry();
   p.fillRect(QRect(footer.left(), footer.top(), footer.width(), 1), Theme::border());

@@ -25,6 +25,7 @@
 #include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,6 +128,9 @@ QWidget* CheckoutPage::payColumn() {
   parts_.useCoupon = new StyledButton(L::translate("使用"), GhostButtonStyle{false},
                                       [this] { Tasks::spawn(applyCoupon()); });
   couponRow->addWidget(parts_.useCoupon);
+  // Return in the field applies the code, as "使用" does.
+  connect(parts_.couponField->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { Tasks::spawn(applyCoupon()); });
   column->addLayout(couponRow);
   parts_.couponLabel = ShopParts::text(QString(), 12, QFont::Normal, Theme::danger, true);
   couponLine_ = Forms::padded(parts_.couponLabel, 6, 0);

@@ -74,6 +74,9 @@ TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)
   column->addLayout(labelRow);
 
   text_ = new SelectableParagraph(QString(), 13, Theme::text);
+  // A click still selects and copies; Tab goes past the messages to the
+  // reply, not through every one of them.
+  text_->setFocusPolicy(Qt::ClickFocus);
   bubble_ = new Box(true, text_);
   // The bubble keeps to its edge and wraps at its own width; the rest of the
   // row stays free.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,57 @@ TEST(ThemeMeter, BrandColourMustStayReadableAndNotRed) {
     EXPECT_EQ(Theme::meterUsable(hex(c.brand), darkBg, darkSurface), c.dark) << c.brand;
   }
   EXPECT_FALSE(Theme::meterUsable(QColor(), lightBg, lightSurface));
+}
+
+TEST(ThemeContrast, RatioRunsFromOneToTwentyOne) {
+  EXPECT_DOUBLE_EQ(Theme::contrast(QColor(Qt::black), QColor(Qt::white)), 21.0);
+  EXPECT_DOUBLE_EQ(Theme::contrast(hex("#65707D"), hex("#65707D")), 1.0);
+  EXPECT_DOUBLE_EQ(Theme::contrast(hex("#272E36"), hex("#F2F3F5")),
+                   Theme::contrast(hex("#F2F3F5"), hex("#272E36")));
+}
+
+// Text on every fill it stands on reads at 4.5:1 or more, and the outlines
+// that tell a control from its surroundings, a switch's track and the focus
+// ring at 3:1, in both appearances.
+TEST_F(ThemeTest, TextAndControlOutlinesStandOutInBothAppearances) {
+  using Fn = QColor (*)();
+  struct Pair {
+    std::string what;
+    Fn front;
+    Fn back;
+    double least;
+  };
+  const std::pair<const char*, Fn> fills[] = {
+      {"bg", Theme::bg}, {"surface", Theme::surface}, {"surfaceTint", Theme::surfaceTint},
+      {"accentSoft", Theme::accentSoft}};
+  const std::pair<const char*, Fn> texts[] = {
+      {"text", Theme::text},   {"secondary", Theme::secondary}, {"faint (placeholders, hints)", Theme::faint},
+      {"link", Theme::link},   {"good", Theme::good},           {"danger", Theme::danger},
+      {"warning", Theme::warning}};
+  std::vector<Pair> pairs;
+  for (const auto& [textName, text] : texts) {
+    for (const auto& [fillName, fill] : fills) {
+      pairs.push_back({std::string(textName) + " on " + fillName, text, fill, 4.5});
+    }
+  }
+  for (const auto& [fillName, fill] : fills) {
+    pairs.push_back({std::string("control outline on ") + fillName, Theme::controlBorder, fill, 3.0});
+    pairs.push_back({std::string("focus ring on ") + fillName, Theme::focusRing, fill, 3.0});
+  }
+  pairs.push_back({"link on a hovered soft fill", Theme::link, Theme::border, 4.5});
+  pairs.push_back({"text on a primary button", Theme::onPrimary, Theme::primary, 4.5});
+  pairs.push_back({"switch on against its track off", Theme::primary, Theme::border, 3.0});
+  pairs.push_back({"switch on against the card", Theme::primary, Theme::surface, 3.0});
+  for (const bool dark : {false, true}) {
+    Theme::setDark(dark);
+    for (const Pair& c : pairs) {
+      const QColor front = c.front();
+      const QColor back = c.back();
+      EXPECT_GE(Theme::contrast(front, back), c.least)
+          << c.what << " " << front.name().toStdString() << " on " << back.name().toStdString()
+          << (dark ? " (dark)" : " (light)");
+    }
+  }
 }
 
 TEST_F(ThemeTest, PaletteFollowsTheAppearance) {

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace network_test {
 namespace {
@@ -487,6 +488,43 @@ TEST_F(ChainDialogTest, NodesOfOtherRulesAreListedApartWithTheirRule) {
   parts.boundToggle->click();
   EXPECT_FALSE(parts.boundRows->isHidden());
   EXPECT_EQ(parts.boundRows->subOf(0), u("已绑定：second"));
+}
+
+// The nodes to choose take the keyboard as the node grid does: one Tab stop,
+// the arrows, Home and End move, Space toggles the row the keyboard is on
+// (and Return stays the dialog's save). Rows held by another rule are no stop.
+TEST_F(ChainDialogTest, NodesAreChosenFromTheKeyboard) {
+  signIn();
+  auto p = page({chain("1", {"d"}, "first")}, true, {"a", "b", "c", "d"});
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  p->edit(std::nullopt);
+  settle();
+  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  NodeRowsView* rows = dialog->parts().freeRows;
+  ASSERT_EQ(rows->tags(), (QList<QString>{"a", "b", "c"}));
+  EXPECT_TRUE(rows->focusPolicy() & Qt::TabFocus);
+  EXPECT_FALSE(dialog->parts().boundRows->focusPolicy() & Qt::TabFocus);
+  QStringList toggled;
+  QObject::connect(rows, &NodeRowsView::toggled, rows, [&toggled](const QString& tag) { toggled << tag; });
+  rows->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), rows);
+  EXPECT_EQ(rows->currentRow(), 0);
+  QTest::keyClick(rows, Qt::Key_Down);
+  QTest::keyClick(rows, Qt::Key_Space);
+  QTest::keyClick(rows, Qt::Key_End);
+  QTest::keyClick(rows, Qt::Key_Down);
+  QTest::keyClick(rows, Qt::Key_Space);
+  QTest::keyClick(rows, Qt::Key_Home);
+  QTest::keyClick(rows, Qt::Key_Up);
+  QTest::keyClick(rows, Qt::Key_Space);
+  EXPECT_EQ(toggled, (QStringList{"b", "c", "a"}));
+  EXPECT_EQ(dialog->parts().figure->text(), u("已选 3 · 3 个可选"));
+  EXPECT_EQ(QApplication::focusWidget(), rows);
 }
 
 }  // namespace

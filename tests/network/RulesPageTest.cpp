@@ -3,6 +3,9 @@
 #include "model/AdvancedStore.h"
 #include "network/RuleEditDialog.h"
 #include "network/RulesPage.h"
+#include "shell/DialogHost.h"
+#include "shell/RootView.h"
+#include "ui/controls/ReturnPress.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThemedMenu.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 namespace network_test {
 namespace {
@@ -114,6 +118,33 @@ TEST_F(RulesPageTest, SpinnerStaysUntilTheListingArrives) {
   EXPECT_TRUE(page->store()->state().has_value());
   EXPECT_FALSE(page->showsContent());
   EXPECT_EQ(model->toast(), u("规则读取失败"));
+}
+
+// Return on the focused add button opens the dialog; Esc closes it and the
+// button has the focus again, so the keyboard goes on where it was.
+TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
+  ReturnPress::install();
+  signIn();
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  model->push([this] { return new RulesPage(*model); });
+  settle();
+  auto* page = root.findChild<RulesPage*>();
+  ASSERT_NE(page, nullptr);
+  QAbstractButton* add = page->addButton();
+  add->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), add);
+  QTest::keyClick(add, Qt::Key_Return);
+  settle();
+  ASSERT_NE(qobject_cast<RuleEditDialog*>(root.dialogHost()->dialogView()), nullptr);
+  EXPECT_NE(QApplication::focusWidget(), add);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_EQ(QApplication::focusWidget(), add);
 }
 
 TEST_F(RulesPageTest, WithoutCustomRulesTheEmptyPanelStandsAndAddStillWorks) {

@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -54,6 +55,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -856,6 +858,112 @@ TEST_F(DialogFocus, AClickBesideTheDialogLeavesItTheFocusAndTabStaysInside) {
   EXPECT_NE(start, nullptr);
 }
 
+// A dialog whose one button closes it, as "取消" and "知道了" do.
+class ClosingDialog : public QWidget {
+ public:
+  explicit ClosingDialog(AppModel& m) {
+    auto* column = new QVBoxLayout(this);
+    button = new StyledButton(QStringLiteral("知道了"), LookDialogPrimary{}, [&m] { m.dismissDialog(); }, this);
+    column->addWidget(button);
+  }
+  StyledButton* button;
+};
+
+// However a dialog ends (Esc, its own button, its code), the widget that had
+// the focus when it opened has it again; a dialog that took the place of
+// another gives it back to the first one's opener.
+TEST_F(DialogFocus, AClosedDialogGivesTheFocusBackToTheWidgetThatOpenedIt) {
+  auto* main = qobject_cast<MainView*>(root_->phaseContent());
+  ASSERT_NE(main, nullptr);
+  SidebarItem* opener = main->sidebar()->items().at(3);
+  struct Case {
+    const char* how;
+    std::function<void()> open;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"about, Esc", [this] { model->showDialog(AboutDialog::factory(*model), 440, false); },
+       [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"its own button from the keyboard",
+       [this] { model->showDialog([this] { return new ClosingDialog(*model); }, 420, false); },
+       [this] {
+         auto* dialog = static_cast<ClosingDialog*>(root_->dialogHost()->dialogView());
+         dialog->button->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(dialog->button, Qt::Key_Space);
+       }},
+      {"closed by its code", [this] { model->showDialog(AboutDialog::factory(*model), 440, false); },
+       [this] { model->closeDialog(model->dialog()->id); }},
+      {"replaced, then Esc",
+       [this] {
+         model->showDialog(AboutDialog::factory(*model), 440, false);
+         model->showDialog([] { return new FormDialog; }, 420, false);
+       },
+       [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+  };
+  for (const Case& c : cases) {
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), opener) << c.how;
+    c.open();
+    settle();
+    ASSERT_TRUE(focusInDialog()) << c.how;
+    c.close();
+    settle();
+    ASSERT_FALSE(model->dialog().has_value()) << c.how;
+    EXPECT_EQ(QApplication::focusWidget(), opener) << c.how;
+  }
+}
+
+// The reply editor is disabled as a message goes out, while it has the focus;
+// a text editor then drops the focus instead of passing it on. It stays in
+// the dialog, and Tab goes on inside it, not on the page below.
+TEST_F(DialogFocus, AFocusedEditorThatIsDisabledLeavesTheFocusInTheDialog) {
+  QPlainTextEdit* editor = nullptr;
+  model->showDialog(
+      [&editor] {
+        auto* dialog = new FormDialog;
+        editor = new QPlainTextEdit(dialog);
+        dialog->layout()->addWidget(editor);
+        return dialog;
+      },
+      420, false);
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(focusInDialog());
+  editor->setEnabled(false);
+  EXPECT_TRUE(focusInDialog());
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(focusInDialog()) << i;
+  }
+}
+
+// The page that opened a dialog was replaced while it was open (an order
+// placed from a confirmation): the new page's first control takes the focus
+// when the dialog ends, and the dialog keeps it until then.
+TEST_F(DialogFocus, WithItsOpenerGoneTheFocusGoesToThePageShownNow) {
+  QPushButton* first = nullptr;
+  model->push([&first] {
+    auto* page = new QWidget;
+    first = new QPushButton(QStringLiteral("one"), page);
+    return page;
+  });
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::TabFocusReason);
+  model->showDialog([] { return new FormDialog; }, 420, false);
+  ASSERT_TRUE(focusInDialog());
+  QPushButton* second = nullptr;
+  model->replace([&second] {
+    auto* page = new QWidget;
+    second = new QPushButton(QStringLiteral("two"), page);
+    return page;
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(focusInDialog());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
 // --- Toast panel ------------------------------------------------------------------------------
 
 TEST_F(ShellBehaviour, ToastPanelShowsTheToastAtTheBottomCentre) {
@@ -1510,6 +1618,73 @@ TEST_F(ShellBehaviour, ANewPageTakesTheFocusFromThePageItReplaced) {
   QTest::keyClick(item, Qt::Key_Space);
   EXPECT_NE(view.content()->findChild<QPushButton*>(), second);
   EXPECT_EQ(QApplication::focusWidget(), item);
+}
+
+// The new page takes the focus while the old one is still shown: when the
+// old one hides, nothing in it holds the focus for Qt to pass on.
+TEST_F(ShellBehaviour, TheOldPageHidesOnlyAfterTheNewOneHasTheFocus) {
+  signIn();
+  MainView view(*model);
+  view.resize(980, 660);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QPushButton* first = nullptr;
+  model->push([&first] {
+    auto* page = new QWidget;
+    first = new QPushButton(QStringLiteral("one"), page);
+    return page;
+  });
+  first->setFocus(Qt::TabFocusReason);
+  QPushButton* second = nullptr;
+  std::optional<bool> focusedWhenOldHid;
+  struct HideWatch : QObject {
+    std::function<void()> onHide;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide && onHide) onHide();
+      return false;
+    }
+  } watch;
+  watch.onHide = [&] {
+    if (!focusedWhenOldHid) focusedWhenOldHid = second && second->hasFocus();
+  };
+  first->parentWidget()->installEventFilter(&watch);
+  model->replace([&second] {
+    auto* page = new QWidget;
+    second = new QPushButton(QStringLiteral("two"), page);
+    return page;
+  });
+  ASSERT_TRUE(focusedWhenOldHid.has_value());
+  EXPECT_TRUE(*focusedWhenOldHid);
+  EXPECT_EQ(QApplication::focusWidget(), second);
+  // A page that holds the focus itself while it loads passes it on to its
+  // first control at the next Tab, not to the sidebar.
+  QPushButton* late = nullptr;
+  QWidget* loading = nullptr;
+  model->replace([&loading] { return loading = new QWidget; });
+  ASSERT_NE(loading, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), loading);
+  late = new QPushButton(QStringLiteral("late"), loading);
+  late->show();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), late);
+}
+
+// After signing in, the keyboard starts on the home page, not in the sidebar.
+TEST_F(ShellBehaviour, SigningInGivesTheFocusToTheHomePage) {
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  signIn();
+  auto* main = qobject_cast<MainView*>(root.phaseContent());
+  ASSERT_NE(main, nullptr);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(main->content()->isAncestorOf(focus));
+  EXPECT_NE(focus, main->content());
+  EXPECT_TRUE(focus->focusPolicy() & Qt::TabFocus);
 }
 
 TEST(SidebarName, SizeFollowsTheCharactersAUserSees) {

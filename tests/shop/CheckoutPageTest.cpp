@@ -142,6 +142,22 @@ TEST_F(CheckoutPageTest, CouponCodeIsTrimmedAndAnAnswerSetsTheMessage) {
   EXPECT_FALSE(page->parts().discount->isVisibleTo(page.get()));
 }
 
+// Return in the coupon field applies the code, as "使用" does.
+TEST_F(CheckoutPageTest, ReturnInTheCouponFieldAppliesTheCode) {
+  signInWith(R"({"state":"none"})");
+  routes.json("POST /v1/shop/coupon", R"({"name":"立减","code":"C5","value":500})");
+  auto page = open();
+  QLineEdit* field = page->parts().couponField->lineEdit();
+  QTest::keyClicks(field, u"C5"_s);
+  QTest::keyClick(field, Qt::Key_Return);
+  rest();
+  EXPECT_EQ(count(u"POST /v1/shop/coupon"_s), 1);
+  EXPECT_EQ(page->couponState(), u"已使用优惠码：立减"_s);
+  QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+  rest();
+  EXPECT_EQ(count(u"POST /v1/shop/coupon"_s), 2);
+}
+
 TEST_F(CheckoutPageTest, AnotherPeriodWithdrawsTheCouponButKeepsTheCode) {
   signInWith(R"({"state":"none"})");
   routes.json("POST /v1/shop/coupon", R"({"name":"立减","code":"C5","value":500})");

@@ -7,6 +7,7 @@
 #include "support/NewTicketDialog.h"
 #include "support/TicketBubble.h"
 #include "support/TicketChat.h"
+#include "support/TicketsPage.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/lists/VirtualGrid.h"
@@ -422,6 +423,41 @@ TEST_F(Conversation, TheSmallestWindowKeepsSendInViewWithoutScrollingTheDialog) 
   settle();
   EXPECT_EQ(outer->maximum(), 0);
   EXPECT_GT(chat->parts().messages->height(), small);
+}
+
+// A ticket opened from the list with Return: Tab goes round the dialog's
+// controls and never stops on a message, and Esc gives the focus back to the
+// list.
+TEST_F(Conversation, OpenedFromTheListTabSkipsTheMessagesAndEscReturnsToTheList) {
+  routes.json("GET /v1/tickets", R"([{"id":7,"subject":"断线","replied":true}])");
+  routes.json("POST /v1/tickets/get", kOpen);
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  model->push([this] { return new TicketsPage(*model); });
+  settle();
+  auto* page = root.findChild<TicketsPage*>();
+  ASSERT_NE(page, nullptr);
+  QWidget* list = page->grid();
+  list->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  auto* chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_EQ(chat->bubbles().size(), 2);
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (TicketBubble* bubble : chat->bubbles()) {
+      EXPECT_FALSE(bubble->isAncestorOf(QApplication::focusWidget())) << "Tab " << i;
+    }
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(model->dialog().has_value());
+  EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(Conversation, RefreshesEvery30SecondsWhileOpen) {

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 #include "ui/paint/ThemePalette.h"
 #include "ui/text/ToolTip.h"
@@ -46,7 +47,7 @@ void FieldBox::paintEvent(QPaintEvent*) {
                                {QPalette::PlaceholderText, Theme::faint()}});
   QPainter p(this);
   Paint::fill(p, rect(), kRadius, Theme::surface());
-  Paint::stroke(p, rect(), kRadius, Theme::border());
+  Paint::stroke(p, rect(), kRadius, Theme::controlBorder());
 }
 
 class LookTextField::Eye : public QAbstractButton {
@@ -54,7 +55,9 @@ class LookTextField::Eye : public QAbstractButton {
   explicit Eye(LookTextField* field) : QAbstractButton(field), field_(field) {
     const int side = int(Paint::iconSide(13)) + 4;
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it after the field; a click leaves the focus in the field.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::attach(this, side / 2.0);
     setCursor(Qt::ArrowCursor);
   }
 

@@ -66,7 +66,7 @@ void TextEditorBox::paintEvent(QPaintEvent*) {
                                {QPalette::PlaceholderText, Theme::faint()}});
   QPainter p(this);
   Paint::fill(p, rect(), kRadius, Theme::surface());
-  Paint::stroke(p, rect(), kRadius, Theme::border());
+  Paint::stroke(p, rect(), kRadius, Theme::controlBorder());
 }
 
 void TextEditorBox::changeEvent(QEvent* event) {

@@ -19,7 +19,9 @@ WindowsSwitch::WindowsSwitch(bool on, QWidget* parent) : QAbstractButton(parent)
 
 QSize WindowsSwitch::sizeHint() const { return QSize(kWidth, kHeight); }
 
-QColor WindowsSwitch::tint() { return Theme::cta(); }
+// The fill of the selected tiles: in the dark appearance the fixed accent
+// would hardly differ from the track of a switch that is off.
+QColor WindowsSwitch::tint() { return Theme::primary(); }
 
 void WindowsSwitch::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -31,7 +33,7 @@ void WindowsSwitch::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(tint());
   } else {
-    p.setPen(QPen(Theme::markBorder(), 1));
+    p.setPen(QPen(Theme::controlBorder(), 1));
     p.setBrush(Theme::border());
   }
   p.drawRoundedRect(track, r, r);

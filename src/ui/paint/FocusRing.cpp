@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace FocusRing {
 namespace {
 
@@ -30,12 +32,20 @@ class Overlay : public QWidget {
     setObjectName(QStringLiteral("FocusRing"));
   }
   double radius = 0;
+  // Laid inside the widget's edge, over its own fill.
+  bool inside = false;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p, rect(), radius);
+    // Over a fill of the ring's own colour (a primary button) the ring alone
+    // would vanish: a line of the surface colour inside it keeps it apart.
+    if (inside) {
+      Paint::stroke(p, QRectF(rect()).adjusted(kWidth, kWidth, -kWidth, -kWidth),
+                    std::max(0.0, radius - kWidth), Theme::surface(), kInnerLine);
+    }
   }
 };
 
@@ -125,6 +135,7 @@ class Tracker : public QObject {
     QWidget* host = nullptr;
     QRect ring;
     double radius = shapeRadius;
+    bool inside = false;
     chain_ = {target};
     for (QWidget* a = target->parentWidget(); a; a = a->parentWidget()) {
       const QRect mapped(target->mapTo(a, around.topLeft()), around.size());
@@ -142,10 +153,12 @@ class Tracker : public QObject {
       if (!host) return;
       chain_ = {target};
       ring = QRect(target->mapTo(host, shape.topLeft()), shape.size());
+      inside = true;
     }
     if (!overlay_) overlay_ = new Overlay;
     if (overlay_->parentWidget() != host) overlay_->setParent(host);
     overlay_->radius = radius;
+    overlay_->inside = inside;
     overlay_->setGeometry(ring);
     overlay_->raise();
     overlay_->show();

@@ -34,5 +34,7 @@ void draw(QPainter& p, const QRectF& rect, double radius);
 // The width of the ring and the gap between it and the shape it surrounds.
 constexpr double kWidth = 2;
 constexpr double kGap = 2;
+// The line of the surface colour inside a ring that lies over the widget.
+constexpr double kInnerLine = 1.5;
 
 }  // namespace FocusRing

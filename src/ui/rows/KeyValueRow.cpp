@@ -43,11 +43,20 @@ void KeyValueRow::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
+namespace {
+// The chosen tile's check mark in its top right corner, and the room the
+// content leaves for it.
+constexpr double kBadge = 12, kBadgeInset = 4;
+constexpr int kMarkRoom = 6;
+}  // namespace
+
 SelectTile::SelectTile(bool selected, double minWidth, std::function<void()> action, QWidget* content,
                        QWidget* parent)
     : QAbstractButton(parent), selected_(selected) {
   auto* box = new QHBoxLayout(this);
-  box->setContentsMargins(12, 10, 12, 10);
+  // The right edge keeps clear of the chosen tile's check mark, chosen or
+  // not, so that a tile keeps its size as the choice moves.
+  box->setContentsMargins(12, 10, 12 + kMarkRoom, 10);
   box->setSpacing(0);
   if (content) {
     box->addWidget(content, 1, Qt::AlignLeft);
@@ -73,5 +82,14 @@ void SelectTile::paintEvent(QPaintEvent*) {
   const QRectF r = rect();
   Paint::fill(p, r, 10, selected_ ? Theme::accentSoft() : Theme::surface());
   // Drawn inside the edge: the border never leaves the tile.
-  Paint::stroke(p, r, 10, selected_ ? Theme::primary() : Theme::border(), selected_ ? 2 : 1);
+  Paint::stroke(p, r, 10, selected_ ? Theme::primary() : Theme::controlBorder(), selected_ ? 2 : 1);
+  if (!selected_) return;
+  // The chosen tile also carries a check mark in its corner, so that it
+  // looks different from a tile that only has the keyboard's focus ring.
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF badge(r.right() - kBadgeInset - kBadge, r.top() + kBadgeInset, kBadge, kBadge);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Theme::primary());
+  p.drawEllipse(badge);
+  Paint::icon(p, badge, QStringLiteral("checkmark"), 7, Theme::onPrimary(), Icon::Weight::Bold);
 }

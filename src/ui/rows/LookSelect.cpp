@@ -61,7 +61,7 @@ void LookSelect::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRectF r = rect();
   Paint::fill(p, r, 9, Theme::surface());
-  QColor line = Theme::border();
+  QColor line = Theme::controlBorder();
   if (hover_) {
     line = Theme::secondary();
     line.setAlphaF(line.alphaF() * 0.5);

@@ -7,9 +7,11 @@
 #include "ui/page/PageScaffold.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,29 @@ TEST(LookTextField, EyeRevealsAndMasksThePasswordKeepingTheText) {
   f.revealButton()->click();
   EXPECT_TRUE(f.masked());
   EXPECT_EQ(f.text(), QStringLiteral("s3cret"));
+}
+
+// Tab goes from the password to its eye, and Space shows the password; a
+// click on the eye leaves the focus where it was.
+TEST(LookTextField, TheEyeIsReachedByTabAndPressedBySpace) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* field = new LookTextField(QStringLiteral("密码"), QStringLiteral("secret"), true);
+  column->addWidget(field);
+  auto* after = new QLineEdit;
+  column->addWidget(after);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->lineEdit()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), field->revealButton());
+  QTest::keyClick(field->revealButton(), Qt::Key_Space);
+  EXPECT_TRUE(field->revealed());
+  EXPECT_FALSE(field->masked());
+  QTest::keyClick(field->revealButton(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  EXPECT_EQ(field->revealButton()->focusPolicy() & Qt::ClickFocus, 0);
 }
 
 TEST(LookTextField, HelpTextFollowsTheLanguage) {
