@@ -69,7 +69,9 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
   text(index, Paint::font(12), Theme::secondary(), Qt::AlignLeft, QString::number(fields.index),
        Qt::ElideRight);
   const QRectF value(index.right(), box.top(), type.left() - kMinGap - index.right(), box.height());
-  text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(fields.value), Qt::ElideMiddle);
+  // Bounded before it is isolated: isolating copies the text a character at a time.
+  const QString valueSource = TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width());
+  text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(valueSource), Qt::ElideMiddle);
   p.restore();
 }
 
