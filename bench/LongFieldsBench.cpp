@@ -6,7 +6,12 @@
 //     one-line title;
 //   - invitation link: the selectable text of two lines;
 //   - plan and notice HTML: the block view of the plan card and of the notice;
-//   - a log line: the log view with the long line among ordinary ones.
+//   - a log line: the log view with the long line among ordinary ones;
+//   - a ticket message: the conversation's bubble with a megabyte without a
+//     break (a pasted log line);
+//   - a notice in full: the notice dialog with a megabyte title and HTML;
+//   - custom rules: ten rows of the rules page, a megabyte in every field.
+// The yardstick, ShortLabel, is a wrapped label of one sentence.
 // For each, FirstShow builds, lays out and paints it; NewWidth lays it out
 // and paints it again at a width it has not had before (a window being
 // resized). Run by hand, in a Release build:
@@ -22,6 +27,9 @@
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLDocCache.h"
 #include "shop/ShopParts.h"
+#include "network/RuleLineView.h"
+#include "support/NoticeDialog.h"
+#include "support/TicketBubble.h"
 #include "support/TicketText.h"
 #include "ui/text/SelectableText.h"
 #include "ui/text/TextLabel.h"
@@ -199,6 +207,51 @@ QWidget* logLine(AppModel&) {
   return view;
 }
 
+// A megabyte of one run of characters: no space, no line break.
+const QString& unbroken() {
+  static const QString text = [] {
+    const QString piece = QStringLiteral("0123456789abcdefABCDEF_-=+/");
+    QString made;
+    made.reserve(kLength + piece.size());
+    while (made.size() < kLength) made += piece;
+    made.truncate(kLength);
+    return made;
+  }();
+  return text;
+}
+
+QWidget* shortLabel(AppModel&) {
+  auto* label = new TextLabel(QStringLiteral("正在加载… a sentence of a label"), 12, QFont::Normal,
+                              Theme::secondary);
+  label->setMode(TextLabel::Mode::wrap);
+  return label;
+}
+
+QWidget* ticketMessage(AppModel&) {
+  TicketMessage message;
+  message.message = unbroken();
+  message.is_me = true;
+  message.created_at = 1'700'000'000;
+  return new TicketBubble(message);
+}
+
+QWidget* noticeDialog(AppModel& m) {
+  Notice notice;
+  notice.id = 1;
+  notice.title = longPlain();
+  notice.content = longHTML();
+  notice.created_at = 1'700'000'000;
+  return new NoticeDialog(m, notice);
+}
+
+QWidget* customRules(AppModel&) {
+  auto* rows = new QWidget;
+  auto* column = new QVBoxLayout(rows);
+  for (int i = 0; i < 10; ++i)
+    column->addWidget(new RuleLineView({i + 1, longPlain(), longPlain(), longPlain(), true}));
+  return rows;
+}
+
 struct Field {
   const char* name;
   Make make;
@@ -211,6 +264,8 @@ const Field kFields[] = {
     {"InvitationLink", invitationLink, 300}, {"GiftCardDescription", giftDescription, 380},
     {"PlanHTML", planHTML, 300},             {"NoticeHTML", noticeHTML, 420},
     {"LogLine", logLine, 600},
+    {"TicketMessage", ticketMessage, 552},   {"NoticeDialog", noticeDialog, 520},
+    {"CustomRules", customRules, 600},       {"ShortLabel", shortLabel, 420},
 };
 
 // Loads the fonts the views use, fallbacks included, as any window of the

@@ -14,8 +14,9 @@ namespace TextBounds {
 // A wrapped label's text: far more than a page shows. Its lines are found
 // again at a new width by summing measured advances (TextWrap).
 inline constexpr qsizetype kMaxShownCharacters = 65'536;
-// A text that Qt lays out at every width (the panel HTML of a block view):
-// Qt shapes it anew at each width, so less, yet more than a long notice holds.
+// A text that Qt lays out at every width (the panel HTML of a block view, a
+// ticket message one can select): Qt shapes it anew at each width, so less,
+// yet more than a long notice or message holds.
 inline constexpr qsizetype kMaxLaidOutCharacters = 4'096;
 // A selectable text (an address, a code, a link): a few lines' worth.
 inline constexpr qsizetype kMaxSelectableCharacters = 1'024;

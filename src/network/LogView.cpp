@@ -169,6 +169,12 @@ void LogView::recolor() {
   cursor.endEditBlock();
 }
 
+void LogView::setPlaceholder(const QString& text) {
+  if (text == placeholderText()) return;
+  setPlaceholderText(text);
+  viewport()->update();
+}
+
 void LogView::followTheme() {
   QPalette pal = palette();
   pal.setColor(QPalette::Base, Qt::transparent);

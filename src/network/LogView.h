@@ -25,6 +25,9 @@ class LogView : public QPlainTextEdit {
   // Grows at every change, so a patch made against older lines is not applied.
   quint64 version() const { return version_; }
   void apply(const LogPatch& patch);
+  // What an empty view says. Qt draws the placeholder only when the document
+  // changes, so a new one on a view that stays empty is drawn here.
+  void setPlaceholder(const QString& text);
 
   // The text and colour of a shown line.
   QString lineText(int line) const;

@@ -45,7 +45,7 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   column->addLayout(switchRow);
 
   view_ = new LogView;
-  view_->setPlaceholderText(L::translate("暂无异常。"));
+  view_->setPlaceholder(L::translate("暂无异常。"));
   auto* box = new RoundedPanel(12, Theme::surface, Theme::border);
   auto* inset = new QVBoxLayout(box);
   inset->setContentsMargins(14, 12, 6, 12);
@@ -90,8 +90,8 @@ QCoro::Task<> LogsPage::load() {
   if (!read || !self) co_return;
   // A log refused for its size is not an empty log: the view says so, and
   // shows no old lines as the core's.
-  view_->setPlaceholderText(read->tooLarge ? L::translate("日志过大，无法在这里显示。")
-                                           : L::translate("暂无异常。"));
+  view_->setPlaceholder(read->tooLarge ? L::translate("日志过大，无法在这里显示。")
+                                       : L::translate("暂无异常。"));
   if (!read->tooLarge) {
     verbose_ = read->answer.verbose == true;
     refresh();

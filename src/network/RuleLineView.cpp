@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/L.h"
+#include "base/TextBounds.h"
 #include "base/Theme.h"
 #include "ui/paint/Paint.h"
 
@@ -46,7 +47,11 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
                          const QString& s, Qt::TextElideMode elide) {
     p.setFont(font);
     p.setPen(colour);
-    const QString shown = QFontMetrics(font).elidedText(s, elide, int(std::max(0.0, r.width())));
+    // A field of the core's can be a megabyte long; eliding all of it would
+    // shape all of it at every paint.
+    const int width = int(std::max(0.0, r.width()));
+    const QString shown =
+        QFontMetrics(font).elidedText(TextBounds::oneLineSource(s, elide, width), elide, width);
     p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
   };
   double right = box.right();
@@ -64,7 +69,9 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
   text(index, Paint::font(12), Theme::secondary(), Qt::AlignLeft, QString::number(fields.index),
        Qt::ElideRight);
   const QRectF value(index.right(), box.top(), type.left() - kMinGap - index.right(), box.height());
-  text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(fields.value), Qt::ElideMiddle);
+  // Bounded before it is isolated: isolating copies the text a character at a time.
+  const QString valueSource = TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width());
+  text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(valueSource), Qt::ElideMiddle);
   p.restore();
 }
 

@@ -19,7 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -167,11 +168,14 @@ QWidget* TicketChat::buildMessages() {
 
   // A list that grows while it should show its end keeps following it, until
   // the user scrolls it.
+  // A slide on its way there aims at the end as it is at each step.
   connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-    if (followEnd_) parts_.messages->verticalScrollBar()->setValue(max);
+    if (followEnd_ && !slide_) parts_.messages->verticalScrollBar()->setValue(max);
   });
-  connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this] { followEnd_ = false; });
+  connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+    followEnd_ = false;
+    if (slide_) slide_->stop();
+  });
   return well;
 }
 
@@ -433,13 +437,27 @@ void TicketChat::scrollToEnd(bool animated) {
   followEnd_ = true;
   QTimer::singleShot(0, this, [this, animated] {
     QScrollBar* bar = parts_.messages->verticalScrollBar();
+    if (slide_) slide_->stop();
     if (!animated || !isVisible()) {
       bar->setValue(bar->maximum());
       return;
     }
-    auto* slide = new QPropertyAnimation(bar, "value", this);
+    // The end moves while the slide runs: a bubble that comes into sight is
+    // measured then, and the range grows by what its estimate lacked. So each
+    // step goes its share of the way to the end as it is now, and the last
+    // one lands on it.
+    auto* slide = new QVariantAnimation(this);
+    slide_ = slide;
     slide->setDuration(250);
-    slide->setEndValue(bar->maximum());
+    slide->setStartValue(0.0);
+    slide->setEndValue(1.0);
+    const int from = bar->value();
+    connect(slide, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& part) {
+      bar->setValue(from + int(std::lround((bar->maximum() - from) * part.toDouble())));
+    });
+    connect(slide, &QAbstractAnimation::finished, this, [this, bar] {
+      if (followEnd_) bar->setValue(bar->maximum());
+    });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
   });
 }

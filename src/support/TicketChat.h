@@ -21,6 +21,7 @@ class QScrollArea;
 class StyledButton;
 class TextEditorBox;
 class TextLabel;
+class QVariantAnimation;
 
 // The conversation of one ticket in a dialog: the messages as bubbles, and
 // while the ticket is open a reply editor with "关闭工单" and "发送". It shows
@@ -112,6 +113,8 @@ class TicketChat : public QWidget {
   VirtualGridOf<TicketBubble, TicketMessage>* list_ = nullptr;
   QString shownKey_;
   bool followEnd_ = false;
+  // The slide to the end while it runs.
+  QPointer<QVariantAnimation> slide_;
   QWidget* well_ = nullptr;
   bool editorFocused_ = false;  // the editor took the focus once, when it first opened
 };

@@ -4,6 +4,7 @@
 #include "account/ChangePasswordDialog.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "harness/Pictures.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 
@@ -22,8 +23,8 @@ QString u(const char* text) {
 
 // Renders every panel, with and without its error line, in both appearances
 // and in Chinese, English and Japanese. The pictures are written only when
-// YARVO_SNAPSHOT_DIR names a folder; otherwise the test checks that each
-// renders at all.
+// YARVO_SNAPSHOT_DIR names a folder; each is checked for drawn content in the
+// appearance asked for.
 class AccountSnapshots : public AccountTest {
  protected:
   void SetUp() override {
@@ -52,7 +53,14 @@ class AccountSnapshots : public AccountTest {
     QImage image(widget.size(), QImage::Format_ARGB32);
     image.fill(Theme::surface());
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    // Drawn over the surface, in the appearance asked for.
+    EXPECT_GT(Pictures::drawnShare(image), 0.005) << name.toStdString();
+    const double lightness = Pictures::meanLightness(image);
+    if (Theme::isDark()) {
+      EXPECT_LT(lightness, 0.4) << name.toStdString();
+    } else {
+      EXPECT_GT(lightness, 0.6) << name.toStdString();
+    }
     const QString folder = qEnvironmentVariable("YARVO_SNAPSHOT_DIR");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);

@@ -10,7 +10,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -307,6 +309,48 @@ TEST_F(LogsPageTest, ALogTooLargeForTheLinkSaysSo) {
   advance(LogsPage::kRefreshMs);
   EXPECT_EQ(page->view()->ids().size(), 3);
   EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
+}
+
+// What the window shows of the log box: the pixels last painted into the
+// window (the offscreen platform keeps them), not a fresh rendering.
+QImage shownViewport(const LogView& view) {
+  QWidget* window = view.window();
+  const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+  const QRect at(view.viewport()->mapTo(window, QPoint(0, 0)), view.viewport()->size());
+  return shown.copy(at).convertToFormat(QImage::Format_RGB32);
+}
+
+// The same part of the window, drawn afresh from what the view holds now.
+QImage renderedViewport(const LogView& view) {
+  QWidget* window = view.window();
+  const QImage whole = window->grab().toImage();
+  const QRect at(view.viewport()->mapTo(window, QPoint(0, 0)), view.viewport()->size());
+  return whole.copy(at).convertToFormat(QImage::Format_RGB32);
+}
+
+// An empty log box whose placeholder changes draws the new one, both ways.
+TEST_F(LogsPageTest, AnEmptyLogBoxDrawsWhatItsPlaceholderSaysNow) {
+  routes.json("GET /v1/logs", "{}");
+  auto page = showPage<LogsPage>();
+  settle();
+  const QImage empty = shownViewport(*page->view());
+  ASSERT_EQ(empty, renderedViewport(*page->view()));
+
+  routes.set("GET /v1/logs",
+             ScriptedReply::bytes("HTTP/1.1 200 OK\r\n\r\n{\"lines\":[" +
+                                  QByteArray(CoreClient::kMaxReplyBytes, ' ') + "]}"));
+  advance(LogsPage::kRefreshMs);
+  settle();
+  ASSERT_EQ(page->view()->placeholderText(), u("日志过大，无法在这里显示。"));
+  const QImage tooLarge = shownViewport(*page->view());
+  EXPECT_NE(tooLarge, empty) << "the new placeholder is drawn";
+  EXPECT_EQ(tooLarge, renderedViewport(*page->view()));
+
+  routes.json("GET /v1/logs", "{}");
+  advance(LogsPage::kRefreshMs);
+  settle();
+  ASSERT_EQ(page->view()->placeholderText(), u("暂无异常。"));
+  EXPECT_EQ(shownViewport(*page->view()), empty) << "and the old one again";
 }
 
 TEST_F(LogsPageTest, OneTimedReadAtATimeWhenTheCoreIsSlow) {

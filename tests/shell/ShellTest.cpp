@@ -285,17 +285,51 @@ TEST_F(ShellBehaviour, QuitWithoutACoreEndsAnyway) {
 
 // --- Tray menu -------------------------------------------------------------------------
 
+// Each phase reached as the program reaches it: the core says signed out; no
+// core answers yet, then none at all; then, for contrast, signed in.
 TEST_F(ShellBehaviour, TrayMenuIsShortOutsideTheMainPhase) {
-  AppDelegate& app = delegate(true);  // the core says signed in, but start has not run yet here
-  app.menuNeedsUpdate(app.statusMenu());
-  if (app.model()->phase() != Phase::main) {
+  const auto shortMenu = [](AppDelegate& app) {
+    app.menuNeedsUpdate(app.statusMenu());
     const QStringList items = titles(app.statusMenu());
-    ASSERT_EQ(items.size(), 6);
+    ASSERT_EQ(items.size(), 6) << items.join(u'|').toStdString();
+    EXPECT_TRUE(items[0].startsWith(app.model()->appName() + QStringLiteral(" · ")));
     EXPECT_EQ(items[1], QStringLiteral("-"));
     EXPECT_EQ(items[2], QStringLiteral("打开 Yarvo"));
     EXPECT_EQ(items[3], QStringLiteral("设置…"));
+    EXPECT_EQ(items[4], QStringLiteral("-"));
     EXPECT_EQ(items[5], QStringLiteral("退出 Yarvo"));
+    EXPECT_EQ(byKind(app.statusMenu(), QStringLiteral("toggleConnect")), nullptr);
+  };
+  {
+    SCOPED_TRACE("signed out");
+    routes.json("GET /v1/hello", R"({"logged_in":false})");
+    AppDelegate& app = delegate(true);
+    settleUntil([&] { return app.model()->phase() == Phase::auth; });
+    ASSERT_EQ(app.model()->phase(), Phase::auth);
+    shortMenu(app);
   }
+  {
+    // Without a core the start keeps trying for a while, then gives up.
+    coreDown();
+    AppDelegate& app = delegate(true);
+    {
+      SCOPED_TRACE("starting");
+      ASSERT_EQ(app.model()->phase(), Phase::starting);
+      shortMenu(app);
+    }
+    SCOPED_TRACE("core unreachable");
+    for (int i = 0; i < 22 && app.model()->phase() != Phase::unreachable; ++i) advance(1000);
+    ASSERT_EQ(app.model()->phase(), Phase::unreachable);
+    shortMenu(app);
+  }
+  coreUp();
+  routes.json("GET /v1/hello", R"({"logged_in":true})");
+  AppDelegate& app = delegate(true);
+  settleUntil([&] { return app.model()->phase() == Phase::main; });
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  app.menuNeedsUpdate(app.statusMenu());
+  EXPECT_GT(titles(app.statusMenu()).size(), 6);
+  EXPECT_NE(byKind(app.statusMenu(), QStringLiteral("toggleConnect")), nullptr);
 }
 
 TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {

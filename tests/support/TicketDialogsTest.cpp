@@ -539,5 +539,82 @@ TEST_F(Conversation, TheListFollowsItsNewestMessage) {
   ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
 }
 
+// Ticket 7 with `count` messages of support's, the first 280 narrow letters
+// on three lines or so, and after them the extra ones as given.
+QByteArray conversation(int count, const QList<QByteArray>& extra = {}) {
+  QByteArray messages = "[";
+  const QByteArray narrow(280, 'i');
+  for (int i = 0; i < count; ++i) {
+    const QByteArray text = i == 0 ? narrow : "第 " + QByteArray::number(i) + " 条";
+    messages += (i ? "," : "") + QByteArray(R"({"message":")") + text + R"(","created_at":)" +
+                QByteArray::number(1700000000 + i) + "}";
+  }
+  for (const QByteArray& message : extra) messages += "," + message;
+  return R"({"id":7,"replied":true,"messages":)" + messages + "]}";
+}
+
+// Where the last bubble in use lies in the message list's viewport.
+QRect lastBubbleInView(const TicketChat& chat) {
+  const TicketBubble* last = chat.bubbles().last();
+  return QRect(last->mapTo(chat.parts().messages->viewport(), QPoint(0, 0)), last->size());
+}
+
+// A new message taller than its kind's estimate grows the list while the
+// view slides to its end: the slide ends at the end as it is then.
+TEST_F(Conversation, AfterSendingTheNewMessageIsWhollyInSight) {
+  routes.json("POST /v1/tickets/get", conversation(30));
+  TicketChat& chat = open();
+  settle();
+  QScrollBar* bar = chat.parts().messages->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+
+  // The reply is of the first message's kind by its length (a line per 28
+  // characters or line feed), so it takes that one's height as its estimate,
+  // yet it has eleven lines: it grows when it is measured in sight.
+  const QByteArray reply = QByteArray("回复") + QByteArray("\\n行").repeated(10);
+  routes.json("POST /v1/tickets/reply", "true");
+  routes.json("POST /v1/tickets/get",
+              conversation(30, {R"({"message":")" + reply + R"(","created_at":1800000000})"}));
+  chat.setReply(u("回复"));
+  chat.parts().send->click();
+  settle();
+  ASSERT_EQ(chat.ticket()->messages->size(), 31);
+  QApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] {
+    return chat.bubbles().last()->text()->text().startsWith(u("回复")) &&
+           chat.parts().messages->viewport()->rect().contains(lastBubbleInView(chat));
+  }, 2000)) << lastBubbleInView(chat).bottom() << " " << bar->value() << "/" << bar->maximum();
+  // and stays there once the slide is over.
+  waitUntil([] { return false; }, 400);
+  EXPECT_TRUE(chat.parts().messages->viewport()->rect().contains(lastBubbleInView(chat)))
+      << lastBubbleInView(chat).bottom() << " " << bar->value() << "/" << bar->maximum();
+}
+
+// The list jumps to its end only when what it shows at the end changes: a
+// reload with the same messages leaves the user where they scrolled to, a
+// reply of support's brings them to it.
+TEST_F(Conversation, TheListJumpsToItsEndOnlyWhenItsKeyChanges) {
+  routes.json("POST /v1/tickets/get", conversation(30));
+  TicketChat& chat = open();
+  settle();
+  QScrollBar* bar = chat.parts().messages->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  bar->setValue(bar->maximum() / 2);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  const int scrolled = bar->value();
+  advance(30'000);
+  waitUntil([] { return false; }, 400);
+  EXPECT_EQ(bar->value(), scrolled) << "the same messages: the view stays";
+
+  routes.json("POST /v1/tickets/get",
+              conversation(30, {R"({"message":"客服的回答\n第二行","created_at":1800000000})"}));
+  advance(30'000);
+  ASSERT_TRUE(waitUntil([&] {
+    return bar->value() == bar->maximum() &&
+           chat.parts().messages->viewport()->rect().contains(lastBubbleInView(chat));
+  }, 2000)) << bar->value() << "/" << bar->maximum();
+  EXPECT_EQ(chat.bubbles().last()->text()->text(), u("客服的回答\n第二行"));
+}
+
 }  // namespace
 }  // namespace support_test

@@ -32,6 +32,13 @@ const std::string& plain() {
   return text;
 }
 
+// One unbroken run of characters, as a pasted log line or a key can be: no
+// space and no line break anywhere.
+const std::string& unbroken() {
+  static const std::string text = repeated("0123456789abcdefABCDEF_-=+/");
+  return text;
+}
+
 void setIn(Json& record, const char* key, const std::string& value) {
   if (record.is_object()) record[key] = value;
 }
@@ -61,7 +68,29 @@ const std::map<std::string, std::function<void(Json&)>>& edits() {
       {"/v1/orders", [](Json& list) { setInEach(list, "plan_name", plain()); }},
       {"/v1/orders/detail", [](Json& order) { setIn(order, "plan_name", plain()); }},
       {"/v1/tickets", [](Json& list) { setInEach(list, "subject", plain()); }},
-      {"/v1/tickets/get", [](Json& ticket) { setIn(ticket, "subject", plain()); }},
+      {"/v1/tickets/get",
+       [](Json& ticket) {
+         setIn(ticket, "subject", plain());
+         // The first and the newest message, each a megabyte without a break.
+         if (!ticket.is_object() || !ticket.contains("messages")) return;
+         Json& messages = ticket["messages"];
+         setInFirst(messages, "message", unbroken());
+         if (messages.is_array() && !messages.empty()) setIn(messages.back(), "message", unbroken());
+       }},
+      {"/v1/rules",
+       [](Json& rules) {
+         if (!rules.is_object()) return;
+         // A custom rule of the user's, made up when there is none yet, and
+         // the first default line: every field of each. More would pass the
+         // size the client takes of an answer.
+         Json& custom = rules["custom"];
+         if (!custom.is_array()) custom = Json::array();
+         if (custom.empty()) custom.push_back({{"id", std::string(32, '0')}});
+         for (const char* key : {"type", "value", "target"}) {
+           setInFirst(custom, key, plain());
+           setInFirst(rules["default"], key, plain());
+         }
+       }},
       {"/v1/invite",
        [](Json& invite) {
          if (invite.is_object() && invite.contains("link"))

@@ -11,7 +11,9 @@
 // content, the plan name of an order (the cashier's title) and of the first
 // few in the list, the subject of a ticket and of the first few in the list,
 // the invitation link, a gift card's description, the first plan's
-// and the first notice's HTML, and one multi-line log line.
+// and the first notice's HTML, one multi-line log line, the first and newest
+// message of a ticket's conversation (without a single break), and every field
+// of the first custom rule and default line.
 namespace SampleLongTexts {
 
 // How long each text is, in characters.

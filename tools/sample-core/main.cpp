@@ -255,7 +255,8 @@ int main(int argc, char** argv) {
       QStringLiteral("long-texts"),
       QStringLiteral("Send texts of a megabyte: the account's reason and plan content, order\n"
                      "titles, ticket subjects, the invitation link, a gift card's description,\n"
-                     "the first plan's and notice's HTML and one multi-line log line."));
+                     "the first plan's and notice's HTML, one multi-line log line, the first and\n"
+                     "newest message of a ticket (unbroken) and every field of the first rules."));
   parser.addOption(longTextsOption);
   parser.process(app);
 

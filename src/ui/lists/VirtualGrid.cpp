@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +157,7 @@ void VirtualGrid::setRecords(Records records) {
   for (int s = 0; s < slots_.size(); ++s) {
     if (slots_[s].index >= 0) slotOf_.insert(slots_[s].key, s);
   }
+  closeMovedMenu();
 
   // Tab reaches the grid; a click on a cell leaves the focus where it was.
   setFocusPolicy(n > 0 ? Qt::TabFocus : Qt::NoFocus);
@@ -295,7 +298,15 @@ int VirtualGrid::measure(QWidget* cell) const {
   const int width = int(std::lround(cellWidth_));
   // A cell just filled may have changed what an inner layout holds (a taller
   // button); a hidden measurer's layouts wait for a show to take that in, and
-  // a cell in sight's wait for the next turn, so they are brought up to date first.
+  // a cell in sight's wait for the next turn, so they are brought up to date
+  // first. A child widget with a layout of its own (a card's summary button
+  // around a wrapped subject) tells its parent's layout of a new height only
+  // when its own layout is activated, so they are activated from the deepest
+  // up: findChildren lists a parent before its children.
+  const QList<QWidget*> inner = cell->findChildren<QWidget*>();
+  for (auto it = inner.crbegin(); it != inner.crend(); ++it) {
+    if (QLayout* layout = (*it)->layout()) layout->activate();
+  }
   if (QLayout* layout = cell->layout()) layout->activate();
   int h = cell->hasHeightForWidth() ? cell->heightForWidth(width) : -1;
   if (h < 0) h = std::max(cell->sizeHint().height(), cell->minimumSizeHint().height());
@@ -331,8 +342,16 @@ void VirtualGrid::layRows() {
   rowTop_[rows] = int(std::min<qint64>(top, QWIDGETSIZE_MAX));
   const int total = int(std::min<qint64>(rows > 0 ? top - shape_.rowSpacing : 0, QWIDGETSIZE_MAX));
   if (total != total_) {
+    // The bound on the far side first: a layout that reads the grid between
+    // the two must never see a least height above the greatest.
+    if (total > total_) {
+      setMaximumHeight(total);
+      setMinimumHeight(total);
+    } else {
+      setMinimumHeight(total);
+      setMaximumHeight(total);
+    }
     total_ = total;
-    setFixedHeight(total_);
   }
   if (shape_.dividers) update();
 }
@@ -464,6 +483,47 @@ void VirtualGrid::placeCells() {
     if (slot.widget->isHidden()) slot.widget->show();
   }
   placeMark();
+  leaveCellsOffPointer();
+}
+
+void VirtualGrid::leaveCellsOffPointer() {
+  std::optional<QPoint> pointer;  // asked of the window system only when needed
+  const auto off = [&pointer](QWidget* widget) {
+    return widget->testAttribute(Qt::WA_UnderMouse) &&
+           !widget->rect().contains(widget->mapFromGlobal(*pointer));
+  };
+  for (const Slot& slot : std::as_const(slots_)) {
+    if (!slot.widget->testAttribute(Qt::WA_UnderMouse)) continue;
+    if (!pointer) pointer = QCursor::pos();
+    QList<QWidget*> left = slot.widget->findChildren<QWidget*>();
+    left.prepend(slot.widget);
+    left.removeIf([&off](QWidget* widget) { return !off(widget); });
+    // The innermost first, as Qt sends them.
+    for (auto it = left.crbegin(); it != left.crend(); ++it) {
+      (*it)->setAttribute(Qt::WA_UnderMouse, false);
+      QEvent leave(QEvent::Leave);
+      QCoreApplication::sendEvent(*it, &leave);
+    }
+  }
+}
+
+void VirtualGrid::noteMenu(QObject* cell) {
+  for (const Slot& slot : std::as_const(slots_)) {
+    if (slot.widget != cell || slot.index < 0) continue;
+    menuKey_ = slot.key;
+    menuIndex_ = slot.index;
+    // The cell opens its menu while it handles the event.
+    QTimer::singleShot(0, this, [this] { menu_ = QApplication::activePopupWidget(); });
+    return;
+  }
+}
+
+void VirtualGrid::closeMovedMenu() {
+  // A grid that keeps places shows another record under the menu when its
+  // record moves, as much as one whose cells follow their records.
+  if (!menu_ || !menu_->isVisible() || indexOf(menuKey_) == menuIndex_) return;
+  menu_->close();
+  menu_ = nullptr;
 }
 
 bool VirtualGrid::bindRange(qsizetype first, qsizetype last) {
@@ -505,6 +565,7 @@ int VirtualGrid::takeSlot() {
   cell->setParent(this);
   cell->hide();
   keepOutOfTabChain(cell);
+  cell->installEventFilter(this);
   slots_.append(Slot{cell});
   mark_->raise();
   return int(slots_.size() - 1);
@@ -763,6 +824,7 @@ bool VirtualGrid::event(QEvent* event) {
 bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
   // Only compared, never used: the widget may be on its way out.
   const QEvent::Type type = event->type();
+  if (type == QEvent::ContextMenu) noteMenu(watched);
   if ((type == QEvent::Resize || type == QEvent::Move) && watched->isWidgetType()) {
     for (const QPointer<QObject>& above : std::as_const(ancestors_)) {
       if (above.data() == watched) {

@@ -196,6 +196,12 @@ class VirtualGrid : public QWidget {
   bool leave(bool next);
   void moveCurrent(qsizetype index);
   void activateCurrent();
+  // Qt moves the hover only when the pointer moves: a cell that scrolled
+  // away from a still pointer is told it has left.
+  void leaveCellsOffPointer();
+  // A cell's menu belongs to its record: once the record moves or goes, it closes.
+  void noteMenu(QObject* cell);
+  void closeMovedMenu();
 
   Shape shape_;
   Cells cells_;
@@ -227,6 +233,10 @@ class VirtualGrid : public QWidget {
   // them moves or takes another size, what is in sight changes too.
   QList<QPointer<QObject>> ancestors_;
   int pendingScroll_ = 0;
+  // The menu opened last on a cell, with the record and place it was opened for.
+  QPointer<QWidget> menu_;
+  ListKey menuKey_;
+  qsizetype menuIndex_ = -1;
   bool placing_ = false;
   bool again_ = false;
   bool forwarding_ = false;

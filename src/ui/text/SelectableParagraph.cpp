@@ -1,12 +1,14 @@
 #include "ui/text/SelectableParagraph.h"
 
+#include "base/TextBounds.h"
 #include "ui/paint/ThemePalette.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
-#include <memory>
 
 SelectableParagraph::SelectableParagraph(const QString& text, double pt, Paint::Color colour, QWidget* parent)
     : QTextEdit(parent), colour_(std::move(colour)) {
@@ -24,34 +26,45 @@ SelectableParagraph::SelectableParagraph(const QString& text, double pt, Paint::
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  setPlainText(text);
+  setText(text);
 }
 
+SelectableParagraph::~SelectableParagraph() = default;
+
 void SelectableParagraph::setText(const QString& text) {
-  if (toPlainText() == text) return;
-  setPlainText(text);
+  if (text == text_ && !document()->isEmpty()) return;
+  text_ = text;
+  const qsizetype cutAt = TextBounds::cutPoint(text, TextBounds::kMaxLaidOutCharacters);
+  shownLength_ = cutAt;
+  setPlainText(TextBounds::capped(text, cutAt));
+  measurer_.reset();
   hint_.reset();
   heights_.clear();
   updateGeometry();
 }
 
+QTextDocument& SelectableParagraph::measurer() const {
+  if (!measurer_) {
+    measurer_.reset(document()->clone());
+    measurer_->setDefaultFont(font());
+  }
+  return *measurer_;
+}
+
 int SelectableParagraph::heightForWidth(int width) const {
   return heights_.at(width, [this](int w) {
-    // A copy measures at another width without disturbing the shown layout.
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->setDefaultFont(font());
-    copy->setTextWidth(std::max(1, w));
-    return int(std::ceil(copy->size().height()));
+    QTextDocument& doc = measurer();
+    doc.setTextWidth(std::max(1, w));
+    return int(std::ceil(doc.size().height()));
   });
 }
 
 QSize SelectableParagraph::sizeHint() const {
   if (!hint_) {
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->setDefaultFont(font());
+    QTextDocument& doc = measurer();
     // Unwrapped: the widest line is the width it would like.
-    copy->setTextWidth(-1);
-    const int width = int(std::ceil(copy->size().width()));
+    doc.setTextWidth(-1);
+    const int width = int(std::ceil(doc.size().width()));
     hint_ = QSize(width, heightForWidth(width));
   }
   return *hint_;
@@ -59,9 +72,30 @@ QSize SelectableParagraph::sizeHint() const {
 
 QSize SelectableParagraph::minimumSizeHint() const { return {0, 0}; }
 
+// What is copied comes from the whole text: the document's positions are the
+// text's own up to the cut (each line break is one position in both), and a
+// selection that reaches past it goes on to the end.
+QMimeData* SelectableParagraph::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  const qsizetype start = std::min<qsizetype>(cursor.selectionStart(), shownLength_);
+  const qsizetype end = cursor.selectionEnd() > shownLength_ ? text_.size() : cursor.selectionEnd();
+  auto* data = new QMimeData;
+  data->setText(text_.mid(start, end - start));
+  return data;
+}
+
 void SelectableParagraph::resizeEvent(QResizeEvent* event) {
   QTextEdit::resizeEvent(event);
   updateGeometry();
+}
+
+void SelectableParagraph::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    measurer_.reset();
+    hint_.reset();
+    heights_.clear();
+  }
+  QTextEdit::changeEvent(event);
 }
 
 void SelectableParagraph::paintEvent(QPaintEvent* event) {

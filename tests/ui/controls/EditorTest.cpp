@@ -1,5 +1,6 @@
 #include "ui/UiTestSupport.h"
 
+#include "base/TextBounds.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/TextEditorBox.h"
 #include "ui/text/SelectableParagraph.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +116,48 @@ TEST(SelectableParagraph, AWordLongerThanTheLineWrapsInsteadOfOverflowing) {
   SelectableParagraph text(QString(200, QLatin1Char('x')), 13, [] { return QColor(Qt::black); });
   const int wide = text.heightForWidth(4000);
   EXPECT_GT(text.heightForWidth(200), 3 * wide);
+}
+
+// A megabyte without a break: the screen lays out a bounded start and "…",
+// while the text and what is copied stay whole.
+TEST(SelectableParagraph, AMegabyteShowsABoundedStartAndCopiesWhole) {
+  QString whole;
+  while (whole.size() < 1'000'000) whole += u("0123456789abcdef");
+  SelectableParagraph text(whole, 13, [] { return QColor(Qt::black); });
+  EXPECT_EQ(text.text(), whole);
+  EXPECT_TRUE(text.cut());
+  const QString shown = text.toPlainText();
+  EXPECT_LE(shown.size(), TextBounds::kMaxLaidOutCharacters + 1);
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+  EXPECT_GT(text.heightForWidth(300), 0);
+
+  text.selectAll();
+  text.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), whole) << "the whole text, not what is shown";
+
+  // A selection inside the start shown copies just that part.
+  QTextCursor part = text.textCursor();
+  part.setPosition(10);
+  part.setPosition(20, QTextCursor::KeepAnchor);
+  text.setTextCursor(part);
+  text.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), whole.mid(10, 10));
+
+  // From inside to past the cut: on to the end.
+  part.setPosition(100);
+  part.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  text.setTextCursor(part);
+  text.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), whole.mid(100));
+
+  // A short text is shown whole.
+  text.setText(u("短的消息\n第二行"));
+  EXPECT_FALSE(text.cut());
+  EXPECT_EQ(text.toPlainText(), u("短的消息\n第二行"));
+  text.selectAll();
+  text.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), u("短的消息\n第二行"));
 }
 
 TEST(HoverButton, HoverFillKeepsToItsShape) {

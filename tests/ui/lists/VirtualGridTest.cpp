@@ -7,12 +7,17 @@
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/lists/KeyedRecords.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/text/TextLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,11 +60,21 @@ class Cell : public QWidget {
   Record record;
   int fills = 0;
   int paints = 0;
+  bool hovered = false;
   QPushButton* first;
   QPushButton* second;
+  QPointer<QMenu> menu;
 
  protected:
   void paintEvent(QPaintEvent*) override { ++paints; }
+  void enterEvent(QEnterEvent*) override { hovered = true; }
+  void leaveEvent(QEvent*) override { hovered = false; }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    menu = new QMenu(this);
+    menu->addAction(record.key);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+  }
 };
 
 QList<Record> records(int n, int height = 40, const QString& prefix = QStringLiteral("r")) {
@@ -414,6 +429,153 @@ TEST_F(VirtualGridTest, AFilledCellIsMeasuredWithWhatItsInnerLayoutsHoldNow) {
   settle();
   EXPECT_EQ(grid->cellRect(0).height(), 20);
   EXPECT_EQ(grid->cellRect(3).height(), 60);
+}
+
+// A card as the ticket list has it: a part with a layout of its own (the
+// summary button) around a subject that wraps onto one or two lines.
+class WrappedSubjectCell : public QWidget {
+ public:
+  WrappedSubjectCell() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    summary = new QWidget;
+    auto* inner = new QVBoxLayout(summary);
+    inner->setContentsMargins(20, 18, 20, 12);
+    subject = new TextLabel(QString(), 15, QFont::DemiBold, [] { return QColor(Qt::black); });
+    subject->setMode(TextLabel::Mode::wrap);
+    subject->setMaximumLines(2);
+    inner->addWidget(subject);
+    column->addWidget(summary);
+    auto* actions = new QPushButton(QStringLiteral("details"));
+    column->addWidget(actions);
+  }
+  void present(const Record& r) { subject->setText(r.text); }
+  QWidget* summary;
+  TextLabel* subject;
+};
+
+// One reused cell takes a one-line subject, then a two-line one, and back:
+// each time the subject gets the height it asks for at its width, and the
+// cell the height its layouts add up to.
+TEST_F(VirtualGridTest, AReusedCellIsMeasuredWithWhatItsNestedWidgetsHoldNow) {
+  const QString oneLine = QStringLiteral("断线");
+  const QString twoLines = QString(QStringLiteral("续费后流量没有重置，已经等了一个小时，请帮忙看一下是什么原因 ")).repeated(2);
+  const QString shortAgain = QStringLiteral("Short");
+  area = std::make_unique<QScrollArea>();
+  area->setWidgetResizable(true);
+  VirtualGrid::Cells cells;
+  cells.make = [] { return new WrappedSubjectCell; };
+  cells.fill = [this](QWidget* cell, qsizetype index) {
+    static_cast<WrappedSubjectCell*>(cell)->present(shown.at(index));
+  };
+  cells.heightClass = [](qsizetype) { return VirtualGrid::HeightClass{0, false}; };
+  grid = new VirtualGrid(list(), std::move(cells));
+  area->setWidget(grid);
+  area->resize(400, 600);
+  area->show();
+  settle();
+
+  const auto check = [this](const QString& what) {
+    auto* cell = static_cast<WrappedSubjectCell*>(grid->cellAt(0));
+    ASSERT_NE(cell, nullptr) << what.toStdString();
+    TextLabel* subject = cell->subject;
+    EXPECT_EQ(cell->geometry(), grid->cellRect(0)) << what.toStdString();
+    EXPECT_EQ(grid->cellRect(0).height(), cell->heightForWidth(cell->width())) << what.toStdString();
+    EXPECT_EQ(subject->height(), subject->heightForWidth(subject->width())) << what.toStdString();
+  };
+  // A single record whose text changes: the same widget shows every version.
+  const QList<QString> texts = {oneLine, twoLines, oneLine, twoLines, shortAgain};
+  QWidget* first = nullptr;
+  int oneLineHeight = 0;
+  for (const QString& text : texts) {
+    set({{QStringLiteral("t"), 0, text}});
+    if (!first) first = grid->cellAt(0);
+    EXPECT_EQ(grid->cellAt(0), first);
+    check(text);
+    if (text == oneLine) oneLineHeight = grid->cellRect(0).height();
+    if (text == twoLines) EXPECT_GT(grid->cellRect(0).height(), oneLineHeight);
+  }
+
+  // Many records, one and two lines in turn: scrolling hands each widget
+  // records of the other kind.
+  QList<Record> many;
+  for (int i = 0; i < 200; ++i)
+    many.append({QStringLiteral("m") + QString::number(i), 0, i % 3 == 0 ? twoLines : oneLine});
+  set(many);
+  for (int value = 0; value < 6000; value += 700) {
+    scrollTo(value);
+    for (const qsizetype index : grid->shownIndexes()) {
+      auto* cell = static_cast<WrappedSubjectCell*>(grid->cellAt(index));
+      const QRect seen(grid->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+      if (!grid->cellRect(index).intersects(seen)) continue;
+      EXPECT_EQ(grid->cellRect(index).height(), cell->heightForWidth(cell->width())) << index;
+      EXPECT_EQ(cell->subject->height(), cell->subject->heightForWidth(cell->subject->width()))
+          << index;
+    }
+  }
+}
+
+// A wheel scrolls the cards under a still pointer: the card it was over is
+// no longer under it and drops its hover, though the pointer never moved.
+TEST_F(VirtualGridTest, ACellThatScrollsAwayFromAStillPointerLosesItsHover) {
+  build(list());
+  set(records(1000));
+  QCursor::setPos(grid->mapToGlobal(grid->cellRect(1).center()));
+  settle();
+  auto* cell = static_cast<Cell*>(grid->cellAt(1));
+  ASSERT_TRUE(cell->hovered);
+  ASSERT_TRUE(cell->underMouse());
+
+  scrollTo(area->verticalScrollBar()->value() + 30);  // the gap and the next card come under it
+  EXPECT_FALSE(cell->hovered);
+  EXPECT_FALSE(cell->underMouse());
+
+  // A small scroll that keeps a card under the pointer leaves its hover alone.
+  QCursor::setPos(grid->mapToGlobal(grid->cellRect(3).center()));
+  settle();
+  auto* under = static_cast<Cell*>(grid->cellAt(3));
+  ASSERT_TRUE(under->hovered);
+  scrollTo(area->verticalScrollBar()->value() + 5);
+  EXPECT_TRUE(under->hovered);
+}
+
+// A reload that moves the record of an open menu, or takes it away, closes
+// the menu: it would stand over another record's card. A reload that leaves
+// the record where it was keeps it.
+TEST_F(VirtualGridTest, ACellsMenuClosesWhenItsRecordMovesOrGoes) {
+  for (const bool keepPlace : {false, true}) {
+    SCOPED_TRACE(keepPlace ? "a grid that keeps places" : "a grid whose cells follow their records");
+    VirtualGrid::Shape shape = list();
+    shape.keepPlace = keepPlace;
+    build(shape);
+    QList<Record> list = records(20);
+    set(list);
+    const auto openMenu = [this](qsizetype index) -> QPointer<QMenu> {
+      auto* cell = static_cast<Cell*>(grid->cellAt(index));
+      const QPoint middle = cell->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, middle, cell->mapToGlobal(middle));
+      QApplication::sendEvent(cell, &event);
+      settle();
+      return cell->menu;
+    };
+
+    QPointer<QMenu> menu = openMenu(2);
+    ASSERT_TRUE(menu && menu->isVisible());
+    list[5].text = QStringLiteral("changed");
+    set(list);
+    EXPECT_TRUE(menu && menu->isVisible()) << "its record stays where it was";
+
+    std::swap(list[1], list[2]);
+    set(list);
+    EXPECT_FALSE(menu && menu->isVisible()) << "its record moved";
+
+    menu = openMenu(3);
+    ASSERT_TRUE(menu && menu->isVisible());
+    list.removeAt(3);
+    set(list);
+    EXPECT_FALSE(menu && menu->isVisible()) << "its record went";
+  }
 }
 
 // --- Shapes of the node grid -------------------------------------------------------------
