@@ -577,7 +577,7 @@ TEST_F(ShellBehaviour, RootShowsTheViewOfEachPhase) {
   EXPECT_EQ(qobject_cast<SplashView*>(root.phaseContent()), nullptr);
 }
 
-TEST_F(ShellBehaviour, UnreachableSplashShowsTheErrorAndTheHint) {
+TEST_F(ShellBehaviour, UnreachableSplashNamesTheCoreAndGivesTheErrorsOneInstruction) {
   coreDown();
   RootView root(*model);
   Tasks::spawn(model->start());
@@ -586,9 +586,23 @@ TEST_F(ShellBehaviour, UnreachableSplashShowsTheErrorAndTheHint) {
   ASSERT_EQ(model->phase(), Phase::unreachable);
   auto* splash = qobject_cast<SplashView*>(root.phaseContent());
   ASSERT_NE(splash, nullptr);
-  EXPECT_EQ(splash->note(), QStringLiteral("正在连接后台服务…"));
+  EXPECT_EQ(splash->note(), QStringLiteral("正在连接核心…"));
   EXPECT_TRUE(splash->detailShown());
-  EXPECT_EQ(splash->hint(), QStringLiteral("如果一直停在这里，请重新安装本软件"));
+  EXPECT_EQ(splash->detail(), QStringLiteral("无法连接核心，请重新打开程序"));
+  EXPECT_FALSE(splash->hintShown());
+  // Each language names the core once, the same way, and says one thing to do.
+  const struct {
+    const char* language;
+    const char* name;
+  } languages[] = {{"en", "core"}, {"ja", "コア"}, {"zh-Hant", "核心"}};
+  for (const auto& language : languages) {
+    L::apply(QString::fromUtf8(language.language));
+    const QString note = L::translate(splash->note());
+    const QString detail = L::translate(*splash->detail());
+    EXPECT_TRUE(note.contains(QString::fromUtf8(language.name))) << note.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromUtf8(language.name))) << detail.toStdString();
+  }
+  L::apply(QStringLiteral("zh"));
   coreUp();
   advance(1000);
 }
