@@ -29,6 +29,7 @@
 #include "ui/text/FittedText.h"
 #include "ui/text/TextLabel.h"
 
+#include <QActionGroup>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -318,6 +319,54 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   ASSERT_NE(byKind(menu, QStringLiteral("rates")), nullptr);
   EXPECT_TRUE(byKind(menu, QStringLiteral("rates"))->text().startsWith(QStringLiteral("↓ 0 KB/s")));
   EXPECT_TRUE(app.statusToolTip().contains(QStringLiteral("已连接")));
+}
+
+// A tray host on a Linux desktop reads the menu over D-Bus: an icon goes by
+// its name when it has one, so a name must be a freedesktop one or none at
+// all (then the host takes the pixels). Items of which one is chosen are
+// radio items.
+TEST_F(ShellBehaviour, TrayMenuGivesFreedesktopIconNamesOrPixelsAndRadioItems) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* menu = app.statusMenu();
+  for (int round = 0; round < 2; ++round) {  // a refill makes the groups afresh
+    app.menuNeedsUpdate(menu);
+    const struct {
+      const char* kind;
+      const char* themeName;
+    } icons[] = {{"toggleConnect", "system-shutdown"},
+                 {"testLatency", "utilities-system-monitor"},
+                 {"nodes", "network-workgroup"}};
+    for (const auto& icon : icons) {
+      QAction* item = byKind(menu, QString::fromLatin1(icon.kind));
+      ASSERT_NE(item, nullptr) << icon.kind;
+      ASSERT_FALSE(item->icon().isNull()) << icon.kind;
+      const QString name = item->icon().name();
+      EXPECT_TRUE(name.isEmpty() || name == QString::fromLatin1(icon.themeName))
+          << icon.kind << ": " << name.toStdString();
+    }
+    QAction* rule = byKind(menu, QStringLiteral("pickMode"), QStringLiteral("rule"));
+    QAction* global = byKind(menu, QStringLiteral("pickMode"), QStringLiteral("global"));
+    ASSERT_TRUE(rule->actionGroup());
+    EXPECT_EQ(rule->actionGroup(), global->actionGroup());
+    EXPECT_TRUE(rule->actionGroup()->isExclusive());
+    QMenu* nodes = byKind(menu, QStringLiteral("nodes"))->menu();
+    for (QAction* node : nodes->actions()) {
+      if (node->isSeparator()) continue;
+      EXPECT_TRUE(node->isCheckable());
+      ASSERT_TRUE(node->actionGroup()) << node->text().toStdString();
+      EXPECT_TRUE(node->actionGroup()->isExclusive());
+      EXPECT_TRUE(node->icon().name().isEmpty()) << node->text().toStdString();
+    }
+    EXPECT_EQ(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly).size(), 1);
+  }
+  // The main menu's modes and the window's maximise: no empty check boxes.
+  QAction* rule = app.mainMenuAction(QStringLiteral("pickMode"), QStringLiteral("rule"));
+  ASSERT_TRUE(rule && rule->actionGroup());
+  EXPECT_TRUE(rule->actionGroup()->isExclusive());
 }
 
 // On a dark desktop the disabled header reads as plain secondary text: no
@@ -1436,6 +1485,35 @@ TEST(PlanBoxText, NamesDatesAndRatio) {
   a.total = 100;
   a.used = 150;
   EXPECT_DOUBLE_EQ(PlanBox::usedRatio(a), 1.5);
+}
+
+TEST(PlanBoxText, TheResetDayGoesUnderTheExpiryRatherThanLoseItsEnd) {
+  DatesLine line;
+  line.show();
+  line.set(QStringLiteral("Expires  2027/01/09"), QStringLiteral("Reset  in 15 days"));
+  const QList<TextLine*> parts = line.findChildren<TextLine*>();
+  ASSERT_EQ(parts.size(), 2);
+  TextLine* resetDay = parts[1];
+  const int oneLine = line.sizeHint().width();
+  const int lineHeight = line.sizeHint().height();
+  line.resize(oneLine, line.heightForWidth(oneLine));
+  EXPECT_FALSE(line.stacked());
+  EXPECT_EQ(line.height(), lineHeight);
+  EXPECT_EQ(resetDay->geometry().top(), 0);
+
+  const int narrow = oneLine - 30;
+  line.resize(narrow, line.heightForWidth(narrow));
+  EXPECT_TRUE(line.stacked());
+  EXPECT_GT(line.height(), lineHeight);
+  EXPECT_GT(resetDay->geometry().top(), 0);
+  EXPECT_EQ(resetDay->width(), resetDay->sizeHint().width()) << "the reset day shows whole";
+  EXPECT_LE(resetDay->geometry().right(), line.width());
+  EXPECT_EQ(line.text(), QStringLiteral("Expires  2027/01/09    Reset  in 15 days"));
+
+  // Without a reset day the expiry keeps its one line whatever the width.
+  line.set(QStringLiteral("Expires  2027/01/09"), QString());
+  EXPECT_EQ(line.heightForWidth(20), lineHeight);
+  EXPECT_EQ(line.text(), QStringLiteral("Expires  2027/01/09"));
 }
 
 TEST_F(ShellBehaviour, PlanBoxShowsNotesAndActions) {
