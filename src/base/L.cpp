@@ -238,6 +238,8 @@ QString roleKey(const QString& text, Role role) {
   switch (role) {
     case Role::action: return text + QStringLiteral("|action");
     case Role::price: return text + QStringLiteral("|price");
+    case Role::option: return text + QStringLiteral("|option");
+    case Role::one: return text + QStringLiteral("|one");
   }
   return text;
 }
@@ -313,8 +315,9 @@ void forgetTemplates() {
   gTemplates.reset();
 }
 
-QString formatValues(const QString& formatText, const QList<Value>& values) {
-  const QString translated = translate(formatText);
+namespace {
+
+QString fillValues(const QString& translated, const QList<Value>& values) {
   if (values.isEmpty()) return translated;
   QString out;
   out.reserve(translated.size() + 16);
@@ -360,6 +363,16 @@ QString formatValues(const QString& formatText, const QList<Value>& values) {
     out += c;  // a lone "%" is text
   }
   return out;
+}
+
+}  // namespace
+
+QString formatValues(const QString& formatText, const QList<Value>& values) {
+  return fillValues(translate(formatText), values);
+}
+
+QString formatCount(const QString& formatText, qint64 count) {
+  return fillValues(count == 1 ? translate(formatText, Role::one) : translate(formatText), {count});
 }
 
 }  // namespace L

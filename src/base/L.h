@@ -27,7 +27,10 @@ QString translate(const QString& text);
 // ("month"). A call in a role looks up the role's own row first and falls back
 // to the text's plain row, so Chinese, Traditional Chinese and a table without
 // the role's row read the same as before.
-enum class Role { action, price };
+// Two more roles: a picker's option shown under a label that already names
+// what it picks ("低优先级" under "优先级": "Low", not "Low priority"), and a
+// count text said of exactly one (see formatCount).
+enum class Role { action, price, option, one };
 
 QString translate(const QString& text, Role role);
 
@@ -100,5 +103,10 @@ template <typename... Args>
 QString format(const QString& formatText, const Args&... values) {
   return formatValues(formatText, QList<Value>{toValue(values)...});
 }
+
+// A format text whose one value is a count ("全部 %d 个节点"): a count of one
+// takes the text's row in Role::one where the language has one ("%d node"),
+// any other count the plain row ("All %d nodes").
+QString formatCount(const QString& formatText, qint64 count);
 
 }  // namespace L

@@ -50,7 +50,7 @@ QString ChainPage::nodePreview(const ChainRule& rule) {
 }
 
 QString ChainPage::detailLine(const ChainRule& rule) {
-  return exitType(rule) + QStringLiteral(" · ") + L::format(QStringLiteral("全部 %d 个节点"), rule.entries.size()) +
+  return exitType(rule) + QStringLiteral(" · ") + L::formatCount(QStringLiteral("全部 %d 个节点"), rule.entries.size()) +
          QStringLiteral(" · ") + nodePreview(rule);
 }
 

@@ -34,10 +34,14 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* switchRow = new QHBoxLayout;
   switchRow->setContentsMargins(2, 0, 0, 12);
   switchRow->setSpacing(8);
-  switchRow->addWidget(new TextLabel(L::translate("默认只记录错误和警告，不会记录浏览记录。"), 12, QFont::Normal,
-                                     Theme::secondary));
-  switchRow->addStretch(1);
-  switchRow->addWidget(new TextLabel(L::translate("详细日志"), 12, QFont::Normal, Theme::secondary));
+  // In a narrow window the note wraps; the switch's title stays whole.
+  auto* note = new TextLabel(L::translate("默认只记录错误和警告，不会记录浏览记录。"), 12, QFont::Normal,
+                             Theme::secondary);
+  note->setMode(TextLabel::Mode::wrap);
+  switchRow->addWidget(note, 1, Qt::AlignVCenter);
+  auto* title = new TextLabel(L::translate("详细日志"), 12, QFont::Normal, Theme::secondary);
+  title->setMinimumWidth(title->sizeHint().width());
+  switchRow->addWidget(title, 0, Qt::AlignVCenter);
   switch_ = new WindowsSwitch(false);
   switch_->setToolTip(ToolTip::plain(L::translate("排查问题时打开：记录更详细的内核信息")));
   connect(switch_, &QAbstractButton::toggled, this, [this](bool on) { Tasks::spawn(setVerbose(on)); });

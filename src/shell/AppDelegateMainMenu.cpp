@@ -5,6 +5,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellWidgets.h"
+#include "ui/controls/ChoiceMenu.h"
 #include "ui/paint/ThemePalette.h"
 
 #include <QAction>
@@ -173,8 +174,13 @@ void AppDelegate::buildMainMenu() {
   addDelegateItem(connection, L::translate("延迟测试"), QStringLiteral("testLatency"), QString(),
                   QKeySequence(QStringLiteral("Ctrl+T")));
   connection->addSeparator();
-  addDelegateItem(connection, L::translate("规则模式"), QStringLiteral("pickMode"), QStringLiteral("rule"));
-  addDelegateItem(connection, L::translate("全局模式"), QStringLiteral("pickMode"), QStringLiteral("global"));
+  QAction* rule =
+      addDelegateItem(connection, L::translate("规则模式"), QStringLiteral("pickMode"), QStringLiteral("rule"));
+  QAction* global =
+      addDelegateItem(connection, L::translate("全局模式"), QStringLiteral("pickMode"), QStringLiteral("global"));
+  rule->setCheckable(true);
+  global->setCheckable(true);
+  ChoiceMenu::radioGroup(connection, {rule, global});
 
   QMenu* go = bar->addMenu(L::translate("前往"));
   const std::pair<const char*, const char*> pages[] = {
@@ -206,6 +212,8 @@ void AppDelegate::buildMainMenu() {
   zoom->setObjectName(QStringLiteral("zoom"));
 #ifndef Q_OS_MACOS
   zoom->setCheckable(true);
+  // A state, not an option to tick: drawn as a dot while it holds.
+  ChoiceMenu::radioGroup(windows, {zoom}, QActionGroup::ExclusionPolicy::ExclusiveOptional);
   connect(windows, &QMenu::aboutToShow, zoom,
           [this, zoom] { zoom->setChecked(window_ && window_->isMaximized()); });
 #endif

@@ -7,6 +7,7 @@
 #include "shell/AppIcon.h"
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
+#include "ui/controls/ChoiceMenu.h"
 #include "ui/paint/Icon.h"
 #include "ui/text/ToolTip.h"
 
@@ -160,6 +161,8 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     if (QMenu* sub = action->menu(); sub && sub != nodeMenu_) sub->deleteLater();
   }
   menu->clear();
+  // After the entries: an entry outliving its group would call back into it.
+  qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
   // Read each time it opens: the desktop's appearance may have changed.
   plainDisabledText(menu);
   if (!model_) return;
@@ -191,17 +194,22 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     QAction* toggle = addDelegateItem(menu, toggleConnectTitle(connected),
                                       QStringLiteral("toggleConnect"), QString(),
                                       QKeySequence(QStringLiteral("Ctrl+K")));
-    toggle->setIcon(Icon::icon(QStringLiteral("power"), QApplication::palette().color(QPalette::WindowText)));
+    toggle->setIcon(Icon::themed(QStringLiteral("system-shutdown"), QStringLiteral("power"),
+                                 QApplication::palette().color(QPalette::WindowText)));
     menu->addSeparator();
     menu->addMenu(nodeMenu(menu));
 
+    QList<QAction*> modes;
     for (const auto& [key, title] : {std::pair{QStringLiteral("rule"), L::translate("规则模式")},
                                      std::pair{QStringLiteral("global"), L::translate("全局模式")}}) {
       QAction* item = addDelegateItem(menu, QStringLiteral("    ") + title, QStringLiteral("pickMode"), key);
       item->setCheckable(true);
+      modes.append(item);
     }
+    ChoiceMenu::radioGroup(menu, modes);
     QAction* latency = addDelegateItem(menu, L::translate("延迟测试"), QStringLiteral("testLatency"));
-    latency->setIcon(Icon::icon(QStringLiteral("speedometer"), QApplication::palette().color(QPalette::WindowText)));
+    latency->setIcon(Icon::themed(QStringLiteral("utilities-system-monitor"), QStringLiteral("speedometer"),
+                                  QApplication::palette().color(QPalette::WindowText)));
     menu->addSeparator();
   }
 
@@ -285,7 +293,7 @@ void AppDelegate::refreshOpenNodeMenu() {
 QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {
   auto* nodes = new QMenu(parent);
   nodes->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
-  nodes->setIcon(Icon::icon(QStringLiteral("globe"), ink));
+  nodes->setIcon(Icon::themed(QStringLiteral("network-workgroup"), QStringLiteral("globe"), ink));
   // One picture per region, not one per node.
   QHash<QString, QIcon> flagIcons;
   auto addNode = [&](const QString& tag, const QString& title,
@@ -301,6 +309,7 @@ QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {
       flagIcons.insert(*region, icon);
       item->setIcon(icon);
     } else if (tag.isEmpty()) {
+      // No freedesktop name means "chosen for you": ours, given as pixels.
       item->setIcon(Icon::icon(QStringLiteral("bolt"), ink));
     }
   };
@@ -309,5 +318,8 @@ QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {
   for (const NodeMeta& node : nodeMenuSource_.nodes) {
     addNode(node.tag, Format::displayName(node.tag), node.region);
   }
+  QList<QAction*> choices = nodes->actions();
+  choices.removeIf([](QAction* action) { return action->isSeparator(); });
+  ChoiceMenu::radioGroup(nodes, choices);
   return nodes;
 }

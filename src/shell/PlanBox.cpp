@@ -183,22 +183,102 @@ QString PlanBox::renewTitle(const Account& account) {
   return L::translate("续费套餐");
 }
 
-QString PlanBox::dates(const std::optional<Account>& account,
-                       const std::optional<QString>& accountError) {
-  if (!account) return accountError.value_or(QString());
-  if (account->state == QStringLiteral("none")) return L::translate("选购后即可连接全部节点");
-  QString text;
+namespace {
+
+const QString kDatesGap = QStringLiteral("    ");
+
+}  // namespace
+
+std::pair<QString, QString> PlanBox::dateParts(const std::optional<Account>& account,
+                                               const std::optional<QString>& accountError) {
+  if (!account) return {accountError.value_or(QString()), QString()};
+  if (account->state == QStringLiteral("none")) return {L::translate("选购后即可连接全部节点"), QString()};
+  QString expiry;
   if (account->expired_at && *account->expired_at > 0) {
-    text = L::format("到期  %s", Format::date(*account->expired_at));
+    expiry = L::format("到期  %s", Format::date(*account->expired_at));
   } else {
-    text = L::translate("长期有效");
+    expiry = L::translate("长期有效");
   }
+  QString resetDay;
   if (account->reset_day && *account->reset_day >= 0) {
     const QString when = *account->reset_day == 0 ? L::translate("今天")
                                                    : L::format("%d 天后", *account->reset_day);
-    text += QStringLiteral("    ") + L::format("重置  %s", when);
+    resetDay = L::format("重置  %s", when);
   }
-  return text;
+  return {expiry, resetDay};
+}
+
+QString PlanBox::dates(const std::optional<Account>& account,
+                       const std::optional<QString>& accountError) {
+  const auto [expiry, resetDay] = dateParts(account, accountError);
+  return resetDay.isEmpty() ? expiry : expiry + kDatesGap + resetDay;
+}
+
+DatesLine::DatesLine(QWidget* parent)
+    : QWidget(parent),
+      expiry_(new TextLine(12, QFont::Normal, Theme::secondary, this)),
+      resetDay_(new TextLine(12, QFont::Normal, Theme::secondary, this)) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  resetDay_->hide();
+}
+
+void DatesLine::set(const QString& expiry, const QString& resetDay) {
+  expiry_->setText(expiry);
+  resetDay_->setText(resetDay);
+  resetDay_->setVisible(!resetDay.isEmpty());
+  updateGeometry();
+  place();
+}
+
+QString DatesLine::text() const {
+  return resetDay_->text().isEmpty() ? expiry_->text() : expiry_->text() + kDatesGap + resetDay_->text();
+}
+
+int DatesLine::gap() const { return QFontMetrics(Paint::font(12, QFont::Normal)).horizontalAdvance(kDatesGap); }
+
+bool DatesLine::stackedAt(int width) const {
+  if (resetDay_->text().isEmpty()) return false;
+  return expiry_->sizeHint().width() + gap() + resetDay_->sizeHint().width() > width;
+}
+
+QSize DatesLine::sizeHint() const {
+  const QMargins m = contentsMargins();
+  int w = expiry_->sizeHint().width();
+  if (!resetDay_->text().isEmpty()) w += gap() + resetDay_->sizeHint().width();
+  return {w + m.left() + m.right(), expiry_->sizeHint().height() + m.top() + m.bottom()};
+}
+
+QSize DatesLine::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return {m.left() + m.right(), expiry_->sizeHint().height() + m.top() + m.bottom()};
+}
+
+int DatesLine::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  const int line = expiry_->sizeHint().height();
+  const int lines = stackedAt(width - m.left() - m.right()) ? 2 * line + 2 : line;
+  return lines + m.top() + m.bottom();
+}
+
+void DatesLine::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void DatesLine::place() {
+  const QRect box = contentsRect();
+  const int line = expiry_->sizeHint().height();
+  const int expiryWidth = std::min(expiry_->sizeHint().width(), box.width());
+  expiry_->setGeometry(box.left(), box.top(), expiryWidth, line);
+  if (resetDay_->isHidden()) return;
+  const int resetWidth = resetDay_->sizeHint().width();
+  if (stackedAt(box.width())) {
+    resetDay_->setGeometry(box.left(), box.top() + line + 2, std::min(resetWidth, box.width()), line);
+  } else {
+    resetDay_->setGeometry(box.left() + expiryWidth + gap(), box.top(), resetWidth, line);
+  }
 }
 
 double PlanBox::usedRatio(const std::optional<Account>& account) {
@@ -230,7 +310,7 @@ PlanBox::PlanBox(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   title->addWidget(renew_);
   column->addLayout(title);
 
-  dates_ = new TextLine(12, QFont::Normal, Theme::secondary, this);
+  dates_ = new DatesLine(this);
   dates_->setContentsMargins(0, 8, 0, 0);
   column->addWidget(dates_);
   usage_ = new UsageBlock(this);
@@ -268,7 +348,8 @@ void PlanBox::refresh() {
   refreshReset();
   renew_->setVisible(account.has_value());
   if (account) renew_->setText(renewTitle(*account));
-  dates_->setText(dates(account, error));
+  const auto [expiry, resetDay] = dateParts(account, error);
+  dates_->set(expiry, resetDay);
 
   const bool usage = account && account->state.value_or(QString()) != QLatin1String("none");
   usage_->setVisible(usage);

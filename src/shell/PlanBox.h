@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class AppModel;
 class HTMLInlineText;
@@ -60,6 +61,37 @@ class PlanNameText : public QWidget {
   mutable QString plain_;
 };
 
+// The expiry and the reset day on one line, four blanks apart; where the
+// two don't fit side by side, the reset day goes under the expiry rather
+// than lose its end. Each is cut only when it alone is wider than the box.
+class DatesLine : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DatesLine(QWidget* parent = nullptr);
+
+  void set(const QString& expiry, const QString& resetDay);
+  QString text() const;
+  // Whether the reset day sits under the expiry at the current width.
+  bool stacked() const { return stackedAt(contentsRect().width()); }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool stackedAt(int width) const;
+  int gap() const;
+  void place();
+
+  TextLine* expiry_;
+  TextLine* resetDay_;
+};
+
 // The right half of the connection card: plan name and actions, dates, and
 // the traffic used against the allowance.
 class PlanBox : public QWidget {
@@ -76,12 +108,17 @@ class PlanBox : public QWidget {
   static QString renewTitle(const Account& account);
   static QString dates(const std::optional<Account>& account,
                        const std::optional<QString>& accountError);
+  // The same in its two parts: the expiry (or the state or error shown in
+  // its place) and the reset day, empty when there is none.
+  static std::pair<QString, QString> dateParts(const std::optional<Account>& account,
+                                               const std::optional<QString>& accountError);
   static double usedRatio(const std::optional<Account>& account);
 
   PlanNameText* nameView() const { return name_; }
   StyledButton* resetButton() const { return reset_; }
   StyledButton* renewButton() const { return renew_; }
   QString shownDates() const;
+  DatesLine* datesView() const { return dates_; }
   QString shownNote() const;
   bool usageShown() const;
 
@@ -102,7 +139,7 @@ class PlanBox : public QWidget {
   PlanNameText* name_;
   StyledButton* reset_;
   StyledButton* renew_;
-  TextLine* dates_;
+  DatesLine* dates_;
   UsageBlock* usage_;
   TextLine* note_;
 };

@@ -34,8 +34,7 @@ void RootView::refresh() {
     // The unreachable splash follows the latest error text.
     if (phase.kind == AppModel::Phase::unreachable) {
       if (auto* splash = qobject_cast<SplashView*>(content_.data())) {
-        splash->set(L::translate("正在连接后台服务…"), phase.message,
-                    L::translate("如果一直停在这里，请重新安装本软件"));
+        splash->set(L::translate("正在连接核心…"), phase.message, std::nullopt);
       }
     }
     return;
@@ -46,8 +45,9 @@ void RootView::refresh() {
       next = new SplashView(m_, L::translate("正在启动…"));
       break;
     case AppModel::Phase::unreachable:
-      next = new SplashView(m_, L::translate("正在连接后台服务…"), phase.message,
-                            L::translate("如果一直停在这里，请重新安装本软件"));
+      // The error text is the one instruction ("reopen the app", "try again
+      // later"); the note names the program the same way it does.
+      next = new SplashView(m_, L::translate("正在连接核心…"), phase.message);
       break;
     case AppModel::Phase::auth:
       next = m_.features.authView ? m_.features.authView() : new PlaceholderPage(L::key("登录"));

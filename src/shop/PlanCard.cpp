@@ -75,8 +75,16 @@ QWidget* PlanCard::description() {
 QString PlanCard::priceText() const {
   const std::optional<PlanPeriod> price = plan_.fromPrice();
   if (!price) return L::translate("暂不可购买");
-  return Format::price(price->amount) + QStringLiteral(" / ") +
-         L::translate(price->label.value_or(QString()), L::Role::price);
+  return Format::price(price->amount) + periodSuffix(price->label);
+}
+
+// What follows the price: " / " and the period ("¥15 / month"). A period that
+// is no stretch of time reads without the slash in some languages: its row
+// then starts with a blank and brings its own joint ("¥30 one-time").
+QString PlanCard::periodSuffix(const std::optional<QString>& label) {
+  const QString period = L::translate(label.value_or(QString()), L::Role::price);
+  if (period.startsWith(QLatin1Char(' '))) return period;
+  return QStringLiteral(" / ") + period;
 }
 
 QWidget* PlanCard::priceRow() {
@@ -89,9 +97,7 @@ QWidget* PlanCard::priceRow() {
         ShopParts::text(Format::price(price->amount), 24, QFont::DemiBold, Theme::text), 0,
         Qt::AlignBottom);
     layout->addWidget(
-        ShopParts::text(
-            QStringLiteral(" / ") + L::translate(price->label.value_or(QString()), L::Role::price),
-            12, QFont::Normal, Theme::text),
+        ShopParts::text(periodSuffix(price->label), 12, QFont::Normal, Theme::text),
         0, Qt::AlignBottom);
   } else {
     layout->addWidget(

@@ -27,6 +27,7 @@ class PlanCard : public QWidget {
   QWidget* nameRow();
   QWidget* description();
   QWidget* priceRow();
+  static QString periodSuffix(const std::optional<QString>& label);
 
   AppModel& m_;
   const StorePlan plan_;

@@ -48,9 +48,11 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->addSpacing(14);
   layout->addWidget(fieldLabel(L::translate(QStringLiteral("优先级"))));
   layout->addSpacing(8);
-  const Segmented::Options levels{{QStringLiteral("0"), L::translate(QStringLiteral("低优先级"))},
-                                  {QStringLiteral("1"), L::translate(QStringLiteral("中优先级"))},
-                                  {QStringLiteral("2"), L::translate(QStringLiteral("高优先级"))}};
+  // The segments sit under "优先级": the other languages name the level alone.
+  const Segmented::Options levels{
+      {QStringLiteral("0"), L::translate(QStringLiteral("低优先级"), L::Role::option)},
+      {QStringLiteral("1"), L::translate(QStringLiteral("中优先级"), L::Role::option)},
+      {QStringLiteral("2"), L::translate(QStringLiteral("高优先级"), L::Role::option)}};
   // 74 holds the Chinese labels; a longer translation widens every segment alike.
   const QFontMetrics labels(Paint::font(13, QFont::DemiBold));
   double segment = 74;

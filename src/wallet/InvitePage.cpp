@@ -71,6 +71,14 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
                                              present, options);
 }
 
+// At the narrowest window a card holds half the page: a label that does not
+// fit takes a second line instead of losing its end.
+ButtonLook wrapping(ButtonLook look) {
+  look.wraps = true;
+  look.padX = 12;
+  return look;
+}
+
 }  // namespace
 
 InvitePage::InvitePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
@@ -255,13 +263,7 @@ QWidget* InvitePage::commissionCard(const InviteInfo& info) {
   const bool movable = info.available && *info.available >= 1;
   QPointer<InvitePage> self(this);
   AppModel* model = &m_;
-  // At the narrowest window the two share half a card: a label that does
-  // not fit takes a second line.
-  auto wrapping = [](ButtonLook look) {
-    look.wraps = true;
-    look.padX = 12;
-    return look;
-  };
+  // At the narrowest window the two share half a card.
   parts_.transfer = new StyledButton(L::translate("转入余额"), wrapping(PrimaryButtonStyle{true}), [self, model, available] {
     TransferDialog::open(*model, available, [self, model] { reloadAfterDialog(self, *model); });
   });
@@ -304,7 +306,8 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   const QString link = info.link.value_or(QString());
   if (code.isEmpty()) {
     stack->addSpacing(16);
-    parts_.create = new StyledButton(creating_ ? L::translate("正在生成…") : L::translate("生成邀请码"), PrimaryButtonStyle{true},
+    parts_.create = new StyledButton(creating_ ? L::translate("正在生成…") : L::translate("生成邀请码"),
+                                     wrapping(PrimaryButtonStyle{true}),
                                      [this] { Tasks::spawn(createCode()); });
     parts_.create->setEnabled(!creating_);
     stack->addWidget(parts_.create);

@@ -120,6 +120,44 @@ TEST_F(LTest, TextsInARoleTakeTheRolesRowAndOtherwiseTheirOwn) {
   EXPECT_EQ(L::roleKey(text, L::Role::action), u("连接|action"));
 }
 
+TEST_F(LTest, ACountOfOneTakesTheSingularRowWhereTheLanguageHasOne) {
+  const QString text = QString::fromUtf8("全部 %d 个节点");  // made at run time
+  const struct {
+    const char* language;
+    qint64 count;
+    const char* expected;
+  } cases[] = {
+      {"en", 1, "1 node"},        {"en", 2, "All 2 nodes"},      {"en", 0, "All 0 nodes"},
+      {"ja", 1, "全 1 ノード"},   {"zh", 1, "全部 1 个节点"},     {"zh-Hant", 1, "全部 1 個節點"},
+      {"en", 11, "All 11 nodes"},
+  };
+  for (const auto& c : cases) {
+    L::apply(u(c.language));
+    EXPECT_EQ(L::formatCount(text, c.count), u(c.expected)) << c.language << " " << c.count;
+  }
+  L::apply(u("en"));
+  // A count text without a singular row reads as its plain row.
+  EXPECT_EQ(L::formatCount(u("%d 个节点"), 1), u("1 nodes"));
+}
+
+TEST_F(LTest, PickerOptionsNameTheLevelAloneUnderTheirLabel) {
+  const struct {
+    const char* language;
+    const char* option;
+    const char* plain;
+  } cases[] = {
+      {"en", "Low", "Low priority"},
+      {"ja", "低", "優先度：低"},
+      {"zh", "低优先级", "低优先级"},
+  };
+  const QString text = QString::fromUtf8("低优先级");
+  for (const auto& c : cases) {
+    L::apply(u(c.language));
+    EXPECT_EQ(L::translate(text, L::Role::option), u(c.option)) << c.language;
+    EXPECT_EQ(L::translate(text), u(c.plain)) << c.language;
+  }
+}
+
 TEST_F(LTest, OverlongTextsSkipTheTemplatesAndComeBackUnchanged) {
   L::apply(u("en"));
   const QString reason(5000, QChar(0x4E00));
@@ -167,6 +205,16 @@ TEST_F(LTest, TraditionalChineseAppliesPhrasesBeforeTheScriptTransform) {
       {"zh-Hant", "全局模式", "全域模式"},
       {"zh-Hant", "在菜单栏中启动", "在選單列中啟動"},
       {"zh-Hant", "菜单", "選單"},
+      {"zh-Hant", "显示此帮助并退出", "顯示此說明並結束"},
+      {"zh-Hant", "退出 Yarvo", "結束 Yarvo"},
+      {"zh-Hant", "%s 已在运行，但没有应答", "%s 已在執行，但沒有回應"},
+      {"zh-Hant", "连接列表太大", "連線清單太大"},
+      {"zh-Hant", "服务商发布公告后", "服務商發布公告後"},
+      // A search's hits are 符合, a rule's matching 比對.
+      {"zh-Hant", "匹配 %d / %d 条", "符合 %d / %d 條"},
+      {"zh-Hant", "没有匹配的连接", "沒有符合的連線"},
+      {"zh-Hant", "匹配方式", "比對方式"},
+      {"zh-Hant", "自定义规则优先匹配", "自訂規則優先比對"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.input;

@@ -85,11 +85,11 @@ QString readLiteral(const QString& source, qsizetype& pos) {
   return out;
 }
 
-// Every literal that the program's sources hand to L::translate, L::format or
-// L::key, with the file and line it stands on.
+// Every literal that the program's sources hand to L::translate, L::format,
+// L::formatCount or L::key, with the file and line it stands on.
 QList<Literal> interfaceLiterals() {
   static const QRegularExpression call(QStringLiteral(
-      R"(\bL::(?:translate|format|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
+      R"(\bL::(?:translate|format|formatCount|key)\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*|QLatin1String\(\s*)?(?:u8|u)?")"));
   static const QRegularExpression roleArgument(QStringLiteral(R"(\)?\s*,\s*L::Role::(\w+))"));
   static const QRegularExpression toastCall(QStringLiteral(R"(\bshow\(\s*$)"));
   QList<Literal> literals;
@@ -152,7 +152,9 @@ TEST(Tables, ParseReadsRowsEscapesAndSkipsComments) {
 
 TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
   const std::map<QString, L::Role> roles{{u("action"), L::Role::action},
-                                         {u("price"), L::Role::price}};
+                                         {u("price"), L::Role::price},
+                                         {u("option"), L::Role::option},
+                                         {u("one"), L::Role::one}};
   const QList<Literal> literals = interfaceLiterals();
   EXPECT_FALSE(literals.isEmpty());
   EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
@@ -175,16 +177,34 @@ TEST(Tables, EveryInterfaceTextInTheSourcesHasEnglishAndJapanese) {
   }
 }
 
-// A toast is a short note, not a paragraph: it closes with "。" in Japanese
-// only where the Chinese closes with one.
+// A toast is a short note, not a paragraph: a single clause closes with "。"
+// in Japanese only where the Chinese closes with one; a message of two
+// sentences closes both, unless the second is a progress note ("同期中…").
 TEST(Tables, JapaneseToastsEndWithAFullStopOnlyWhereTheKeyDoes) {
   const QList<Literal> literals = interfaceLiterals();
   EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
                           [](const Literal& literal) { return literal.toast; }));
   for (const Literal& literal : literals) {
     if (!literal.toast || literal.text.endsWith(u("。"))) continue;
-    EXPECT_FALSE(Tables::ja().value(literal.text).endsWith(u("。")))
-        << literal.where.toStdString() << ": " << Tables::ja().value(literal.text).toStdString();
+    const QString ja = Tables::ja().value(literal.text);
+    if (ja.endsWith(u("…"))) continue;
+    const bool twoSentences = ja.left(ja.size() - 1).contains(u("。"));
+    EXPECT_EQ(ja.endsWith(u("。")), twoSentences)
+        << literal.where.toStdString() << ": " << ja.toStdString();
+  }
+}
+
+// The messages of two sentences that a toast or a line of a form shows.
+TEST(Tables, JapaneseMessagesOfTwoSentencesCloseBoth) {
+  const char* keys[] = {
+      "密码已重置，请用新密码登录",           "验证码已发送，请查收邮件",
+      "完成付款后回到这里，将自动查询结果",   "尚未收到付款结果，请稍后再查询",
+      "存在未关闭的工单，请在原工单中跟进或先关闭它", "无法打开浏览器，请检查系统的默认浏览器设置",
+  };
+  for (const char* key : keys) {
+    const QString ja = Tables::ja().value(u(key));
+    EXPECT_EQ(ja.count(u("。")), 2) << key << ": " << ja.toStdString();
+    EXPECT_TRUE(ja.endsWith(u("。"))) << key;
   }
 }
 
@@ -229,6 +249,7 @@ TEST(Tables, KeepsOneTermPerConcept) {
       {"服务商", &Tables::Row::ja, "サービス提供者", "サービス提供元"},
       {"转入", &Tables::Row::ja, "移", "振替 / 振り替える"},
       {"转入", &Tables::Row::en, "move", "transfer"},
+      {"绑定", &Tables::Row::ja, "割り当て", "紐付け"},
   };
   for (const Tables::Row& row : Tables::data().rows) {
     for (const auto& rule : rules) {
@@ -272,7 +293,7 @@ TEST(Tables, EnglishLabelsAreInSentenceCase) {
       u("Terms of Service"), u("Privacy Policy"), u("Hong Kong"),   u("United States"),
       u("United Kingdom"),   u("South Korea"),    u("New Zealand"), u("South Africa"),
       u("Saudi Arabia"),     u("Mbps"),           u("Rule mode"),   u("Global mode"),
-      u("Ctrl + Enter"),     u("⌘ + Enter")};
+      u("Ctrl + Enter"),     u("⌘ + Enter"),      u("Open at login")};
   auto abbreviation = [](const QString& w) { return w.size() > 1 && w[1].isUpper(); };
   for (const Tables::Row& row : Tables::data().rows) {
     QString text = row.en;
@@ -314,6 +335,25 @@ TEST(Tables, HoldsTheGivenRows) {
       {"（手续费 %s%%）", " (fee %s%%)", "（手数料 %s%%）"},
       {"全局", "Global", "グローバル"},
       {"自动选择", "Auto", "自動選択"},
+      {"一次性|price", " one-time", " 買い切り"},
+      {"全部 %d 个节点|one", "%d node", "全 %d ノード"},
+      {"低优先级|option", "Low", "低"},
+      {"中优先级|option", "Medium", "中"},
+      {"高优先级|option", "High", "高"},
+      {"确认支付", "Awaiting confirmation", "支払いの確認"},
+      {"连接出问题时复制给客服", "Copy it for support when you can't connect",
+       "接続に問題があるときにコピーしてサポートに送ります"},
+      {"当前套餐不支持重置流量", "Your current plan doesn't allow data resets",
+       "現在のプランはデータ量をリセットできません"},
+      {"设置开机启动失败：%s", "Couldn't change Open at login: %s",
+       "ログイン時の起動を設定できませんでした：%s"},
+      {"像登录时那样启动：只在系统托盘中，并自动连接",
+       "Start as if at login: tray icon only, connecting automatically",
+       "ログイン時と同じく起動します。システムトレイのみに表示し、自動的に接続します"},
+      {"取消后将无法继续支付此订单，已抵扣的账户余额会自动退回。",
+       "Once cancelled, this order can no longer be paid. Any balance applied to it is returned "
+       "automatically.",
+       "キャンセルするとこの注文は支払えなくなります。差し引かれた残高は自動的に戻ります。"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Tables::en().value(u(row.key)), u(row.en)) << row.key;
@@ -328,7 +368,7 @@ TEST(Tables, HoldsTheGivenRows) {
 
 TEST(Tables, PhrasesPutLongerPhrasesFirst) {
   const QList<Tables::Phrase>& phrases = Tables::hantPhrases();
-  ASSERT_EQ(phrases.size(), 87);
+  ASSERT_EQ(phrases.size(), 95);
   EXPECT_EQ(phrases.first().simplified, u("系统托盘"));
   EXPECT_EQ(phrases.last().simplified, u("于"));
   EXPECT_EQ(phrases.last().traditional, u("於"));

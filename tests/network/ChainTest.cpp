@@ -104,6 +104,10 @@ TEST_F(NetworkTest, ExitRuleLabels) {
     EXPECT_EQ(ChainPage::nodePreview(c.rule), u(c.preview));
   }
   EXPECT_EQ(ChainPage::detailLine(chain("6", {})), u("SOCKS5 出口 · 全部 0 个节点 · "));
+  // One node is one node, not "all 1 nodes".
+  L::apply(QStringLiteral("en"));
+  EXPECT_EQ(ChainPage::detailLine(chain("8", {"a"})), u("SOCKS5 exit · 1 node · a"));
+  EXPECT_EQ(ChainPage::detailLine(chain("9", {"a", "b"})), u("SOCKS5 exit · All 2 nodes · a, b"));
   // The names are joined as the language lists them.
   L::apply(QStringLiteral("en"));
   EXPECT_EQ(ChainPage::nodePreview(chain("7", {"a", "b", "c", "d"})), u("a, b, c…"));

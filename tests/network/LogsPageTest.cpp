@@ -7,6 +7,7 @@
 #include "network/LogsPage.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
+#include "ui/text/TextLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -261,6 +262,24 @@ TEST_F(LogsPageTest, VerboseSwitchShowsTheChoiceUntilTheCoreSaysOtherwise) {
   EXPECT_EQ(sent[sent.size() - 2], QStringLiteral("POST /v1/logs/verbose"));
   EXPECT_EQ(sent.last(), QStringLiteral("GET /v1/logs"));
   EXPECT_TRUE(lastBody("POST /v1/logs/verbose")["on"].toBool());
+}
+
+TEST_F(LogsPageTest, TheSwitchsTitleStaysWholeBesideTheNoteAtTheNarrowestWindow) {
+  L::apply(QStringLiteral("en"));
+  auto page = showPage<LogsPage>();
+  // The page's width in a window of the smallest size, beside the sidebar.
+  page->resize(595, 500);
+  settle();
+  const QString title = L::translate(QStringLiteral("详细日志"));
+  const QString note = L::translate(QStringLiteral("默认只记录错误和警告，不会记录浏览记录。"));
+  int seen = 0;
+  for (TextLabel* label : page->findChildren<TextLabel*>()) {
+    if (label->text() != title && label->text() != note) continue;
+    ++seen;
+    EXPECT_EQ(label->shownText().remove(QLatin1Char('\n')), label->text());
+  }
+  EXPECT_EQ(seen, 2);
+  L::apply(QStringLiteral("zh"));
 }
 
 TEST_F(LogsPageTest, ClearEmptiesTheCoresLogAndReadsItBack) {

@@ -29,6 +29,7 @@
 #include "ui/text/FittedText.h"
 #include "ui/text/TextLabel.h"
 
+#include <QActionGroup>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -372,6 +373,54 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   EXPECT_TRUE(app.statusToolTip().contains(QStringLiteral("已连接")));
 }
 
+// A tray host on a Linux desktop reads the menu over D-Bus: an icon goes by
+// its name when it has one, so a name must be a freedesktop one or none at
+// all (then the host takes the pixels). Items of which one is chosen are
+// radio items.
+TEST_F(ShellBehaviour, TrayMenuGivesFreedesktopIconNamesOrPixelsAndRadioItems) {
+  AppDelegate& app = delegate(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* menu = app.statusMenu();
+  for (int round = 0; round < 2; ++round) {  // a refill makes the groups afresh
+    app.menuNeedsUpdate(menu);
+    const struct {
+      const char* kind;
+      const char* themeName;
+    } icons[] = {{"toggleConnect", "system-shutdown"},
+                 {"testLatency", "utilities-system-monitor"},
+                 {"nodes", "network-workgroup"}};
+    for (const auto& icon : icons) {
+      QAction* item = byKind(menu, QString::fromLatin1(icon.kind));
+      ASSERT_NE(item, nullptr) << icon.kind;
+      ASSERT_FALSE(item->icon().isNull()) << icon.kind;
+      const QString name = item->icon().name();
+      EXPECT_TRUE(name.isEmpty() || name == QString::fromLatin1(icon.themeName))
+          << icon.kind << ": " << name.toStdString();
+    }
+    QAction* rule = byKind(menu, QStringLiteral("pickMode"), QStringLiteral("rule"));
+    QAction* global = byKind(menu, QStringLiteral("pickMode"), QStringLiteral("global"));
+    ASSERT_TRUE(rule->actionGroup());
+    EXPECT_EQ(rule->actionGroup(), global->actionGroup());
+    EXPECT_TRUE(rule->actionGroup()->isExclusive());
+    QMenu* nodes = byKind(menu, QStringLiteral("nodes"))->menu();
+    for (QAction* node : nodes->actions()) {
+      if (node->isSeparator()) continue;
+      EXPECT_TRUE(node->isCheckable());
+      ASSERT_TRUE(node->actionGroup()) << node->text().toStdString();
+      EXPECT_TRUE(node->actionGroup()->isExclusive());
+      EXPECT_TRUE(node->icon().name().isEmpty()) << node->text().toStdString();
+    }
+    EXPECT_EQ(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly).size(), 1);
+  }
+  // The main menu's modes and the window's maximise: no empty check boxes.
+  QAction* rule = app.mainMenuAction(QStringLiteral("pickMode"), QStringLiteral("rule"));
+  ASSERT_TRUE(rule && rule->actionGroup());
+  EXPECT_TRUE(rule->actionGroup()->isExclusive());
+}
+
 // On a dark desktop the disabled header reads as plain secondary text: no
 // etched copy in the palette's light colour (red here, to be seen) behind it.
 TEST_F(ShellBehaviour, TrayMenuHeaderIsPlainTextOnADarkDesktop) {
@@ -629,7 +678,7 @@ TEST_F(ShellBehaviour, RootShowsTheViewOfEachPhase) {
   EXPECT_EQ(qobject_cast<SplashView*>(root.phaseContent()), nullptr);
 }
 
-TEST_F(ShellBehaviour, UnreachableSplashShowsTheErrorAndTheHint) {
+TEST_F(ShellBehaviour, UnreachableSplashNamesTheCoreAndGivesTheErrorsOneInstruction) {
   coreDown();
   RootView root(*model);
   Tasks::spawn(model->start());
@@ -638,9 +687,23 @@ TEST_F(ShellBehaviour, UnreachableSplashShowsTheErrorAndTheHint) {
   ASSERT_EQ(model->phase(), Phase::unreachable);
   auto* splash = qobject_cast<SplashView*>(root.phaseContent());
   ASSERT_NE(splash, nullptr);
-  EXPECT_EQ(splash->note(), QStringLiteral("正在连接后台服务…"));
+  EXPECT_EQ(splash->note(), QStringLiteral("正在连接核心…"));
   EXPECT_TRUE(splash->detailShown());
-  EXPECT_EQ(splash->hint(), QStringLiteral("如果一直停在这里，请重新安装本软件"));
+  EXPECT_EQ(splash->detail(), QStringLiteral("无法连接核心，请重新打开程序"));
+  EXPECT_FALSE(splash->hintShown());
+  // Each language names the core once, the same way, and says one thing to do.
+  const struct {
+    const char* language;
+    const char* name;
+  } languages[] = {{"en", "core"}, {"ja", "コア"}, {"zh-Hant", "核心"}};
+  for (const auto& language : languages) {
+    L::apply(QString::fromUtf8(language.language));
+    const QString note = L::translate(splash->note());
+    const QString detail = L::translate(*splash->detail());
+    EXPECT_TRUE(note.contains(QString::fromUtf8(language.name))) << note.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromUtf8(language.name))) << detail.toStdString();
+  }
+  L::apply(QStringLiteral("zh"));
   coreUp();
   advance(1000);
 }
@@ -1580,6 +1643,35 @@ TEST(PlanBoxText, NamesDatesAndRatio) {
   a.total = 100;
   a.used = 150;
   EXPECT_DOUBLE_EQ(PlanBox::usedRatio(a), 1.5);
+}
+
+TEST(PlanBoxText, TheResetDayGoesUnderTheExpiryRatherThanLoseItsEnd) {
+  DatesLine line;
+  line.show();
+  line.set(QStringLiteral("Expires  2027/01/09"), QStringLiteral("Reset  in 15 days"));
+  const QList<TextLine*> parts = line.findChildren<TextLine*>();
+  ASSERT_EQ(parts.size(), 2);
+  TextLine* resetDay = parts[1];
+  const int oneLine = line.sizeHint().width();
+  const int lineHeight = line.sizeHint().height();
+  line.resize(oneLine, line.heightForWidth(oneLine));
+  EXPECT_FALSE(line.stacked());
+  EXPECT_EQ(line.height(), lineHeight);
+  EXPECT_EQ(resetDay->geometry().top(), 0);
+
+  const int narrow = oneLine - 30;
+  line.resize(narrow, line.heightForWidth(narrow));
+  EXPECT_TRUE(line.stacked());
+  EXPECT_GT(line.height(), lineHeight);
+  EXPECT_GT(resetDay->geometry().top(), 0);
+  EXPECT_EQ(resetDay->width(), resetDay->sizeHint().width()) << "the reset day shows whole";
+  EXPECT_LE(resetDay->geometry().right(), line.width());
+  EXPECT_EQ(line.text(), QStringLiteral("Expires  2027/01/09    Reset  in 15 days"));
+
+  // Without a reset day the expiry keeps its one line whatever the width.
+  line.set(QStringLiteral("Expires  2027/01/09"), QString());
+  EXPECT_EQ(line.heightForWidth(20), lineHeight);
+  EXPECT_EQ(line.text(), QStringLiteral("Expires  2027/01/09"));
 }
 
 TEST_F(ShellBehaviour, PlanBoxShowsNotesAndActions) {

@@ -105,15 +105,17 @@ TEST_F(StorePageTest, CardsShowPriceAndTheButtonOpensTheCheckout) {
   EXPECT_FALSE(cards[3]->button()->isEnabled());
 
   // After a price the period reads as its unit; a label without such a row
-  // reads as on the checkout tiles.
+  // reads as on the checkout tiles. A one-time price is no price per
+  // anything: no slash.
   const struct {
     const char* language;
     const char* label;
     const char* price;
   } suffixes[] = {
       {"en", "月付", "¥30 / month"},     {"ja", "月付", "¥30 / 月"},
-      {"en", "两年付", "¥30 / 2 years"}, {"ja", "一次性", "¥30 / 買い切り"},
-      {"en", "周付", "¥30 / 周付"},
+      {"en", "两年付", "¥30 / 2 years"}, {"ja", "一次性", "¥30 買い切り"},
+      {"en", "一次性", "¥30 one-time"},  {"zh", "一次性", "¥30 / 一次性"},
+      {"zh-Hant", "一次性", "¥30 / 一次性"}, {"en", "周付", "¥30 / 周付"},
   };
   for (const auto& c : suffixes) {
     L::apply(QString::fromLatin1(c.language));

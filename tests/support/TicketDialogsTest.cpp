@@ -60,6 +60,27 @@ TEST_F(NewTicket, OpensEmptyWithMediumPriority) {
   EXPECT_FALSE(dialog.parts().error->parentWidget()->isVisibleTo(&dialog));
 }
 
+TEST_F(NewTicket, PrioritySegmentsNameTheLevelAloneUnderTheirLabel) {
+  const struct {
+    const char* language;
+    const char* low;
+    const char* medium;
+    const char* high;
+  } cases[] = {{"zh", "低优先级", "中优先级", "高优先级"},
+               {"en", "Low", "Medium", "High"},
+               {"ja", "低", "中", "高"}};
+  for (const auto& c : cases) {
+    L::apply(QString::fromLatin1(c.language));
+    NewTicketDialog dialog(*model, {});
+    const Segmented::Options& options = dialog.parts().level->options();
+    ASSERT_EQ(options.size(), 3);
+    EXPECT_EQ(options[0].second, u(c.low)) << c.language;
+    EXPECT_EQ(options[1].second, u(c.medium)) << c.language;
+    EXPECT_EQ(options[2].second, u(c.high)) << c.language;
+  }
+  L::apply(QStringLiteral("zh"));
+}
+
 TEST_F(NewTicket, SendsWhatWasTypedUntrimmedAndClosesItselfOnSuccess) {
   NewTicketDialog& dialog = open();
   const QString subject = u("  无法连接 ") + QString::number(42) + u("\t");

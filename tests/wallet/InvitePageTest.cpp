@@ -1,6 +1,7 @@
 #include "WalletFixture.h"
 
 #include "base/Format.h"
+#include "base/L.h"
 #include "harness/PaintCounter.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
@@ -159,6 +160,20 @@ TEST_F(InviteTest, GeneratingACodeReloadsAndCopyingPutsThePlainTextOnTheClipboar
   EXPECT_EQ(model->toast(), u("登录已过期"));
   EXPECT_EQ(model->phase(), AppModel::Phase::main);
   EXPECT_FALSE(page->creating());
+}
+
+TEST_F(InviteTest, TheGenerateButtonTakesASecondLineRatherThanLoseItsEnd) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", R"({"link":"https://example.com/r"})");
+  L::apply(QStringLiteral("en"));
+  auto page = openPage();
+  StyledButton* create = page->parts().create;
+  ASSERT_TRUE(create);
+  const int oneLine = create->sizeHint().width();
+  EXPECT_TRUE(create->hasHeightForWidth());
+  EXPECT_LT(create->minimumSizeHint().width(), oneLine);
+  EXPECT_GT(create->heightForWidth(oneLine - 40), create->heightForWidth(oneLine));
+  L::apply(QStringLiteral("zh"));
 }
 
 TEST_F(InviteTest, CommissionButtonsNeedACentAndWithdrawalItsSwitch) {

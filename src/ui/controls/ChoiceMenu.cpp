@@ -36,8 +36,19 @@ QMenu* build(QWidget* owner, const Options& options, const QString& selection, A
     if (value == selection && (anchor == Anchor::last || !at)) at = item;
     menu->addAction(item);
   }
+  radioGroup(menu, menu->actions());
   if (positioning) *positioning = at;
   return menu;
+}
+
+QActionGroup* radioGroup(QObject* owner, const QList<QAction*>& entries,
+                         QActionGroup::ExclusionPolicy policy) {
+  auto* group = new QActionGroup(owner);
+  group->setExclusionPolicy(policy);
+  // Adding a checked entry makes it the group's current one without
+  // unchecking another, so several entries of one value keep their marks.
+  for (QAction* entry : entries) group->addAction(entry);
+  return group;
 }
 
 void popUp(QMenu* menu, QAction* at) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QActionGroup>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -30,5 +31,15 @@ QMenu* build(QWidget* owner, const Options& options, const QString& selection, A
 
 // Shows the menu at the pointer, `at` under it; the menu goes away when closed.
 void popUp(QMenu* menu, QAction* at);
+
+// Makes checkable entries of which one is chosen (a mode, a node, a language)
+// one exclusive group, owned by `owner`: menus then draw them as radio items,
+// a dot on the chosen one and no empty boxes, and a desktop that shows the
+// menu itself (a tray host) reads them as radio items. Entries already
+// checked stay checked. Make the group after the entries, so that the
+// owner's end deletes the entries first.
+QActionGroup* radioGroup(QObject* owner, const QList<QAction*>& entries,
+                         QActionGroup::ExclusionPolicy policy =
+                             QActionGroup::ExclusionPolicy::Exclusive);
 
 }  // namespace ChoiceMenu

@@ -128,7 +128,10 @@ class TintedIconEngine final : public QIconEngine {
 
   QIconEngine* clone() const override { return new TintedIconEngine(symbol_, tint_, weight_); }
   QString key() const override { return QStringLiteral("yarvo-tinted-symbol"); }
-  QString iconName() override { return symbol_; }
+  // Our symbol names are no icon theme's: a reader of names, such as a tray
+  // host reading a menu over D-Bus, would look one up and show nothing. With
+  // no name it takes the pixels.
+  QString iconName() override { return QString(); }
   bool isNull() override { return source(symbol_).isEmpty(); }
 
  private:
@@ -168,6 +171,10 @@ QPixmap pixmap(const QString& symbol, int sizePx, const QColor& tint, qreal devi
 QIcon icon(const QString& symbol, const QColor& tint, Weight weight) {
   if (!exists(symbol) || !tint.isValid()) return {};
   return QIcon(new TintedIconEngine(symbol, tint, weight));
+}
+
+QIcon themed(const QString& themeName, const QString& symbol, const QColor& tint) {
+  return QIcon::fromTheme(themeName, icon(symbol, tint));
 }
 
 }  // namespace Icon

@@ -31,4 +31,11 @@ QPixmap pixmap(const QString& symbol, int sizePx, const QColor& tint,
 // null icon.
 QIcon icon(const QString& symbol, const QColor& tint, Weight weight = Weight::Regular);
 
+// For menus that the desktop may show itself (the tray menu on a
+// StatusNotifier host): the desktop theme's icon of a freedesktop name
+// ("system-shutdown"), which a host finds by that name in its own theme, or,
+// where the theme has none, ours drawn in `tint`, which a host takes as
+// pixels.
+QIcon themed(const QString& themeName, const QString& symbol, const QColor& tint);
+
 }  // namespace Icon

@@ -192,6 +192,18 @@ TEST(IconTest, QIconRendersAtRequestedSizeAndFadesWhenDisabled) {
   EXPECT_GT(maxAlpha(disabled), 0);
 }
 
+// Our names are the other platform's symbols, which no icon theme has: a
+// reader of names (a tray host) must get none and take the pixels.
+TEST(IconTest, DrawnIconsCarryNoNameAndAThemedOneFallsBackToThem) {
+  const QIcon drawn = Icon::icon(QStringLiteral("power"), Qt::black);
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_TRUE(drawn.name().isEmpty());
+  const QIcon themed = Icon::themed(QStringLiteral("no-such-icon-in-any-theme"), QStringLiteral("power"), Qt::black);
+  ASSERT_FALSE(themed.isNull());
+  EXPECT_TRUE(themed.name().isEmpty());
+  EXPECT_EQ(themed.pixmap(QSize(16, 16)).toImage(), drawn.pixmap(QSize(16, 16)).toImage());
+}
+
 TEST(IconTest, QIconPaintsIntoARect) {
   const QIcon icon = Icon::icon(QStringLiteral("bolt"), Qt::black);
   QImage canvas(40, 20, QImage::Format_ARGB32_Premultiplied);

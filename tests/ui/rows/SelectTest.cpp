@@ -7,6 +7,7 @@
 
 #include "base/Theme.h"
 
+#include <QActionGroup>
 #include <QImage>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -86,6 +87,12 @@ TEST(LookSelect, MenuChecksEveryEqualValueAndSitsOnTheLastOfThem) {
   EXPECT_TRUE(items[1]->isChecked());
   EXPECT_TRUE(items[2]->isChecked());
   EXPECT_EQ(at, items[2]);
+  // Radio items: a dot on the chosen, no empty boxes beside the others.
+  for (QAction* item : items) {
+    ASSERT_TRUE(item->actionGroup());
+    EXPECT_EQ(item->actionGroup(), items[0]->actionGroup());
+    EXPECT_TRUE(item->actionGroup()->isExclusive());
+  }
 }
 
 TEST(LookSelect, WithoutMatchNoEntryIsCheckedOrPositioned) {
