@@ -43,7 +43,7 @@ TEST(CommandLine, HelpListsEveryOptionInTheUsersLanguage) {
     const char* language;
     const char* autostart;
   } cases[] = {
-      {"en", "Start as at login: in the system tray only, and connect automatically"},
+      {"en", "Start as if at login: tray icon only, connecting automatically"},
       {"ja", "ログイン時と同じく起動します。システムトレイのみに表示し、自動的に接続します"},
       {"zh", "像登录时那样启动：只在系统托盘中，并自动连接"},
   };
@@ -55,6 +55,10 @@ TEST(CommandLine, HelpListsEveryOptionInTheUsersLanguage) {
     }
     EXPECT_TRUE(help.contains(QString::fromUtf8(c.autostart))) << help.toStdString();
   }
+  // Taiwan's words: help is 說明, and a program ends (結束).
+  L::apply(QStringLiteral("zh-Hant"));
+  const QString help = CommandLine::helpText(QStringLiteral("yarvo"));
+  EXPECT_TRUE(help.contains(QString::fromUtf8("顯示此說明並結束"))) << help.toStdString();
   L::apply(QStringLiteral("zh"));
   EXPECT_EQ(CommandLine::versionText().section(u' ', -1).count(u'.'), 2);
 }
