@@ -9,6 +9,7 @@
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QPainter>
 
@@ -21,7 +22,10 @@ RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   toast_ = new ToastPanel(this);
   connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
   // Toasts float above the dialog, which raises itself when it opens.
-  connect(&m_, &AppModel::dialogChanged, this, [this] { toast_->raise(); });
+  connect(&m_, &AppModel::dialogChanged, this, [this] {
+    toast_->raise();
+    coverForReader();
+  });
   connect(AppEvents::instance(), &AppEvents::languageChanged, this, &RootView::retranslate);
   refresh();
 }
@@ -64,6 +68,17 @@ void RootView::refresh() {
   next->show();
   dialogs_->raise();
   toast_->raise();
+}
+
+// The page under an open dialog leaves the reader's tree (see the window's
+// accessible interface) and comes back when the dialog ends.
+void RootView::coverForReader() {
+  const bool covered = dialogs_->dialogView() != nullptr;
+  if (covered == coveredForReader_) return;
+  coveredForReader_ = covered;
+  if (!content_ || !QAccessible::isActive()) return;
+  QAccessibleEvent event(content_.data(), covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&event);
 }
 
 void RootView::retranslate() {

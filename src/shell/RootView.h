@@ -31,10 +31,12 @@ class RootView : public QWidget {
  private:
   void refresh();
   void retranslate();
+  void coverForReader();
 
   AppModel& m_;
   QPointer<QWidget> content_;
   std::optional<AppModel::Phase::Kind> shownKind_;
   DialogHost* dialogs_;
   ToastPanel* toast_;
+  bool coveredForReader_ = false;
 };
