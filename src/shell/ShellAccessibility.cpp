@@ -2,6 +2,7 @@
 
 #include "shell/ConnectionCard.h"
 #include "shell/DialogHost.h"
+#include "shell/PlanBox.h"
 #include "shell/RootView.h"
 #include "shell/ShellWidgets.h"
 #include "shell/Sidebar.h"
@@ -152,6 +153,7 @@ void install() {
   Accessibility::add<ModePicker>(&modePicker);
   Accessibility::add<DialogHost>(&dialogHost);
   Accessibility::add<RootView>(&rootView);
+  PlanBox::installAccessibility();
 }
 
 }  // namespace ShellAccessibility

@@ -6,6 +6,7 @@
 
 #include "account/ChangePasswordDialog.h"
 #include "app/Program.h"
+#include "base/L.h"
 #include "harness/CoreRoutes.h"
 #include "harness/StandInCore.h"
 #include "model/Clock.h"
@@ -13,7 +14,10 @@
 #include "network/LogsPage.h"
 #include "network/RulesPage.h"
 #include "shell/AboutDialog.h"
+#include "shell/ConnectionCard.h"
 #include "shell/DialogHost.h"
+#include "shell/HomeView.h"
+#include "shell/PlanBox.h"
 #include "shell/RootView.h"
 #include "shell/Sidebar.h"
 #include "shop/OrdersPage.h"
@@ -21,6 +25,7 @@
 #include "support/NewTicketDialog.h"
 #include "support/NoticesPage.h"
 #include "support/TicketsPage.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/DepositDialog.h"
@@ -235,6 +240,27 @@ TEST_F(ReaderTest, CheckoutIsReadAsWellAndAPlanButtonNamesItsPlan) {
   }
   EXPECT_GT(tiles, 0);
   EXPECT_GE(chosen, 1) << "the chosen period says so";
+}
+
+// What a reader reads on the home page holds the connection state, the plan
+// and the traffic used.
+TEST_F(ReaderTest, TheHomePageSaysTheConnectionStateAndThePlan) {
+  model().navigate(Page::connect);
+  show();
+  auto* home = root()->findChild<HomeView*>();
+  ASSERT_NE(home, nullptr);
+  const QString read = Accessibility::shownText(home);
+  EXPECT_TRUE(read.contains(home->card()->shownState())) << read.toStdString();
+  EXPECT_TRUE(read.contains(home->card()->shownStatus())) << read.toStdString();
+  const QString plan = Accessibility::shownText(home->card()->planBox());
+  ASSERT_TRUE(model().account().has_value());
+  EXPECT_TRUE(plan.contains(PlanBox::planName(model().account(), std::nullopt)))
+      << plan.toStdString();
+  EXPECT_TRUE(plan.contains(L::translate("已用 "))) << plan.toStdString();
+  QAccessibleInterface* power = QAccessible::queryAccessibleInterface(home->card()->powerButton());
+  EXPECT_EQ(power->text(QAccessible::Name), home->card()->powerButton()->title());
+  EXPECT_TRUE(power->state().checkable);
+  EXPECT_EQ(power->state().checked, model().connected());
 }
 
 TEST_F(ReaderTest, SidebarItemsArePageTabsThatSayWhichPageShows) {
