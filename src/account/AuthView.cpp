@@ -9,6 +9,7 @@
 #include "model/AppModel.h"
 #include "model/Appearance.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/LogoView.h"
@@ -228,6 +229,8 @@ QWidget* AuthView::buildCard() {
 
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
   parts_.error->setMode(TextLabel::Mode::wrap);
+  // A failure is read out as it appears.
+  Accessibility::setAlert(parts_.error);
   body->addWidget(spaced(parts_.error, 10));
 
   return spaced(card, 20);
@@ -737,7 +740,10 @@ void AuthView::refresh() {
   parts_.error->parentWidget()->setVisible(s.error.has_value());
   parts_.error->setText(s.error.value_or(QString()));
   fitHeight(parts_.error, kCardInner);
-  if (newError) revealError();
+  if (newError) {
+    revealError();
+    Accessibility::announce(parts_.error);
+  }
   if (focusedPanel_ != s.panel) {
     focusedPanel_ = s.panel;
     focusFirstField();
@@ -755,7 +761,7 @@ void AuthView::refresh() {
 
   // Registration form.
   const QStringList list = suffixes();
-  parts_.regName->lineEdit()->setPlaceholderText(list.isEmpty() ? L::translate("邮箱地址")
+  parts_.regName->setPlaceholder(list.isEmpty() ? L::translate("邮箱地址")
                                                                 : L::translate("邮箱"));
   parts_.regName->setText(s.regName);
   LookSelect::Options options;
@@ -769,7 +775,7 @@ void AuthView::refresh() {
   parts_.regCode->setText(s.regCode);
   parts_.regPassword->setText(s.regPassword);
   parts_.regPassword2->setText(s.regPassword2);
-  parts_.regInvite->lineEdit()->setPlaceholderText(inviteForced ? L::translate("邀请码")
+  parts_.regInvite->setPlaceholder(inviteForced ? L::translate("邀请码")
                                                                 : L::translate("邀请码（选填）"));
   parts_.regInvite->setText(s.regInvite);
   const std::optional<QString> terms = termsURL();
@@ -817,19 +823,23 @@ void AuthView::refresh() {
 // The fixed texts, read again on every redraw so that a language change shows.
 void AuthView::retranslate() {
   const Parts& p = parts_;
-  p.email->lineEdit()->setPlaceholderText(L::translate("邮箱地址"));
-  p.password->lineEdit()->setPlaceholderText(L::translate("密码"));
+  p.email->setPlaceholder(L::translate("邮箱地址"));
+  p.password->setPlaceholder(L::translate("密码"));
   p.remember->setText(L::translate("记住账号"));
   p.forgot->setText(L::translate("忘记密码？"));
-  p.regCode->lineEdit()->setPlaceholderText(L::translate("邮箱验证码"));
-  p.regPassword->lineEdit()->setPlaceholderText(L::translate("密码（至少 8 位）"));
-  p.regPassword2->lineEdit()->setPlaceholderText(L::translate("确认密码"));
+  p.regCode->setPlaceholder(L::translate("邮箱验证码"));
+  p.regPassword->setPlaceholder(L::translate("密码（至少 8 位）"));
+  p.regPassword2->setPlaceholder(L::translate("确认密码"));
   p.agreeTerms->setText(L::translate("用户条款"));
   p.agreeAnd->setText(L::translate("和"));
   p.agreePrivacy->setText(L::translate("隐私政策"));
-  p.resetEmail->lineEdit()->setPlaceholderText(L::translate("邮箱地址"));
-  p.code->lineEdit()->setPlaceholderText(L::translate("邮箱验证码"));
-  p.newPassword->lineEdit()->setPlaceholderText(L::translate("新密码（至少 8 位）"));
+  // The check box is read with the whole sentence it begins.
+  p.agree->setAccessibleName(QStringList{p.agree->text(), p.agreeTerms->text(), p.agreeAnd->text(),
+                                         p.agreePrivacy->text()}
+                                 .join(QLatin1Char(' ')));
+  p.resetEmail->setPlaceholder(L::translate("邮箱地址"));
+  p.code->setPlaceholder(L::translate("邮箱验证码"));
+  p.newPassword->setPlaceholder(L::translate("新密码（至少 8 位）"));
   p.ask->setText(L::translate("还没有账号？"));
   p.ask->setMinimumWidth(p.ask->sizeHint().width());
   p.toRegister->setText(L::translate("立即注册"));

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -22,7 +23,8 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
 
-  layout->addWidget(new TextLabel(L::translate("修改密码"), 17, QFont::DemiBold, Theme::text));
+  layout->addWidget(Accessibility::heading(
+      new TextLabel(L::translate("修改密码"), 17, QFont::DemiBold, Theme::text)));
   layout->addSpacing(16);
 
   struct Field {
@@ -43,6 +45,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
     layout->addWidget(
         Forms::padded(new TextLabel(field.label, 13, QFont::Normal, Theme::secondary), 0, 6));
     auto* edit = new LookTextField(field.placeholder, QString(), true);
+    edit->setLabel(field.label);
     QString* value = field.value;
     // A changed field keeps the error line as it is: only a submit clears it.
     connect(edit, &FieldBox::textChanged, this, [value](const QString& text) { *value = text; });

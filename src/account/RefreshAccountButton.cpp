@@ -16,6 +16,7 @@ RefreshAccountButton::RefreshAccountButton(AppModel& m, QWidget* parent) : QAbst
   FocusRing::attach(this, 9);
   setFixedSize(18, 18);
   setToolTip(L::translate("刷新"));
+  setAccessibleName(L::translate("刷新"));
   connect(this, &QAbstractButton::clicked, this, &RefreshAccountButton::refresh);
 }
 

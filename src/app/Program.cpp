@@ -2,6 +2,8 @@
 
 #include "account/AccountFeature.h"
 #include "network/NetworkFeature.h"
+#include "richtext/RichTextAccessibility.h"
+#include "shell/ShellAccessibility.h"
 #include "shell/UpdateDialog.h"
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
@@ -16,7 +18,7 @@
 Program::Program() : Program(Options{}) {}
 
 Program::Program(Options options)
-    : accessible_((Accessibility::install(), ReturnPress::install(), BusyFocus::install(), true)),
+    : accessible_((installAccessibility(), ReturnPress::install(), BusyFocus::install(), true)),
       model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
                                         options.environment)),
       delegate_(std::make_unique<AppDelegate>(*model_, std::move(options.delegate))) {
@@ -42,7 +44,14 @@ void Program::install() {
   installFeatures(m, [delegate]() -> QWidget* { return delegate ? delegate->window() : nullptr; });
 }
 
+void Program::installAccessibility() {
+  Accessibility::install();
+  RichTextAccessibility::install();
+  ShellAccessibility::install();
+}
+
 void Program::installFeatures(AppModel& m, std::function<QWidget*()> mainWindow) {
+  installAccessibility();
   UpdateDialog::install(m);
   ShopConfirmDialog::install(m);
 

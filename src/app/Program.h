@@ -45,6 +45,9 @@ class Program {
   // mainWindow gives the window the live chat sits beside. Tests that drive
   // a model of their own wire it the same way.
   static void installFeatures(AppModel& m, std::function<QWidget*()> mainWindow);
+  // The one accessibility factory and every layer's makers of the interfaces
+  // of its painted controls (installFeatures calls it too).
+  static void installAccessibility();
 
  private:
   void install();

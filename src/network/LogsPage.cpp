@@ -9,6 +9,7 @@
 #include "model/Tasks.h"
 #include "network/LiveRefresh.h"
 #include "network/LogView.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/page/Headers.h"
@@ -49,6 +50,7 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   column->addLayout(switchRow);
 
   view_ = new LogView;
+  view_->setAccessibleName(L::translate("异常日志"));
   view_->setPlaceholder(L::translate("暂无异常。"));
   auto* box = new RoundedPanel(12, Theme::surface, Theme::border);
   auto* inset = new QVBoxLayout(box);
@@ -60,6 +62,8 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   bottom->setContentsMargins(0, 14, 0, 0);
   bottom->setSpacing(10);
   copiedLabel_ = new TextLabel(QString(), 12, QFont::Normal, Theme::good);
+  // "Copied" is read out as it appears.
+  Accessibility::setAlert(copiedLabel_);
   bottom->addWidget(copiedLabel_, 1);
   ButtonLook clearLook = LookDialogSecondary{};
   clearLook.minWidth = 72;
@@ -145,6 +149,7 @@ QCoro::Task<> LogsPage::copy() {
   QGuiApplication::clipboard()->setText(text);
   copied_ = L::translate("已复制，可以粘贴给客服");
   refresh();
+  Accessibility::announce(copiedLabel_);
 }
 
 void LogsPage::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "richtext/HTMLDocCache.h"
+#include "ui/access/Accessibility.h"
 #include "ui/text/ToolTip.h"
 
 #include <QClipboard>
@@ -53,6 +54,7 @@ void HTMLBlockView::setHtml(const QString& html) {
   html_ = html;
   reload();
   update();
+  Accessibility::nameChanged(this);
 }
 
 void HTMLBlockView::reload() {

@@ -2,6 +2,7 @@
 
 #include "base/Theme.h"
 #include "richtext/HTML.h"
+#include "ui/access/Accessibility.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -119,6 +120,7 @@ void HTMLInlineText::setHtml(const std::optional<QString>& html) {
   if (html == html_) return;
   html_ = html;
   rebuild();
+  Accessibility::nameChanged(this);
 }
 
 void HTMLInlineText::setLines(std::optional<int> lines) {

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UpdateDialog.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/rows/Dividers.h"
@@ -26,10 +27,14 @@ class LinkRow : public QAbstractButton {
     setFocusPolicy(Qt::TabFocus);
     FocusRing::attach(this, 10);
     connect(this, &QAbstractButton::clicked, this, std::move(action));
+    setAccessibleName(title_);
+    setAccessibleDescription(sub_);
   }
   QString title() const { return title_; }
   void setTitle(const QString& title) {
+    if (title == title_) return;
     title_ = title;
+    setAccessibleName(title_);
     update();
   }
 
@@ -147,7 +152,7 @@ AboutDialog::AboutDialog(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) 
   column->addSpacing(-14);
   column->addWidget(new LogoTile(m_, 72, this), 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  name_ = new TextLine(22, QFont::DemiBold, Theme::text, this);
+  name_ = Accessibility::heading(new TextLine(22, QFont::DemiBold, Theme::text, this));
   column->addWidget(name_, 0, Qt::AlignHCenter);
   slogan_ = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary, this);
   slogan_->setMode(TextLabel::Mode::wrap);

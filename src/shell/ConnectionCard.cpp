@@ -7,6 +7,7 @@
 #include "model/Tasks.h"
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/page/ShownRefresh.h"
 #include "ui/paint/FocusRing.h"
@@ -53,7 +54,19 @@ void PowerButton::refresh() {
   setEnabled(enabledFor(m_.busy(), connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
   setToolTip(toggleConnectTitle(connected));
   if (connected != paintedConnected_) update();
+  if (toldConnected_ && *toldConnected_ != connected) {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    Accessibility::stateChanged(this, changed);
+    Accessibility::nameChanged(this);
+  }
+  toldConnected_ = connected;
 }
+
+bool PowerButton::on() const { return m_.connected(); }
+
+QString PowerButton::title() const { return toggleConnectTitle(m_.connected()); }
 
 bool PowerButton::hitButton(const QPoint& pos) const {
   const QPointF c = QRectF(rect()).center();

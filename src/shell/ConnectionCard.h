@@ -27,6 +27,10 @@ class PowerButton : public QAbstractButton {
   static bool enabledFor(bool busy, bool connected, qsizetype nodeCount);
 
   bool hovered() const { return hover_; }
+  // Whether the tunnel is up, which the button shows as pressed.
+  bool on() const;
+  // What a press does: "连接" or "断开".
+  QString title() const;
   void refresh();
   QSize sizeHint() const override;
 
@@ -40,6 +44,8 @@ class PowerButton : public QAbstractButton {
   AppModel& m_;
   bool hover_ = false;
   bool paintedConnected_ = false;
+  // What a reader was last told.
+  std::optional<bool> toldConnected_;
 };
 
 // The card at the top of the home screen: power button, state and node on the

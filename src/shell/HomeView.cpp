@@ -7,6 +7,7 @@
 #include "shell/NodesArea.h"
 #include "shell/NodesHeader.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/page/ShownRefresh.h"
 
@@ -21,7 +22,7 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  auto* title = new TextLine(24, QFont::DemiBold, Theme::text, this);
+  auto* title = Accessibility::heading(new TextLine(24, QFont::DemiBold, Theme::text, this));
   title->setText(L::translate("连接"));
   header->addWidget(title, 0, Qt::AlignVCenter);
   header->addStretch(1);

@@ -8,6 +8,8 @@
 #include "richtext/HTMLInlineText.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/AccessibleText.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/ShownRefresh.h"
 
@@ -21,6 +23,8 @@
 
 // The traffic line ("已用 12.3 GB … 共 100 GB") and the meter under it.
 class UsageBlock : public QWidget {
+  Q_OBJECT
+
  public:
   explicit UsageBlock(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -29,11 +33,15 @@ class UsageBlock : public QWidget {
 
   void set(QString used, QString total, double ratio) {
     if (used == used_ && total == total_ && ratio == ratio_) return;
+    const bool reworded = used != used_ || total != total_;
     used_ = std::move(used);
     total_ = std::move(total);
     ratio_ = ratio;
     update();
+    if (reworded) Accessibility::nameChanged(this);
   }
+  // The line as a reader reads it: what is drawn, in order.
+  QString spoken() const { return L::translate("已用 ") + used_ + QStringLiteral(" GB  ") + total_; }
   // The bar's share of the track.
   double barShare() const { return std::isfinite(ratio_) ? std::clamp(ratio_, 0.0, 1.0) : 0.0; }
   bool full() const { return ratio_ >= 1; }
@@ -405,3 +413,13 @@ void PlanBox::renew() {
     m_.navigate(Page::store);
   }
 }
+
+void PlanBox::installAccessibility() {
+  Accessibility::add<UsageBlock>([](QObject* object) -> QAccessibleInterface* {
+    return new AccessibleText(static_cast<QWidget*>(object), [](const QWidget* w) {
+      return static_cast<const UsageBlock*>(w)->spoken();
+    });
+  });
+}
+
+#include "PlanBox.moc"

@@ -113,6 +113,8 @@ class PlanBox : public QWidget {
   static std::pair<QString, QString> dateParts(const std::optional<Account>& account,
                                                const std::optional<QString>& accountError);
   static double usedRatio(const std::optional<Account>& account);
+  // Registers what a reader reads of the traffic line.
+  static void installAccessibility();
 
   PlanNameText* nameView() const { return name_; }
   StyledButton* resetButton() const { return reset_; }

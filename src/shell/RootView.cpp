@@ -10,6 +10,7 @@
 #include "shell/ToastPanel.h"
 #include "ui/page/TabStops.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QPainter>
 
@@ -23,7 +24,10 @@ RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   toast_ = new ToastPanel(this);
   connect(&m_, &AppModel::phaseChanged, this, &RootView::refresh);
   // Toasts float above the dialog, which raises itself when it opens.
-  connect(&m_, &AppModel::dialogChanged, this, [this] { toast_->raise(); });
+  connect(&m_, &AppModel::dialogChanged, this, [this] {
+    toast_->raise();
+    coverForReader();
+  });
   connect(AppEvents::instance(), &AppEvents::languageChanged, this, &RootView::retranslate);
   refresh();
 }
@@ -83,6 +87,17 @@ void RootView::focusContent() {
   } else if (shownKind_ != AppModel::Phase::auth) {
     TabStops::focusFirst(content_);
   }
+}
+
+// The page under an open dialog leaves the reader's tree (see the window's
+// accessible interface) and comes back when the dialog ends.
+void RootView::coverForReader() {
+  const bool covered = dialogs_->dialogView() != nullptr;
+  if (covered == coveredForReader_) return;
+  coveredForReader_ = covered;
+  if (!content_ || !QAccessible::isActive()) return;
+  QAccessibleEvent event(content_.data(), covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&event);
 }
 
 void RootView::retranslate() {

@@ -32,10 +32,12 @@ class RootView : public QWidget {
   void refresh();
   void retranslate();
   void focusContent();
+  void coverForReader();
 
   AppModel& m_;
   QPointer<QWidget> content_;
   std::optional<AppModel::Phase::Kind> shownKind_;
   DialogHost* dialogs_;
   ToastPanel* toast_;
+  bool coveredForReader_ = false;
 };

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Segmented.h"
 #include "ui/paint/FocusRing.h"
 
@@ -26,6 +27,7 @@ void TextLine::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
   remeasure();
+  Accessibility::nameChanged(this);
 }
 
 void TextLine::setColour(Paint::Color colour) {
@@ -234,9 +236,18 @@ void ModePicker::setOptions(QList<Option> options) {
 
 void ModePicker::setSelection(const QString& key) {
   if (key == selection_) return;
+  int from = -1;
+  int to = -1;
+  for (int i = 0; i < options_.size(); ++i) {
+    if (options_[i].key == selection_) from = i;
+    if (options_[i].key == key) to = i;
+  }
   selection_ = key;
   update();
+  Accessibility::choiceChanged(this, from, to);
 }
+
+QRectF ModePicker::segmentRect(int index) const { return QRectF(3 + index * segmentWidth_, 3, segmentWidth_, 32); }
 
 void ModePicker::tap(const QString& key) {
   if (!isEnabled() || key == selection_) return;
@@ -255,7 +266,7 @@ void ModePicker::paintEvent(QPaintEvent*) {
   Paint::fill(p, track, 9, Theme::bg());
   Paint::stroke(p, track, 9, Theme::border());
   for (int i = 0; i < options_.size(); ++i) {
-    const QRectF seg(3 + i * segmentWidth_, 3, segmentWidth_, 32);
+    const QRectF seg = segmentRect(i);
     const bool selected = options_[i].key == selection_;
     if (selected) Paint::fill(p, seg, 7, Theme::surface());
     p.setPen(selected ? Theme::link() : Theme::secondary());

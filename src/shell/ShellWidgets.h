@@ -17,6 +17,8 @@
 // cut for: setting the same text again or repainting costs nothing, however
 // long the text.
 class TextLine : public QWidget {
+  Q_OBJECT
+
  public:
   TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget* parent = nullptr);
 
@@ -116,6 +118,8 @@ class FlagTile : public QWidget {
 // The rule and global picker: a track of segments, the selected one raised.
 // It keeps no selection of its own; a tap on another segment reports its key.
 class ModePicker : public QWidget {
+  Q_OBJECT
+
  public:
   struct Option {
     QString key;
@@ -127,6 +131,9 @@ class ModePicker : public QWidget {
   void setOptions(QList<Option> options);
   void setSelection(const QString& key);
   QString selection() const { return selection_; }
+  const QList<Option>& options() const { return options_; }
+  // The rectangle of segment i.
+  QRectF segmentRect(int index) const;
   // Taps the segment of a key, as a click would.
   void tap(const QString& key);
 

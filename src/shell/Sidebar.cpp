@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/Accessibility.h"
 #include "ui/page/ShownRefresh.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Icon.h"
@@ -28,6 +29,9 @@ void SidebarItem::setSelected(bool selected) {
   if (selected == selected_) return;
   selected_ = selected;
   update();
+  QAccessible::State changed;
+  changed.selected = true;
+  Accessibility::stateChanged(this, changed);
 }
 
 void SidebarItem::enterEvent(QEnterEvent* event) {

@@ -1,5 +1,6 @@
 #include "shell/ToastPanel.h"
 
+#include "ui/access/Accessibility.h"
 #include "ui/controls/ToastView.h"
 
 #include <QGuiApplication>
@@ -49,6 +50,8 @@ void ToastPanel::place() {
   setGeometry(x, window->height() - size.height(), size.width(), size.height());
   raise();
   setVisible(active_);
+  // A toast is a live region: a reader reads it out as it appears.
+  if (active_) Accessibility::announce(view_);
 }
 
 QString ToastPanel::text() const { return view_ && isVisible() ? view_->text() : QString(); }

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -138,7 +139,7 @@ UpdateDialog::UpdateDialog(AppModel& m, UpdateInfo info, QWidget* parent)
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(12);
-  title_ = new TextLine(17, QFont::DemiBold, Theme::text, this);
+  title_ = Accessibility::heading(new TextLine(17, QFont::DemiBold, Theme::text, this));
   titleRow->addWidget(title_, 1, Qt::AlignVCenter);
   close_ = new IconCircleButton(QStringLiteral("xmark"), L::translate("关闭"), false,
                                 [this] { close(); }, this);

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "richtext/HTML.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
 #include "shop/CheckoutPage.h"
@@ -111,6 +112,8 @@ QWidget* PlanCard::priceRow() {
   button_ = new StyledButton(ShopRules::actionTitle(plan_), PrimaryButtonStyle{false},
                              [model, plan] { model->push(CheckoutPage::factory(*model, plan)); });
   button_->setEnabled(ShopRules::actionEnabled(plan_));
+  // One such button per plan: a reader hears which plan it is for.
+  button_->setAccessibleName(button_->text() + QLatin1Char(' ') + HTML::plain(plan_.name));
   layout->addWidget(button_, 0, Qt::AlignBottom);
   return row;
 }

@@ -1,6 +1,7 @@
 #include "shop/ShopSubPage.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/page/Headers.h"
 #include "ui/text/TextLabel.h"
 
@@ -20,7 +21,9 @@ QWidget* ShopSubPage::headerRow(AppModel& m, const QString& title, const QString
   row->addSpacing(14);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(new TextLabel(title, 24, QFont::DemiBold, Theme::text));
+  auto* heading = new TextLabel(title, 24, QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(heading);
+  texts->addWidget(heading);
   if (!subtitle.isEmpty()) texts->addWidget(new TextLabel(subtitle, 12, QFont::Normal, Theme::secondary));
   row->addLayout(texts, 1);
   row->addSpacing(12);

@@ -8,6 +8,7 @@
 #include "shop/PlanCard.h"
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/layout/UniformCardGrid.h"
 #include "ui/page/EmptyCard.h"
@@ -42,7 +43,7 @@ QWidget* StorePage::header() {
   row->setSpacing(0);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  titles->addWidget(ShopParts::text(L::translate("商店"), 24, QFont::DemiBold, Theme::text));
+  titles->addWidget(Accessibility::heading(ShopParts::text(L::translate("商店"), 24, QFont::DemiBold, Theme::text)));
   titles->addWidget(ShopParts::text(L::translate("选好套餐，下一步即可下单"), 12, QFont::Normal,
                                     Theme::secondary));
   row->addLayout(titles, 1);

@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -15,6 +16,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -35,12 +37,14 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->setSpacing(0);
 
   layout->addWidget(
-      new TextLabel(L::translate(QStringLiteral("提交工单")), 17, QFont::DemiBold, Theme::text));
+      Accessibility::heading(new TextLabel(L::translate(QStringLiteral("提交工单")), 17,
+                                           QFont::DemiBold, Theme::text)));
   layout->addSpacing(10);
 
   layout->addWidget(fieldLabel(L::translate(QStringLiteral("主题"))));
   layout->addSpacing(8);
   parts_.subject = new BoxField(L::translate(QStringLiteral("一句话描述问题")), QString(), false);
+  parts_.subject->setLabel(L::translate(QStringLiteral("主题")));
   connect(parts_.subject, &FieldBox::textChanged, this,
           [this](const QString& text) { subject_ = text; });
   layout->addWidget(parts_.subject);
@@ -65,6 +69,7 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
         level_ = number ? value : 1;
         refresh();
       });
+  parts_.level->setAccessibleName(L::translate(QStringLiteral("优先级")));
   layout->addWidget(parts_.level, 0, Qt::AlignLeft);
 
   layout->addSpacing(14);
@@ -72,6 +77,7 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->addSpacing(8);
   parts_.message = new TextEditorBox(QString(), QString());
   parts_.message->setFixedHeight(120);
+  parts_.message->editor()->setAccessibleName(L::translate(QStringLiteral("问题描述")));
   connect(parts_.message, &TextEditorBox::textChanged, this,
           [this](const QString& text) { message_ = text; });
   layout->addWidget(parts_.message);

@@ -6,6 +6,7 @@
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
 #include "support/NoticeCard.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -68,7 +69,7 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   layout->setSpacing(0);
 
   title_ =
-      new HTMLInlineText(notice.title.value_or(QString()), 17, QFont::DemiBold, Theme::text, 2);
+      Accessibility::heading(new HTMLInlineText(notice.title.value_or(QString()), 17, QFont::DemiBold, Theme::text, 2));
   layout->addWidget(title_);
   layout->addSpacing(10);
   date_ = new TextLabel(NoticeCard::date(notice), 12, QFont::Normal, Theme::secondary);

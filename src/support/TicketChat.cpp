@@ -6,6 +6,7 @@
 #include "model/Tasks.h"
 #include "support/TicketBubble.h"
 #include "support/TicketText.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/TextEditorBox.h"
@@ -110,7 +111,7 @@ QWidget* TicketChat::buildHeader() {
   row->setSpacing(0);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(6);
-  parts_.title = new TextLabel(QString(), 17, QFont::DemiBold, Theme::text);
+  parts_.title = Accessibility::heading(new TextLabel(QString(), 17, QFont::DemiBold, Theme::text));
   parts_.meta = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   texts->addWidget(parts_.title);
   texts->addWidget(parts_.meta);

@@ -23,6 +23,7 @@ TransferDialog::TransferDialog(AppModel& m, qint64 available, std::function<void
       new ShopDialogBody(L::format("可用佣金 %s，转入后可用于购买套餐。", Format::money(available_)), 18));
   fields()->addWidget(new ShopFieldLabel(L::translate("转入金额（元）")));
   field_ = new PlainField(QString(), amount_);
+  field_->setLabel(L::translate("转入金额（元）"));
   connect(field_, &FieldBox::textChanged, this, [this](const QString& text) { amount_ = text; });
   connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(submit()); });
   fields()->addWidget(field_);

@@ -1,6 +1,7 @@
 #include "support/panel/ChatPanelView.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/text/TextLabel.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,8 @@ ChatPanelView::ChatPanelView(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(0);
   status_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   status_->setMode(TextLabel::Mode::wrap);
+  // The line says why the chat has not opened: a reader hears it as it changes.
+  Accessibility::setAlert(status_);
   status_->setMaximumLines(3);
   status_->setAlignment(Qt::AlignHCenter);
   // The line takes the whole width of its row, less the insets, and centres
@@ -46,7 +49,9 @@ ChatPanelView::ChatPanelView(QWidget* parent) : QWidget(parent) {
 }
 
 void ChatPanelView::setStatus(const QString& text) {
+  const bool changed = text != status_->text();
   status_->setText(text);
+  if (changed && !text.isEmpty()) Accessibility::announce(status_);
 }
 
 void ChatPanelView::setPage(QWidget* page) {

@@ -3,6 +3,8 @@
 // (ChatLink). It is no program to start by hand.
 #include "ChatHelper.h"
 
+#include "ui/access/Accessibility.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The panel's painted status line reads to a screen reader.
+  Accessibility::install();
   ChatHelper helper(STDIN_FILENO, out);
   return app.exec();
 }

@@ -1,9 +1,12 @@
 #include "ui/access/Accessibility.h"
 
+#include "ui/access/SharedControls.h"
+
 #include <QAccessibleInterface>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
+#include <QWidget>
 
 namespace Accessibility {
 namespace {
@@ -22,7 +25,21 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
   return found == makers().constEnd() ? nullptr : (*found)(object);
 }
 
+Listener& listener() {
+  static Listener heard = nullptr;
+  return heard;
+}
+
+bool listening() { return listener() || QAccessible::isActive(); }
+
+void send(QAccessibleEvent& event) {
+  if (listener()) listener()(&event);
+  QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
+
+void setListener(Listener heard) { listener() = heard; }
 
 void add(const char* className, Maker maker) { makers().insert(QByteArray(className), maker); }
 
@@ -31,38 +48,114 @@ void install() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(&factory);
+  SharedControls::install();
 }
 
 void nameChanged(QObject* object) {
-  if (!QAccessible::isActive() || !object) return;
+  if (!listening() || !object) return;
   QAccessibleEvent event(object, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&event);
+  send(event);
 }
 
 void descriptionChanged(QObject* object) {
-  if (!QAccessible::isActive() || !object) return;
+  if (!listening() || !object) return;
   QAccessibleEvent event(object, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&event);
+  send(event);
 }
 
 void stateChanged(QObject* object, QAccessible::State changed) {
-  if (!QAccessible::isActive() || !object) return;
+  if (!listening() || !object) return;
   QAccessibleStateChangeEvent event(object, changed);
-  QAccessible::updateAccessibility(&event);
+  send(event);
 }
 
 void valueChanged(QObject* object, const QVariant& value) {
-  if (!QAccessible::isActive() || !object) return;
+  if (!listening() || !object) return;
   QAccessibleValueChangeEvent event(object, value);
-  QAccessible::updateAccessibility(&event);
+  send(event);
 }
 
 void announce(QObject* object) {
-  if (!QAccessible::isActive() || !object) return;
+  if (!listening() || !object) return;
   // The role says Alert; the bridge passes a shown alert to the reader, which
   // reads it out (the Alert event itself does not reach AT-SPI).
   QAccessibleEvent event(object, QAccessible::ObjectShow);
-  QAccessible::updateAccessibility(&event);
+  send(event);
 }
+
+void choiceChanged(QObject* group, int from, int to) {
+  if (!listening() || !group || from == to) return;
+  QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(group);
+  if (!parent) return;
+  QAccessible::State checked;
+  checked.checked = true;
+  checked.selected = true;
+  for (const int index : {from, to}) {
+    QAccessibleInterface* child = index >= 0 ? parent->child(index) : nullptr;
+    if (!child) continue;
+    QAccessibleStateChangeEvent event(child, checked);
+    send(event);
+  }
+  auto* widget = qobject_cast<QWidget*>(group);
+  QAccessibleInterface* now = to >= 0 ? parent->child(to) : nullptr;
+  if (now && widget && widget->hasFocus()) {
+    QAccessibleEvent focus(now, QAccessible::Focus);
+    send(focus);
+  }
+}
+
+namespace {
+constexpr char kHeading[] = "yarvoHeading";
+constexpr char kAlert[] = "yarvoAlert";
+
+QString findHeading(const QWidget* widget) {
+  for (QObject* object : widget->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isHidden()) continue;
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(child);
+    if (access && access->role() == QAccessible::Heading) return access->text(QAccessible::Name);
+    const QString inner = findHeading(child);
+    if (!inner.isEmpty()) return inner;
+  }
+  return QString();
+}
+
+void collectText(const QWidget* widget, QStringList& texts) {
+  for (QObject* object : widget->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isHidden()) continue;
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(child);
+    const QAccessible::Role role = access ? access->role() : QAccessible::NoRole;
+    if (role == QAccessible::StaticText || role == QAccessible::Heading) {
+      const QString text = access->text(QAccessible::Name).trimmed();
+      if (!text.isEmpty()) texts << text;
+      continue;
+    }
+    collectText(child, texts);
+  }
+}
+}  // namespace
+
+void setHeading(QWidget* widget) {
+  if (widget) widget->setProperty(kHeading, true);
+}
+
+bool isHeading(const QWidget* widget) { return widget && widget->property(kHeading).toBool(); }
+
+QString headingOf(const QWidget* widget) { return widget ? findHeading(widget) : QString(); }
+
+void setAlert(QWidget* widget) {
+  if (widget) widget->setProperty(kAlert, true);
+}
+
+bool isAlert(const QWidget* widget) { return widget && widget->property(kAlert).toBool(); }
+
+QStringList shownTexts(const QWidget* widget) {
+  QStringList texts;
+  if (widget) collectText(widget, texts);
+  return texts;
+}
+
+QString shownText(const QWidget* widget) { return shownTexts(widget).join(QStringLiteral(", ")); }
 
 }  // namespace Accessibility

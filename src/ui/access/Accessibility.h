@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAccessible>
+#include <QStringList>
 
 class QAccessibleInterface;
 class QObject;
+class QWidget;
 
 // What a screen reader learns of the painted controls. Qt gives a plain
 // QWidget the role Client and no name, and exposes rows only for its own item
@@ -34,7 +36,11 @@ void add(Maker maker) {
 void install();
 
 // Events a painted control sends when what it means changes, and only then;
-// cheap while no reader listens.
+// cheap while no reader listens. A listener hears them too, reader or not
+// (the tests' ear; null to stop).
+using Listener = void (*)(QAccessibleEvent* event);
+void setListener(Listener listener);
+
 void nameChanged(QObject* object);
 void descriptionChanged(QObject* object);
 void stateChanged(QObject* object, QAccessible::State changed);
@@ -42,5 +48,31 @@ void valueChanged(QObject* object, const QVariant& value);
 // A live region: the object, whose role is Alert, appeared and is to be read
 // at once (a toast, a failure line, "copied").
 void announce(QObject* object);
+// The choice of a painted group (segments, the mode picker) moved from one
+// child to another (-1: none): both say so, and the new one takes the
+// reader's focus while the group has the keyboard's.
+void choiceChanged(QObject* group, int from, int to);
+
+// A painted text that titles a page or a dialog reads as a heading.
+void setHeading(QWidget* widget);
+bool isHeading(const QWidget* widget);
+template <class Widget>
+Widget* heading(Widget* widget) {
+  setHeading(widget);
+  return widget;
+}
+// The text of the first heading inside `widget` (a dialog's title).
+QString headingOf(const QWidget* widget);
+
+// A dialog view that asks the user to confirm, or a painted failure line,
+// reads as an alert.
+void setAlert(QWidget* widget);
+bool isAlert(const QWidget* widget);
+
+// The texts a reader reads inside `widget`, in order, joined by ", ": the
+// name of a button whose label is a row of child views (a card, a tile, a
+// quick link).
+QString shownText(const QWidget* widget);
+QStringList shownTexts(const QWidget* widget);
 
 }  // namespace Accessibility

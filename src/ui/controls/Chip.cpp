@@ -1,6 +1,7 @@
 #include "ui/controls/Chip.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 
 #include <QPainter>
 
@@ -20,6 +21,7 @@ void Chip::setText(const QString& text) {
   text_ = text;
   updateGeometry();
   update();
+  Accessibility::nameChanged(this);
 }
 
 void Chip::setColor(Paint::Color color) {

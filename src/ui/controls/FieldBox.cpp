@@ -23,7 +23,7 @@ FieldBox::FieldBox(const QString& placeholder, const QString& text, Kind kind, Q
   row->setContentsMargins(kPadX, 0, kPadX, 0);
   row->setSpacing(8);
   edit_ = new QLineEdit(text);
-  edit_->setPlaceholderText(placeholder);
+  setPlaceholder(placeholder);
   edit_->setFrame(false);
   edit_->setFont(Paint::font(13));
   edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -34,6 +34,19 @@ FieldBox::FieldBox(const QString& placeholder, const QString& text, Kind kind, Q
 }
 
 QString FieldBox::text() const { return edit_->text(); }
+
+// Qt reads a placeholder to a reader only as a description; a field without
+// a label of its own is named by it.
+void FieldBox::setPlaceholder(const QString& placeholder) {
+  edit_->setPlaceholderText(placeholder);
+  const QString name = label_.isEmpty() ? placeholder : label_;
+  if (edit_->accessibleName() != name) edit_->setAccessibleName(name);
+}
+
+void FieldBox::setLabel(const QString& label) {
+  label_ = label;
+  setPlaceholder(edit_->placeholderText());
+}
 
 void FieldBox::setText(const QString& text) {
   if (edit_->text() != text) edit_->setText(text);

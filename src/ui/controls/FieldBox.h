@@ -20,6 +20,11 @@ class FieldBox : public QWidget {
   QLineEdit* lineEdit() const { return edit_; }
   QString text() const;
   void setText(const QString& text);
+  // The placeholder, which also names the field to a reader unless it has a
+  // label.
+  void setPlaceholder(const QString& placeholder);
+  // The label shown above or beside the field, which names it to a reader.
+  void setLabel(const QString& label);
   bool masked() const;
 
  signals:
@@ -30,6 +35,7 @@ class FieldBox : public QWidget {
 
  private:
   QLineEdit* edit_;
+  QString label_;
 };
 
 // The row-style text or password field of the sign-in forms; a password field

@@ -1,6 +1,7 @@
 #include "ui/controls/IconCircleButton.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 #include "ui/text/ToolTip.h"
@@ -27,10 +28,13 @@ void IconCircleButton::setDot(bool dot) {
   update();
 }
 
+// A reader hears of a new text only: every refresh sets it again.
 void IconCircleButton::setHelp(const QString& help) {
+  if (help == help_ && helpSet_) return;
+  helpSet_ = true;
   help_ = help;
   setToolTip(ToolTip::plain(help));
-  setAccessibleName(help);
+  Accessibility::nameChanged(this);
 }
 
 void IconCircleButton::setHelpSource(std::function<QString()> source) {

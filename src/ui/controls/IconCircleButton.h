@@ -16,7 +16,9 @@ class IconCircleButton : public QAbstractButton {
   QString iconName() const { return icon_; }
   bool dot() const { return dot_; }
   void setDot(bool dot);
+  // The tooltip, which also names the button to a reader.
   void setHelp(const QString& help);
+  QString help() const { return help_; }
   // A help text read again each time the button is drawn (a fixed text of a
   // control, which follows the active language).
   void setHelpSource(std::function<QString()> source);
@@ -36,4 +38,5 @@ class IconCircleButton : public QAbstractButton {
   bool hover_ = false;
   std::function<QString()> helpSource_;
   QString help_;
+  bool helpSet_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/controls/Segmented.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
@@ -39,8 +40,15 @@ Segmented::Segmented(Options options, const QString& selection, std::optional<do
 
 void Segmented::setSelection(const QString& key) {
   if (key == selection_) return;
+  int from = -1;
+  int to = -1;
+  for (int i = 0; i < options_.size(); ++i) {
+    if (options_[i].first == selection_) from = i;
+    if (options_[i].first == key) to = i;
+  }
   selection_ = key;
   update();
+  Accessibility::choiceChanged(this, from, to);
 }
 
 void Segmented::setOptions(Options options) {

@@ -39,6 +39,9 @@ class Segmented : public QWidget {
   // segment, as in a group of radio buttons; 0 for any other key.
   static int arrowStep(const QKeyEvent* event);
 
+  // Chooses segment i as a click on it does (a reader's press).
+  void choose(int index);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -51,7 +54,6 @@ class Segmented : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void choose(int index);
   Options options_;
   QString selection_;
   std::optional<double> segmentWidth_;

@@ -30,6 +30,8 @@ TextEditorBox::TextEditorBox(const QString& placeholder, const QString& text, QW
   edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   edit_->document()->setDocumentMargin(0);
   edit_->setPlaceholderText(placeholder);
+  // Qt reads a placeholder to a reader only as a description.
+  edit_->setAccessibleName(placeholder);
   edit_->setPlainText(text);
   edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
   ThinScrollBar::install(edit_);
@@ -54,6 +56,8 @@ QString TextEditorBox::placeholder() const {
 
 void TextEditorBox::setPlaceholder(const QString& placeholder) {
   if (edit_->placeholderText() == placeholder) return;
+  // A label given where the box is built names it; else the placeholder does.
+  if (edit_->accessibleName() == edit_->placeholderText()) edit_->setAccessibleName(placeholder);
   edit_->setPlaceholderText(placeholder);
   // The editor repaints only when the placeholder comes or goes, not when
   // the one shown changes its words.

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/Headers.h"
 #include "ui/text/TextLabel.h"
@@ -30,7 +31,9 @@ QHBoxLayout* titleRow(QWidget* owner, const QString& text, int spacing) {
   auto* row = new QHBoxLayout(owner);
   row->setContentsMargins(0, 0, 0, 0);
   if (spacing >= 0) row->setSpacing(spacing);
-  row->addWidget(new TextLabel(text, 17, QFont::DemiBold, Theme::text), 1);
+  auto* title = new TextLabel(text, 17, QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(title);
+  row->addWidget(title, 1);
   return row;
 }
 

@@ -46,6 +46,8 @@ QWidget* FormSection::headerText(const QString& text) {
 QLineEdit* FormSection::textField(const QString& placeholder, const QString& text, bool secure) {
   auto* edit = new ThemedLineEdit(text);
   edit->setPlaceholderText(placeholder);
+  // Qt reads a placeholder to a reader only as a description.
+  edit->setAccessibleName(placeholder);
   edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (secure) edit->setEchoMode(QLineEdit::Password);
   edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

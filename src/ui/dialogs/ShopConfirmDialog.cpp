@@ -3,6 +3,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/text/TextLabel.h"
 #include "ui/text/TextParts.h"
@@ -15,6 +16,8 @@ ShopConfirmDialog::ShopConfirmDialog(AppModel& m, const QString& title, const QS
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(24, 24, 24, 24);
   stack->setSpacing(0);
+  Accessibility::setAlert(this);
+  setAccessibleDescription(message);
   stack->addWidget(new ShopDialogTitle(title));
   stack->addWidget(new ShopDialogBody(message, 18));
 

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/access/Accessibility.h"
 #include "ui/text/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,11 @@ ShopSupportButton::ShopSupportButton(AppModel& m, QWidget* parent)
 
 namespace {
 
-TextLabel* pageTitle(const QString& title) { return new TextLabel(title, 24, QFont::DemiBold, Theme::text); }
+TextLabel* pageTitle(const QString& title) {
+  auto* label = new TextLabel(title, 24, QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(label);
+  return label;
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/ThemedMenu.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/text/TextLabel.h"
@@ -69,8 +70,12 @@ SelectTile::SelectTile(bool selected, double minWidth, std::function<void()> act
 }
 
 void SelectTile::setSelected(bool selected) {
+  if (selected == selected_) return;
   selected_ = selected;
   update();
+  QAccessible::State changed;
+  changed.checked = true;
+  Accessibility::stateChanged(this, changed);
 }
 
 QSize SelectTile::sizeHint() const { return layout()->sizeHint().expandedTo(minimumSize()); }

@@ -75,6 +75,7 @@ LookPickerRow::LookPickerRow(const QString& icon, const QString& title, const QS
   row->addWidget(new LookRowIcon(icon, Theme::link));
   row->addWidget(new TextLabel(title, 14, QFont::DemiBold, Theme::text), 1);
   picker_ = new MenuPicker(std::move(options), selection, std::move(onChange));
+  picker_->setAccessibleName(title);
   row->addWidget(picker_);
 }
 

@@ -23,6 +23,7 @@ LookSwitchRow::LookSwitchRow(const QString& icon, const QString& title, const QS
   texts->addWidget(sub_);
   row->addLayout(texts, 1);
   switch_ = new WindowsSwitch(on);
+  switch_->setAccessibleName(title);
   switch_->setEnabled(enabled);
   row->addWidget(switch_);
   if (onChange)

@@ -1,4 +1,5 @@
 #include "ui/text/FittedText.h"
+#include "ui/access/Accessibility.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,6 +29,7 @@ void FittedText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
   changed();
+  Accessibility::nameChanged(this);
 }
 
 void FittedText::setPointSize(double pt) {

@@ -1,6 +1,7 @@
 #include "ui/text/TextLabel.h"
 
 #include "base/TextBounds.h"
+#include "ui/access/Accessibility.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -84,7 +85,9 @@ TextLabel::~TextLabel() = default;
 
 void TextLabel::setText(const QString& text) {
   if (text == text_ && !paragraphs_.isEmpty()) return;
+  const bool renamed = text != text_;
   text_ = text;
+  if (renamed) Accessibility::nameChanged(this);
   const QString shown = TextBounds::capped(text_);
   measured_ = shown.size() > kExactCharacters;
   paragraphs_ = shown.split(QLatin1Char('\n'));

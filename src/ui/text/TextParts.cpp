@@ -1,6 +1,7 @@
 #include "ui/text/TextParts.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/text/TextLabel.h"
 
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ SectionHeading::SectionHeading(const QString& text, QWidget* parent)
     : TextBlock(new TextLabel(text, 13, QFont::DemiBold, Theme::secondary), 2, 10, parent) {}
 
 ShopDialogTitle::ShopDialogTitle(const QString& text, QWidget* parent)
-    : TextBlock(new TextLabel(text, 17, QFont::DemiBold, Theme::text), 0, 10, parent) {}
+    : TextBlock(Accessibility::heading(new TextLabel(text, 17, QFont::DemiBold, Theme::text)), 0, 10, parent) {}
 
 namespace {
 TextLabel* footnoteLabel(const QString& text) {

@@ -1,0 +1,48 @@
+#include "ui/access/AccessibleControl.h"
+
+#include <QAbstractButton>
+
+namespace {
+QAbstractButton* button(QWidget* widget) {
+  return qobject_cast<QAbstractButton*>(widget);
+}
+}  // namespace
+
+AccessibleControl::AccessibleControl(QWidget* widget, QAccessible::Role role, Text name,
+                                     States states, Text value)
+    : QAccessibleWidget(widget, role), name_(name), states_(states), value_(value) {}
+
+QString AccessibleControl::text(QAccessible::Text kind) const {
+  if (kind == QAccessible::Name && widget()->accessibleName().isEmpty() && name_)
+    return name_(widget());
+  if (kind == QAccessible::Value && value_) return value_(widget());
+  return QAccessibleWidget::text(kind);
+}
+
+QAccessible::State AccessibleControl::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  if (const QAbstractButton* b = button(widget())) {
+    if (b->isCheckable()) {
+      state.checkable = true;
+      state.checked = b->isChecked();
+    }
+    if (b->isDown()) state.pressed = true;
+  }
+  if (states_) states_(widget(), state);
+  return state;
+}
+
+QStringList AccessibleControl::actionNames() const {
+  QStringList names;
+  if (button(widget()) && widget()->isEnabled()) names << pressAction();
+  return names + QAccessibleWidget::actionNames();
+}
+
+void AccessibleControl::doAction(const QString& action) {
+  QAbstractButton* b = button(widget());
+  if (action == pressAction() && b && b->isEnabled()) {
+    b->click();
+    return;
+  }
+  QAccessibleWidget::doAction(action);
+}

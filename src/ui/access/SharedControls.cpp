@@ -1,0 +1,129 @@
+#include "ui/access/SharedControls.h"
+
+#include "ui/access/Accessibility.h"
+#include "ui/access/AccessibleChoices.h"
+#include "ui/access/AccessibleControl.h"
+#include "ui/access/AccessibleText.h"
+#include "ui/controls/Chip.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/ToastView.h"
+#include "ui/controls/UsageMeter.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/rows/KeyValueRow.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/rows/LookSelect.h"
+#include "ui/text/FittedText.h"
+#include "ui/text/TextLabel.h"
+
+#include <cmath>
+
+namespace {
+
+template <class W>
+const W* as(const QWidget* widget) {
+  return static_cast<const W*>(widget);
+}
+
+template <class W>
+QAccessibleInterface* text(QObject* object) {
+  return new AccessibleText(static_cast<QWidget*>(object),
+                            [](const QWidget* w) { return as<W>(w)->text(); });
+}
+
+QAccessibleInterface* toast(QObject* object) {
+  return new AccessibleText(
+      static_cast<QWidget*>(object), [](const QWidget* w) { return as<ToastView>(w)->text(); },
+      QAccessible::AlertMessage);
+}
+
+QAccessibleInterface* meter(QObject* object) {
+  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::ProgressBar, nullptr,
+                               nullptr, [](const QWidget* w) {
+                                 const double share = as<UsageMeter>(w)->fillFraction();
+                                 return QString::number(int(std::lround(share * 100))) +
+                                        QLatin1Char('%');
+                               });
+}
+
+QAccessibleInterface* iconButton(QObject* object) {
+  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Button,
+                               [](const QWidget* w) { return as<IconCircleButton>(w)->help(); });
+}
+
+// A button whose label is a row of child views reads as those views' texts.
+QAccessibleInterface* rowButton(QObject* object) {
+  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Button,
+                               [](const QWidget* w) { return Accessibility::shownText(w); });
+}
+
+// One of a group of tiles (periods, payment methods): a radio button.
+QAccessibleInterface* tile(QObject* object) {
+  return new AccessibleControl(
+      static_cast<QWidget*>(object), QAccessible::RadioButton,
+      [](const QWidget* w) { return Accessibility::shownText(w); },
+      [](const QWidget* w, QAccessible::State& state) {
+        state.checkable = true;
+        state.checked = as<SelectTile>(w)->selected();
+      });
+}
+
+// A switch without a name of its own reads as the first text beside it.
+QAccessibleInterface* toggle(QObject* object) {
+  return new AccessibleControl(
+      static_cast<QWidget*>(object), QAccessible::CheckBox, [](const QWidget* w) {
+        const QStringList beside = Accessibility::shownTexts(w->parentWidget());
+        return beside.isEmpty() ? QString() : beside.first();
+      });
+}
+
+// A picker is a combo box whose value is the chosen title; without a label
+// of its own it reads as that title.
+template <class W>
+QAccessibleInterface* picker(QObject* object) {
+  return new AccessibleControl(
+      static_cast<QWidget*>(object), QAccessible::ComboBox,
+      [](const QWidget* w) { return as<W>(w)->shownTitle(); }, nullptr,
+      [](const QWidget* w) { return as<W>(w)->shownTitle(); });
+}
+
+int indexOf(const Segmented* s, const QString& key) {
+  for (int i = 0; i < s->options().size(); ++i)
+    if (s->options()[i].first == key) return i;
+  return -1;
+}
+
+QAccessibleInterface* segments(QObject* object) {
+  static const AccessibleChoices::Traits traits{
+      [](const QWidget* w) { return int(as<Segmented>(w)->options().size()); },
+      [](const QWidget* w, int i) { return as<Segmented>(w)->options()[i].second; },
+      [](const QWidget* w, int i) {
+        return indexOf(as<Segmented>(w), as<Segmented>(w)->selection()) == i;
+      },
+      [](const QWidget* w, int i) { return as<Segmented>(w)->segmentRect(i).toAlignedRect(); },
+      [](QWidget* w, int i) { static_cast<Segmented*>(w)->choose(i); },
+      QAccessible::RadioButton};
+  return new AccessibleChoices(static_cast<QWidget*>(object), traits);
+}
+
+}  // namespace
+
+namespace SharedControls {
+
+void install() {
+  Accessibility::add<TextLabel>(&text<TextLabel>);
+  Accessibility::add<FittedText>(&text<FittedText>);
+  Accessibility::add<Chip>(&text<Chip>);
+  Accessibility::add<ToastView>(&toast);
+  Accessibility::add<UsageMeter>(&meter);
+  Accessibility::add<HoverButton>(&rowButton);
+  Accessibility::add<IconCircleButton>(&iconButton);
+  Accessibility::add<SelectTile>(&tile);
+  Accessibility::add<WindowsSwitch>(&toggle);
+  Accessibility::add<LookSelect>(&picker<LookSelect>);
+  Accessibility::add<MenuPicker>(&picker<MenuPicker>);
+  Accessibility::add<Segmented>(&segments);
+}
+
+}  // namespace SharedControls

@@ -1,0 +1,230 @@
+#include "ui/UiTestSupport.h"
+
+#include "ui/access/Accessibility.h"
+#include "ui/controls/Chip.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/IconCircleButton.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/ToastView.h"
+#include "ui/controls/WindowsSwitch.h"
+#include "ui/rows/KeyValueRow.h"
+#include "ui/rows/LookPickerRow.h"
+#include "ui/rows/LookSwitchRow.h"
+#include "ui/text/FittedText.h"
+#include "ui/text/TextLabel.h"
+
+#include "base/Theme.h"
+
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QBoxLayout>
+#include <QLineEdit>
+
+#include <vector>
+
+namespace {
+
+// What a reader would have been told: the events the widgets send, caught
+// before they reach any platform bridge.
+struct Heard {
+  QAccessible::Event type;
+  QObject* object;
+  int child;
+  QAccessible::State changed;
+};
+
+std::vector<Heard>& heard() {
+  static std::vector<Heard> events;
+  return events;
+}
+
+void record(QAccessibleEvent* event) {
+  QAccessible::State changed;
+  if (event->type() == QAccessible::StateChanged)
+    changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+  heard().push_back({event->type(), event->object(), event->child(), changed});
+}
+
+// Listens as a reader does while the test runs.
+class Reader : public ::testing::Test {
+ protected:
+  Reader() {
+    Accessibility::install();
+    heard().clear();
+    Accessibility::setListener(&record);
+  }
+  ~Reader() override {
+    Accessibility::setListener(nullptr);
+    heard().clear();
+  }
+
+  static int count(QAccessible::Event type, QObject* object) {
+    int n = 0;
+    for (const Heard& h : heard())
+      if (h.type == type && h.object == object) ++n;
+    return n;
+  }
+};
+
+QAccessibleInterface* reader(QObject* object) {
+  return QAccessible::queryAccessibleInterface(object);
+}
+
+QString name(QObject* object) {
+  return reader(object)->text(QAccessible::Name);
+}
+
+// Painted texts read as static text named by what they show, with the whole
+// text behind the text interface.
+TEST_F(Reader, PaintedTextsReadAsStaticTextWithTheirWords) {
+  const QString words = QStringLiteral("基础版 · 月付");
+  TextLabel label(words, 13, QFont::Normal, Theme::text);
+  FittedText fitted(13, QFont::Normal, Theme::text, 1, 0.8);
+  fitted.setText(words);
+  Chip chip(words, Theme::link);
+  for (QWidget* w : std::initializer_list<QWidget*>{&label, &fitted, &chip}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    QAccessibleInterface* access = reader(w);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::StaticText);
+    EXPECT_EQ(access->text(QAccessible::Name), words);
+    QAccessibleTextInterface* text = access->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), words.size());
+    EXPECT_EQ(text->text(0, 3), QStringLiteral("基础版"));
+  }
+}
+
+TEST_F(Reader, ATitleIsAHeadingAndAToastAnAlert) {
+  TextLabel title(QStringLiteral("商店"), 24, QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(&title);
+  ToastView toast(QStringLiteral("已复制"));
+  EXPECT_EQ(reader(&title)->role(), QAccessible::Heading);
+  EXPECT_EQ(reader(&toast)->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(name(&toast), QStringLiteral("已复制"));
+}
+
+// A megabyte of text is not handed over as a name; the text interface still
+// has all of it.
+TEST_F(Reader, AHugeTextGivesABoundedName) {
+  const QString huge(1 << 20, QLatin1Char('x'));
+  TextLabel label(huge, 13, QFont::Normal, Theme::text);
+  EXPECT_LT(name(&label).size(), 4096);
+  EXPECT_EQ(reader(&label)->textInterface()->characterCount(), huge.size());
+}
+
+// A name event means the words changed: setting the same text or help again
+// (every refresh does) says nothing.
+TEST_F(Reader, ANameEventIsSentOnlyWhenTheTextChanges) {
+  TextLabel label(QStringLiteral("未连接"), 13, QFont::Normal, Theme::text);
+  Chip chip(QStringLiteral("待支付"), Theme::link);
+  IconCircleButton bell(QStringLiteral("bell"), QStringLiteral("公告"), false, {});
+  heard().clear();
+  for (int i = 0; i < 3; ++i) {
+    label.setText(QStringLiteral("未连接"));
+    chip.setText(QStringLiteral("待支付"));
+    bell.setHelp(QStringLiteral("公告"));
+  }
+  EXPECT_EQ(count(QAccessible::NameChanged, &label), 0);
+  EXPECT_EQ(count(QAccessible::NameChanged, &chip), 0);
+  EXPECT_EQ(count(QAccessible::NameChanged, &bell), 0);
+
+  label.setText(QStringLiteral("已连接"));
+  chip.setText(QStringLiteral("已完成"));
+  bell.setHelp(QStringLiteral("通知"));
+  EXPECT_EQ(count(QAccessible::NameChanged, &label), 1);
+  EXPECT_EQ(count(QAccessible::NameChanged, &chip), 1);
+  EXPECT_EQ(count(QAccessible::NameChanged, &bell), 1);
+  EXPECT_EQ(name(&label), QStringLiteral("已连接"));
+}
+
+// Segments are one radio button each; the chosen one is checked, a press
+// chooses, and a change of the selection is told to both segments.
+TEST_F(Reader, SegmentsAreRadioButtonsThatSayWhichIsChosen) {
+  QString tapped;
+  Segmented segments({{QStringLiteral("all"), QStringLiteral("全部")},
+                      {QStringLiteral("unpaid"), QStringLiteral("待支付")},
+                      {QStringLiteral("paid"), QStringLiteral("已支付")}},
+                     QStringLiteral("all"), 80.0, [&](const QString& key) { tapped = key; });
+  segments.resize(segments.sizeHint());
+  QAccessibleInterface* group = reader(&segments);
+  ASSERT_EQ(group->childCount(), 3);
+  const QStringList labels{QStringLiteral("全部"), QStringLiteral("待支付"),
+                           QStringLiteral("已支付")};
+  for (int i = 0; i < 3; ++i) {
+    QAccessibleInterface* segment = group->child(i);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(segment->role(), QAccessible::RadioButton);
+    EXPECT_EQ(segment->text(QAccessible::Name), labels[i]);
+    EXPECT_TRUE(segment->state().checkable);
+    EXPECT_EQ(segment->state().checked, i == 0) << i;
+    EXPECT_EQ(group->indexOfChild(segment), i);
+    EXPECT_EQ(segment->parent(), group);
+  }
+  EXPECT_EQ(group->child(1), group->child(1)) << "a child is made once";
+
+  group->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(tapped, QStringLiteral("paid"));
+
+  heard().clear();
+  segments.setSelection(QStringLiteral("paid"));
+  EXPECT_TRUE(group->child(2)->state().checked);
+  EXPECT_FALSE(group->child(0)->state().checked);
+  int told = 0;
+  for (const Heard& h : heard())
+    if (h.type == QAccessible::StateChanged && h.changed.checked && !h.object) ++told;
+  EXPECT_EQ(told, 2) << "the segment left and the segment chosen";
+}
+
+// A tile is a radio button named by what it shows; choosing it is told.
+TEST_F(Reader, ATileSaysWhatItHoldsAndWhetherItIsChosen) {
+  auto* content = new QWidget;
+  auto* box = new QVBoxLayout(content);
+  box->addWidget(new TextLabel(QStringLiteral("月付"), 13, QFont::Normal, Theme::text));
+  box->addWidget(new TextLabel(QStringLiteral("¥15.00"), 13, QFont::Normal, Theme::text));
+  SelectTile tile(false, 100, {}, content);
+  QAccessibleInterface* access = reader(&tile);
+  EXPECT_EQ(access->role(), QAccessible::RadioButton);
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("月付, ¥15.00"));
+  EXPECT_FALSE(access->state().checked);
+  heard().clear();
+  tile.setSelected(true);
+  tile.setSelected(true);
+  EXPECT_TRUE(access->state().checked);
+  EXPECT_EQ(count(QAccessible::StateChanged, &tile), 1);
+}
+
+// Switches take their row's title, pickers are combo boxes with their value,
+// and a field without a label of its own is named by its placeholder.
+TEST_F(Reader, ControlsOfFormsAreNamedByTheirLabels) {
+  LookSwitchRow row(QStringLiteral("bolt"), QStringLiteral("开机自动连接"), QStringLiteral("说明"),
+                    true, true, {});
+  QAccessibleInterface* toggle = reader(row.toggle());
+  EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+  EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("开机自动连接"));
+  EXPECT_TRUE(toggle->state().checked);
+
+  QWidget holder;
+  auto* line = new QHBoxLayout(&holder);
+  line->addWidget(new TextLabel(QStringLiteral("身份验证"), 13, QFont::Normal, Theme::text));
+  auto* bare = new WindowsSwitch(false);
+  line->addWidget(bare);
+  EXPECT_EQ(name(bare), QStringLiteral("身份验证"))
+      << "a switch without a row reads the text beside it";
+
+  LookPickerRow picker(QStringLiteral("globe"), QStringLiteral("语言"), QStringLiteral("en"),
+                       {{QStringLiteral("zh"), QStringLiteral("简体中文")},
+                        {QStringLiteral("en"), QStringLiteral("English")}},
+                       {});
+  QAccessibleInterface* combo = reader(picker.picker());
+  EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+  EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("语言"));
+  EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("English"));
+
+  PlainField field(QStringLiteral("优惠码"), QString());
+  EXPECT_EQ(name(field.lineEdit()), QStringLiteral("优惠码"));
+  field.setPlaceholder(QStringLiteral("金额"));
+  EXPECT_EQ(name(field.lineEdit()), QStringLiteral("金额"));
+}
+
+}  // namespace
