@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/access/RecordList.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -16,8 +18,9 @@ class QPainter;
 // tags; only the rows in sight are painted): each row a flag, the node's
 // display name and a second line. Three looks: rows with a check box that a
 // click anywhere on the row toggles, dimmed rows without one (tags another
-// rule holds), and numbered rows (the nodes bound to a rule).
-class NodeRowsView : public QWidget {
+// rule holds), and numbered rows (the nodes bound to a rule). A screen reader
+// reads every row, checked or not, and toggles a pick row as an action.
+class NodeRowsView : public QWidget, public AccessibleRecords {
   Q_OBJECT
 
  public:
@@ -40,6 +43,15 @@ class NodeRowsView : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+  // AccessibleRecords
+  qsizetype recordCount() const override { return tags_.size(); }
+  Spoken spokenRecord(qsizetype index) const override;
+  QRect recordRect(qsizetype index) const override { return rowRect(int(index)); }
+  qsizetype currentRecord() const override { return -1; }
+  qsizetype recordAt(const QPoint& point) const override { return rowAt(point).value_or(-1); }
+  QStringList recordActions(qsizetype index) const override;
+  void doRecordAction(qsizetype index, const QString& action) override;
 
  signals:
   // A click on a pick row.

@@ -1,9 +1,11 @@
 #include "shop/OrdersPage.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 #include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "richtext/HTML.h"
 #include "shop/OrderCard.h"
 #include "shop/OrderDetailView.h"
 #include "shop/ShopActions.h"
@@ -53,6 +55,17 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     return VirtualGrid::HeightClass{ShopRules::awaitingPayment(order.status) ? 1 : 0, true};
   };
   cells.activate = [this](const Order& order, qsizetype) { openDetail(order); };
+  // The card's key lines, as it shows them.
+  cells.spoken = [](const Order& order, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = QStringList{HTML::plain(order.title()), ShopRules::statusText(order),
+                              Format::money(ShopRules::costWithBalance(order))}
+                      .join(QStringLiteral(", "));
+    spoken.description =
+        QStringList{Format::shortDate(order.created_at.value_or(0)), order.trade_no}.join(
+            QStringLiteral(", "));
+    return spoken;
+  };
   grid_ = new VirtualGridOf<OrderCard, Order>(
       cardShape(), [](const Order& order) { return order.trade_no; }, std::move(cells));
   frame_ = new ListFrame(grid_, ListFrame::Count::none, [this](const ListFrame::Panel& panel) {

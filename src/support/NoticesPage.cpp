@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "richtext/HTML.h"
 #include "support/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
@@ -64,6 +65,17 @@ void NoticesPage::buildList() {
   };
   cells.heightClass = heightClass;
   cells.activate = [this](const Notice& notice, qsizetype) { open(notice); };
+  // Title, whether it is read, and date; the excerpt follows as the description.
+  cells.spoken = [this](const Notice& notice, qsizetype) {
+    QStringList lines{HTML::plain(notice.title)};
+    lines.append(marks_.contains(notice.readKey()) ? L::translate(QStringLiteral("已读"))
+                                                   : L::translate(QStringLiteral("未读")));
+    if (const QString date = NoticeCard::date(notice); !date.isEmpty()) lines.append(date);
+    VirtualGrid::Spoken spoken;
+    spoken.name = lines.join(QStringLiteral(", "));
+    spoken.description = HTML::plain(NoticeCard::excerptText(notice));
+    return spoken;
+  };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 14;
   shape.cornerRadius = 16;

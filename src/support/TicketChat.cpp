@@ -141,6 +141,12 @@ QWidget* TicketChat::buildMessages() {
     bubble.setMessage(message);
   };
   cells.heightClass = heightClass;
+  cells.spoken = [](const TicketMessage& message, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = TicketBubble::labelText(message) + QStringLiteral(", ") +
+                  message.message.value_or(QString());
+    return spoken;
+  };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 12;
   shape.cornerRadius = 12;

@@ -1,5 +1,6 @@
 #include "support/TicketsPage.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
@@ -236,6 +237,16 @@ void TicketsPage::buildList() {
   };
   cells.heightClass = heightClass;
   cells.activate = [this](const Ticket& ticket, qsizetype) { openChat(ticket.id); };
+  // Subject, status, priority and time; the last message follows as the description.
+  cells.spoken = [](const Ticket& ticket, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = QStringList{TicketText::subject(ticket.subject), TicketText::status(ticket),
+                              TicketText::priority(ticket.level),
+                              Format::shortDate(ticket.updated_at)}
+                      .join(QStringLiteral(", "));
+    spoken.description = TicketText::preview(ticket).value_or(QString());
+    return spoken;
+  };
   grid_ = new VirtualGridOf<TicketCard, Ticket>(
       cardShape(), [](const Ticket& ticket) { return ticket.id; }, std::move(cells));
   QPointer<TicketsPage> self(this);

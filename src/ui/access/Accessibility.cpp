@@ -1,5 +1,8 @@
 #include "ui/access/Accessibility.h"
 
+#include "ui/access/RecordList.h"
+#include "ui/lists/VirtualGrid.h"
+
 #include <QAccessibleInterface>
 #include <QHash>
 #include <QMetaObject>
@@ -31,6 +34,7 @@ void install() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(&factory);
+  add<VirtualGrid>(&RecordList::make);
 }
 
 void nameChanged(QObject* object) {
