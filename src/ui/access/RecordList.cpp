@@ -93,8 +93,9 @@ class RecordItem : public QAccessibleInterface,
       return s;
     }
     const AccessibleRecords::Spoken spoken = records_->spokenRecord(index_);
-    s.focusable = true;
-    s.selectable = true;
+    // A list the keyboard can enter; a record of it is chosen by moving there.
+    s.focusable = list_->focusPolicy() != Qt::NoFocus;
+    s.selectable = s.focusable;
     s.focused = list_->hasFocus() && records_->currentRecord() == index_;
     s.active = records_->currentRecord() == index_;
     s.selected = spoken.selected;
