@@ -156,6 +156,7 @@ QWidget* RulesPage::buildCustomRows() {
   shape.dividers = true;
   grid_ = new VirtualGridOf<CustomRuleRow, ShownRule>(
       shape, [](const ShownRule& shown) { return shown.rule.id; }, std::move(cells));
+  grid_->setAccessibleName(L::translate("自定义规则"));
   frame_ = new ListFrame(Card::wrap(grid_, 16), ListFrame::Count::none,
                          [](const ListFrame::Panel& panel) {
                            return new LookEmpty(panel.icon, panel.title, panel.text);

@@ -68,6 +68,7 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   };
   grid_ = new VirtualGridOf<OrderCard, Order>(
       cardShape(), [](const Order& order) { return order.trade_no; }, std::move(cells));
+  grid_->setAccessibleName(L::translate("我的订单"));
   frame_ = new ListFrame(grid_, ListFrame::Count::none, [this](const ListFrame::Panel& panel) {
     return new EmptyCard(panel.icon, panel.title, panel.text, panel.action,
                          [this] { Tasks::spawn(load(true)); });

@@ -81,6 +81,7 @@ void NoticesPage::buildList() {
   shape.cornerRadius = 16;
   grid_ = new VirtualGridOf<NoticeCard, Notice>(
       shape, [](const Notice& notice) { return notice.id; }, std::move(cells));
+  grid_->setAccessibleName(L::translate(QStringLiteral("公告")));
   frame_ = new ListFrame(grid_, ListFrame::Count::line, [self](const ListFrame::Panel& panel) {
     return new ActivityEmpty(panel.icon, panel.title, panel.text, panel.action, [self] {
       if (self) Tasks::spawn(self->load());

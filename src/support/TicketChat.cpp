@@ -155,6 +155,7 @@ QWidget* TicketChat::buildMessages() {
         return index;
       }),
       std::move(cells));
+  list_->setAccessibleName(L::translate(QStringLiteral("消息")));
   list_->hide();
   stack->addWidget(list_);
   parts_.closedNotice =

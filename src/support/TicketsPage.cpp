@@ -249,6 +249,7 @@ void TicketsPage::buildList() {
   };
   grid_ = new VirtualGridOf<TicketCard, Ticket>(
       cardShape(), [](const Ticket& ticket) { return ticket.id; }, std::move(cells));
+  grid_->setAccessibleName(L::translate(QStringLiteral("我的工单")));
   QPointer<TicketsPage> self(this);
   frame_ = new ListFrame(grid_, ListFrame::Count::line, [self](const ListFrame::Panel& panel) {
     return new LookEmpty(panel.icon, panel.title, panel.text, panel.action, [self] {

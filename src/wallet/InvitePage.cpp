@@ -232,6 +232,7 @@ void InvitePage::buildLogs() {
   VirtualGrid::Shape shape;
   shape.rowSpacing = 12;
   logs_ = new VirtualGridOf<QWidget, CommissionLog>(shape, logKey, std::move(cells));
+  logs_->setAccessibleName(L::translate("奖励明细"));
   logCard_ = Card::shopCard(logs_, 22, 18);
   body_->addWidget(logCard_);
   heading_->hide();

@@ -1861,6 +1861,7 @@ TEST_F(ShellBehaviour, TheNodeListReadsAsEveryNodeAndAChoiceIsHeard) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->role(), QAccessible::List);
   EXPECT_EQ(list->childCount(), 314) << "the automatic choice and every node";
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("节点"));
   QAccessibleInterface* automatic = list->child(0);
   EXPECT_TRUE(automatic->text(QAccessible::Name).startsWith(QStringLiteral("自动选择")));
   EXPECT_TRUE(automatic->state().checked);

@@ -544,7 +544,7 @@ void VirtualGrid::setCurrentIndex(qsizetype index) {
   currentKey_ = key;
   placeMark();
   if (!moved) return;
-  Accessibility::recordFocused(this, index);
+  if (!enteringFocus_) Accessibility::recordFocused(this, index);
   emit currentChanged(index);
 }
 
@@ -637,6 +637,8 @@ void VirtualGrid::keyPressEvent(QKeyEvent* event) {
 
 void VirtualGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
+  // The record's focus event follows the grid's own, below.
+  QScopedValueRollback<bool> entering(enteringFocus_, true);
   if (currentIndex_ < 0 && !keys_.isEmpty()) setCurrentIndex(startIndex());
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)

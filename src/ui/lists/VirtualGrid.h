@@ -251,4 +251,5 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   bool placing_ = false;
   bool again_ = false;
   bool forwarding_ = false;
+  bool enteringFocus_ = false;
 };

@@ -154,9 +154,17 @@ TEST_F(RecordListTest, ARecordSaysItsStatesAndActsAsTheKeyboardWould) {
 TEST_F(RecordListTest, MovingTheCurrentCellSendsAFocusEventForItsRecord) {
   grid->setList(items(100));
   settle();
+  AccessEvents events;
+  // Entering the grid: its record is heard once, after the grid itself.
   grid->setFocus(Qt::TabFocusReason);
   settle();
-  AccessEvents events;
+  QList<AccessEvents::Event> entered;
+  for (const AccessEvents::Event& event : events.of(QAccessible::Focus)) {
+    if (event.child >= 0) entered.append(event);
+  }
+  ASSERT_EQ(entered.size(), 1);
+  EXPECT_EQ(entered[0].child, 0);
+  events.clear();
   key(Qt::Key_Down);
   key(Qt::Key_End);
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
