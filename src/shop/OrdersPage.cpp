@@ -5,7 +5,6 @@
 #include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
-#include "richtext/HTML.h"
 #include "shop/OrderCard.h"
 #include "shop/OrderDetailView.h"
 #include "shop/ShopActions.h"
@@ -58,9 +57,7 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   // The card's key lines, as it shows them.
   cells.spoken = [](const Order& order, qsizetype) {
     VirtualGrid::Spoken spoken;
-    spoken.name = QStringList{HTML::plain(order.title()), ShopRules::statusText(order),
-                              Format::money(ShopRules::costWithBalance(order))}
-                      .join(QStringLiteral(", "));
+    spoken.name = OrderCard::spokenName(order);
     spoken.description =
         QStringList{Format::shortDate(order.created_at.value_or(0)), order.trade_no}.join(
             QStringLiteral(", "));

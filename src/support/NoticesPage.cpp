@@ -67,12 +67,8 @@ void NoticesPage::buildList() {
   cells.activate = [this](const Notice& notice, qsizetype) { open(notice); };
   // Title, whether it is read, and date; the excerpt follows as the description.
   cells.spoken = [this](const Notice& notice, qsizetype) {
-    QStringList lines{HTML::plain(notice.title)};
-    lines.append(marks_.contains(notice.readKey()) ? L::translate(QStringLiteral("已读"))
-                                                   : L::translate(QStringLiteral("未读")));
-    if (const QString date = NoticeCard::date(notice); !date.isEmpty()) lines.append(date);
     VirtualGrid::Spoken spoken;
-    spoken.name = lines.join(QStringLiteral(", "));
+    spoken.name = NoticeCard::spokenName(notice, marks_.contains(notice.readKey()));
     spoken.description = HTML::plain(NoticeCard::excerptText(notice));
     return spoken;
   };

@@ -1,6 +1,5 @@
 #include "support/TicketsPage.h"
 
-#include "base/Format.h"
 #include "base/L.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
@@ -240,10 +239,7 @@ void TicketsPage::buildList() {
   // Subject, status, priority and time; the last message follows as the description.
   cells.spoken = [](const Ticket& ticket, qsizetype) {
     VirtualGrid::Spoken spoken;
-    spoken.name = QStringList{TicketText::subject(ticket.subject), TicketText::status(ticket),
-                              TicketText::priority(ticket.level),
-                              Format::shortDate(ticket.updated_at)}
-                      .join(QStringLiteral(", "));
+    spoken.name = TicketCard::spokenName(ticket);
     spoken.description = TicketText::preview(ticket).value_or(QString());
     return spoken;
   };

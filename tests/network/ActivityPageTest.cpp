@@ -257,6 +257,7 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->listView());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), u("连接活动"));
   EXPECT_EQ(list->childCount(), 1000);
   QAccessibleInterface* row = list->child(700);
   ASSERT_TRUE(row);

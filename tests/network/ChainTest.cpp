@@ -490,6 +490,7 @@ TEST_F(ChainDialogTest, AScreenReaderReadsThePickRowsAndTogglesThem) {
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(parts.freeRows);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), u("订阅节点"));
   ASSERT_EQ(list->childCount(), 2);
   QAccessibleInterface* c = list->child(1);
   EXPECT_TRUE(c->text(QAccessible::Name).startsWith(QStringLiteral("c"))) << c->text(QAccessible::Name).toStdString();
