@@ -78,6 +78,7 @@ ActivityPage::ActivityPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m
   stack_ = new QStackedLayout(content);
   model_ = new ConnListModel(this);
   view_ = new ConnListView;
+  view_->setAccessibleName(L::translate("连接活动"));
   view_->setConnModel(model_);
   AppModel* model = &m_;
   view_->setClock([model] { return double(model->now()) / 1000.0; });

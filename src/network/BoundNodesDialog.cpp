@@ -48,6 +48,7 @@ BoundNodesDialog::BoundNodesDialog(AppModel& m, const ChainRule& rule, QWidget* 
   AppModel* model = &m;
   rows_ = new NodeRowsView(m, NodeRowsView::Look::numbered, rule.entries,
                            [model](const QString& tag) { return nodeSub(*model, tag); });
+  rows_->setAccessibleName(title(rule));
   scroll_ = scroller(rows_);
   auto* frame = new RoundedPanel(12, {}, Theme::border);
   auto* inset = new QVBoxLayout(frame);

@@ -201,6 +201,7 @@ QWidget* ChainEditDialog::buildNodeSection() {
   AppModel* model = &m_;
   parts_.freeRows = new NodeRowsView(m_, NodeRowsView::Look::pick, draft_.free,
                                      [model](const QString& tag) { return nodeSub(*model, tag); });
+  parts_.freeRows->setAccessibleName(L::translate("订阅节点"));
   connect(parts_.freeRows, &NodeRowsView::toggled, this, [this](const QString& tag) {
     draft_.toggle(tag);
     refresh();
@@ -219,6 +220,7 @@ QWidget* ChainEditDialog::buildNodeSection() {
     parts_.boundRows = new NodeRowsView(m_, NodeRowsView::Look::held, draft_.bound, [owner](const QString& tag) {
       return L::format(QStringLiteral("已绑定：%s"), ChainPage::ruleName(owner.value(tag)));
     });
+    parts_.boundRows->setAccessibleName(L::translate("已绑定其他规则"));
     section->addWidgetRow(parts_.boundRows);
   }
   auto* note = new TextLabel(L::translate("已绑定节点需先从原规则移除，停用规则不会解除绑定。连接顺序：设备 → 订阅节点 → 出口代理 → 网站。"),

@@ -1,10 +1,13 @@
 #include "network/ConnListView.h"
 
+#include "base/L.h"
 #include "network/ConnListModel.h"
 #include "network/ConnRow.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/paint/Card.h"
 
+#include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QMouseEvent>
@@ -36,6 +39,12 @@ void ConnListView::setConnModel(ConnListModel* model) {
   connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &ConnListView::anchorBefore);
   connect(model, &QAbstractItemModel::layoutChanged, this, &ConnListView::anchorAfter);
   connect(model, &QAbstractItemModel::rowsRemoved, this, &ConnListView::afterRemoval);
+  for (const auto moved : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(model, moved, this, &ConnListView::recordsMoved);
+  }
+  connect(model, &QAbstractItemModel::layoutChanged, this, &ConnListView::recordsMoved);
+  connect(model, &QAbstractItemModel::modelReset, this, &ConnListView::recordsMoved);
+  Accessibility::recordsReset(this);
 }
 
 int ConnListView::contentHeight() const {
@@ -129,6 +138,83 @@ void ConnListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
   const int top = std::max(rowTop(topLeft.row()) - verticalOffset(), 0);
   const int bottom = std::min(rowTop(bottomRight.row() + 1) - verticalOffset(), viewport()->height());
   if (bottom > top) viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
+void ConnListView::recordsMoved() {
+  if (resetQueued_ || !Accessibility::listening()) return;
+  resetQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        resetQueued_ = false;
+        Accessibility::recordsReset(this);
+        if (currentIndex().isValid()) Accessibility::recordFocused(this, currentIndex().row());
+      },
+      Qt::QueuedConnection);
+}
+
+void ConnListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (current.isValid()) Accessibility::recordFocused(this, current.row());
+}
+
+// --- Screen reader ---------------------------------------------------------------------------
+
+qsizetype ConnListView::recordCount() const { return model_ ? model_->rowCount() : 0; }
+
+AccessibleRecords::Spoken ConnListView::spokenRecord(qsizetype index) const {
+  if (index < 0 || index >= recordCount()) return {};
+  const ConnItem& item = model_->item(int(index));
+  QStringList lines;
+  for (const QString& line : {item.host.value_or(QString()), ConnRow::route(item),
+                              ConnRow::meta(item, now_()), ConnRow::traffic(item)}) {
+    if (!line.isEmpty()) lines.append(line);
+  }
+  Spoken spoken;
+  spoken.name = lines.join(QStringLiteral(", "));
+  spoken.selected = selectionModel() && selectionModel()->isRowSelected(int(index));
+  return spoken;
+}
+
+QRect ConnListView::recordRect(qsizetype index) const {
+  if (index < 0 || index >= recordCount()) return {};
+  return visualRect(model_->index(int(index))).translated(viewport()->pos());
+}
+
+qsizetype ConnListView::currentRecord() const {
+  return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+qsizetype ConnListView::recordAt(const QPoint& point) const {
+  return rowAtY(point.y() - viewport()->y()).value_or(-1);
+}
+
+QList<qsizetype> ConnListView::selectedRecords() const {
+  QList<qsizetype> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
+  return rows;
+}
+
+QStringList ConnListView::recordActions(qsizetype index) const {
+  QStringList actions{QAccessibleActionInterface::setFocusAction(),
+                      QAccessibleActionInterface::showMenuAction()};
+  if (index >= 0 && index < recordCount() && ConnRow::closable(model_->item(int(index))))
+    actions.append(L::translate("关闭"));
+  return actions;
+}
+
+void ConnListView::doRecordAction(qsizetype index, const QString& action) {
+  if (index < 0 || index >= recordCount()) return;
+  const int row = int(index);
+  if (action == L::translate("关闭")) {
+    emit closeRequested(row);
+    return;
+  }
+  setFocus(Qt::OtherFocusReason);
+  selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
+  scrollTo(model_->index(row));
+  if (action == QAccessibleActionInterface::showMenuAction()) emit menuRequested(row);
 }
 
 void ConnListView::rowsInserted(const QModelIndex& parent, int start, int end) {

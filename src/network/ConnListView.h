@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/access/RecordList.h"
+
 #include <QAbstractItemView>
 #include <QPersistentModelIndex>
 
@@ -12,8 +14,10 @@ class ConnListModel;
 // as tall as its rows, painted only where they are in sight. Rows that come
 // or go above the view keep the rows in sight where they are; the selection
 // follows its connection. A click on a row's "关闭" closes it; the context
-// menu is the page's.
-class ConnListView : public QAbstractItemView {
+// menu is the page's. Qt makes no accessible table for a view of our own: a
+// screen reader reads it as a list of every connection, whose "关闭" is an
+// action of the row.
+class ConnListView : public QAbstractItemView, public AccessibleRecords {
   Q_OBJECT
 
  public:
@@ -31,6 +35,16 @@ class ConnListView : public QAbstractItemView {
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
+
+  // AccessibleRecords
+  qsizetype recordCount() const override;
+  Spoken spokenRecord(qsizetype index) const override;
+  QRect recordRect(qsizetype index) const override;
+  qsizetype currentRecord() const override;
+  qsizetype recordAt(const QPoint& point) const override;
+  QList<qsizetype> selectedRecords() const override;
+  QStringList recordActions(qsizetype index) const override;
+  void doRecordAction(qsizetype index, const QString& action) override;
 
  signals:
   void closeRequested(int row);
@@ -57,6 +71,7 @@ class ConnListView : public QAbstractItemView {
                    const QList<int>& roles = QList<int>()) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   int rowTop(int row) const;  // in content coordinates
@@ -65,6 +80,8 @@ class ConnListView : public QAbstractItemView {
   void anchorBefore();
   void anchorAfter();
   void setHover(std::optional<int> row, bool onClose);
+  // One event for all the steps of a refresh, once it is applied.
+  void recordsMoved();
 
   ConnListModel* model_ = nullptr;
   std::function<double()> now_;
@@ -76,4 +93,5 @@ class ConnListView : public QAbstractItemView {
   int anchorOffset_ = 0;
   // The scroll position and the height of rows removed above the view.
   std::optional<std::pair<int, int>> removedAbove_;
+  bool resetQueued_ = false;
 };

@@ -4,9 +4,11 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
+#include <QAccessibleActionInterface>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -49,8 +51,40 @@ NodeRowsView::NodeRowsView(AppModel& m, Look look, QList<QString> tags, SubText 
 
 void NodeRowsView::setPicked(const QSet<QString>& picked) {
   if (picked == picked_) return;
-  picked_ = picked;
+  const QSet<QString> before = std::exchange(picked_, picked);
   update();
+  if (!Accessibility::listening()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  for (const QSet<QString>& side : {before - picked_, picked_ - before}) {
+    for (const QString& tag : side) Accessibility::recordStateChanged(this, tags_.indexOf(tag), changed);
+  }
+}
+
+AccessibleRecords::Spoken NodeRowsView::spokenRecord(qsizetype index) const {
+  if (index < 0 || index >= tags_.size()) return {};
+  const int row = int(index);
+  QStringList lines;
+  if (look_ == Look::numbered) lines.append(QString::number(row + 1));
+  lines.append(Format::displayName(tags_.at(row)));
+  if (const QString sub = subOf(row); !sub.isEmpty()) lines.append(sub);
+  Spoken spoken;
+  spoken.name = lines.join(QStringLiteral(", "));
+  if (look_ == Look::pick) spoken.checked = picked_.contains(tags_.at(row));
+  // A tag another rule holds cannot be picked here.
+  spoken.disabled = look_ == Look::held;
+  return spoken;
+}
+
+QStringList NodeRowsView::recordActions(qsizetype) const {
+  if (look_ != Look::pick) return {};
+  return {QAccessibleActionInterface::toggleAction()};
+}
+
+void NodeRowsView::doRecordAction(qsizetype index, const QString& action) {
+  if (look_ == Look::pick && action == QAccessibleActionInterface::toggleAction() && index >= 0 &&
+      index < tags_.size())
+    emit toggled(tags_.at(index));
 }
 
 int NodeRowsView::rowHeight() const {
@@ -204,6 +238,7 @@ void NodeRowsView::moveCurrent(int row) {
   current_ = row;
   update(rowRect(row));
   showRow(row);
+  Accessibility::recordFocused(this, row);
 }
 
 // The dialog's form scrolls: the current row comes into sight there.

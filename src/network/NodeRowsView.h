@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/access/RecordList.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -16,13 +18,14 @@ class QPainter;
 // tags; only the rows in sight are painted): each row a flag, the node's
 // display name and a second line. Three looks: rows with a check box that a
 // click anywhere on the row toggles, dimmed rows without one (tags another
-// rule holds), and numbered rows (the nodes bound to a rule).
+// rule holds), and numbered rows (the nodes bound to a rule). A screen reader
+// reads every row, checked or not, and toggles a pick row as an action.
 //
 // Rows with a check box take the keyboard as the node grid does: the view is
 // one Tab stop, the arrows, Home, End and the page keys move its current row
 // (ringed while the keyboard is in use, and scrolled into sight), and Space
 // toggles it. Return stays the dialog's default action.
-class NodeRowsView : public QWidget {
+class NodeRowsView : public QWidget, public AccessibleRecords {
   Q_OBJECT
 
  public:
@@ -47,6 +50,15 @@ class NodeRowsView : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+  // AccessibleRecords
+  qsizetype recordCount() const override { return tags_.size(); }
+  Spoken spokenRecord(qsizetype index) const override;
+  QRect recordRect(qsizetype index) const override { return rowRect(int(index)); }
+  qsizetype currentRecord() const override { return current_.value_or(-1); }
+  qsizetype recordAt(const QPoint& point) const override { return rowAt(point).value_or(-1); }
+  QStringList recordActions(qsizetype index) const override;
+  void doRecordAction(qsizetype index, const QString& action) override;
 
  signals:
   // A click on a pick row.

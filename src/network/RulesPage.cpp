@@ -142,12 +142,21 @@ QWidget* RulesPage::buildCustomRows() {
     row.present(shown.rule, shown.position);
   };
   cells.activate = [this](const ShownRule& shown, qsizetype) { edit(shown.rule); };
+  // The row's fields in the order it shows them.
+  cells.spoken = [](const ShownRule& shown, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = QStringList{QString::number(shown.position + 1), shown.rule.value,
+                              shown.rule.type, AdvancedStore::targetText(shown.rule.target)}
+                      .join(QStringLiteral(", "));
+    return spoken;
+  };
   // One card of rows with a hairline between neighbours.
   VirtualGrid::Shape shape;
   shape.rowSpacing = 1;
   shape.dividers = true;
   grid_ = new VirtualGridOf<CustomRuleRow, ShownRule>(
       shape, [](const ShownRule& shown) { return shown.rule.id; }, std::move(cells));
+  grid_->setAccessibleName(L::translate("自定义规则"));
   frame_ = new ListFrame(Card::wrap(grid_, 16), ListFrame::Count::none,
                          [](const ListFrame::Panel& panel) {
                            return new LookEmpty(panel.icon, panel.title, panel.text);

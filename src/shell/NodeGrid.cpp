@@ -1,5 +1,10 @@
 #include "shell/NodeGrid.h"
 
+#include "base/Format.h"
+#include "model/AppModel.h"
+#include "ui/access/ReaderEvents.h"
+#include "ui/access/RecordList.h"
+
 #include <QCursor>
 #include <QMoveEvent>
 
@@ -38,6 +43,9 @@ NodeGrid::Cells NodeGrid::cellsOf(NodeGrid* self) {
   cells.chosen = [self](const NodeMeta& node, qsizetype index) {
     return self->data_(node, index).chosen;
   };
+  cells.spoken = [self](const NodeMeta& node, qsizetype index) {
+    return spoken(self->data_(node, index));
+  };
   return cells;
 }
 
@@ -46,6 +54,35 @@ void NodeGrid::setCells(QList<NodeMeta> cells, CellData data) {
   setList(std::move(cells));
   refill();
   followPointer();
+  const QString chosen = m_.chosenNode();
+  if (chosen_ == chosen) return;
+  const std::optional<QString> before = std::exchange(chosen_, chosen);
+  if (!Accessibility::listening()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  changed.selected = true;
+  if (before) Accessibility::recordStateChanged(this, indexOf(*before), changed);
+  Accessibility::recordStateChanged(this, indexOf(chosen), changed);
+  Accessibility::recordSelected(this, indexOf(chosen));
+}
+
+VirtualGrid::Spoken NodeGrid::spoken(const NodeRow::Data& data) {
+  QStringList lines{data.title};
+  // The flag says the region; the reader hears its name.
+  for (const QString& line : {Format::region(data.region), data.sub, data.latency}) {
+    if (!line.isEmpty()) lines.append(line);
+  }
+  Spoken spoken;
+  spoken.name = lines.join(QStringLiteral(", "));
+  spoken.checked = data.chosen;
+  spoken.selected = data.chosen;
+  return spoken;
+}
+
+// The automatic cell has the empty tag.
+QList<qsizetype> NodeGrid::selectedRecords() const {
+  const qsizetype index = indexOf(m_.chosenNode());
+  return index >= 0 ? QList<qsizetype>{index} : QList<qsizetype>{};
 }
 
 void NodeGrid::moveEvent(QMoveEvent* event) {

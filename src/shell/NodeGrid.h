@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 class AppModel;
 
@@ -16,7 +17,9 @@ class AppModel;
 // per width, so twenty thousand nodes cost what the cells in sight cost. The
 // core orders the list, so a reload keeps the view and the current cell at
 // their place. Space or Return chooses the current cell's node; the keyboard
-// starts on the chosen node when it is in sight.
+// starts on the chosen node when it is in sight. A screen reader hears each
+// node's name, region, protocol and latency, and whether it is chosen; a new
+// choice is a selection event.
 class NodeGrid : public VirtualGridOf<NodeRow, NodeMeta> {
   Q_OBJECT
 
@@ -32,6 +35,10 @@ class NodeGrid : public VirtualGridOf<NodeRow, NodeMeta> {
   // records, and a row repaints only what changed.
   void setCells(QList<NodeMeta> cells, CellData data);
 
+  // What a screen reader hears of a cell.
+  static Spoken spoken(const NodeRow::Data& data);
+  QList<qsizetype> selectedRecords() const override;
+
  protected:
   void moveEvent(QMoveEvent* event) override;
 
@@ -43,4 +50,6 @@ class NodeGrid : public VirtualGridOf<NodeRow, NodeMeta> {
 
   AppModel& m_;
   CellData data_;
+  // The chosen node's tag as last shown (empty: the automatic choice).
+  std::optional<QString> chosen_;
 };

@@ -133,6 +133,8 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   // fills the same below the last row, where the grid, only as tall as its
   // rows, ends.
   grid_ = new NodeGrid(m_);
+  // The section's title above it; the reader counts the nodes.
+  grid_->setAccessibleName(L::translate("节点"));
   scroll_->setWidget(grid_);
   scroll_->viewport()->setBackgroundRole(QPalette::Window);
   scroll_->viewport()->setAutoFillBackground(true);

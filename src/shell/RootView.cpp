@@ -8,6 +8,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/page/TabStops.h"
 
 #include <QAccessible>
@@ -95,9 +96,9 @@ void RootView::coverForReader() {
   const bool covered = dialogs_->dialogView() != nullptr;
   if (covered == coveredForReader_) return;
   coveredForReader_ = covered;
-  if (!content_ || !QAccessible::isActive()) return;
+  if (!content_ || !Accessibility::listening()) return;
   QAccessibleEvent event(content_.data(), covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
-  QAccessible::updateAccessibility(&event);
+  Accessibility::send(event);
 }
 
 void RootView::retranslate() {

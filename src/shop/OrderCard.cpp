@@ -120,6 +120,7 @@ void OrderCard::present(const Order& order) {
   title_->setText(HTML::plain(order_.title()));
   number_->setText(order_.trade_no);
   amount_->setText(Format::money(ShopRules::costWithBalance(order_)));
+  upper_->setAccessibleName(spokenName(order_));
   if (unpaid) {
     action_->setText(L::translate("继续支付"));
     action_->setLook(DialogPrimaryStyle{32, 0, false});
@@ -127,6 +128,12 @@ void OrderCard::present(const Order& order) {
     action_->setText(L::translate("详情") + QStringLiteral(" ›"));
     action_->setLook(TextButtonStyle{Theme::link});
   }
+}
+
+QString OrderCard::spokenName(const Order& order) {
+  return QStringList{HTML::plain(order.title()), ShopRules::statusText(order),
+                     Format::money(ShopRules::costWithBalance(order))}
+      .join(QStringLiteral(", "));
 }
 
 void OrderCard::act() {

@@ -51,6 +51,9 @@ class OrderCard : public QWidget {
   bool hovered() const;
   StyledButton* actionButton() const { return action_; }
   HoverButton* upperArea() const { return upper_; }
+  // What a screen reader hears of an order: its key lines, as the card shows
+  // them ("基础版 · 月付, 待支付, ¥15.00").
+  static QString spokenName(const Order& order);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

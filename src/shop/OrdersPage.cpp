@@ -1,5 +1,6 @@
 #include "shop/OrdersPage.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 #include "core/OffMain.h"
 #include "model/AppModel.h"
@@ -53,8 +54,18 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     return VirtualGrid::HeightClass{ShopRules::awaitingPayment(order.status) ? 1 : 0, true};
   };
   cells.activate = [this](const Order& order, qsizetype) { openDetail(order); };
+  // The card's key lines, as it shows them.
+  cells.spoken = [](const Order& order, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = OrderCard::spokenName(order);
+    spoken.description =
+        QStringList{Format::shortDate(order.created_at.value_or(0)), order.trade_no}.join(
+            QStringLiteral(", "));
+    return spoken;
+  };
   grid_ = new VirtualGridOf<OrderCard, Order>(
       cardShape(), [](const Order& order) { return order.trade_no; }, std::move(cells));
+  grid_->setAccessibleName(L::translate("我的订单"));
   frame_ = new ListFrame(grid_, ListFrame::Count::none, [this](const ListFrame::Panel& panel) {
     return new EmptyCard(panel.icon, panel.title, panel.text, panel.action,
                          [this] { Tasks::spawn(load(true)); });

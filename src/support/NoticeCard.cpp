@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "richtext/HTML.h"
 #include "richtext/HTMLInlineText.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/SymbolView.h"
@@ -81,6 +82,7 @@ void NoticeCard::setNotice(const Notice& notice, bool read) {
     title_->setHtml(notice.title.value_or(QString()));
     excerpt_->setHtml(excerptText(notice));
     date_->setText(date(notice));
+    button_->setAccessibleName(spokenName(notice_, read_));
   }
   setRead(read);
 }
@@ -95,4 +97,12 @@ void NoticeCard::setRead(bool read) {
   mark_->setFont(Paint::font(12, read ? QFont::Normal : QFont::DemiBold));
   mark_->setColor(colour);
   chevron_->setColor(colour);
+  button_->setAccessibleName(spokenName(notice_, read_));
+}
+
+QString NoticeCard::spokenName(const Notice& notice, bool read) {
+  QStringList lines{HTML::plain(notice.title)};
+  lines.append(read ? L::translate(QStringLiteral("已读")) : L::translate(QStringLiteral("未读")));
+  if (const QString shown = date(notice); !shown.isEmpty()) lines.append(shown);
+  return lines.join(QStringLiteral(", "));
 }

@@ -37,6 +37,8 @@ class NoticeCard : public Card {
   static QString date(const Notice& notice);
   // The excerpt's source: the lines joined with single blanks.
   static QString excerptText(const Notice& notice);
+  // What a screen reader hears of a notice: title, read or unread, date.
+  static QString spokenName(const Notice& notice, bool read);
 
  private:
   Notice notice_;

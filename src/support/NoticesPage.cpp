@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "richtext/HTML.h"
 #include "support/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
@@ -64,11 +65,19 @@ void NoticesPage::buildList() {
   };
   cells.heightClass = heightClass;
   cells.activate = [this](const Notice& notice, qsizetype) { open(notice); };
+  // Title, whether it is read, and date; the excerpt follows as the description.
+  cells.spoken = [this](const Notice& notice, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = NoticeCard::spokenName(notice, marks_.contains(notice.readKey()));
+    spoken.description = HTML::plain(NoticeCard::excerptText(notice));
+    return spoken;
+  };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 14;
   shape.cornerRadius = 16;
   grid_ = new VirtualGridOf<NoticeCard, Notice>(
       shape, [](const Notice& notice) { return notice.id; }, std::move(cells));
+  grid_->setAccessibleName(L::translate(QStringLiteral("公告")));
   frame_ = new ListFrame(grid_, ListFrame::Count::line, [self](const ListFrame::Panel& panel) {
     return new ActivityEmpty(panel.icon, panel.title, panel.text, panel.action, [self] {
       if (self) Tasks::spawn(self->load());

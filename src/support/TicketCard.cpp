@@ -118,8 +118,15 @@ void TicketCard::setTicket(const Ticket& ticket, bool closing) {
   preview_->setText(preview.value_or(QString()));
   previewBox_->setVisible(previewShown_);
   priority_->setText(TicketText::priority(ticket.level));
+  open_->setAccessibleName(spokenName(ticket));
   close_->setVisible(!closed_);
   setClosing(closing);
+}
+
+QString TicketCard::spokenName(const Ticket& ticket) {
+  return QStringList{TicketText::subject(ticket.subject), TicketText::status(ticket),
+                     TicketText::priority(ticket.level), Format::shortDate(ticket.updated_at)}
+      .join(QStringLiteral(", "));
 }
 
 void TicketCard::setClosing(bool closing) {

@@ -33,6 +33,8 @@ class TicketCard : public Card {
   void setClosing(bool closing);
 
   HoverButton* openButton() const { return open_; }
+  // What a screen reader hears of a ticket: subject, status, priority, time.
+  static QString spokenName(const Ticket& ticket);
   // Null for a closed ticket.
   StyledButton* closeButton() const { return closed_ ? nullptr : close_; }
   StyledButton* detailsButton() const { return details_; }

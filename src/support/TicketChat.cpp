@@ -143,6 +143,12 @@ QWidget* TicketChat::buildMessages() {
     bubble.setMessage(message);
   };
   cells.heightClass = heightClass;
+  cells.spoken = [](const TicketMessage& message, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = TicketBubble::labelText(message) + QStringLiteral(", ") +
+                  message.message.value_or(QString());
+    return spoken;
+  };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 12;
   shape.cornerRadius = 12;
@@ -151,6 +157,7 @@ QWidget* TicketChat::buildMessages() {
         return index;
       }),
       std::move(cells));
+  list_->setAccessibleName(L::translate(QStringLiteral("消息")));
   list_->hide();
   stack->addWidget(list_);
   parts_.closedNotice =

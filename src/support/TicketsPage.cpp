@@ -236,8 +236,16 @@ void TicketsPage::buildList() {
   };
   cells.heightClass = heightClass;
   cells.activate = [this](const Ticket& ticket, qsizetype) { openChat(ticket.id); };
+  // Subject, status, priority and time; the last message follows as the description.
+  cells.spoken = [](const Ticket& ticket, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = TicketCard::spokenName(ticket);
+    spoken.description = TicketText::preview(ticket).value_or(QString());
+    return spoken;
+  };
   grid_ = new VirtualGridOf<TicketCard, Ticket>(
       cardShape(), [](const Ticket& ticket) { return ticket.id; }, std::move(cells));
+  grid_->setAccessibleName(L::translate(QStringLiteral("我的工单")));
   QPointer<TicketsPage> self(this);
   frame_ = new ListFrame(grid_, ListFrame::Count::line, [self](const ListFrame::Panel& panel) {
     return new LookEmpty(panel.icon, panel.title, panel.text, panel.action, [self] {

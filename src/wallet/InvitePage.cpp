@@ -231,9 +231,16 @@ void InvitePage::buildLogs() {
   VirtualGridOf<QWidget, CommissionLog>::Cells cells;
   cells.make = logRow;
   cells.fill = [](QWidget& row, const CommissionLog& entry, qsizetype) { fillLogRow(row, entry); };
+  cells.spoken = [](const CommissionLog& entry, qsizetype) {
+    VirtualGrid::Spoken spoken;
+    spoken.name = QStringList{L::translate("邀请奖励"), logAmount(entry), logDetail(entry)}.join(
+        QStringLiteral(", "));
+    return spoken;
+  };
   VirtualGrid::Shape shape;
   shape.rowSpacing = 12;
   logs_ = new VirtualGridOf<QWidget, CommissionLog>(shape, logKey, std::move(cells));
+  logs_->setAccessibleName(L::translate("奖励明细"));
   logCard_ = Card::shopCard(logs_, 22, 18);
   body_->addWidget(logCard_);
   heading_->hide();
@@ -356,9 +363,15 @@ QWidget* InvitePage::logRow() {
 }
 
 void InvitePage::fillLogRow(QWidget& row, const CommissionLog& entry) {
-  const QString detail = Format::dateTime(entry.created_at.value_or(0)) + QStringLiteral(" · ") +
-                         L::format("订单 %s", Format::money(entry.order_amount.value_or(0)));
-  row.findChild<TextLabel*>(QStringLiteral("detail"))->setText(detail);
-  row.findChild<TextLabel*>(QStringLiteral("amount"))
-      ->setText(QStringLiteral("+ ") + Format::money(entry.get_amount.value_or(0)));
+  row.findChild<TextLabel*>(QStringLiteral("detail"))->setText(logDetail(entry));
+  row.findChild<TextLabel*>(QStringLiteral("amount"))->setText(logAmount(entry));
+}
+
+QString InvitePage::logDetail(const CommissionLog& entry) {
+  return Format::dateTime(entry.created_at.value_or(0)) + QStringLiteral(" · ") +
+         L::format("订单 %s", Format::money(entry.order_amount.value_or(0)));
+}
+
+QString InvitePage::logAmount(const CommissionLog& entry) {
+  return QStringLiteral("+ ") + Format::money(entry.get_amount.value_or(0));
 }

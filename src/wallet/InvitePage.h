@@ -62,6 +62,9 @@ class InvitePage : public QWidget {
   static QWidget* stat(const QString& value, const QString& label);
   static QWidget* logRow();
   static void fillLogRow(QWidget& row, const CommissionLog& entry);
+  // The two texts of a commission row.
+  static QString logDetail(const CommissionLog& entry);
+  static QString logAmount(const CommissionLog& entry);
 
   AppModel& m_;
   std::optional<InviteInfo> info_;

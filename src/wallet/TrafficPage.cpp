@@ -16,6 +16,7 @@
 #include "ui/rows/Forms.h"
 #include "ui/rows/KeyValueRow.h"
 #include "ui/text/TextLabel.h"
+#include "wallet/TrafficDays.h"
 #include "wallet/TrafficTable.h"
 #include "wallet/WalletParts.h"
 
@@ -220,16 +221,23 @@ QWidget* TrafficPage::usageCard(const QList<DayTraffic>& days) {
   heading->addWidget(line(L::translate("每日流量明细"), 15, QFont::DemiBold, Theme::text), 1, Qt::AlignVCenter);
   heading->addWidget(refreshButton(false), 0, Qt::AlignVCenter);
   stack->addLayout(heading);
-  QWidget* headerRow = row({L::translate("日期"), L::translate("上传 (GB)"), L::translate("下载 (GB)"),
-                           L::translate("用量 (GB)")},
-                          true);
+  const QStringList headers{L::translate("日期"), L::translate("上传 (GB)"), L::translate("下载 (GB)"),
+                            L::translate("用量 (GB)")};
+  QWidget* headerRow = row(headers, true);
   parts_.headers = headerRow->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly);
   stack->addWidget(headerRow);
+  QList<QWidget*> dayRows;
+  QList<QStringList> dayCells;
   for (qsizetype i = 0; i < days.size() && i < TrafficTable::kShownDays; ++i) {
     const QStringList cells = TrafficTable::cells(days[i]);
     parts_.rows.append(cells);
-    stack->addWidget(row(cells, false));
+    dayCells.append(cells);
+    dayRows.append(row(cells, false));
   }
+  auto* table = new TrafficDays(headers, dayRows, dayCells);
+  table->setAccessibleName(L::translate("每日流量明细"));
+  parts_.days = table;
+  stack->addWidget(table);
   stack->addWidget(new ShopDivider(8, 12));
   const QString total = TrafficTable::gib(monthTotal()) + QStringLiteral(" GB");
   auto* totalRow = new KeyValueRow(L::translate("本月合计"), total, Theme::text, true, 16);

@@ -44,6 +44,7 @@ class TrafficPage : public QWidget {
     QWidget* description = nullptr;
     QList<QStringList> rows;  // the shown day rows' cells
     QList<TextLabel*> headers;  // the table's column headers
+    QWidget* days = nullptr;    // the day rows
   };
   const Parts& parts() const { return parts_; }
 

@@ -5,11 +5,15 @@
 #include "network/ConnListModel.h"
 #include "network/ConnListView.h"
 #include "network/ConnRow.h"
+#include "network/NetworkFeature.h"
+#include "ui/access/AccessEvents.h"
+#include "ui/access/Accessibility.h"
 #include "support/ActivityEmpty.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 
+#include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -243,6 +247,48 @@ TEST_F(ActivityPageTest, ClosingOneOrAllAsksTheCoreAndReadsAgain) {
   const QJsonObject all = lastBody("POST /v1/connections/close");
   ASSERT_TRUE(all.contains("id"));
   EXPECT_EQ(all["id"].toString(), QString());
+}
+
+TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  routes.json("GET /v1/connections", connJson(conns(0, 1000)));
+  auto page = connectedPage();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->listView());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), u("连接活动"));
+  EXPECT_EQ(list->childCount(), 1000);
+  QAccessibleInterface* row = list->child(700);
+  ASSERT_TRUE(row);
+  const QString host = page->listModel()->item(700).host.value_or(QString());
+  EXPECT_TRUE(row->text(QAccessible::Name).startsWith(host)) << row->text(QAccessible::Name).toStdString();
+  QAccessibleActionInterface* act = row->actionInterface();
+  ASSERT_TRUE(act);
+  ASSERT_TRUE(act->actionNames().contains(u("关闭")));
+  const QString id = page->listModel()->item(700).id;
+  const int before = mark();
+  act->doAction(u("关闭"));
+  settle();
+  ASSERT_TRUE(since(before).contains(QStringLiteral("POST /v1/connections/close")));
+  EXPECT_EQ(lastBody("POST /v1/connections/close")["id"].toString(), id);
+
+  // Moving in the list is heard; a refresh that drops rows starts the list afresh.
+  AccessEvents events;
+  page->listView()->setFocus(Qt::TabFocusReason);
+  page->listView()->setCurrentIndex(page->listModel()->index(3));
+  settle();
+  const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
+  ASSERT_FALSE(focus.isEmpty());
+  EXPECT_EQ(focus.last().child, 3);
+  events.clear();
+  routes.json("GET /v1/connections", connJson(conns(0, 10)));
+  advance(ActivityPage::kRefreshMs);
+  settle();
+  const QList<AccessEvents::Event> resets = events.of(QAccessible::TableModelChanged);
+  ASSERT_EQ(resets.size(), 1) << "one event for the whole refresh";
+  EXPECT_EQ(resets[0].modelChange, QAccessibleTableModelChangeEvent::ModelReset);
+  EXPECT_EQ(list->childCount(), 10);
 }
 
 // An answer the core link refuses for its size is not an empty list: the page

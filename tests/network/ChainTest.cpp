@@ -6,11 +6,14 @@
 #include "network/ChainEditDialog.h"
 #include "network/ChainPage.h"
 #include "network/ChainRuleRow.h"
+#include "network/NetworkFeature.h"
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "network/PortText.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
+#include "ui/access/AccessEvents.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThemedMenu.h"
@@ -18,6 +21,7 @@
 #include "ui/page/EmptyCard.h"
 #include "ui/text/TextLabel.h"
 
+#include <QAccessibleActionInterface>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -479,6 +483,40 @@ TEST_F(ChainDialogTest, FailedSaveStaysOpenAndTheRetryReplacesTheRule) {
   ASSERT_EQ(chains.size(), 1);
   EXPECT_EQ(chains[0]["entries"].toArray(), (QJsonArray{"a", "b"}));
   EXPECT_FALSE(lastBody("POST /v1/advanced")["chain_enabled"].toBool());
+}
+
+TEST_F(ChainDialogTest, AScreenReaderReadsThePickRowsAndTogglesThem) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  auto p = page({chain("1", {"a"}, "first")}, true, {"a", "b", "c"});
+  auto dialog = dialogFor(*p, std::nullopt);
+  ASSERT_TRUE(dialog);
+  const ChainEditDialog::Parts& parts = dialog->parts();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(parts.freeRows);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), u("订阅节点"));
+  ASSERT_EQ(list->childCount(), 2);
+  QAccessibleInterface* c = list->child(1);
+  EXPECT_TRUE(c->text(QAccessible::Name).startsWith(QStringLiteral("c"))) << c->text(QAccessible::Name).toStdString();
+  EXPECT_TRUE(c->state().checkable);
+  EXPECT_FALSE(c->state().checked);
+  AccessEvents events;
+  c->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  settle();
+  EXPECT_TRUE(c->state().checked);
+  EXPECT_EQ(parts.figure->text(), u("已选 1 · 2 个可选"));
+  const QList<AccessEvents::Event> changed = events.of(QAccessible::StateChanged);
+  ASSERT_FALSE(changed.isEmpty());
+  EXPECT_EQ(changed.last().child, 1);
+  EXPECT_TRUE(changed.last().changed.checked);
+
+  // The nodes another rule holds are read, and cannot be picked.
+  parts.boundToggle->click();
+  QAccessibleInterface* held = QAccessible::queryAccessibleInterface(parts.boundRows)->child(0);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->state().disabled);
+  EXPECT_TRUE(held->text(QAccessible::Name).contains(u("已绑定：first")));
 }
 
 TEST_F(ChainDialogTest, NodesOfOtherRulesAreListedApartWithTheirRule) {

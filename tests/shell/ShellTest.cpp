@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppEvents.h"
@@ -22,6 +23,8 @@
 #include "shell/ToastPanel.h"
 #include "shell/UpdateDialog.h"
 #include "ui/UiTestSupport.h"
+#include "ui/access/AccessEvents.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -30,6 +33,7 @@
 #include "ui/text/TextLabel.h"
 
 #include <QActionGroup>
+#include <QAccessibleActionInterface>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -2160,6 +2164,49 @@ TEST_F(ShellBehaviour, RunningToastShowsAgainWhenADialogEnds) {
   settle();
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->text(), QStringLiteral("节点已更新"));
+}
+
+TEST_F(ShellBehaviour, TheNodeListReadsAsEveryNodeAndAChoiceIsHeard) {
+  Accessibility::install();
+  routes.json("GET /v1/nodes", manyNodes(313, 0, ""));
+  signIn();
+  NodesArea area(*model);
+  area.resize(700, 400);
+  area.show();
+  settle();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(area.grid());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->childCount(), 314) << "the automatic choice and every node";
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("节点"));
+  QAccessibleInterface* automatic = list->child(0);
+  EXPECT_TRUE(automatic->text(QAccessible::Name).startsWith(QStringLiteral("自动选择")));
+  EXPECT_TRUE(automatic->state().checked);
+  QAccessibleInterface* far = list->child(300);
+  EXPECT_EQ(far->text(QAccessible::Name).split(QStringLiteral(", ")).first(),
+            Format::displayName(QStringLiteral("node-299")));
+  EXPECT_TRUE(far->state().checkable);
+  EXPECT_FALSE(far->state().checked);
+
+  // Choosing a node through the reader: the old choice and the new one say
+  // so, and the new one is the list's selection.
+  routes.json("POST /v1/prefs", manyNodes(313, 0, "node-299"));
+  routes.json("GET /v1/nodes", manyNodes(313, 0, "node-299"));
+  AccessEvents events;
+  far->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  ASSERT_EQ(model->chosenNode(), QStringLiteral("node-299"));
+  EXPECT_TRUE(far->state().checked);
+  EXPECT_FALSE(automatic->state().checked);
+  QList<int> changed;
+  for (const AccessEvents::Event& event : events.of(QAccessible::StateChanged)) {
+    if (event.changed.checked) changed.append(event.child);
+  }
+  EXPECT_EQ(changed, (QList<int>{0, 300}));
+  const QList<AccessEvents::Event> selection = events.of(QAccessible::Selection);
+  ASSERT_EQ(selection.size(), 1);
+  EXPECT_EQ(selection[0].child, 300);
+  EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{300});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "shop/OrderDetailView.h"
 #include "shop/OrdersPage.h"
 #include "shop/ShopActions.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/Segmented.h"
@@ -80,6 +81,23 @@ TEST_F(OrdersPageTest, TabsFilterByStatusClass) {
   ASSERT_TRUE(page->emptyCard());
   EXPECT_TRUE(page->cards().isEmpty());
   EXPECT_EQ(OrdersPage::tabOptions(QList<Order>{}).at(1).second, u"待支付"_s);
+}
+
+TEST_F(OrdersPageTest, AScreenReaderReadsEveryOrderByTheCardsKeyLines) {
+  Accessibility::install();
+  QByteArray list = "[" + order("unpaid", R"("status":0)");
+  for (int i = 0; i < 999; ++i) list += "," + order(u"paid"_s + QString::number(i), R"("status":3)");
+  routes.json("GET /v1/orders", list + "]");
+  auto page = open();
+  QAccessibleInterface* orders = QAccessible::queryAccessibleInterface(page->grid());
+  ASSERT_TRUE(orders);
+  EXPECT_EQ(orders->text(QAccessible::Name), u"我的订单"_s);
+  ASSERT_EQ(orders->childCount(), 1000);
+  EXPECT_EQ(orders->child(0)->text(QAccessible::Name), u"Pro · 月付, 待支付, ¥25.00"_s);
+  EXPECT_TRUE(orders->child(999)->text(QAccessible::Name).startsWith(u"Pro · 月付, "_s));
+  // The card's open button, a control of the record in sight, says the same.
+  ASSERT_FALSE(page->cards().isEmpty());
+  EXPECT_EQ(page->cards().first()->upperArea()->accessibleName(), u"Pro · 月付, 待支付, ¥25.00"_s);
 }
 
 TEST_F(OrdersPageTest, ListComesFromTheSharedCacheUntilItIsOlderThan300Seconds) {

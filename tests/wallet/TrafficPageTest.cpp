@@ -2,9 +2,11 @@
 
 #include "base/L.h"
 
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 #include "wallet/TrafficPage.h"
+#include "wallet/WalletFeature.h"
 
 #include <QDateTime>
 
@@ -57,6 +59,22 @@ TEST_F(TrafficTest, AStoredCopyIsShownAsItIsAndRefreshAsksForTheLiveLog) {
   page = openPage();
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(count(QStringLiteral("GET /v1/traffic-log?cached=1")), 1);
+}
+
+TEST_F(TrafficTest, AScreenReaderReadsEveryDayUnderItsColumnHeaders) {
+  Accessibility::install();
+  WalletFeature::install(*model);
+  routes.json("GET /v1/traffic-log?cached=1", days(31, today()));
+  auto page = openPage();
+  ASSERT_TRUE(page->parts().days);
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page->parts().days);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->role(), QAccessible::List);
+  EXPECT_EQ(table->text(QAccessible::Name), u("每日流量明细"));
+  ASSERT_EQ(table->childCount(), 31);
+  const QStringList last = page->parts().rows.last();
+  EXPECT_EQ(table->child(30)->text(QAccessible::Name),
+            last[0] + u(", 上传 (GB) ") + last[1] + u(", 下载 (GB) ") + last[2] + u(", 用量 (GB) ") + last[3]);
 }
 
 // In the two-column layout the table has half the page: its headers read in

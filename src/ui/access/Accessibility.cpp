@@ -1,6 +1,9 @@
 #include "ui/access/Accessibility.h"
 
+#include "ui/access/ReaderEvents.h"
+#include "ui/access/RecordList.h"
 #include "ui/access/SharedControls.h"
+#include "ui/lists/VirtualGrid.h"
 
 #include <QAccessibleInterface>
 #include <QHash>
@@ -25,21 +28,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
   return found == makers().constEnd() ? nullptr : (*found)(object);
 }
 
-Listener& listener() {
-  static Listener heard = nullptr;
-  return heard;
-}
-
-bool listening() { return listener() || QAccessible::isActive(); }
-
-void send(QAccessibleEvent& event) {
-  if (listener()) listener()(&event);
-  QAccessible::updateAccessibility(&event);
-}
-
 }  // namespace
-
-void setListener(Listener heard) { listener() = heard; }
 
 void add(const char* className, Maker maker) { makers().insert(QByteArray(className), maker); }
 
@@ -49,6 +38,7 @@ void install() {
   installed = true;
   QAccessible::installFactory(&factory);
   SharedControls::install();
+  add<VirtualGrid>(&RecordList::make);
 }
 
 void nameChanged(QObject* object) {

@@ -36,10 +36,7 @@ void add(Maker maker) {
 void install();
 
 // Events a painted control sends when what it means changes, and only then;
-// cheap while no reader listens. A listener hears them too, reader or not
-// (the tests' ear; null to stop).
-using Listener = void (*)(QAccessibleEvent* event);
-void setListener(Listener listener);
+// cheap while no reader listens (see ReaderEvents.h for the tests' ear).
 
 void nameChanged(QObject* object);
 void descriptionChanged(QObject* object);

@@ -2,9 +2,12 @@
 
 #include "base/Theme.h"
 #include "core/OffMain.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/layout/LayoutMath.h"
 #include "ui/paint/FocusRing.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -95,10 +98,14 @@ void VirtualGrid::setRecords(Records records) {
   const std::optional<Anchor> before = shape_.keepPlace ? std::nullopt : anchor();
   if (sameKeys && updateChanged(records.changed)) {
     relayOut(before);
+    for (const ListKey& key : std::as_const(records.changed))
+      Accessibility::recordRenamed(this, indexOf(key));
     return;
   }
   // The keys that go may be the last holders of thousands of them.
   releaseOffMain(std::exchange(keys_, std::move(records.keys)));
+  // Before the current cell moves: a reader that hears of it asks afresh.
+  Accessibility::recordsReset(this);
   const qsizetype n = keys_.size();
   if (records.index.size() == n) {
     releaseOffMain(std::exchange(indexOf_, std::move(records.index)));
@@ -597,7 +604,9 @@ void VirtualGrid::setCurrentIndex(qsizetype index) {
   currentIndex_ = index;
   currentKey_ = key;
   placeMark();
-  if (moved) emit currentChanged(index);
+  if (!moved) return;
+  if (!enteringFocus_) Accessibility::recordFocused(this, index);
+  emit currentChanged(index);
 }
 
 bool VirtualGrid::ringAt(qsizetype index) const {
@@ -689,11 +698,18 @@ void VirtualGrid::keyPressEvent(QKeyEvent* event) {
 
 void VirtualGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
+  // The record's focus event follows the grid's own, below.
+  QScopedValueRollback<bool> entering(enteringFocus_, true);
   if (currentIndex_ < 0 && !keys_.isEmpty()) setCurrentIndex(startIndex());
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
     scrollToIndex(currentIndex_);
   placeMark();
+  // After the grid's own focus event, which Qt sends once this returns.
+  if (Accessibility::listening()) {
+    QMetaObject::invokeMethod(
+        this, [this] { Accessibility::recordFocused(this, currentIndex_); }, Qt::QueuedConnection);
+  }
 }
 
 // Where the keyboard starts: on the chosen cell when it is in sight, else on
@@ -812,6 +828,63 @@ bool VirtualGrid::focusNextPrevChild(bool next) {
   setCurrentIndex(index);
   setFocus(Qt::BacktabFocusReason);
   return true;
+}
+
+// --- Screen reader ---------------------------------------------------------------------------
+
+AccessibleRecords::Spoken VirtualGrid::spokenRecord(qsizetype index) const {
+  if (index < 0 || index >= keys_.size()) return {};
+  Spoken spoken = cells_.spoken ? cells_.spoken(index) : Spoken{};
+  if (cells_.chosen && !spoken.checked) {
+    const bool chosen = cells_.chosen(index);
+    spoken.checked = chosen;
+    spoken.selected = spoken.selected || chosen;
+  }
+  return spoken;
+}
+
+qsizetype VirtualGrid::recordAt(const QPoint& point) const {
+  if (keys_.isEmpty() || rowTop_.size() < 2 || point.y() < 0 || point.y() >= total_) return -1;
+  const double pitch = cellWidth_ + shape_.columnSpacing;
+  const int column = pitch > 0 ? std::clamp(int(point.x() / pitch), 0, columns_ - 1) : 0;
+  const qsizetype index = qsizetype(rowOf(point.y())) * columns_ + column;
+  return index < keys_.size() && cellRect(index).contains(point) ? index : -1;
+}
+
+// Asked only by a reader that wants the selection; a grid whose chosen
+// record is known by key answers without the walk (NodeGrid).
+QList<qsizetype> VirtualGrid::selectedRecords() const {
+  QList<qsizetype> selected;
+  if (!cells_.chosen) return selected;
+  for (qsizetype i = 0; i < keys_.size(); ++i) {
+    if (cells_.chosen(i)) selected.append(i);
+  }
+  return selected;
+}
+
+qsizetype VirtualGrid::recordOfWidget(const QWidget* widget) const {
+  for (const Slot& slot : slots_) {
+    if (slot.index >= 0 && slot.widget == widget) return slot.index;
+  }
+  return -1;
+}
+
+QStringList VirtualGrid::recordActions(qsizetype) const {
+  QStringList actions;
+  if (cells_.activate) actions.append(QAccessibleActionInterface::pressAction());
+  actions.append(QAccessibleActionInterface::setFocusAction());
+  return actions;
+}
+
+void VirtualGrid::doRecordAction(qsizetype index, const QString& action) {
+  if (index < 0 || index >= keys_.size()) return;
+  if (action == QAccessibleActionInterface::setFocusAction()) {
+    setFocus(Qt::OtherFocusReason);
+    moveCurrent(index);
+  } else if (action == QAccessibleActionInterface::pressAction() && cells_.activate) {
+    setCurrentIndex(index);
+    cells_.activate(index);
+  }
 }
 
 // --- Events ----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/access/RecordList.h"
 #include "ui/lists/ListKey.h"
 
 #include <QHash>
@@ -54,7 +55,11 @@ class QScrollBar;
 // made accessible a second time by hand. And a reload here refills only the
 // cells whose record changed, each of which repaints only if what it shows
 // changed, where a view repaints the rows it is told changed.
-class VirtualGrid : public QWidget {
+//
+// A screen reader reads the grid as a list of every record, not of the cells
+// in sight: each record is a child of its own, named by the page, and the
+// current cell's record takes the reader's focus as the keyboard moves.
+class VirtualGrid : public QWidget, public AccessibleRecords {
   Q_OBJECT
 
  public:
@@ -92,6 +97,10 @@ class VirtualGrid : public QWidget {
     // Whether the record is the chosen one: the keyboard starts on it when it
     // is in sight.
     std::function<bool(qsizetype index)> chosen;
+    // What a screen reader hears of the record: the card's key lines and
+    // states. Asked only while a reader listens, and only for the records it
+    // reads; a chosen record (above) is also checked and selected.
+    std::function<Spoken(qsizetype index)> spoken;
   };
 
   // The records in order, each by a key of its own, and the keys whose
@@ -135,6 +144,18 @@ class VirtualGrid : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+  // AccessibleRecords
+  qsizetype recordCount() const override { return count(); }
+  Spoken spokenRecord(qsizetype index) const override;
+  QRect recordRect(qsizetype index) const override { return cellRect(index); }
+  qsizetype currentRecord() const override { return currentIndex_; }
+  qsizetype recordAt(const QPoint& point) const override;
+  QList<qsizetype> selectedRecords() const override;
+  QWidget* recordWidget(qsizetype index) const override { return cellAt(index); }
+  qsizetype recordOfWidget(const QWidget* widget) const override;
+  QStringList recordActions(qsizetype index) const override;
+  void doRecordAction(qsizetype index, const QString& action) override;
 
  signals:
   void currentChanged(qsizetype index);
@@ -240,4 +261,5 @@ class VirtualGrid : public QWidget {
   bool placing_ = false;
   bool again_ = false;
   bool forwarding_ = false;
+  bool enteringFocus_ = false;
 };

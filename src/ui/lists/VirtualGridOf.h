@@ -25,6 +25,7 @@ class VirtualGridOf : public VirtualGrid {
     std::function<HeightClass(const Record& record)> heightClass;
     std::function<void(const Record& record, qsizetype index)> activate;
     std::function<bool(const Record& record, qsizetype index)> chosen;
+    std::function<Spoken(const Record& record, qsizetype index)> spoken;
   };
 
   VirtualGridOf(Shape shape, typename KeyedRecords<Record>::KeyOf keyOf, Cells cells,
@@ -70,6 +71,11 @@ class VirtualGridOf : public VirtualGrid {
     if (typed.chosen) {
       cells.chosen = [self, chosen = std::move(typed.chosen)](qsizetype index) {
         return chosen(self->at(index), index);
+      };
+    }
+    if (typed.spoken) {
+      cells.spoken = [self, spoken = std::move(typed.spoken)](qsizetype index) {
+        return spoken(self->at(index), index);
       };
     }
     return cells;

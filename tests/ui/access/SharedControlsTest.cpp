@@ -1,6 +1,7 @@
 #include "ui/UiTestSupport.h"
 
 #include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
@@ -51,10 +52,10 @@ class Reader : public ::testing::Test {
   Reader() {
     Accessibility::install();
     heard().clear();
-    Accessibility::setListener(&record);
+    Accessibility::listenForTesting(&record);
   }
   ~Reader() override {
-    Accessibility::setListener(nullptr);
+    Accessibility::listenForTesting({});
     heard().clear();
   }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/access/ReaderEvents.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QList>
+#include <QString>
+
+// While one lives, a screen reader listens: the events our controls send go
+// to its log instead of the platform, each with the name of what it is about.
+class AccessEvents {
+ public:
+  struct Event {
+    QAccessible::Event type;
+    QString name;  // of the object or record the event is about
+    int child = -1;  // the record's row, when it is a list's record
+    QAccessible::State changed;
+    int modelChange = -1;  // QAccessibleTableModelChangeEvent::ModelChangeType
+  };
+
+  AccessEvents() {
+    log() = {};
+    Accessibility::listenForTesting(&record);
+  }
+  ~AccessEvents() { Accessibility::listenForTesting({}); }
+  AccessEvents(const AccessEvents&) = delete;
+  AccessEvents& operator=(const AccessEvents&) = delete;
+
+  static QList<Event>& log() {
+    static QList<Event> events;
+    return events;
+  }
+  void clear() { log().clear(); }
+  QList<Event> of(QAccessible::Event type) const {
+    QList<Event> found;
+    for (const Event& event : log()) {
+      if (event.type == type) found.append(event);
+    }
+    return found;
+  }
+
+ private:
+  static void record(QAccessibleEvent* event) {
+    Event e{event->type(), {}, -1, {}, -1};
+    if (QAccessibleInterface* iface = event->accessibleInterface()) {
+      e.name = iface->text(QAccessible::Name);
+      if (auto* cell = iface->tableCellInterface()) e.child = cell->rowIndex();
+    }
+    if (event->type() == QAccessible::StateChanged)
+      e.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+    if (event->type() == QAccessible::TableModelChanged)
+      e.modelChange = static_cast<QAccessibleTableModelChangeEvent*>(event)->modelChangeType();
+    log().append(e);
+  }
+};
