@@ -48,4 +48,5 @@ void LocalChatWindow::show() {
   view_->show();
   view_->raise();
   view_->activateWindow();
+  view_->takeFocus();
 }

@@ -75,3 +75,18 @@ TEST_F(ChatPanelViewTest, ThePageCoversTheStatusLineForGood) {
 
 }  // namespace
 }  // namespace support_test
+
+TEST_F(ChatPanelViewTest, TheFocusLandsOnThePanelThenOnItsPage) {
+  ChatPanelView panel;
+  panel.setStatus(u("正在连接客服…"));
+  auto* page = new QWidget;
+  page->setFocusPolicy(Qt::StrongFocus);
+  panel.setPage(page);
+  panel.show();
+  panel.takeFocus();
+  EXPECT_EQ(panel.focusWidget(), &panel);
+  panel.showPage();
+  EXPECT_EQ(panel.focusWidget(), page);
+  panel.takeFocus();
+  EXPECT_EQ(panel.focusWidget(), page);
+}

@@ -19,6 +19,7 @@ constexpr int kStatusInset = 48;
 
 ChatPanelView::ChatPanelView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SupportChat"));
+  setFocusPolicy(Qt::StrongFocus);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +66,12 @@ void ChatPanelView::showPage() {
   pageShown_ = true;
   page_->show();
   statusBox_->hide();
+  if (!focusWidget() || focusWidget() == this) page_->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatPanelView::takeFocus() {
+  QWidget* target = pageShown_ && page_ ? page_ : this;
+  target->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ChatPanelView::appearanceChanged() {

@@ -22,6 +22,10 @@ class ChatPanelView : public QWidget {
   // The page covers the status line for good.
   void showPage();
   bool pageShown() const { return pageShown_; }
+  // The keyboard and a screen reader land in the panel as it opens: on the
+  // page once it shows, on the panel itself (its title and status line)
+  // before.
+  void takeFocus();
   // Repaints in the appearance now in effect.
   void appearanceChanged();
 

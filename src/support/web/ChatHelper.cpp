@@ -114,6 +114,7 @@ void ChatHelper::handle(const QJsonObject& command) {
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
+    panel_->takeFocus();
     // The program shows a panel of its own until this one is up.
     if (!std::exchange(shownSent_, true)) send(ChatLink::kShown);
   } else if (is(kind, ChatLink::kShowPage)) {
