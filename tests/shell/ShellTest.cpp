@@ -400,7 +400,9 @@ TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   }
   EXPECT_EQ(checked, QStringList{QStringLiteral("Singapore")});
 
-  // The model moves on; the menu stays as it was until it opens again.
+  // Closed, while the model moves on: the menu stays as it was until it
+  // opens again.
+  emit menu->aboutToHide();
   const QList<QAction*> opened = menu->actions();
   advance(2000);
   app.model()->setNodes(NodeList{});
