@@ -7,10 +7,14 @@
 //     25 begin between two refreshes;
 //   - the log at 10,000 lines: the core's window moves on by 5 lines.
 // The first load of each list (everything new) is measured too. Next to the
-// main thread's time each refresh reports the whole process's CPU time (the
-// workers decode and compare), and the memory the process holds once the page
-// is gone and its lists are freed: resident and private, with the private
-// memory before the page came for comparison.
+// main thread's time each refresh reports the longest turn of the main
+// thread's event loop (a paint counts as one), the client's CPU time on all
+// its threads (the workers decode and compare; the stand-in core's threads
+// are left out), and the memory the process holds once the page is gone and
+// its lists are freed: resident and private, with the private memory before
+// the page came for comparison. The yardstick of the connections' CPU is the
+// reader alone: the same answer decoded into its records on one thread, with
+// nothing read, compared or shown (ConnectionsReaderAlone10000).
 // Run by hand, in a Release build.
 #include "BenchMain.h"
 #include "core/Heap.h"
@@ -26,12 +30,16 @@
 #include "network/LogView.h"
 #include "network/LogsPage.h"
 
+#include "core/AnswerTypes.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <mutex>
 #include <memory>
 
@@ -118,19 +126,57 @@ struct World {
   std::unique_ptr<AppModel> model;
 };
 
-// Per refresh: the whole process's CPU time, as a counter beside the main
-// thread's time that the benchmark reports.
+// Per refresh: the client's CPU time on all its threads, as a counter beside
+// the main thread's time that the benchmark reports.
 class ProcessCpu {
  public:
-  void start() { started_ = processSeconds(); }
-  void stop() { total_ += processSeconds() - started_; }
+  void start() { started_ = ClientSeconds::before(); }
+  void stop() { total_ += ClientSeconds::after().total() - started_.total(); }
   void report(benchmark::State& state) const {
-    state.counters["process CPU ms"] = benchmark::Counter(total_ * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["client CPU ms"] = benchmark::Counter(total_ * 1000, benchmark::Counter::kAvgIterations);
   }
 
  private:
-  double started_ = 0;
+  ClientSeconds started_;
   double total_ = 0;
+};
+
+// The longest stretch of main-thread CPU time between the event loop waking
+// and its going to sleep again: what a frame must wait for.
+class TurnWatch {
+ public:
+  TurnWatch() {
+    auto* loop = QAbstractEventDispatcher::instance();
+    awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] { began_ = mainThreadSeconds(); });
+    sleeps_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { ended(); });
+  }
+  ~TurnWatch() {
+    QObject::disconnect(awake_);
+    QObject::disconnect(sleeps_);
+  }
+  TurnWatch(const TurnWatch&) = delete;
+  TurnWatch& operator=(const TurnWatch&) = delete;
+
+  // A paint called outside the loop, counted as one turn.
+  template <class Work>
+  void turn(Work work) {
+    began_ = mainThreadSeconds();
+    work();
+    ended();
+  }
+  void report(benchmark::State& state) const { state.counters["longest turn ms"] = longest_ * 1000; }
+
+ private:
+  void ended() {
+    if (began_ < 0) return;
+    longest_ = std::max(longest_, mainThreadSeconds() - began_);
+    began_ = -1;
+  }
+
+  QMetaObject::Connection awake_;
+  QMetaObject::Connection sleeps_;
+  double began_ = -1;
+  double longest_ = 0;
 };
 
 // Lets the page go, waits until the workers have freed its lists, and reports
@@ -166,32 +212,57 @@ void ConnectionsRefresh10000(benchmark::State& state) {
   auto page = shownPage<ActivityPage>(*world.model);
   awaitTask(page->load());
   ProcessCpu cpu;
+  TurnWatch turns;
   for (auto _ : state) {
     world.nextRound();
     const double before = mainThreadSeconds();
     cpu.start();
     awaitTask(page->load());
-    page->listView()->viewport()->repaint();
+    turns.turn([&] { page->listView()->viewport()->repaint(); });
     cpu.stop();
     state.SetIterationTime(mainThreadSeconds() - before);
   }
   state.counters["rows"] = page->listModel()->rowCount();
   cpu.report(state);
+  turns.report(state);
   reportMemoryAfter(state, page, privateBefore);
 }
 BENCHMARK(ConnectionsRefresh10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ConnectionsFirstLoad10000(benchmark::State& state) {
   World world;
+  TurnWatch turns;
   for (auto _ : state) {
     auto page = shownPage<ActivityPage>(*world.model);
     const double before = mainThreadSeconds();
     awaitTask(page->load());
-    page->listView()->viewport()->repaint();
+    turns.turn([&] { page->listView()->viewport()->repaint(); });
     state.SetIterationTime(mainThreadSeconds() - before);
   }
+  turns.report(state);
 }
 BENCHMARK(ConnectionsFirstLoad10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The yardstick: the project's reader decoding one refresh's answer into its
+// records, alone on the calling thread.
+void ConnectionsReaderAlone10000(benchmark::State& state) {
+  int round = 0;
+  std::size_t records = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QByteArray answer = connections(++round);
+    state.ResumeTiming();
+    const double before = mainThreadSeconds();
+    auto decoded = Wire::decodeAnswer<std::optional<QList<ConnItem>>>(answer);
+    state.SetIterationTime(mainThreadSeconds() - before);
+    records = decoded && *decoded ? std::size_t((*decoded)->size()) : 0;
+    state.PauseTiming();
+    decoded.reset();
+    state.ResumeTiming();
+  }
+  state.counters["records"] = double(records);
+}
+BENCHMARK(ConnectionsReaderAlone10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void LogRefresh10000Lines(benchmark::State& state) {
   World world;

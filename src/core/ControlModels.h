@@ -40,6 +40,8 @@ struct CoreStatus {
   std::optional<bool> tun;
   std::optional<bool> logged_in;
   std::optional<qint64> clock_skew;
+
+  bool operator==(const CoreStatus&) const = default;
 };
 
 // One node; tag is required and is its identity.

@@ -76,6 +76,16 @@ void publish(AppModel& model, T& field, const std::type_identity_t<T>& value,
   emit model.changed();
 }
 
+// The values the poll assigns every second (status, rates, the loaded mark):
+// an equal value is no news, and announcing it would wake every view and the
+// tray once a second for nothing.
+template <typename T>
+void publishChange(AppModel& model, T& field, const std::type_identity_t<T>& value,
+                   void (AppModel::*notify)()) {
+  if (field == value) return;
+  publish(model, field, value, notify);
+}
+
 }  // namespace
 
 // --- Page ---------------------------------------------------------------------------------
@@ -158,7 +168,7 @@ void AppModel::setDialogSlot(const std::optional<SubPage>& dialog) {
 }
 
 void AppModel::setStatus(const CoreStatus& status) {
-  publish(*this, status_, status, &AppModel::statusChanged);
+  publishChange(*this, status_, status, &AppModel::statusChanged);
 }
 
 void AppModel::setNodes(NodeList nodes) {
@@ -172,6 +182,21 @@ void AppModel::setNodes(NodeList nodes) {
   if (nodes.latency && nodes_.latency && *nodes.latency == *nodes_.latency) {
     duplicate.latency = std::exchange(nodes.latency, nodes_.latency);
   }
+  // The view of a large list lets go of it off the main thread: freeing
+  // thousands of nodes on every answer is work the window need not wait for.
+  const auto retire = [](NodeList retired, NodeList again) {
+    const auto large = [](const NodeList& list) {
+      return list.nodes && list.nodes->size() >= kFreeAsideFrom;
+    };
+    if (!large(retired) && !large(again)) return;
+    QThreadPool::globalInstance()->start(
+        [retired = std::move(retired), again = std::move(again)] { (void)retired, (void)again; });
+  };
+  // The same list again (every second poll at rest) is no news.
+  if (nodes == nodes_) {
+    retire(std::move(nodes), std::move(duplicate));
+    return;
+  }
   NodeList previous = std::exchange(nodes_, std::move(nodes));
   // Views ask for these on every redraw, rows and menu items included: one
   // walk over the list per answer instead of one per question.
@@ -181,21 +206,12 @@ void AppModel::setNodes(NodeList nodes) {
   autoNow_ = firstWithTag(nodes_, nodes_.auto_now);
   emit nodesChanged();
   emit changed();
-  // The views have let go of the previous list by now. Freeing thousands of
-  // nodes on every answer is work the window need not wait for.
-  const auto large = [](const NodeList& list) {
-    return list.nodes && list.nodes->size() >= kFreeAsideFrom;
-  };
-  if (large(previous) || large(duplicate)) {
-    QThreadPool::globalInstance()->start(
-        [retired = std::move(previous), again = std::move(duplicate)] {
-          (void)retired, (void)again;
-        });
-  }
+  // The views have let go of the previous list by now.
+  retire(std::move(previous), std::move(duplicate));
 }
 
 void AppModel::setNodesLoaded(bool loaded) {
-  publish(*this, nodesLoaded_, loaded, &AppModel::nodesLoadedChanged);
+  publishChange(*this, nodesLoaded_, loaded, &AppModel::nodesLoadedChanged);
 }
 
 void AppModel::setAccount(const std::optional<Account>& account) {
@@ -211,6 +227,8 @@ void AppModel::setBusy(bool busy) {
 }
 
 void AppModel::setRates(double down, double up) {
+  // While the tunnel is down every poll sets 0 and 0 again.
+  if (down == downRate_ && up == upRate_) return;
   downRate_ = down;
   upRate_ = up;
   emit ratesChanged();
@@ -637,7 +655,7 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   } else {
     updateRates(std::nullopt);
   }
-  if (full || (tick % 2 == 0 && nodesShown_)) {
+  if (full || tick % 2 == 0) {
     const bool read = co_await readNodes();
     if (!self || !read) co_return;
   }
@@ -661,11 +679,10 @@ QCoro::Task<bool> AppModel::readNodes() {
   co_return true;
 }
 
-void AppModel::setNodesShown(bool shown) {
-  if (shown == nodesShown_) return;
-  nodesShown_ = shown;
-  // What comes on screen shows the list as it is now, not as it was when it went.
-  if (shown && phase_ == Phase::main) Tasks::spawn(readNodes());
+void AppModel::setWindowShown(bool shown) {
+  if (shown == windowShown_) return;
+  windowShown_ = shown;
+  emit windowShownChanged();
 }
 
 void AppModel::statusReadFailed(const std::exception_ptr& error, qint64 askedAt,

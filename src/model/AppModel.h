@@ -107,7 +107,9 @@ struct PageLoad {
 // thread only.
 //
 // Each published property has its own change signal and every assignment
-// emits it, also when the value is unchanged, followed by changed().
+// emits it, also when the value is unchanged, followed by changed(); the
+// values the poll assigns every second (status, rates, the node list and
+// whether it is loaded) are announced only when they change.
 class AppModel : public QObject {
   Q_OBJECT
 
@@ -188,6 +190,13 @@ class AppModel : public QObject {
 
   // Whether the main window is shown; kept by the application delegate.
   bool windowVisible = true;
+  // Whether the main window is on screen: shown, neither minimised nor
+  // unexposed (covered wholly, on another desktop). Kept by the application
+  // delegate; work done only for what the window shows (the pending-order
+  // watch) waits while it is not, and windowShownChanged() says when it is
+  // again. True until the delegate says otherwise.
+  void setWindowShown(bool shown);
+  bool windowShown() const { return windowShown_; }
   // When an account request was last started by a refresh (ms since 1970).
   // loadAccount() and reloadAccount() stamp it.
   qint64 accountAt = kDistantPast;
@@ -327,13 +336,6 @@ class AppModel : public QObject {
 
   // One poll (the 1 s timer runs it with full false).
   QCoro::Task<> pollOnce(bool full);
-  // Whether anything on screen shows the node list: the main window (neither
-  // closed nor minimised) or the tray menu; kept by the application delegate.
-  // While nothing does, the poll leaves the list alone (a client left in the
-  // tray then asks the core only for its status); when something shows it
-  // again, the list is read at once.
-  void setNodesShown(bool shown);
-  bool nodesShown() const { return nodesShown_; }
   QCoro::Task<> updateNodes();
   QCoro::Task<> testLatency();
   bool latencyWatchRunning() const { return latencyTimer_ != nullptr; }
@@ -388,6 +390,8 @@ class AppModel : public QObject {
   void ratesChanged();
   void toastChanged();
   void authNoticeChanged();
+  // The main window came on screen or left it (no changed() follows).
+  void windowShownChanged();
   // Any published change, and explicit announcements.
   void changed();
 
@@ -491,7 +495,7 @@ class AppModel : public QObject {
   std::unique_ptr<Clock::Repeater> updateTimer_;
   std::unique_ptr<Clock::Repeater> latencyTimer_;
   qint64 tick_ = 0;
-  bool nodesShown_ = true;
+  bool windowShown_ = true;
   std::optional<Traffic> lastTraffic_;
   qint64 lastTrafficAt_ = 0;
   bool latencyTested_ = false;

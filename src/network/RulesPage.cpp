@@ -198,6 +198,8 @@ void RulesPage::refresh() {
 }
 
 void RulesPage::showCustomRules(const QList<CustomRule>& rules) {
+  if (shownRules_ && shownRules_->isSharedWith(rules)) return;
+  shownRules_ = rules;
   QList<ShownRule> shown;
   shown.reserve(rules.size());
   for (qsizetype i = 0; i < rules.size(); ++i) shown.append({rules[i], i});

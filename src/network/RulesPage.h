@@ -88,6 +88,10 @@ class RulesPage : public QWidget {
   // The card of rows, or a panel in its place while there are none.
   ListFrame* frame_ = nullptr;
   VirtualGridOf<CustomRuleRow, ShownRule>* grid_ = nullptr;
+  // The custom rules the card shows: a reload that reads the listing after
+  // the document refreshes the page twice with the same list, and the second
+  // time the card is left as it is.
+  std::optional<QList<CustomRule>> shownRules_;
   TextLabel* defaultTitle_ = nullptr;
   DefaultRulesCard* defaults_ = nullptr;
 };

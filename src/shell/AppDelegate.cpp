@@ -93,7 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (LoginItem::launchedAtLogin() && trayAvailable_) {
     Dock::setVisible(false);
     m.windowVisible = false;
-    followNodesShown();
+    followWindowShown();
   } else {
     showWindow();
   }
@@ -114,17 +114,17 @@ void AppDelegate::watchSignals() {
   // Deferred and coalesced: the model holds all of a poll's new values by the
   // time the icon and the menus read them, and one poll redraws them once.
   for (auto signal : {&AppModel::statusChanged, &AppModel::ratesChanged, &AppModel::busyChanged,
-                      &AppModel::logoChanged}) {
+                      &AppModel::logoChanged, &AppModel::nodesChanged, &AppModel::phaseChanged}) {
     connect(&m, signal, this, [this] {
       if (iconUpdatePending_) return;
       iconUpdatePending_ = true;
       QMetaObject::invokeMethod(this, [this] {
         iconUpdatePending_ = false;
         updateStatusItem();
+        refreshOpenStatusMenu();
       }, Qt::QueuedConnection);
     });
   }
-  connect(&m, &AppModel::nodesChanged, this, [this] { refreshOpenNodeMenu(); });
   connect(&m, &AppModel::toastChanged, this, [this] {
     const std::optional<QString> toast = model_->toast();
     if (toast == lastToast_) return;
@@ -206,11 +206,11 @@ void AppDelegate::showWindow() {
   window_->raise();
   window_->activateWindow();
   m.windowVisible = true;
-  // Minimised, closed to the tray, unmapped or covered: the window no
-  // longer shows the node list (the window's own events, and its surface's).
+  // Minimised, closed to the tray, unmapped or covered: the window is no
+  // longer on screen (the window's own events, and its surface's).
   window_->installEventFilter(this);
   if (QWindow* surface = window_->windowHandle()) surface->installEventFilter(this);
-  followNodesShown();
+  followWindowShown();
   m.refreshAccountIfStale();
 }
 
@@ -222,7 +222,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Expose:
       // Only the window and its surface are watched. A window on its way out
       // sends Hide from its destructor: look at it once its events are done.
-      followNodesShownSoon();
+      followWindowShownSoon();
       break;
     default:
       break;
@@ -230,22 +230,20 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void AppDelegate::followNodesShownSoon() {
-  if (nodesShownQueued_) return;
-  nodesShownQueued_ = true;
+void AppDelegate::followWindowShownSoon() {
+  if (windowShownQueued_) return;
+  windowShownQueued_ = true;
   QMetaObject::invokeMethod(this, [this] {
-    nodesShownQueued_ = false;
-    followNodesShown();
+    windowShownQueued_ = false;
+    followWindowShown();
   }, Qt::QueuedConnection);
 }
 
-void AppDelegate::followNodesShown() {
+void AppDelegate::followWindowShown() {
   if (!model_) return;
   const QWindow* surface = window_ ? window_->windowHandle() : nullptr;
-  const bool windowShows = window_ && window_->isVisible() && !window_->isMinimized() && surface &&
-                           surface->isExposed();
-  const bool menuShows = statusMenu_ && statusMenu_->isVisible();
-  model_->setNodesShown(windowShows || menuShows);
+  model_->setWindowShown(window_ && window_->isVisible() && !window_->isMinimized() && surface &&
+                         surface->isExposed());
 }
 
 void AppDelegate::windowWillClose() {

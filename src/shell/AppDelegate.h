@@ -136,6 +136,14 @@ class AppDelegate : public QObject {
   void showToast(const std::optional<QString>& text);
 
  private:
+  // What the tray's node submenu is filled from.
+  struct NodeMenuSource {
+    QList<NodeMeta> nodes;
+    L::Lang language = L::Lang::zh;
+    QRgb ink = 0;
+    bool operator==(const NodeMenuSource&) const = default;
+  };
+
   QAction* addDelegateItem(QMenu* menu, const QString& title, const QString& kind,
                            const QString& data = QString(),
                            const QKeySequence& key = QKeySequence());
@@ -146,14 +154,32 @@ class AppDelegate : public QObject {
   // the node menu members below), with its title, checks and latencies current.
   QMenu* nodeMenu(QMenu* parent);
   QMenu* fillNodeMenu(QMenu* parent, const QColor& ink);
-  // A node list that arrives while the tray menu is open reaches its node
-  // submenu, unless that submenu is open itself.
-  void refreshOpenNodeMenu();
-  // Tells the model whether the node list is on screen: the window shown,
-  // neither minimised nor covered, or the tray menu open.
-  void followNodesShown();
+  // What decides which items the tray menu holds.
+  struct StatusMenuShape {
+    bool main = false;
+    bool connected = false;
+    qint64 logo = 0;
+    bool operator==(const StatusMenuShape&) const = default;
+  };
+  StatusMenuShape statusMenuShapeNow() const;
+  // What the node submenu would be filled from now.
+  NodeMenuSource nodeMenuSourceNow() const;
+  // The tray menu's first line: the name and the state side by side.
+  static QString headerTitle(const AppModel& m);
+  // New state that arrives while the tray menu is open shows in it whole.
+  // Its items are brought up to date where they stand (the keyboard stays
+  // where it is), another node list makes a new node submenu in the old
+  // one's place, and a change of the items themselves (another phase, the
+  // rate line, the logo) fills the menu again as at its opening. An open
+  // node submenu keeps its place: what would replace it waits until it closes.
+  void refreshOpenStatusMenu();
+  void refreshOpenStatusMenuInPlace();
+  void refreshOpenStatusMenuSoon();
+  // Tells the model whether the window is on screen: shown, neither
+  // minimised nor unexposed.
+  void followWindowShown();
   // The same, once the events being handled now are done (one look for many).
-  void followNodesShownSoon();
+  void followWindowShownSoon();
   void watchSignals();
   void saveFrame();
   ToastPanel* toastPanel() const;
@@ -176,12 +202,6 @@ class AppDelegate : public QObject {
   };
   std::optional<StatusLook> shownLook_;
   // The node submenu and what it was filled from.
-  struct NodeMenuSource {
-    QList<NodeMeta> nodes;
-    L::Lang language = L::Lang::zh;
-    QRgb ink = 0;
-    bool operator==(const NodeMenuSource&) const = default;
-  };
   QPointer<QMenu> nodeMenu_;
   NodeMenuSource nodeMenuSource_;
   std::optional<QMap<QString, qint64>> nodeMenuLatency_;
@@ -192,6 +212,10 @@ class AppDelegate : public QObject {
   bool terminating_ = false;
   bool launched_ = false;
   bool iconUpdatePending_ = false;
-  // A look at whether the node list shows is on its way.
-  bool nodesShownQueued_ = false;
+  // Between the tray menu's aboutToShow and aboutToHide (a menu the desktop
+  // draws over D-Bus is never a visible widget here).
+  bool statusMenuOpen_ = false;
+  StatusMenuShape statusMenuShape_;
+  // A look at whether the window is on screen is on its way.
+  bool windowShownQueued_ = false;
 };

@@ -63,14 +63,11 @@ void AppDelegate::setupStatusItem() {
     statusMenu_ = new QMenu;
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
     connect(statusMenu_, &QMenu::aboutToShow, this, [this] {
+      statusMenuOpen_ = true;
       menuNeedsUpdate(statusMenu_);
-      // Open, the menu shows the node list: one left in the tray reads it now.
-      if (model_) model_->setNodesShown(true);
+      if (model_) statusMenuShape_ = statusMenuShapeNow();
     });
-    connect(statusMenu_, &QMenu::aboutToHide, this, [this] {
-      // Still visible while it hides: the window alone decides from here.
-      followNodesShownSoon();
-    });
+    connect(statusMenu_, &QMenu::aboutToHide, this, [this] { statusMenuOpen_ = false; });
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setContextMenu(statusMenu_);
     connect(statusItem_, &QSystemTrayIcon::activated, this,
@@ -174,8 +171,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     nodeMenu_ = nullptr;
   }
 
-  // A menu item holds one line: the name and the state side by side.
-  QAction* header = menu->addAction(menuText(m.appName() + QStringLiteral(" · ") + headerStateLine(m)));
+  QAction* header = menu->addAction(headerTitle(m));
   header->setProperty("yarvoKind", QStringLiteral("header"));
   QFont headerFont = header->font();
   headerFont.setWeight(QFont::DemiBold);
@@ -245,7 +241,7 @@ QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   // opening costs. The menu is kept while what it was filled from holds
   // (QList compares its data first: an unchanged list costs nothing), and
   // only its title, check marks and latencies are brought up to date.
-  NodeMenuSource source{list.nodes.value_or(QList<NodeMeta>{}), L::current(), ink.rgba()};
+  NodeMenuSource source = nodeMenuSourceNow();
   const QString chosen = m.chosenNode();
   if (!nodeMenu_ || source != nodeMenuSource_) {
     if (nodeMenu_) nodeMenu_->deleteLater();
@@ -279,15 +275,79 @@ QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   return nodes;
 }
 
-void AppDelegate::refreshOpenNodeMenu() {
-  if (!model_ || !statusMenu_ || !statusMenu_->isVisible() || !nodeMenu_ || nodeMenu_->isVisible()) return;
-  if (model_->phase() != AppModel::Phase::main) return;
-  QMenu* before = nodeMenu_;
-  QMenu* now = nodeMenu(statusMenu_);
-  if (now == before) return;
-  // A new list makes a new submenu: it takes the old one's place.
-  statusMenu_->insertMenu(before->menuAction(), now);
-  statusMenu_->removeAction(before->menuAction());
+AppDelegate::NodeMenuSource AppDelegate::nodeMenuSourceNow() const {
+  const QColor ink = QApplication::palette().color(QPalette::WindowText);
+  return {model_->nodes().nodes.value_or(QList<NodeMeta>{}), L::current(), ink.rgba()};
+}
+
+AppDelegate::StatusMenuShape AppDelegate::statusMenuShapeNow() const {
+  const AppModel& m = *model_;
+  const bool main = m.phase() == AppModel::Phase::main;
+  return {main, main && m.connected(), m.logo().isNull() ? 0 : m.logo().cacheKey()};
+}
+
+void AppDelegate::refreshOpenStatusMenu() {
+  if (!model_ || !statusMenu_ || !statusMenuOpen_) return;
+  const bool nodesOpen = nodeMenu_ && nodeMenu_->isVisible();
+  if (statusMenuShapeNow() == statusMenuShape_ || nodesOpen) {
+    refreshOpenStatusMenuInPlace();
+    return;
+  }
+  // Other items: filled again as at the opening. The keyboard stays on its
+  // item, unless that is the node item (made current, it would open).
+  const QAction* active = statusMenu_->activeAction();
+  const QString kind = active && !active->menu() ? active->property("yarvoKind").toString() : QString();
+  const QString data = active ? active->data().toString() : QString();
+  menuNeedsUpdate(statusMenu_);
+  statusMenuShape_ = statusMenuShapeNow();
+  if (kind.isEmpty()) return;
+  for (QAction* action : statusMenu_->actions()) {
+    if (action->property("yarvoKind").toString() == kind && action->data().toString() == data) {
+      statusMenu_->setActiveAction(action);
+      return;
+    }
+  }
+}
+
+void AppDelegate::refreshOpenStatusMenuInPlace() {
+  const AppModel& m = *model_;
+  for (QAction* action : statusMenu_->actions()) {
+    const QString kind = action->property("yarvoKind").toString();
+    if (kind == QLatin1String("header")) action->setText(headerTitle(m));
+    if (kind == QLatin1String("toggleConnect")) action->setText(toggleConnectTitle(m.connected()));
+    if (kind == QLatin1String("rates")) action->setText(rateLine(m.downRate(), m.upRate()));
+  }
+  for (QAction* action : statusMenu_->actions()) validateMenuItem(action);
+  QMenu* const before = nodeMenu_;
+  if (!before || m.phase() != AppModel::Phase::main) return;
+  if (before->isVisible() && nodeMenuSourceNow() != nodeMenuSource_) {
+    // Open, the submenu keeps its place; another list comes as it closes.
+    connect(before, &QMenu::aboutToHide, this, &AppDelegate::refreshOpenStatusMenuSoon,
+            Qt::UniqueConnection);
+  } else {
+    // Its checks, latencies and title where they stand; another list makes
+    // a new submenu, which takes the old one's place.
+    QMenu* const now = nodeMenu(statusMenu_);
+    if (now != before) {
+      statusMenu_->insertMenu(before->menuAction(), now);
+      statusMenu_->removeAction(before->menuAction());
+    }
+  }
+  for (QAction* action : nodeMenu_->actions()) validateMenuItem(action);
+  if (statusMenuShapeNow() != statusMenuShape_) {
+    // The rate line comes or goes once the submenu has closed.
+    connect(nodeMenu_, &QMenu::aboutToHide, this, &AppDelegate::refreshOpenStatusMenuSoon,
+            Qt::UniqueConnection);
+  }
+}
+
+void AppDelegate::refreshOpenStatusMenuSoon() {
+  QMetaObject::invokeMethod(this, [this] { refreshOpenStatusMenu(); }, Qt::QueuedConnection);
+}
+
+QString AppDelegate::headerTitle(const AppModel& m) {
+  // A menu item holds one line: the name and the state side by side.
+  return menuText(m.appName() + QStringLiteral(" · ") + headerStateLine(m));
 }
 
 QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {

@@ -25,8 +25,14 @@ TextLine::TextLine(double pt, QFont::Weight weight, Paint::Color colour, QWidget
 
 void TextLine::setText(const QString& text) {
   if (text == text_) return;
+  const std::optional<int> before = advance_;
   text_ = text;
-  remeasure();
+  advance_.reset();
+  elided_.reset();
+  // A text as wide as the last (a rate's tabular digits every second) asks
+  // for no layout pass up the window, only for its own repaint.
+  if (!before || advance() != *before) updateGeometry();
+  update();
   Accessibility::nameChanged(this);
 }
 

@@ -208,10 +208,24 @@ QCoro::Task<> OrdersPage::load(bool force) {
   if (!force && waiting()) Tasks::spawn(waitLoop(++waitGeneration_));
 }
 
+bool OrdersPage::samePaidStates(const QList<Order>& before, const QList<Order>& after) {
+  if (before.size() != after.size()) return false;
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    const Order& was = before.at(i);
+    const Order& is = after.at(i);
+    if (was.trade_no != is.trade_no || ShopRules::paid(was.status) != ShopRules::paid(is.status)) return false;
+  }
+  return true;
+}
+
 // One follow-up at most per load: an order this page showed unpaid (or
 // closed) before and shows paid now, a top-up excepted.
 void OrdersPage::followUp(const std::optional<QList<Order>>& previous) {
   if (!previous || !orders_) return;
+  // The usual reload: the same numbers in the same places, none paid or
+  // unpaid anew. No order turned paid, and no index of thousands of numbers
+  // is built on the main thread to say so.
+  if (samePaidStates(*previous, *orders_)) return;
   // The status each trade number had before; the first order of a number
   // counts, as a walk of the list would find it.
   QHash<QString, std::optional<qint64>> before;

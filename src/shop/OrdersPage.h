@@ -65,6 +65,8 @@ class OrdersPage : public QWidget {
   static QCoro::Task<> reload(QPointer<OrdersPage> page);
   QCoro::Task<> waitLoop(int generation);
   void followUp(const std::optional<QList<Order>>& previous);
+  // The same trade numbers in the same order, each paid or not as before.
+  static bool samePaidStates(const QList<Order>& before, const QList<Order>& after);
   void refresh();
   OrderCard* makeCard();
 

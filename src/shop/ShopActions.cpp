@@ -19,7 +19,9 @@ constexpr qint64 kSecondPassMs = 11000;
 
 }  // namespace
 
-ShopActions::ShopActions(AppModel& m) : QObject(&m), m_(m) {}
+ShopActions::ShopActions(AppModel& m) : QObject(&m), m_(m) {
+  connect(&m_, &AppModel::windowShownChanged, this, &ShopActions::followWindow);
+}
 
 ShopActions& ShopActions::of(AppModel& m) {
   if (auto* actions = m.findChild<ShopActions*>(QString(), Qt::FindDirectChildrenOnly))
@@ -141,32 +143,72 @@ void ShopActions::refreshPendingOrder(bool force) {
 
 void ShopActions::watchPendingOrder(QWidget* view) {
   if (!view || m_.phase() != AppModel::Phase::main || !pendingOrder()) return;
-  if ((watching_ && watchedBy_ == view) || spentOn_ == view) return;
+  if (spentOn_ == view) return;
+  if (watchedBy_ == view) {
+    // The view drawn again: a watch that stopped while it was off screen
+    // goes on at once when it is back.
+    if (!watching_ && onScreen(view)) startWatch(true);
+    return;
+  }
   watchedBy_ = view;
-  watching_ = true;
-  Tasks::spawn(pendingWatch(++watch_, QPointer<QWidget>(view)));
+  checks_ = 0;
+  startWatch(false);
 }
 
-QCoro::Task<> ShopActions::pendingWatch(int watch, QPointer<QWidget> view) {
+bool ShopActions::onScreen(const QWidget* view) const {
+  return view && view->isVisible() && m_.windowShown();
+}
+
+void ShopActions::startWatch(bool atOnce) {
+  watching_ = true;
+  Tasks::spawn(pendingWatch(++watch_, QPointer<QWidget>(watchedBy_), atOnce));
+}
+
+void ShopActions::followWindow() {
+  if (!watchedBy_ || spentOn_ == watchedBy_) return;
+  if (!m_.windowShown()) {
+    // Minimised, closed to the tray or unexposed: the waiting check is dropped.
+    if (watching_) {
+      ++watch_;
+      watching_ = false;
+    }
+    return;
+  }
+  if (!watching_ && m_.phase() == AppModel::Phase::main && pendingOrder() && onScreen(watchedBy_))
+    startWatch(true);
+}
+
+QCoro::Task<> ShopActions::pendingWatch(int watch, QPointer<QWidget> view, bool atOnce) {
   QPointer<ShopActions> self(this);
   QPointer<AppModel> model(&m_);
   const quint64 generation = m_.signInGeneration();
   const auto stillOurs = [&] {
     return self && model && self->watch_ == watch && model->signInGeneration() == generation;
   };
-  int check = 0;
-  for (; check < OrdersPage::kReloads; ++check) {
-    co_await m_.clock().sleep(OrdersPage::kReloadMs);
-    if (!stillOurs() || !view || !view->isVisible()) break;
+  while (checks_ < OrdersPage::kReloads) {
+    if (!atOnce) co_await m_.clock().sleep(OrdersPage::kReloadMs);
+    atOnce = false;
+    if (!stillOurs() || !onScreen(view)) break;
     const std::optional<Order> pending = pendingOrder();
     if (!pending) break;
+    ++checks_;
+    // The order's own status is a few bytes; the list can be thousands of
+    // orders. The list is read once the status has moved.
+    std::optional<qint64> status;
+    try {
+      status = (co_await m_.core.orderStatus(pending->trade_no)).status;
+    } catch (...) {
+      // A background check fails silently; the next one tries again.
+    }
+    if (!stillOurs()) break;
+    if (!status || *status == pending->status.value_or(0)) continue;
     co_await refreshTask(true);
     if (!stillOurs()) break;
     settlePaidElsewhere(pending->trade_no);
   }
   if (!self || self->watch_ != watch) co_return;
   watching_ = false;
-  if (check == OrdersPage::kReloads) spentOn_ = view;
+  if (checks_ >= OrdersPage::kReloads) spentOn_ = view;
 }
 
 void ShopActions::settlePaidElsewhere(const QString& tradeNo) {

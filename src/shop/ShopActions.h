@@ -47,10 +47,12 @@ class ShopActions : public QObject {
   // An order paid in the browser after the cashier was left would go on
   // being offered for payment until the list's 300 s are up. So while an
   // order awaits payment and `view` (the home screen's banner, the account
-  // page's orders tile) is on screen, the list is reloaded every 10 s, at
-  // most 180 times, as the order list does. When the order turns up paid the
-  // account is reloaded; a plan order runs the plan-change follow-up, as the
-  // cashier does. One watch at a time: the newest view takes it over, and
+  // page's orders tile) is on screen, the order's own status is read every
+  // 10 s, at most 180 times, and the list once when that status moves. When
+  // the order turns up paid the account is reloaded; a plan order runs the
+  // plan-change follow-up, as the cashier does. The watch stops while the
+  // window is minimised, closed to the tray or unexposed, and checks at once
+  // when it is back. One watch at a time: the newest view takes it over, and
   // asking again for the view being watched changes nothing, nor for a view
   // whose 180 checks have run out (a view built anew starts afresh).
   void watchPendingOrder(QWidget* view);
@@ -70,7 +72,11 @@ class ShopActions : public QObject {
   QCoro::Task<> renewTask();
   QCoro::Task<> resetTrafficTask();
   QCoro::Task<> refreshTask(bool force);
-  QCoro::Task<> pendingWatch(int watch, QPointer<QWidget> view);
+  QCoro::Task<> pendingWatch(int watch, QPointer<QWidget> view, bool atOnce);
+  void startWatch(bool atOnce);
+  // The window came on screen or left it.
+  void followWindow();
+  bool onScreen(const QWidget* view) const;
   // The order of that trade number has turned up paid: the account and, for
   // a plan, the nodes follow.
   void settlePaidElsewhere(const QString& tradeNo);
@@ -80,9 +86,11 @@ class ShopActions : public QObject {
 
   AppModel& m_;
   // The pending-order watch: its number, the view it follows, whether it
-  // runs, and the view whose checks have all been made.
+  // runs, the checks made for that view, and the view whose checks have all
+  // been made.
   int watch_ = 0;
   QPointer<QWidget> watchedBy_;
   bool watching_ = false;
+  int checks_ = 0;
   QPointer<QWidget> spentOn_;
 };

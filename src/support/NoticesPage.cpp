@@ -61,7 +61,7 @@ void NoticesPage::buildList() {
     });
   };
   cells.fill = [this](NoticeCard& card, const Notice& notice, qsizetype) {
-    card.setNotice(notice, marks_.contains(notice.readKey()));
+    card.setNotice(notice, isRead(notice));
   };
   cells.heightClass = heightClass;
   cells.activate = [this](const Notice& notice, qsizetype) { open(notice); };
@@ -144,7 +144,7 @@ void NoticesPage::open(const Notice& notice) {
 void NoticesPage::render() {
   if (notices_ && !notices_->isEmpty()) {
     // The cells filled now look their marks up in what is read here.
-    marks_ = NoticeReads::markSet(m_.defaults);
+    marks_ = markKeys(NoticeReads::markSet(m_.defaults));
     grid_->setList(*notices_);
     showMarks();
     return;
@@ -155,8 +155,32 @@ void NoticesPage::render() {
 
 void NoticesPage::refreshMarks() {
   if (!notices_ || !frame_->showsList()) return;
-  marks_ = NoticeReads::markSet(m_.defaults);
+  marks_ = markKeys(NoticeReads::markSet(m_.defaults));
   showMarks();
+}
+
+bool NoticesPage::isRead(const Notice& notice) const {
+  return marks_.contains({notice.id, notice.updated_at.value_or(0)});
+}
+
+// Only a mark written as a notice's key is one: "<id>:<time>" in plain decimals.
+QSet<std::pair<qint64, qint64>> NoticesPage::markKeys(const QSet<QString>& marks) {
+  QSet<std::pair<qint64, qint64>> keys;
+  keys.reserve(marks.size());
+  for (const QString& mark : marks) {
+    const qsizetype colon = mark.indexOf(QLatin1Char(':'));
+    if (colon < 0) continue;
+    bool idOk = false;
+    bool atOk = false;
+    const qint64 id = QStringView(mark).left(colon).toLongLong(&idOk);
+    const qint64 at = QStringView(mark).mid(colon + 1).toLongLong(&atOk);
+    if (!idOk || !atOk) continue;
+    Notice notice;
+    notice.id = id;
+    notice.updated_at = at;
+    if (notice.readKey() == mark) keys.insert({id, at});
+  }
+  return keys;
 }
 
 // Every card in sight shows its mark as held in marks_, and the count line
@@ -164,9 +188,9 @@ void NoticesPage::refreshMarks() {
 void NoticesPage::showMarks() {
   qsizetype unread = 0;
   for (const Notice& notice : std::as_const(*notices_)) {
-    if (!marks_.contains(notice.readKey())) ++unread;
+    if (!isRead(notice)) ++unread;
   }
   frame_->showList(countText(notices_->size(), unread));
   UnreadNotices::setUnread(m_, int(unread));
-  for (NoticeCard* card : cards()) card->setRead(marks_.contains(card->notice().readKey()));
+  for (NoticeCard* card : cards()) card->setRead(isRead(card->notice()));
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class ActivityEmpty;
 class AppModel;
@@ -52,6 +53,8 @@ class NoticesPage : public QWidget {
   // Reads the read marks again and shows them.
   void refreshMarks();
   void showMarks();
+  bool isRead(const Notice& notice) const;
+  static QSet<std::pair<qint64, qint64>> markKeys(const QSet<QString>& marks);
   void buildList();
 
   AppModel& m_;
@@ -63,6 +66,8 @@ class NoticesPage : public QWidget {
 
   ListFrame* frame_ = nullptr;
   VirtualGridOf<NoticeCard, Notice>* grid_ = nullptr;
-  // The read marks as last looked up (on every list and every opened notice).
-  QSet<QString> marks_;
+  // The read marks as last looked up (on every list and every opened notice),
+  // as numbers (id, time of the last edit): ten thousand notices are counted
+  // without making a text for each.
+  QSet<std::pair<qint64, qint64>> marks_;
 };

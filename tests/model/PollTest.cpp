@@ -35,34 +35,68 @@ TEST_F(PollTest, NodesAreReadOnTheFullPollAndEverySecondTick) {
   EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
 }
 
-TEST_F(PollTest, NodesAreLeftAloneWhileNothingShowsThemAndReadAtOnceWhenShownAgain) {
+TEST_F(PollTest, NodesAreReadEverySecondTickAlsoWhileTheWindowIsOffScreen) {
   startSignedIn();
-  model->setNodesShown(false);
+  model->setWindowShown(false);  // closed to the tray: the tray still shows them
   int before = mark();
   advance(600);   // tick 2
   advance(1000);  // tick 3
   advance(1000);  // tick 4
-  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/status", "GET /v1/status"}));
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes", "GET /v1/status",
+                                        "GET /v1/status", "GET /v1/nodes"}));
   before = mark();
-  model->setNodesShown(false);  // hidden again: nothing to catch up
-  model->setNodesShown(true);
+  model->setWindowShown(true);
   advance(0);
-  EXPECT_EQ(since(before), (QStringList{"GET /v1/nodes"}));
-  before = mark();
-  advance(1000);  // tick 5
-  advance(1000);  // tick 6
-  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/status", "GET /v1/nodes"}));
-  before = mark();
-  model->setNodesShown(false);
-  run(model->pollOnce(true));  // a full poll reads them all the same
-  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
+  EXPECT_TRUE(since(before).isEmpty()) << "nothing read out of turn";
 }
 
-TEST_F(PollTest, NodesShownBeforeTheSignInReadsNothingOutOfTurn) {
-  model->setNodesShown(false);
-  model->setNodesShown(true);
-  advance(0);
-  EXPECT_TRUE(requests().isEmpty());
+// At rest every poll brings the same answers: nothing is announced, so
+// that no view and no tray wakes up for them.
+TEST_F(PollTest, APollThatBringsNothingNewAnnouncesNothing) {
+  struct Case {
+    const char* name;
+    QByteArray status;
+  };
+  const Case cases[] = {
+      {"disconnected", R"({"state":"stopped","logged_in":true})"},
+      {"connected, no traffic", R"({"state":"running","logged_in":true})"},
+  };
+  startSignedIn();
+  routes.json("GET /v1/traffic", R"({"up":100,"down":200})");
+  for (const Case& c : cases) {
+    routes.json("GET /v1/status", c.status);
+    advance(1000);
+    advance(1000);
+    advance(1000);  // the rates primed and settled at 0
+    int announced = 0;
+    QStringList heard;
+    const auto count = [&](const char* name) {
+      return [&announced, &heard, name] {
+        ++announced;
+        heard << QString::fromLatin1(name);
+      };
+    };
+    const QMetaObject::Connection all[] = {
+        QObject::connect(model.get(), &AppModel::changed, count("changed")),
+        QObject::connect(model.get(), &AppModel::statusChanged, count("status")),
+        QObject::connect(model.get(), &AppModel::ratesChanged, count("rates")),
+        QObject::connect(model.get(), &AppModel::nodesChanged, count("nodes")),
+        QObject::connect(model.get(), &AppModel::nodesLoadedChanged, count("nodesLoaded")),
+    };
+    const int before = mark();
+    for (int i = 0; i < 6; ++i) advance(1000);
+    EXPECT_GE(since(before).count(QStringLiteral("GET /v1/nodes")), 3) << c.name << ": polls ran";
+    EXPECT_EQ(announced, 0) << c.name << ": " << heard.join(u' ').toStdString();
+    for (const auto& connection : all) QObject::disconnect(connection);
+  }
+
+  // News still comes through.
+  int rates = 0;
+  QObject::connect(model.get(), &AppModel::ratesChanged, [&rates] { ++rates; });
+  routes.json("GET /v1/traffic", R"({"up":100,"down":1200})");
+  advance(1000);
+  EXPECT_EQ(rates, 1);
+  EXPECT_GT(model->downRate(), 0);
 }
 
 TEST_F(PollTest, TrafficIsReadOnlyWhileConnected) {
@@ -473,8 +507,8 @@ TEST_F(PollTest, DerivedNodeValues) {
 
 // Polls read the same list again and again: the model keeps the data it
 // holds, so that the views and the tray tell an unchanged list cheaply, and
-// still announces every answer.
-TEST_F(PollTest, AnEqualNodeListKeepsTheHeldDataAndIsStillAnnounced) {
+// announces only a list that differs.
+TEST_F(PollTest, AnEqualNodeListKeepsTheHeldDataAndIsAnnouncedOnlyWhenItDiffers) {
   startSignedIn();
   const NodeList held = model->nodes();
   ASSERT_TRUE(held.nodes && !held.nodes->isEmpty());
@@ -482,7 +516,7 @@ TEST_F(PollTest, AnEqualNodeListKeepsTheHeldDataAndIsStillAnnounced) {
   QObject::connect(model.get(), &AppModel::nodesChanged, [&announced] { ++announced; });
 
   advance(2000);
-  ASSERT_GE(announced, 1);
+  EXPECT_EQ(announced, 0) << "the same list again";
   EXPECT_EQ(model->nodes().nodes->constData(), held.nodes->constData()) << "the same data";
 
   NodeList copy;  // equal, built apart
@@ -493,11 +527,13 @@ TEST_F(PollTest, AnEqualNodeListKeepsTheHeldDataAndIsStillAnnounced) {
   copy.mode = held.mode;
   copy.latency = QMap<QString, qint64>{{QStringLiteral("a"), 12}};
   model->setNodes(copy);
+  EXPECT_EQ(announced, 1) << "new latencies";
   EXPECT_EQ(model->nodes().nodes->constData(), held.nodes->constData());
   const auto latency = model->nodes().latency;
   copy.latency = QMap<QString, qint64>{{QStringLiteral("a"), 12}};
   model->setNodes(copy);
   EXPECT_TRUE(model->nodes().latency->isSharedWith(*latency));
+  EXPECT_EQ(announced, 1);
 
   copy.nodes->append(NodeMeta{QStringLiteral("c")});
   model->setNodes(copy);

@@ -1,6 +1,6 @@
-// What the program does while nothing happens: the model polls every second
-// and announces every value again, and the window, the tray and the menus
-// must not answer an unchanged value with work.
+// What the program does while nothing happens: the model polls every second,
+// and the window, the tray and the menus must not answer an unchanged state
+// with work.
 #include "ShellFixture.h"
 
 #include "harness/PaintCounter.h"
@@ -141,7 +141,7 @@ TEST_F(AtRest, TheTrayKeepsItsNodeSubmenuWhileTheListIsTheSame) {
   EXPECT_NE(byKind(fresh, QStringLiteral("pickNode"), QStringLiteral("Oslo")), nullptr);
 }
 
-TEST_F(AtRest, TheNodeListIsReadOnlyWhileTheWindowOrTheTrayMenuShowsIt) {
+TEST_F(AtRest, TheNodeListIsReadEverySecondTickWhereverTheWindowIs) {
   AppDelegate& app = launched(true);
   QWidget* window = app.window();
   const QString nodes = QStringLiteral("GET /v1/nodes");
@@ -157,40 +157,95 @@ TEST_F(AtRest, TheNodeListIsReadOnlyWhileTheWindowOrTheTrayMenuShowsIt) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.hide();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(app.model()->nodesShown());
+    for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    EXPECT_FALSE(app.model()->windowShown());
     int reads = count(nodes);
     polls(4);
-    EXPECT_EQ(count(nodes), reads) << "nothing shows the list";
+    EXPECT_EQ(count(nodes), reads + 2) << "the tray shows them";
     step.show();
-    settleUntil([&] { return count(nodes) > reads; });
-    EXPECT_TRUE(app.model()->nodesShown());
-    EXPECT_EQ(count(nodes), reads + 1) << "read as it came back, before the next tick";
+    settleUntil([&] { return app.model()->windowShown(); });
+    EXPECT_TRUE(app.model()->windowShown());
     reads = count(nodes);
     polls(4);
-    EXPECT_EQ(count(nodes), reads + 2) << "every second tick again";
+    EXPECT_EQ(count(nodes), reads + 2);
   }
+}
 
-  // Left in the tray, the menu shows the list while it is open, and a list
-  // that arrives meanwhile reaches its node submenu.
-  window->close();
-  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-  ASSERT_FALSE(app.model()->nodesShown());
+// The tray menu open while the polls bring news: every line of it follows,
+// as it would had it been opened just now.
+TEST_F(AtRest, AnOpenTrayMenuShowsNewStateWhole) {
+  routes.json("GET /v1/nodes", R"({"nodes":[],"selected":"","mode":"rule"})");
+  routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+  AppDelegate& app = launched(true);
+  app.window()->close();
   QMenu* tray = app.statusMenu();
-  const int reads = count(nodes);
-  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"Oslo"}],"selected":"","mode":"rule"})");
   tray->popup(QPoint(10, 10));
-  settleUntil([&] { return count(nodes) > reads; });
-  EXPECT_EQ(count(nodes), reads + 1) << "read as the menu opened";
   QCoreApplication::processEvents();
-  EXPECT_NE(byKind(byKind(tray, QStringLiteral("nodes"))->menu(), QStringLiteral("pickNode"),
-                   QStringLiteral("Oslo")),
-            nullptr);
-  tray->hide();
+  const auto item = [tray](const char* kind) { return byKind(tray, QString::fromLatin1(kind)); };
+  ASSERT_NE(item("toggleConnect"), nullptr);
+  EXPECT_FALSE(item("toggleConnect")->isEnabled()) << "no node to connect through";
+
+  struct Step {
+    const char* what;
+    const char* status;
+    const char* nodes;
+    const char* header;
+    const char* toggle;
+    const char* nodeItem;
+  };
+  const Step steps[] = {
+      {"nodes arrive", R"({"state":"stopped","logged_in":true})",
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Tokyo"}],"selected":"Oslo","mode":"rule"})",
+       "Yarvo · 未连接", "连接", "节点：Oslo"},
+      {"connected", R"({"state":"running","logged_in":true})",
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Tokyo"}],"selected":"Oslo","mode":"rule"})",
+       "Yarvo · 已连接 · Oslo", "断开", "节点：Oslo"},
+      {"another node", R"({"state":"running","logged_in":true})",
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Tokyo"}],"selected":"Tokyo","mode":"global"})",
+       "Yarvo · 已连接 · Tokyo", "断开", "节点：Tokyo"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    routes.json("GET /v1/status", step.status);
+    routes.json("GET /v1/nodes", step.nodes);
+    polls(2);
+    ASSERT_TRUE(tray->isVisible()) << "still open";
+    EXPECT_EQ(item("header")->text(), QString::fromUtf8(step.header));
+    EXPECT_EQ(item("toggleConnect")->text(), QString::fromUtf8(step.toggle));
+    EXPECT_TRUE(item("toggleConnect")->isEnabled());
+    QAction* nodes = item("nodes");
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(nodes->text(), QString::fromUtf8(step.nodeItem));
+    const QString chosen = QString::fromUtf8(step.nodeItem).mid(3);
+    ASSERT_NE(byKind(nodes->menu(), QStringLiteral("pickNode"), chosen), nullptr);
+    EXPECT_TRUE(byKind(nodes->menu(), QStringLiteral("pickNode"), chosen)->isChecked());
+    EXPECT_EQ(item("rates") != nullptr, app.model()->connected());
+  }
+  EXPECT_TRUE(byKind(tray, QStringLiteral("pickMode"), QStringLiteral("global"))->isChecked());
+
+  // The node submenu open: it keeps its place, and its items follow.
+  QPointer<QMenu> nodes = item("nodes")->menu();
+  tray->setActiveAction(item("nodes"));
+  nodes->popup(QPoint(200, 10));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(nodes->isVisible());
+  routes.json("GET /v1/status", R"({"state":"stopped","logged_in":true})");
+  routes.json("GET /v1/nodes",
+              R"({"nodes":[{"tag":"Oslo"},{"tag":"Tokyo"}],"selected":"Oslo","mode":"rule",)"
+              R"("latency":{"Oslo":31}})");
+  polls(2);
+  ASSERT_TRUE(nodes && nodes->isVisible());
+  EXPECT_EQ(item("nodes")->menu(), nodes.data());
+  EXPECT_EQ(item("header")->text(), QStringLiteral("Yarvo · 未连接"));
+  EXPECT_EQ(item("toggleConnect")->text(), QStringLiteral("连接"));
+  EXPECT_TRUE(byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Oslo"))->isChecked());
+  EXPECT_EQ(byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Oslo"))->text(),
+            QStringLiteral("Oslo\t31 ms"));
+  // What needed new items (the rate line goes) comes as the submenu closes.
+  nodes->hide();
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-  EXPECT_FALSE(app.model()->nodesShown());
-  polls(4);
-  EXPECT_EQ(count(nodes), reads + 1);
+  EXPECT_EQ(item("rates"), nullptr);
+  tray->hide();
 }
 
 TEST_F(AtRest, MainMenuIsValidatedAsItOpensAndItsShortcutsStayArmed) {

@@ -505,7 +505,9 @@ TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   }
   EXPECT_EQ(checked, QStringList{QStringLiteral("Singapore")});
 
-  // The model moves on; the menu stays as it was until it opens again.
+  // Closed, while the model moves on: the menu stays as it was until it
+  // opens again.
+  emit menu->aboutToHide();
   const QList<QAction*> opened = menu->actions();
   advance(2000);
   app.model()->setNodes(NodeList{});
@@ -1300,6 +1302,34 @@ TEST_F(ShellBehaviour, RatesAndLatenciesKeepTheirWidthAsDigitsChange) {
     }
   }
   QApplication::setFont(before);
+}
+
+// A rate changes every second while connected: new digits of the same width
+// repaint the number and ask nothing of the layouts above it.
+TEST_F(ShellBehaviour, ATextLineOfTheSameWidthAsksForNoLayoutPass) {
+  QWidget holder;
+  auto* column = new QVBoxLayout(&holder);
+  auto* number = new TextLine(13, QFont::DemiBold, Theme::text);
+  number->setTabularDigits(true);
+  column->addWidget(number);
+  number->setText(QStringLiteral("1.1"));
+  holder.show();
+  settle();
+  struct Counter : QObject {
+    int layouts = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::LayoutRequest) ++layouts;
+      return false;
+    }
+  } counter;
+  holder.installEventFilter(&counter);
+  for (const char* digits : {"8.8", "4.0", "0.7"}) number->setText(QString::fromLatin1(digits));
+  settle();
+  EXPECT_EQ(counter.layouts, 0);
+  EXPECT_EQ(number->text(), QStringLiteral("0.7"));
+  number->setText(QStringLiteral("10.7"));
+  settle();
+  EXPECT_EQ(counter.layouts, 1) << "wider: the layout makes room";
 }
 
 TEST_F(ShellBehaviour, NodeRowTooltipReadsAsTheNodeName) {

@@ -166,6 +166,39 @@ TEST_F(OrdersPageTest, AnOrderSeenUnpaidTurningPaidStartsOneFollowUp) {
       << "neither a top-up nor an order never seen unpaid follows up";
 }
 
+TEST_F(OrdersPageTest, TheFollowUpComparesEachOrderWithItsOwnNumberWhereverTheListPutsIt) {
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B") + "," + order("C", R"("status":3)") + "]");
+  auto page = open();
+  const auto reloadWith = [&](const QByteArray& list) {
+    routes.json("GET /v1/orders", list);
+    Tasks::spawn(page->load(true));
+    rest();
+  };
+  // Each row: the next answer, and the follow-ups counted after it.
+  const struct {
+    QByteArray list;
+    std::optional<qint64> followUps;
+    const char* why;
+  } steps[] = {
+      {"[" + order("A") + "," + order("B", R"("total":99)") + "," + order("C", R"("status":3)") + "]", std::nullopt,
+       "the same numbers and states in the same places: nothing turned paid"},
+      {"[" + order("A") + "," + order("B", R"("status":3)") + "," + order("C", R"("status":3)") + "]", 1,
+       "the same places, one turned paid"},
+      {"[" + order("A") + "," + order("B", R"("status":3)") + "," + order("C", R"("status":3)") + "]", 1,
+       "unchanged again: no second follow-up"},
+      {"[" + order("N") + "," + order("C", R"("status":3)") + "," + order("A", R"("status":3)") + "," +
+           order("B", R"("status":3)") + "]",
+       2, "a new order on top and the list reordered: A found by its number"},
+      {"[" + order("C", R"("status":3)") + "," + order("N", R"("status":3)") + "," + order("A", R"("status":3)") +
+           "," + order("B", R"("status":3)") + "]",
+       3, "two swapped in place, one of them turned paid"},
+  };
+  for (const auto& step : steps) {
+    reloadWith(step.list);
+    EXPECT_EQ(model->memo<qint64>(u"planChange"_s), step.followUps) << step.why;
+  }
+}
+
 TEST_F(OrdersPageTest, ReloadsEvery10SecondsWhileAnOrderWaits) {
   routes.json("GET /v1/orders", "[" + order("A", R"("status":1)") + "]");
   auto page = open();

@@ -76,57 +76,92 @@ TEST_F(PendingOrderBannerTest, AnOrderPaidElsewhereLeavesTheHomeScreenWithinTenS
   struct Case {
     const char* name;
     QByteArray paid;
+    QByteArray status;
     int planChanges;
   };
   const Case cases[] = {
-      {"plan", order("H-1", R"("status":1)"), 1},
-      {"top-up", order("H-1", R"("status":3,"period":"deposit")"), 0},
+      {"plan", order("H-1", R"("status":1)"), R"({"status":1})", 1},
+      {"top-up", order("H-1", R"("status":3,"period":"deposit")"), R"({"status":3})", 0},
   };
+  const QString status = u"GET /v1/orders/status?trade_no=H%2D1"_s;
   for (const Case& c : cases) {
     model->forget({u"orders"_s, u"planChange"_s});
     routes.json("GET /v1/orders", "[" + order("H-1") + "]");
+    routes.json(status, R"({"status":0})");
     HomeView home(*model);
     home.resize(900, 640);
     home.show();
     rest();
     ASSERT_TRUE(home.banner()->isVisible()) << c.name;
     const int orders = count(u"GET /v1/orders"_s);
+    const int statuses = count(status);
     const int accounts = count(u"GET /v1/account"_s);
     step(9'999);
-    EXPECT_EQ(count(u"GET /v1/orders"_s), orders) << c.name;
+    EXPECT_EQ(count(status), statuses) << c.name;
+    step(1);
+    EXPECT_EQ(count(status), statuses + 1) << c.name;
+    EXPECT_EQ(count(u"GET /v1/orders"_s), orders) << c.name << ": the status has not moved";
     // Paid in the browser, after the cashier was left.
     routes.json("GET /v1/orders", "[" + c.paid + "]");
-    step(1);
+    routes.json(status, c.status);
+    step(10'000);
     EXPECT_EQ(count(u"GET /v1/orders"_s), orders + 1 + c.planChanges) << c.name;
     EXPECT_FALSE(home.banner()->isVisible()) << c.name;
     EXPECT_GT(count(u"GET /v1/account"_s), accounts) << c.name << ": the plan or balance shows";
     EXPECT_EQ(model->memo<qint64>(u"planChange"_s).value_or(0), c.planChanges) << c.name;
     const int settled = count(u"GET /v1/orders"_s);
+    const int checked = count(status);
     step(30'000);
     EXPECT_EQ(count(u"GET /v1/orders"_s), settled) << c.name << ": nothing waits any more";
+    EXPECT_EQ(count(status), checked) << c.name;
   }
 }
 
 TEST_F(PendingOrderBannerTest, TheWatchAsksOnlyWhileTheBannerIsOnScreenAndAtMost180Times) {
   routes.json("GET /v1/orders", "[" + order("W-1") + "]");
+  const QString status = u"GET /v1/orders/status?trade_no=W%2D1"_s;
+  routes.json(status, R"({"status":0})");
   QWidget window;
   auto* banner = new PendingOrderBanner(*model, &window);
   window.show();
   model->features.refreshPendingOrder(true);
   rest();
   ASSERT_TRUE(banner->isVisible());
-  int orders = count(u"GET /v1/orders"_s);
-  window.hide();  // closed to the tray
-  step(60'000);
-  EXPECT_EQ(count(u"GET /v1/orders"_s), orders);
-  window.show();
-  model->objectWillChange();
-  step(OrdersPage::kReloadMs);
-  EXPECT_EQ(count(u"GET /v1/orders"_s), orders + 1);
+  const int orders = count(u"GET /v1/orders"_s);
+  int statuses = count(status);
 
-  orders = count(u"GET /v1/orders"_s);
+  struct Away {
+    const char* what;
+    std::function<void()> leave;
+    std::function<void()> back;
+  };
+  const Away aways[] = {
+      {"closed to the tray", [&window] { window.hide(); }, [&window] { window.show(); }},
+      {"minimised or unexposed", [this] { model->setWindowShown(false); },
+       [this] { model->setWindowShown(true); }},
+  };
+  for (const Away& away : aways) {
+    step(OrdersPage::kReloadMs);
+    EXPECT_EQ(count(status), statuses + 1) << away.what << ": one check every 10 s";
+    step(5'000);
+    away.leave();
+    model->objectWillChange();
+    step(60'000);
+    EXPECT_EQ(count(status), statuses + 1) << away.what << ": nothing while away";
+    away.back();
+    model->objectWillChange();
+    step(0);
+    EXPECT_EQ(count(status), statuses + 2) << away.what << ": checked at once when back";
+    step(OrdersPage::kReloadMs - 1);
+    EXPECT_EQ(count(status), statuses + 2) << away.what;
+    step(1);
+    EXPECT_EQ(count(status), statuses + 3) << away.what;
+    statuses = count(status);
+  }
+  EXPECT_EQ(count(u"GET /v1/orders"_s), orders) << "the list is not read while nothing moves";
+
   sleepThrough(OrdersPage::kReloadMs, 200);
-  EXPECT_EQ(count(u"GET /v1/orders"_s), orders + 179) << "180 in all";
+  EXPECT_EQ(count(status), 180) << "180 in all";
 }
 
 TEST_F(PendingOrderBannerTest, PlanBoxOffersTheResetAndRenewsThroughTheShop) {

@@ -62,6 +62,30 @@ TEST_F(NoticesPageTest, CountsTheUnreadAndMarksEachCard) {
   EXPECT_EQ(model->memo<int>(u("unreadNotices")), 2);
 }
 
+TEST_F(NoticesPageTest, AMarkReadsANoticeOnlyWhenItIsThatNoticesKeyWordForWord) {
+  // Each row: the stored marks, and which of the cards (ids 3, 2, 1) read as read.
+  const struct {
+    QStringList marks;
+    QList<bool> read;
+  } cases[] = {
+      {{u("1:0")}, {false, false, true}},
+      {{u("2:1765670400"), u("3:1765929600")}, {true, true, false}},
+      {{u("3:1765929599"), u("2:1765670401")}, {false, false, false}},
+      {{u("01:0"), u("1:00"), u("+1:0"), u("1:0 "), u("1"), u(":0"), u("1:"), u("x:0")}, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    routes.json("GET /v1/notices", kThree);
+    defaults().set(QString::fromLatin1(Defaults::kNoticeReads), c.marks);
+    NoticesPage& page = open();
+    const QList<NoticeCard*> cards = page.cards();
+    ASSERT_EQ(cards.size(), 3) << c.marks.join(u' ').toStdString();
+    QList<bool> read;
+    for (NoticeCard* card : cards) read << card->read();
+    EXPECT_EQ(read, c.read) << c.marks.join(u' ').toStdString();
+    EXPECT_EQ(model->memo<int>(u("unreadNotices")), int(c.read.count(false))) << c.marks.join(u' ').toStdString();
+  }
+}
+
 TEST_F(NoticesPageTest, OpeningMarksReadCountsAgainAndShowsTheDialog) {
   routes.json("GET /v1/notices", kThree);
   defaults().set(QString::fromLatin1(Defaults::kNoticeReads),
