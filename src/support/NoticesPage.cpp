@@ -68,7 +68,7 @@ void NoticesPage::buildList() {
   // Title, whether it is read, and date; the excerpt follows as the description.
   cells.spoken = [this](const Notice& notice, qsizetype) {
     VirtualGrid::Spoken spoken;
-    spoken.name = NoticeCard::spokenName(notice, marks_.contains(notice.readKey()));
+    spoken.name = NoticeCard::spokenName(notice, isRead(notice));
     spoken.description = HTML::plain(NoticeCard::excerptText(notice));
     return spoken;
   };

@@ -383,9 +383,7 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
 // radio items.
 TEST_F(ShellBehaviour, TrayMenuGivesFreedesktopIconNamesOrPixelsAndRadioItems) {
   AppDelegate& app = delegate(true);
-  QElapsedTimer waited;
-  waited.start();
-  while (app.model()->phase() != Phase::main && waited.elapsed() < 5000) settle();
+  settleUntil([&] { return app.model()->phase() == Phase::main; });
   ASSERT_EQ(app.model()->phase(), Phase::main);
   QMenu* menu = app.statusMenu();
   for (int round = 0; round < 2; ++round) {  // a refill makes the groups afresh

@@ -73,9 +73,6 @@ TEST_F(ChatPanelViewTest, ThePageCoversTheStatusLineForGood) {
   EXPECT_EQ(page->geometry(), panel.rect());
 }
 
-}  // namespace
-}  // namespace support_test
-
 TEST_F(ChatPanelViewTest, TheFocusLandsOnThePanelThenOnItsPage) {
   ChatPanelView panel;
   panel.setStatus(u("正在连接客服…"));
@@ -90,3 +87,7 @@ TEST_F(ChatPanelViewTest, TheFocusLandsOnThePanelThenOnItsPage) {
   panel.takeFocus();
   EXPECT_EQ(panel.focusWidget(), page);
 }
+
+}  // namespace
+
+}  // namespace support_test
