@@ -213,6 +213,7 @@ QWidget* AuthView::buildCard() {
   body->setSpacing(0);
 
   parts_.title = new TextLabel(QString(), 18, QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(parts_.title);
   body->addWidget(parts_.title);
   parts_.subtitle =
       new TextLabel(L::translate("验证邮箱后设置新密码。"), 12, QFont::Normal, Theme::secondary);

@@ -8,6 +8,7 @@
 #include "network/ChainPage.h"
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
@@ -140,6 +141,7 @@ QWidget* ChainEditDialog::buildHeader() {
   stack->setSpacing(4);
   parts_.title = new TextLabel(draft_.isNew ? L::translate("添加出口规则") : L::translate("编辑出口规则"), 17,
                                QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(parts_.title);
   stack->addWidget(parts_.title);
   stack->addWidget(new TextLabel(L::translate("选中的节点通过同一个出口访问网络"), 12, QFont::Normal,
                                  Theme::secondary));

@@ -7,6 +7,7 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "network/RuleId.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -108,6 +109,7 @@ void RuleEditDialog::build() {
   column->setSpacing(0);
   parts_.title = new TextLabel(isNew_ ? L::translate("添加规则") : L::translate("编辑规则"), 17,
                                QFont::DemiBold, Theme::text);
+  Accessibility::setHeading(parts_.title);
   auto* title = new QHBoxLayout;
   title->setContentsMargins(24, 22, 24, 0);
   title->addWidget(parts_.title);

@@ -2,6 +2,7 @@
 
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/dialogs/DialogRoom.h"
 #include "ui/paint/Paint.h"
@@ -148,6 +149,9 @@ void DialogHost::refresh() {
     view_->setAutoFillBackground(false);
     scroll_->verticalScrollBar()->setValue(0);
     view_->show();
+    // A dialog that holds the focus itself (no field to start in) is read by
+    // its title.
+    if (view_->accessibleName().isEmpty()) view_->setAccessibleName(Accessibility::headingOf(view_));
     opened = true;
     if (replaced) emit sheetEnded();
   }

@@ -47,6 +47,9 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   hiddenScrollBackground(scroll);
   ThinScrollBar::install(scroll);
+  // No stop of its own in the Tab chain, where it would hold an invisible
+  // focus: Tab into a field inside scrolls that field into sight.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(inset);
   // A scroll area fills the widget it is given; the form lies on its dialog's surface.
   inset->setAutoFillBackground(false);
