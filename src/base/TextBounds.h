@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFontMetricsF;
+
 // How much of a text from the core a view lays out. A core can send a
 // megabyte where a sentence is expected; laying all of it out at every width
 // a layout asks about would freeze the window. So a wrapped text shows a
@@ -38,5 +40,11 @@ QString capped(const QString& text, qsizetype length = kMaxShownCharacters);
 // overflow the line, so that the elided result is the same as the whole
 // text's.
 QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width);
+
+// The same, measured in `metrics`: each piece is only as long as it takes to
+// overflow the line in that font, a few times fewer characters than the
+// count bound above, which assumes the narrowest glyph. For a line that is
+// elided anew at every width (a row of a long list).
+QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width, const QFontMetricsF& metrics);
 
 }  // namespace TextBounds

@@ -6,6 +6,7 @@
 #include "base/Theme.h"
 #include "ui/paint/Paint.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -50,8 +51,8 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
     // A field of the core's can be a megabyte long; eliding all of it would
     // shape all of it at every paint.
     const int width = int(std::max(0.0, r.width()));
-    const QString shown =
-        QFontMetrics(font).elidedText(TextBounds::oneLineSource(s, elide, width), elide, width);
+    const QString shown = QFontMetrics(font).elidedText(
+        TextBounds::oneLineSource(s, elide, width, QFontMetricsF(font)), elide, width);
     p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
   };
   double right = box.right();
@@ -70,7 +71,8 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
        Qt::ElideRight);
   const QRectF value(index.right(), box.top(), type.left() - kMinGap - index.right(), box.height());
   // Bounded before it is isolated: isolating copies the text a character at a time.
-  const QString valueSource = TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width());
+  const QString valueSource =
+      TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width(), QFontMetricsF(valueFont()));
   text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(valueSource), Qt::ElideMiddle);
   p.restore();
 }

@@ -1,5 +1,8 @@
 #include "base/TextBounds.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +48,29 @@ TEST(TextBounds, OneLineSourceKeepsTheEndsTheElisionShows) {
   }
   EXPECT_EQ(TextBounds::oneLineSource(QStringLiteral("short"), Qt::ElideMiddle, 300),
             QStringLiteral("short"));
+}
+
+// Measured in its font, a piece is a few times shorter than the count bound,
+// and the line elided from it is the line elided from the whole text.
+TEST(TextBounds, AMeasuredSourceIsShortAndElidesAsTheWholeText) {
+  const QFont font(QStringLiteral("Sans"), 13);
+  const QFontMetrics metrics(font);
+  const QString words = QStringLiteral("START ") + QStringLiteral("rule value 192.168.0.1/24 ").repeated(40'000) +
+                        QStringLiteral(" END");
+  const QString wide = QStringLiteral("开始") + QStringLiteral("规则内容").repeated(50'000) + QStringLiteral("结束");
+  for (const QString& text : {words, wide}) {
+    for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle}) {
+      for (const int width : {90, 450}) {
+        const QString source = TextBounds::oneLineSource(text, mode, width, QFontMetricsF(font));
+        EXPECT_LE(source.size(), TextBounds::lineFill(width) / 2) << mode << " " << width;
+        EXPECT_EQ(metrics.elidedText(source, mode, width),
+                  metrics.elidedText(TextBounds::oneLineSource(text, mode, width), mode, width))
+            << mode << " " << width;
+      }
+    }
+  }
+  const QString shortText = QStringLiteral("short");
+  EXPECT_EQ(TextBounds::oneLineSource(shortText, Qt::ElideMiddle, 300, QFontMetricsF(font)), shortText);
 }
 
 }  // namespace
