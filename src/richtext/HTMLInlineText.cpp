@@ -90,6 +90,18 @@ std::unique_ptr<QTextDocument> cut(const QTextDocument& doc, int keep, qreal wid
   return copy;
 }
 
+// The document without what follows its first `keep` characters.
+std::unique_ptr<QTextDocument> shortened(const QTextDocument& doc, int keep) {
+  std::unique_ptr<QTextDocument> copy(doc.clone());
+  if (keep >= copy->characterCount() - 1) return copy;
+  if (keep > 0 && copy->characterAt(keep).isLowSurrogate()) ++keep;
+  QTextCursor cursor(copy.get());
+  cursor.setPosition(keep);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  return copy;
+}
+
 // How many characters of a long text are laid out first; each further try
 // takes four times as many. A line holds far fewer at any usual width.
 constexpr qsizetype kFirstTake = 512;
@@ -174,9 +186,11 @@ std::unique_ptr<QTextDocument> HTMLInlineText::fit(qreal width) const {
     if (whole) return doc;
   }
   // The longest start that fits the limit with its ellipsis lies within
-  // the last line allowed.
+  // the last line allowed. Each try lays out a copy: a copy of the shown
+  // lines only, not of all that was taken.
   int lo = lineStart(*doc, limit - 1);
   int hi = lineStart(*doc, limit);
+  doc = shortened(*doc, hi + 1);
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
     if (lineCount(*cut(*doc, mid, width)) <= limit)
