@@ -23,12 +23,13 @@ qsizetype endStart(const QString& text, qsizetype length) {
 // `text` overflow `width` in `metrics`: a guess from the average advance,
 // doubled until the measured piece is wider than the line, and never more
 // than the count bound.
-qsizetype overflowingLength(const QString& text, double width, const QFontMetricsF& metrics, bool fromEnd,
-                            qsizetype bound) {
+qsizetype overflowingLength(const QString& text, double width, const QFontMetricsF& metrics,
+                            bool fromEnd, qsizetype bound) {
   const double average = std::max(1.0, metrics.averageCharWidth());
   qsizetype length = std::min<qsizetype>(bound, qsizetype(width / average) * 2 + 8);
   for (;;) {
-    const QString piece = fromEnd ? text.mid(endStart(text, length)) : text.left(cutPoint(text, length));
+    const QString piece =
+        fromEnd ? text.mid(endStart(text, length)) : text.left(cutPoint(text, length));
     if (length >= bound || metrics.horizontalAdvance(piece) > width) return length;
     length = std::min(bound, length * 2);
   }
@@ -69,13 +70,18 @@ QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width)
   return start;
 }
 
-QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width, const QFontMetricsF& metrics) {
+QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width,
+                      const QFontMetricsF& metrics) {
   const qsizetype bound = lineFill(width);
   if (text.size() <= 2 * bound || !(width > 0)) return oneLineSource(text, mode, width);
   // Each side of a middle elision holds at most half the line, but is
   // measured against all of it: the result is the whole text's either way.
-  const auto start = [&] { return text.left(cutPoint(text, overflowingLength(text, width, metrics, false, bound))); };
-  const auto end = [&] { return text.mid(endStart(text, overflowingLength(text, width, metrics, true, bound))); };
+  const auto start = [&] {
+    return text.left(cutPoint(text, overflowingLength(text, width, metrics, false, bound)));
+  };
+  const auto end = [&] {
+    return text.mid(endStart(text, overflowingLength(text, width, metrics, true, bound)));
+  };
   switch (mode) {
     case Qt::ElideLeft:
       return end();

@@ -45,6 +45,7 @@ QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width)
 // overflow the line in that font, a few times fewer characters than the
 // count bound above, which assumes the narrowest glyph. For a line that is
 // elided anew at every width (a row of a long list).
-QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width, const QFontMetricsF& metrics);
+QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width,
+                      const QFontMetricsF& metrics);
 
 }  // namespace TextBounds

@@ -72,7 +72,8 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
   const QRectF value(index.right(), box.top(), type.left() - kMinGap - index.right(), box.height());
   // Bounded before it is isolated: isolating copies the text a character at a time.
   const QString valueSource =
-      TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width(), QFontMetricsF(valueFont()));
+      TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width(),
+                                QFontMetricsF(valueFont()));
   text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(valueSource), Qt::ElideMiddle);
   p.restore();
 }

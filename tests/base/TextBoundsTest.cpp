@@ -55,9 +55,11 @@ TEST(TextBounds, OneLineSourceKeepsTheEndsTheElisionShows) {
 TEST(TextBounds, AMeasuredSourceIsShortAndElidesAsTheWholeText) {
   const QFont font(QStringLiteral("Sans"), 13);
   const QFontMetrics metrics(font);
-  const QString words = QStringLiteral("START ") + QStringLiteral("rule value 192.168.0.1/24 ").repeated(40'000) +
+  const QString words = QStringLiteral("START ") +
+                        QStringLiteral("rule value 192.168.0.1/24 ").repeated(40'000) +
                         QStringLiteral(" END");
-  const QString wide = QStringLiteral("开始") + QStringLiteral("规则内容").repeated(50'000) + QStringLiteral("结束");
+  const QString wide =
+      QStringLiteral("开始") + QStringLiteral("规则内容").repeated(50'000) + QStringLiteral("结束");
   for (const QString& text : {words, wide}) {
     for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle}) {
       for (const int width : {90, 450}) {
@@ -70,7 +72,8 @@ TEST(TextBounds, AMeasuredSourceIsShortAndElidesAsTheWholeText) {
     }
   }
   const QString shortText = QStringLiteral("short");
-  EXPECT_EQ(TextBounds::oneLineSource(shortText, Qt::ElideMiddle, 300, QFontMetricsF(font)), shortText);
+  EXPECT_EQ(TextBounds::oneLineSource(shortText, Qt::ElideMiddle, 300, QFontMetricsF(font)),
+            shortText);
 }
 
 }  // namespace
