@@ -177,8 +177,13 @@ std::unique_ptr<QTextDocument> HTMLInlineText::fit(qreal width) const {
   }
   // A start of the text that runs past the limit decides the shown lines as
   // the whole text would; only a text that fits is laid out in full.
+  // The first try takes about twice what the lines hold at the font's
+  // average advance, never more than the fixed first take.
+  const QFontMetricsF metrics(HTMLFormat::font(size_, weight_));
+  const double average = std::max(1.0, metrics.averageCharWidth());
+  const qsizetype guess = limit * (qsizetype(width / average) * 2 + 8);
   std::unique_ptr<QTextDocument> doc;
-  for (qsizetype take = kFirstTake * limit;; take *= 4) {
+  for (qsizetype take = std::min(guess, kFirstTake * limit);; take *= 4) {
     const bool whole = take >= textLength_;
     doc = newDocument(whole ? text_ : startOf(text_, take), size_, weight_);
     doc->setTextWidth(width);
