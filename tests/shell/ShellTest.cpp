@@ -869,6 +869,15 @@ class FormDialog : public QWidget {
   int presses = 0;
 };
 
+// A page factory whose page holds one button, which `button` is set to.
+std::function<QWidget*()> pageWithButton(const QString& title, QPushButton*& button) {
+  return [title, &button] {
+    auto* page = new QWidget;
+    button = new QPushButton(title, page);
+    return page;
+  };
+}
+
 class DialogFocus : public ShellBehaviour {
  protected:
   void SetUp() override {
@@ -1043,21 +1052,13 @@ TEST_F(DialogFocus, AFocusedEditorThatIsDisabledLeavesTheFocusInTheDialog) {
 // when the dialog ends, and the dialog keeps it until then.
 TEST_F(DialogFocus, WithItsOpenerGoneTheFocusGoesToThePageShownNow) {
   QPushButton* first = nullptr;
-  model->push([&first] {
-    auto* page = new QWidget;
-    first = new QPushButton(QStringLiteral("one"), page);
-    return page;
-  });
+  model->push(pageWithButton(QStringLiteral("one"), first));
   ASSERT_NE(first, nullptr);
   first->setFocus(Qt::TabFocusReason);
   model->showDialog([] { return new FormDialog; }, 420, false);
   ASSERT_TRUE(focusInDialog());
   QPushButton* second = nullptr;
-  model->replace([&second] {
-    auto* page = new QWidget;
-    second = new QPushButton(QStringLiteral("two"), page);
-    return page;
-  });
+  model->replace(pageWithButton(QStringLiteral("two"), second));
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(focusInDialog());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -1788,11 +1789,7 @@ TEST_F(ShellBehaviour, TheOldPageHidesOnlyAfterTheNewOneHasTheFocus) {
   QApplication::setActiveWindow(&view);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   QPushButton* first = nullptr;
-  model->push([&first] {
-    auto* page = new QWidget;
-    first = new QPushButton(QStringLiteral("one"), page);
-    return page;
-  });
+  model->push(pageWithButton(QStringLiteral("one"), first));
   first->setFocus(Qt::TabFocusReason);
   QPushButton* second = nullptr;
   std::optional<bool> focusedWhenOldHid;
@@ -1807,11 +1804,7 @@ TEST_F(ShellBehaviour, TheOldPageHidesOnlyAfterTheNewOneHasTheFocus) {
     if (!focusedWhenOldHid) focusedWhenOldHid = second && second->hasFocus();
   };
   first->parentWidget()->installEventFilter(&watch);
-  model->replace([&second] {
-    auto* page = new QWidget;
-    second = new QPushButton(QStringLiteral("two"), page);
-    return page;
-  });
+  model->replace(pageWithButton(QStringLiteral("two"), second));
   ASSERT_TRUE(focusedWhenOldHid.has_value());
   EXPECT_TRUE(*focusedWhenOldHid);
   EXPECT_EQ(QApplication::focusWidget(), second);
