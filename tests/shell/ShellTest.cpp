@@ -38,7 +38,6 @@
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1752,23 +1751,13 @@ TEST_F(ShellBehaviour, ANewPageTakesTheFocusFromThePageItReplaced) {
   view.show();
   QApplication::setActiveWindow(&view);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  const auto pageWith = [](QPushButton*& button, const char* title) {
-    return [&button, title]() -> QWidget* {
-      auto* page = new QWidget;
-      auto* column = new QVBoxLayout(page);
-      column->addWidget(new QLabel(QString::fromUtf8(title)));
-      button = new QPushButton(QString::fromUtf8(title));
-      column->addWidget(button);
-      return page;
-    };
-  };
   QPushButton* first = nullptr;
-  model->push(pageWith(first, "one"));
+  model->push(pageWithButton(QStringLiteral("one"), first));
   ASSERT_NE(first, nullptr);
   first->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), first);
   QPushButton* second = nullptr;
-  model->replace(pageWith(second, "two"));
+  model->replace(pageWithButton(QStringLiteral("two"), second));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), second);
 

@@ -151,6 +151,12 @@ RecordList* listOf(QWidget* list) {
   return dynamic_cast<RecordList*>(QAccessible::queryAccessibleInterface(list));
 }
 
+// The record's interface, made if a reader has not asked for it yet.
+QAccessibleInterface* recordOf(QWidget* list, qsizetype index) {
+  RecordList* records = listOf(list);
+  return records ? records->record(index) : nullptr;
+}
+
 }  // namespace
 
 RecordList::RecordList(QWidget* widget, AccessibleRecords* records, QAccessible::Role role)
@@ -255,9 +261,8 @@ void recordsReset(QWidget* list) {
 }
 
 void recordFocused(QWidget* list, qsizetype index) {
-  RecordList* records = listOf(list);
-  if (!records || !list->hasFocus()) return;
-  QAccessibleInterface* item = records->record(index);
+  if (!list || !list->hasFocus()) return;
+  QAccessibleInterface* item = recordOf(list, index);
   if (!item) return;
   QAccessibleEvent event(item, QAccessible::Focus);
   send(event);
@@ -273,19 +278,17 @@ void recordRenamed(QWidget* list, qsizetype index) {
 }
 
 void recordStateChanged(QWidget* list, qsizetype index, QAccessible::State changed) {
-  RecordList* records = listOf(list);
-  QAccessibleInterface* item = records ? records->record(index) : nullptr;
-  if (!item) return;
-  QAccessibleStateChangeEvent event(item, changed);
-  send(event);
+  if (QAccessibleInterface* item = recordOf(list, index)) {
+    QAccessibleStateChangeEvent event(item, changed);
+    send(event);
+  }
 }
 
 void recordSelected(QWidget* list, qsizetype index) {
-  RecordList* records = listOf(list);
-  QAccessibleInterface* item = records ? records->record(index) : nullptr;
-  if (!item) return;
-  QAccessibleEvent event(item, QAccessible::Selection);
-  send(event);
+  if (QAccessibleInterface* item = recordOf(list, index)) {
+    QAccessibleEvent event(item, QAccessible::Selection);
+    send(event);
+  }
 }
 
 }  // namespace Accessibility
