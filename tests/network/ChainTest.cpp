@@ -569,5 +569,32 @@ TEST_F(ChainDialogTest, NodesAreChosenFromTheKeyboard) {
   EXPECT_EQ(QApplication::focusWidget(), rows);
 }
 
+// A reader hears the row the keyboard moves to, as in the node grid.
+TEST_F(ChainDialogTest, AReaderHearsTheRowTheKeyboardMovesTo) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  signIn();
+  auto p = page({}, true, {"a", "b", "c"});
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  p->edit(std::nullopt);
+  settle();
+  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  NodeRowsView* rows = dialog->parts().freeRows;
+  rows->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), rows);
+  AccessEvents events;
+  QTest::keyClick(rows, Qt::Key_Down);
+  QTest::keyClick(rows, Qt::Key_End);
+  const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
+  ASSERT_EQ(focus.size(), 2);
+  EXPECT_EQ(focus[0].child, 1);
+  EXPECT_EQ(focus[1].child, 2);
+}
+
 }  // namespace
 }  // namespace network_test

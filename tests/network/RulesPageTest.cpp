@@ -5,6 +5,7 @@
 #include "network/RulesPage.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -145,6 +146,25 @@ TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
   settle();
   EXPECT_FALSE(model->dialog().has_value());
   EXPECT_EQ(QApplication::focusWidget(), add);
+}
+
+// A reader names the dialog by its title: the dialog holds the focus itself
+// before the first Tab, and says what it is.
+TEST_F(RulesPageTest, TheNewRuleDialogIsNamedByItsTitle) {
+  Accessibility::install();
+  signIn();
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  model->push([this] { return new RulesPage(*model); });
+  settle();
+  auto* page = root.findChild<RulesPage*>();
+  ASSERT_NE(page, nullptr);
+  page->addButton()->click();
+  settle();
+  QWidget* dialog = root.dialogHost()->dialogView();
+  ASSERT_NE(qobject_cast<RuleEditDialog*>(dialog), nullptr);
+  EXPECT_EQ(dialog->accessibleName(), u("添加规则"));
 }
 
 TEST_F(RulesPageTest, WithoutCustomRulesTheEmptyPanelStandsAndAddStillWorks) {
