@@ -5,8 +5,10 @@
 
 #include <QEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -37,10 +39,19 @@ void SelectableParagraph::setText(const QString& text) {
   const qsizetype cutAt = TextBounds::cutPoint(text, TextBounds::kMaxLaidOutCharacters);
   shownLength_ = cutAt;
   setPlainText(TextBounds::capped(text, cutAt));
+  keepShapedGlyphs();
   measurer_.reset();
   hint_.reset();
   heights_.clear();
   updateGeometry();
+}
+
+// Qt's layout drops the shaped glyphs once it has found the lines, and
+// shapes each line in sight again at every paint: thousands of characters
+// for a long message. Kept, a repaint only draws them.
+void SelectableParagraph::keepShapedGlyphs() {
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    block.layout()->setCacheEnabled(true);
 }
 
 QTextDocument& SelectableParagraph::measurer() const {

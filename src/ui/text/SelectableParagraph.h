@@ -48,6 +48,7 @@ class SelectableParagraph : public QTextEdit {
   // A copy of the shown document that is laid out at the widths asked about,
   // so that the shown layout stays as it is.
   QTextDocument& measurer() const;
+  void keepShapedGlyphs();
 
   Paint::Color colour_;
   QString text_;

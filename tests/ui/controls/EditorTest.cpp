@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,22 @@ TEST(SelectableParagraph, ShowsMarkupAsTypedAndCanBeSelectedAndCopied) {
   text.selectAll();
   text.copy();
   EXPECT_EQ(QApplication::clipboard()->text(), u("<b>不是粗体</b> &amp;"));
+}
+
+// Every block of the shown text keeps its shaped glyphs once laid out, so a
+// repaint draws them instead of shaping the lines in sight again; a new text
+// keeps them too.
+TEST(SelectableParagraph, EveryBlockKeepsItsShapedGlyphsBetweenPaints) {
+  SelectableParagraph text(u("第一段 first\n\nthird paragraph"), 13, [] { return QColor(Qt::black); });
+  const auto allKept = [&text] {
+    int blocks = 0;
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next(), ++blocks)
+      if (!block.layout()->cacheEnabled()) return -1;
+    return blocks;
+  };
+  EXPECT_EQ(allKept(), 3);
+  text.setText(u("one\ntwo"));
+  EXPECT_EQ(allKept(), 2);
 }
 
 TEST(SelectableParagraph, AWordLongerThanTheLineWrapsInsteadOfOverflowing) {
