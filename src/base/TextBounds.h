@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <limits>
+
 class QFontMetricsF;
 
 // How much of a text from the core a view lays out. A core can send a
@@ -47,5 +49,21 @@ QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width)
 // elided anew at every width (a row of a long list).
 QString oneLineSource(const QString& text, Qt::TextElideMode mode, double width,
                       const QFontMetricsF& metrics);
+
+// A measured source (above) with the widths it serves: the line elided from
+// `text` at any width below `overflows` is the whole text's, so a view that
+// is resized by a few pixels elides the same piece without measuring again.
+struct MeasuredSource {
+  QString text;
+  double overflows = 0;
+  bool serves(double width) const { return width < overflows; }
+};
+MeasuredSource measuredSource(const QString& text, Qt::TextElideMode mode, double width,
+                              const QFontMetricsF& metrics);
+
+// The start of the text just long enough to overflow a line of `width` in
+// `metrics`, or all of it when it fits: what a line elided on the right is
+// cut from, the same as from the whole text.
+QString overflowingStart(const QString& text, double width, const QFontMetricsF& metrics);
 
 }  // namespace TextBounds

@@ -6,6 +6,7 @@
 #include "base/Theme.h"
 #include "ui/paint/Paint.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -22,15 +23,25 @@ constexpr double kChevronPt = 12;
 QFont valueFont() { return Paint::font(13, QFont::Medium); }
 }  // namespace
 
-RuleLineView::RuleLineView(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {
+struct RuleLineView::Kept {
+  QString type;    // as drawn in its column
+  QString target;  // as drawn in its column
+  TextBounds::MeasuredSource value;
+};
+
+RuleLineView::RuleLineView(Fields fields, QWidget* parent)
+    : QWidget(parent), fields_(std::move(fields)), kept_(std::make_unique<Kept>()) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(contentHeight());
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+RuleLineView::~RuleLineView() = default;
+
 void RuleLineView::setFields(Fields fields) {
   if (fields == fields_) return;
   fields_ = std::move(fields);
+  *kept_ = {};
   update();
 }
 
@@ -43,17 +54,29 @@ QColor RuleLineView::targetColor(const QString& target) {
 }
 
 void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
+  paintRow(p, box, fields, nullptr);
+}
+
+void RuleLineView::paintRow(QPainter& p, const QRectF& box, const Fields& fields, Kept* kept) {
   p.save();
-  const auto text = [&p](const QRectF& r, const QFont& font, const QColor& colour, Qt::Alignment align,
-                         const QString& s, Qt::TextElideMode elide) {
+  const auto draw = [&p](const QRectF& r, const QFont& font, const QColor& colour, Qt::Alignment align,
+                         const QString& shown) {
     p.setFont(font);
     p.setPen(colour);
-    // A field of the core's can be a megabyte long; eliding all of it would
-    // shape all of it at every paint.
-    const int width = int(std::max(0.0, r.width()));
-    const QString shown = QFontMetrics(font).elidedText(
-        TextBounds::oneLineSource(s, elide, width, QFontMetricsF(font)), elide, width);
     p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+  };
+  // A field of the core's can be a megabyte long; eliding all of it would
+  // shape all of it at every paint.
+  const auto elided = [](const QString& s, const QFont& font, double width, Qt::TextElideMode elide) {
+    const int w = int(std::max(0.0, width));
+    return QFontMetrics(font).elidedText(
+        TextBounds::oneLineSource(s, elide, w, QFontMetricsF(font)), elide, w);
+  };
+  // A fixed column's text, elided once for a kept row.
+  const auto column = [&](QString* keptText, const QString& s, const QFont& font, double width) {
+    if (!keptText) return elided(s, font, width, Qt::ElideRight);
+    if (keptText->isNull()) *keptText = elided(s, font, width, Qt::ElideRight);
+    return *keptText;
   };
   double right = box.right();
   if (fields.chevron) {
@@ -63,18 +86,28 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
     right -= side + kChevronGap;
   }
   const QRectF target(right - kTargetWidth, box.top(), kTargetWidth, box.height());
-  text(target, Paint::font(12), targetColor(fields.target), Qt::AlignRight, fields.target, Qt::ElideRight);
+  const QFont targetFont = Paint::font(12);
+  draw(target, targetFont, targetColor(fields.target), Qt::AlignRight,
+       column(kept ? &kept->target : nullptr, fields.target, targetFont, kTargetWidth));
   const QRectF type(target.left() - kTypeWidth, box.top(), kTypeWidth, box.height());
-  text(type, Paint::font(11), Theme::secondary(), Qt::AlignLeft, fields.type, Qt::ElideRight);
+  const QFont typeFont = Paint::font(11);
+  draw(type, typeFont, Theme::secondary(), Qt::AlignLeft,
+       column(kept ? &kept->type : nullptr, fields.type, typeFont, kTypeWidth));
   const QRectF index(box.left(), box.top(), kIndexWidth, box.height());
-  text(index, Paint::font(12), Theme::secondary(), Qt::AlignLeft, QString::number(fields.index),
-       Qt::ElideRight);
+  const QFont indexFont = Paint::font(12);
+  draw(index, indexFont, Theme::secondary(), Qt::AlignLeft,
+       elided(QString::number(fields.index), indexFont, kIndexWidth, Qt::ElideRight));
   const QRectF value(index.right(), box.top(), type.left() - kMinGap - index.right(), box.height());
-  // Bounded before it is isolated: isolating copies the text a character at a time.
-  const QString valueSource =
-      TextBounds::oneLineSource(fields.value, Qt::ElideMiddle, value.width(),
-                                QFontMetricsF(valueFont()));
-  text(value, valueFont(), Theme::text(), Qt::AlignLeft, Format::isolated(valueSource), Qt::ElideMiddle);
+  const int valueWidth = int(std::max(0.0, value.width()));
+  const QFont font = valueFont();
+  // Bounded before it is isolated: isolating copies the text a character at
+  // a time. A kept row measures its piece again only when the width outgrows it.
+  TextBounds::MeasuredSource measured;
+  TextBounds::MeasuredSource& source = kept ? kept->value : measured;
+  if (!source.serves(valueWidth))
+    source = TextBounds::measuredSource(fields.value, Qt::ElideMiddle, valueWidth, QFontMetricsF(font));
+  draw(value, font, Theme::text(), Qt::AlignLeft,
+       QFontMetrics(font).elidedText(Format::isolated(source.text), Qt::ElideMiddle, valueWidth));
   p.restore();
 }
 
@@ -83,5 +116,11 @@ QSize RuleLineView::sizeHint() const { return {400, contentHeight()}; }
 void RuleLineView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
-  paint(p, rect(), fields_);
+  paintRow(p, rect(), fields_, kept_.get());
+}
+
+void RuleLineView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+    *kept_ = {};
+  QWidget::changeEvent(event);
 }

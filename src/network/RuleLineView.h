@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QPainter;
 
 // One row of a rule list: position, the matched value (cut in the middle),
@@ -24,6 +26,7 @@ class RuleLineView : public QWidget {
   };
 
   explicit RuleLineView(Fields fields, QWidget* parent = nullptr);
+  ~RuleLineView() override;
 
   const Fields& fields() const { return fields_; }
   void setFields(Fields fields);
@@ -40,7 +43,15 @@ class RuleLineView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // What a row keeps of its drawn fields between paints: the type and
+  // target columns have fixed widths, so their elided texts stay; the value's
+  // measured piece serves the nearby widths of a window being resized.
+  struct Kept;
+  static void paintRow(QPainter& p, const QRectF& box, const Fields& fields, Kept* kept);
+
   Fields fields_;
+  std::unique_ptr<Kept> kept_;
 };

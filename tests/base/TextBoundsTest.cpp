@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QChar kEllipsis(0x2026);
@@ -74,6 +76,31 @@ TEST(TextBounds, AMeasuredSourceIsShortAndElidesAsTheWholeText) {
   const QString shortText = QStringLiteral("short");
   EXPECT_EQ(TextBounds::oneLineSource(shortText, Qt::ElideMiddle, 300, QFontMetricsF(font)),
             shortText);
+}
+
+// A piece measured at one width elides as the whole text at every width it
+// says it serves, from far narrower up to just below its own width.
+TEST(TextBounds, AMeasuredSourceServesTheWidthsBelowItsOwn) {
+  const QFont font(QStringLiteral("Sans"), 13);
+  const QFontMetrics metrics(font);
+  const QString text = QStringLiteral("开始 START ") +
+                       QStringLiteral("规则内容 rule value ").repeated(50'000) +
+                       QStringLiteral(" END 结束");
+  for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle}) {
+    const TextBounds::MeasuredSource source =
+        TextBounds::measuredSource(text, mode, 300, QFontMetricsF(font));
+    EXPECT_GT(source.overflows, 300) << mode;
+    EXPECT_FALSE(source.serves(source.overflows)) << mode;
+    for (const int width : {40, 299, 300, int(std::ceil(source.overflows)) - 1}) {
+      ASSERT_TRUE(source.serves(width)) << mode << " " << width;
+      EXPECT_EQ(metrics.elidedText(source.text, mode, width),
+                metrics.elidedText(TextBounds::oneLineSource(text, mode, width), mode, width))
+          << mode << " " << width;
+    }
+  }
+  const QString shortText = QStringLiteral("short");
+  EXPECT_TRUE(TextBounds::measuredSource(shortText, Qt::ElideRight, 300, QFontMetricsF(font))
+                  .serves(100'000));
 }
 
 }  // namespace
