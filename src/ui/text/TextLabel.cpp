@@ -47,7 +47,11 @@ std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font, dou
 std::unique_ptr<QTextLayout> laidOutStart(const QString& paragraph, const QFont& font, double width,
                                           int lines) {
   if (lines <= 0) return laidOut(paragraph, font, width);
-  for (qsizetype take = kFirstTake * lines;; take *= 4) {
+  // The first try takes about twice what the lines hold at the font's
+  // average advance, never more than the fixed first take.
+  const double average = std::max(1.0, QFontMetricsF(font).averageCharWidth());
+  const qsizetype guess = lines * (qsizetype(width / average) * 2 + 8);
+  for (qsizetype take = std::min(guess, kFirstTake * lines);; take *= 4) {
     const qsizetype end = TextBounds::cutPoint(paragraph, take);
     auto layout = laidOut(paragraph.left(end), font, width);
     if (end == paragraph.size() || layout->lineCount() > lines) return layout;
@@ -142,8 +146,8 @@ void TextLabel::forgetLayouts() {
 
 QString TextLabel::shownText() const {
   if (mode_ == Mode::oneLine)
-    return fontMetrics().elidedText(TextBounds::oneLineSource(text_, elide_, width()), elide_,
-                                    width());
+    return fontMetrics().elidedText(
+        TextBounds::oneLineSource(text_, elide_, width(), QFontMetricsF(font())), elide_, width());
   if (maxLines_ == 0) return paragraphs_.join(QLatin1Char('\n'));
   QString shown;
   for (const Fitted::Line& line : fitted(width()).lines)
@@ -234,13 +238,15 @@ void TextLabel::cutLastLine(Fitted& fitted, double width) const {
   const qsizetype end = start + last.length;
   if (end >= paragraph.size() && last.paragraph + 1 >= paragraphs_.size()) return;
   // The text left from the line's start, the paragraphs that follow joined
-  // by spaces, no longer than the line can show.
+  // by spaces, no longer than the line can show, then only as long as it
+  // takes to overflow the line in the label's font: eliding shapes all of it.
   const qsizetype fill = TextBounds::lineFill(width);
   QString rest = paragraph.mid(start, fill);
   for (qsizetype p = last.paragraph + 1; p < paragraphs_.size() && rest.size() < fill; ++p)
     rest += QLatin1Char(' ') + paragraphs_[p].left(fill);
   rest.truncate(TextBounds::cutPoint(rest, fill));
   const QFontMetricsF fm(font());
+  rest = TextBounds::overflowingStart(rest, width, fm);
   QString shown = fm.elidedText(rest, Qt::ElideRight, width);
   // What is left over fits on the line (a line break ended it): the
   // ellipsis still says that something is cut.
