@@ -18,6 +18,10 @@ namespace {
 QFont monospaced() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPixelSize(12);
+  // A monospaced font has no kerning or ligatures to apply to the log's
+  // Latin and CJK text: Qt then measures its glyphs without shaping them,
+  // which is most of what laying out a long line at a new width costs.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
