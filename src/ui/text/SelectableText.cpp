@@ -5,6 +5,10 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <algorithm>
 
 SelectableText::SelectableText(const QString& text, double pt, QFont::Weight weight, Paint::Color colour,
                                QWidget* parent)
@@ -25,6 +29,7 @@ void SelectableText::setText(const QString& text) {
 }
 
 void SelectableText::setMaxLines(int lines) {
+  maxLines_ = std::max(0, lines);
   heights_.clear();
   setWordWrap(lines > 0);
   if (lines > 0) {
@@ -35,7 +40,35 @@ void SelectableText::setMaxLines(int lines) {
 }
 
 int SelectableText::heightForWidth(int width) const {
-  return heights_.at(width, [this](int w) { return QLabel::heightForWidth(w); });
+  return heights_.at(width, [this](int w) {
+    // QLabel lays all of the text out twice for each width it is asked
+    // about; past its lines the label is as tall as it may be anyway.
+    if (maxLines_ > 0 && runsPast(w)) return maximumHeight();
+    return QLabel::heightForWidth(w);
+  });
+}
+
+// The label wraps at word boundaries only; its line breaks only add lines.
+// A start that runs past the lines tells, since the lines it fills are
+// those of the whole text; each try takes four times as much.
+bool SelectableText::runsPast(int width) const {
+  const QString shown = QLabel::text();
+  const double average = std::max(1.0, QFontMetricsF(font()).averageCharWidth());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  for (qsizetype take = (maxLines_ + 1) * (qsizetype(width / average) * 2 + 8);; take *= 4) {
+    const qsizetype end = TextBounds::cutPoint(shown, take);
+    QTextLayout layout(shown.left(end), font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && lines <= maxLines_;
+         line = layout.createLine(), ++lines)
+      line.setLineWidth(std::max(1, width));
+    layout.endLayout();
+    if (lines > maxLines_) return true;
+    if (end == shown.size()) return false;
+  }
 }
 
 void SelectableText::changeEvent(QEvent* event) {

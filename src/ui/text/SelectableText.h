@@ -11,8 +11,9 @@
 //
 // A text from the core can be a megabyte long: the label shows a start of it
 // of TextBounds::kMaxSelectableCharacters and keeps its heights at the last
-// few widths asked for. text() is the whole text; what is selected and copied is
-// from the part shown.
+// few widths asked for; with a line limit, a text that runs past its lines
+// is as tall as the limit, found from a start of it. text() is the whole
+// text; what is selected and copied is from the part shown.
 class SelectableText : public QLabel {
   Q_OBJECT
 
@@ -34,7 +35,12 @@ class SelectableText : public QLabel {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Whether the text shown runs past maxLines_ lines at the width, found
+  // from a start of it that just does.
+  bool runsPast(int width) const;
+
   Paint::Color colour_;
   QString text_;
+  int maxLines_ = 0;
   mutable WidthCache<int> heights_;
 };

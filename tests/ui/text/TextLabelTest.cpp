@@ -191,4 +191,22 @@ TEST(SelectableTextBounds, AMegabyteShowsABoundedStartAndKeepsTheWholeText) {
   EXPECT_EQ(static_cast<QLabel&>(label).text(), QStringLiteral("short"));
 }
 
+// With a line limit, the height a layout gets at each width is the label's
+// own, clamped to the limit: for one short line, two lines, and a megabyte
+// found from a start of it.
+TEST(SelectableTextBounds, ALineLimitGivesTheLabelsOwnHeightClampedToTheLimit) {
+  const QString two =
+      QStringLiteral("https://example.com/#/register?code=abcdef ") + QStringLiteral("word ").repeated(8);
+  for (const QString& text : {QStringLiteral("短 short"), two, longText(1'000'000, false),
+                              QString(5000, u'x'), longText(1'000'000)}) {
+    SelectableText label(text, 11, QFont::Normal, [] { return QColor(Qt::black); });
+    label.setMaxLines(2);
+    for (const int width : {120, 300, 333, 900}) {
+      const int own = std::min(label.QLabel::heightForWidth(width), label.maximumHeight());
+      EXPECT_EQ(std::min(label.heightForWidth(width), label.maximumHeight()), own)
+          << width << " " << text.size();
+    }
+  }
+}
+
 }  // namespace
