@@ -18,6 +18,30 @@ TEST(HTMLTextPlain, BreaksBecomeLineFeedsTagsGoEntitiesAreReplaced) {
   EXPECT_EQ(HTMLText::plain(" \n <i></i> "), "");
 }
 
+// The edges of a tag and of a line break, as the patterns "<br\s*/?>" and
+// then "<[^>]+>" read them: a break inside a tag goes with the tag, "<>" and
+// a "<" with no ">" after it stay, a tag runs over line feeds and over "<".
+TEST(HTMLTextPlain, TagsAndBreaksEndWhereThePatternsEndThem) {
+  const struct {
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"<a <br> b>x", "x"},
+      {"a<>b", "a<>b"},
+      {"a < b", "a < b"},
+      {"a < b > c", "a  c"},
+      {"x<y", "x<y"},
+      {"x<p\nclass=\"a\">y</p>", "xy"},
+      {"a<b<c>d", "ad"},
+      {"1<bR\t\n/>2<br\u3000>3<br//>4", "1\n2\n34"},
+      {"<br", "<br"},
+      {"a<br>", "a"},
+      {"&lt;br&gt;", "<br>"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HTMLText::plain(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+}
+
 TEST(OrderTitle, PlainPlanNameAndTranslatedPeriodLabel) {
   Order order;
   order.plan_name = "<p>Pro&amp;Max</p><BR/>";
