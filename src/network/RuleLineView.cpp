@@ -59,15 +59,16 @@ void RuleLineView::paint(QPainter& p, const QRectF& box, const Fields& fields) {
 
 void RuleLineView::paintRow(QPainter& p, const QRectF& box, const Fields& fields, Kept* kept) {
   p.save();
-  const auto draw = [&p](const QRectF& r, const QFont& font, const QColor& colour, Qt::Alignment align,
-                         const QString& shown) {
+  const auto draw = [&p](const QRectF& r, const QFont& font, const QColor& colour,
+                         Qt::Alignment align, const QString& shown) {
     p.setFont(font);
     p.setPen(colour);
     p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
   };
   // A field of the core's can be a megabyte long; eliding all of it would
   // shape all of it at every paint.
-  const auto elided = [](const QString& s, const QFont& font, double width, Qt::TextElideMode elide) {
+  const auto elided = [](const QString& s, const QFont& font, double width,
+                          Qt::TextElideMode elide) {
     const int w = int(std::max(0.0, width));
     return QFontMetrics(font).elidedText(
         TextBounds::oneLineSource(s, elide, w, QFontMetricsF(font)), elide, w);
@@ -105,7 +106,8 @@ void RuleLineView::paintRow(QPainter& p, const QRectF& box, const Fields& fields
   TextBounds::MeasuredSource measured;
   TextBounds::MeasuredSource& source = kept ? kept->value : measured;
   if (!source.serves(valueWidth))
-    source = TextBounds::measuredSource(fields.value, Qt::ElideMiddle, valueWidth, QFontMetricsF(font));
+    source = TextBounds::measuredSource(fields.value, Qt::ElideMiddle, valueWidth,
+                                        QFontMetricsF(font));
   draw(value, font, Theme::text(), Qt::AlignLeft,
        QFontMetrics(font).elidedText(Format::isolated(source.text), Qt::ElideMiddle, valueWidth));
   p.restore();

@@ -38,8 +38,9 @@ TEST(LogView, ItsFontSkipsShapingAndDrawsAsTheShapedFont) {
   EXPECT_TRUE(font.styleStrategy() & QFont::PreferNoShaping);
   QFont shaped = font;
   shaped.setStyleStrategy(QFont::PreferDefault);
-  const QString text = QStringLiteral("12:00:01 [内核·错误] dial tcp 203.0.113.7:443: i/o timeout，没有尽头；")
-                           .repeated(20);
+  const QString text =
+      QStringLiteral("12:00:01 [内核·错误] dial tcp 203.0.113.7:443: i/o timeout，没有尽头；")
+          .repeated(20);
   EXPECT_EQ(drawn(text, font, 420), drawn(text, shaped, 420));
 }
 

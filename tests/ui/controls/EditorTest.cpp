@@ -118,11 +118,14 @@ TEST(SelectableParagraph, ShowsMarkupAsTypedAndCanBeSelectedAndCopied) {
 // repaint draws them instead of shaping the lines in sight again; a new text
 // keeps them too.
 TEST(SelectableParagraph, EveryBlockKeepsItsShapedGlyphsBetweenPaints) {
-  SelectableParagraph text(u("第一段 first\n\nthird paragraph"), 13, [] { return QColor(Qt::black); });
+  SelectableParagraph text(u("第一段 first\n\nthird paragraph"), 13,
+                           [] { return QColor(Qt::black); });
   const auto allKept = [&text] {
     int blocks = 0;
-    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next(), ++blocks)
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
       if (!block.layout()->cacheEnabled()) return -1;
+      ++blocks;
+    }
     return blocks;
   };
   EXPECT_EQ(allKept(), 3);

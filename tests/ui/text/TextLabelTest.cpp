@@ -195,8 +195,8 @@ TEST(SelectableTextBounds, AMegabyteShowsABoundedStartAndKeepsTheWholeText) {
 // own, clamped to the limit: for one short line, two lines, and a megabyte
 // found from a start of it.
 TEST(SelectableTextBounds, ALineLimitGivesTheLabelsOwnHeightClampedToTheLimit) {
-  const QString two =
-      QStringLiteral("https://example.com/#/register?code=abcdef ") + QStringLiteral("word ").repeated(8);
+  const QString two = QStringLiteral("https://example.com/#/register?code=abcdef ") +
+                      QStringLiteral("word ").repeated(8);
   for (const QString& text : {QStringLiteral("短 short"), two, longText(1'000'000, false),
                               QString(5000, u'x'), longText(1'000'000)}) {
     SelectableText label(text, 11, QFont::Normal, [] { return QColor(Qt::black); });
