@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -97,11 +98,11 @@ std::optional<QString> HTMLBlockView::linkAt(QPoint point) const {
   return layout_.linkAt(point);
 }
 
-void HTMLBlockView::paintEvent(QPaintEvent*) {
+void HTMLBlockView::paintEvent(QPaintEvent* event) {
   refreshColours();
   layout_.layout(width());
   QPainter painter(this);
-  layout_.paint(painter);
+  layout_.paint(painter, event->rect());
 }
 
 void HTMLBlockView::setSelectable(bool selectable) {

@@ -42,7 +42,9 @@ class HTMLLayout {
   // The width the blocks take when nothing wraps.
   qreal naturalWidth();
 
-  void paint(QPainter& painter) const;
+  // Draws what meets `exposed` (all of it when that is null): a view of a long
+  // text exposes a small part of it, and Qt shapes every line it draws anew.
+  void paint(QPainter& painter, const QRectF& exposed = QRectF()) const;
 
   // The link under a point: a link of the text or the address of a chip.
   std::optional<QString> linkAt(QPointF point) const;
