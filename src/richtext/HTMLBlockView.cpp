@@ -78,7 +78,12 @@ void HTMLBlockView::refreshColours() const {
 }
 
 int HTMLBlockView::heightForWidth(int width) const {
-  return heights_.at(width, [this](int w) { return int(std::ceil(layout_.layout(w))); });
+  return heights_.at(width, [this](int w) { return int(std::ceil(layout_.heightFor(w))); });
+}
+
+int HTMLBlockView::heightUpTo(int width, int limit) const {
+  if (const int* kept = heights_.find(width)) return std::min(*kept, limit);
+  return int(std::ceil(layout_.heightUpTo(width, limit)));
 }
 
 QSize HTMLBlockView::sizeHint() const {

@@ -304,11 +304,19 @@ void HTMLLayout::build() {
   if (root_) buildItems(root_->children, color_, 0, items_);
 }
 
+namespace {
+
+qreal marginBelow(const HTMLLayout::Item& item) {
+  return std::clamp<qreal>(finiteOr(item.node->marginBottom, 0), 0, 1000);
+}
+
+}  // namespace
+
 qreal HTMLLayout::layoutItems(std::vector<Item>& items, qreal x, qreal y, qreal width) {
   const qreal top = y;
   for (Item& item : items) {
     y += layoutItem(item, x, y, width);
-    y += std::clamp<qreal>(finiteOr(item.node->marginBottom, 0), 0, 1000);
+    y += marginBelow(item);
   }
   return y - top;
 }
@@ -372,11 +380,46 @@ qreal HTMLLayout::layout(qreal width) {
   return height_;
 }
 
+qreal HTMLLayout::heightFor(qreal width) {
+  if (natural_ && width >= *natural_) return naturalHeight_;
+  return layout(width);
+}
+
+qreal HTMLLayout::heightUpTo(qreal width, qreal limit) {
+  build();
+  width = std::max<qreal>(finiteOr(width, 0), 0);
+  if (width == width_) return std::min(height_, limit);
+  if (natural_ && width >= *natural_) return std::min(naturalHeight_, limit);
+  qreal y = 0;
+  std::size_t laid = 0;
+  while (laid < items_.size() && y < limit) {
+    Item& item = items_[laid++];
+    y += layoutItem(item, 0, y, width);
+    y += marginBelow(item);
+  }
+  if (laid == items_.size()) {
+    width_ = width;
+    height_ = y;
+    return std::min(y, limit);
+  }
+  // The blocks after those are still where the last full layout put them;
+  // the ones before go back there too (heights add up, so the limit holds).
+  if (width_ >= 0) {
+    qreal back = 0;
+    for (std::size_t i = 0; i < laid; ++i) {
+      back += layoutItem(items_[i], 0, back, width_);
+      back += marginBelow(items_[i]);
+    }
+  }
+  return limit;
+}
+
 qreal HTMLLayout::naturalWidth() {
   if (natural_) return *natural_;
   build();
-  const qreal savedWidth = width_;
-  layout(1e6);
+  // The blocks stay laid out at this width until the next layout() asks for
+  // another: laying them out again at the last width now may be wasted.
+  naturalHeight_ = layout(1e6);
   qreal widest = 0;
   const std::function<void(const std::vector<Item>&, qreal)> measure =
       [&](const std::vector<Item>& items, qreal insets) {
@@ -405,7 +448,6 @@ qreal HTMLLayout::naturalWidth() {
       };
   measure(items_, 0);
   natural_ = std::ceil(widest);
-  if (savedWidth >= 0) layout(savedWidth);
   return *natural_;
 }
 

@@ -39,6 +39,15 @@ class HTMLLayout {
   // Lays the blocks out at the width and returns the height.
   qreal layout(qreal width);
   qreal height() const { return height_; }
+  // The height at the width. At the natural width or wider nothing wraps, so
+  // once naturalWidth() has measured that height, such a width (a layout's
+  // size hint of a long text asks for one) is answered without a layout.
+  qreal heightFor(qreal width);
+  // The height at the width, or `limit` when it is at least that. Only the
+  // blocks the limit reaches are laid out at that width, and then put back
+  // at the last full layout's width: a scroll view as tall as its content up
+  // to a limit asks this at a width a little wider than the content gets.
+  qreal heightUpTo(qreal width, qreal limit);
   // The width the blocks take when nothing wraps.
   qreal naturalWidth();
 
@@ -105,4 +114,5 @@ class HTMLLayout {
   qreal width_ = -1;
   qreal height_ = 0;
   std::optional<qreal> natural_;
+  qreal naturalHeight_ = 0;
 };
