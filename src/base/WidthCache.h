@@ -25,6 +25,13 @@ class WidthCache {
     return entries_.front().second;
   }
 
+  // The value kept for the width, if any; nothing is made or reordered.
+  const T* find(int width) const {
+    const auto kept = std::find_if(entries_.begin(), entries_.end(),
+                                   [width](const Entry& entry) { return entry.first == width; });
+    return kept != entries_.end() ? &kept->second : nullptr;
+  }
+
   void clear() { entries_.clear(); }
 
  private:

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -77,7 +78,12 @@ void HTMLBlockView::refreshColours() const {
 }
 
 int HTMLBlockView::heightForWidth(int width) const {
-  return heights_.at(width, [this](int w) { return int(std::ceil(layout_.layout(w))); });
+  return heights_.at(width, [this](int w) { return int(std::ceil(layout_.heightFor(w))); });
+}
+
+int HTMLBlockView::heightUpTo(int width, int limit) const {
+  if (const int* kept = heights_.find(width)) return std::min(*kept, limit);
+  return int(std::ceil(layout_.heightUpTo(width, limit)));
 }
 
 QSize HTMLBlockView::sizeHint() const {
@@ -97,11 +103,11 @@ std::optional<QString> HTMLBlockView::linkAt(QPoint point) const {
   return layout_.linkAt(point);
 }
 
-void HTMLBlockView::paintEvent(QPaintEvent*) {
+void HTMLBlockView::paintEvent(QPaintEvent* event) {
   refreshColours();
   layout_.layout(width());
   QPainter painter(this);
-  layout_.paint(painter);
+  layout_.paint(painter, event->rect());
 }
 
 void HTMLBlockView::setSelectable(bool selectable) {

@@ -50,6 +50,9 @@ class HTMLBlockView : public QWidget {
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // The height at the width, or `limit` when it is at least that, laying out
+  // no more of the text than the limit reaches.
+  int heightUpTo(int width, int limit) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -77,7 +80,10 @@ class HTMLBlockView : public QWidget {
   // The size hint, kept so that asking for it again does not lay the
   // document out anew at the hint's width and then at the widget's.
   mutable std::optional<QSize> hint_;
-  mutable WidthCache<int> heights_;
+  // More widths than a text's usual few: a view in a dialog is asked at the
+  // dialog's hint width, its own hint width, the scroll area's width and its
+  // own in every pass, and losing one lays the whole text out again.
+  mutable WidthCache<int, 8> heights_;
   mutable QColor builtColor_;
   mutable bool builtDark_ = false;
   std::optional<QString> pressed_;

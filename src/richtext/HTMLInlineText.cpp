@@ -102,6 +102,31 @@ std::unique_ptr<QTextDocument> shortened(const QTextDocument& doc, int keep) {
   return copy;
 }
 
+// Where the line that runs from `from` to `to` in the laid out document would
+// end for an ellipsis to fit after it, by the advances the line already has:
+// a guess, as the ellipsis and the cut may shape a little differently.
+int ellipsisFit(const QTextDocument& doc, int from, int to) {
+  const QTextBlock block = doc.findBlock(from);
+  const QTextLayout* layout = block.layout();
+  if (!layout) return from;
+  const QTextLine line = layout->lineForTextPosition(from - block.position());
+  if (!line.isValid()) return from;
+  QTextCursor at(const_cast<QTextDocument*>(&doc));
+  at.setPosition(std::min(to, from + 1));
+  const qreal room = line.x() + line.width() -
+                     QFontMetricsF(at.charFormat().font()).horizontalAdvance(QChar(kEllipsis));
+  int lo = from;
+  int hi = std::min(to, block.position() + block.length() - 1);
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (line.cursorToX(mid - block.position()) <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
 // How many characters of a long text are laid out first; each further try
 // takes four times as many. A line holds far fewer at any usual width.
 constexpr qsizetype kFirstTake = 512;
@@ -195,7 +220,22 @@ std::unique_ptr<QTextDocument> HTMLInlineText::fit(qreal width) const {
   // lines only, not of all that was taken.
   int lo = lineStart(*doc, limit - 1);
   int hi = lineStart(*doc, limit);
+  const int estimate = std::clamp(ellipsisFit(*doc, lo, hi), lo, hi);
   doc = shortened(*doc, hi + 1);
+  const auto fits = [&](int keep) {
+    auto tried = cut(*doc, keep, width);
+    return lineCount(*tried) <= limit ? std::move(tried) : nullptr;
+  };
+  // The estimate from the line's advances is nearly always the answer: one try
+  // shows that it fits and one that a character more does not. Otherwise
+  // the search goes on in the part the two tries left open.
+  std::unique_ptr<QTextDocument> found = fits(estimate);
+  if (found) {
+    if (estimate == hi || !fits(estimate + 1)) return found;
+    lo = estimate + 1;
+  } else {
+    hi = estimate - 1;
+  }
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
     if (lineCount(*cut(*doc, mid, width)) <= limit)

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,9 @@ namespace {
 constexpr qreal kChipSpacing = 8;
 constexpr qreal kChipRowPadding = 2;
 constexpr qreal kRulePadding = 8;
+// How far past its frame an item may draw: a border's outer half, a glyph
+// reaching out of its line. What lies this near the exposed area is drawn.
+constexpr qreal kOverhang = 24;
 // Guards drawing against trees that were not made by the renderer.
 constexpr int kMaxDepth = 64;
 
@@ -47,11 +51,14 @@ std::unique_ptr<QTextDocument> newDocument(const QFont& font) {
 }
 
 void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const QColor& color,
-                  std::optional<std::pair<int, int>> selected = std::nullopt) {
+                  std::optional<std::pair<int, int>> selected = std::nullopt,
+                  const QRectF& exposed = QRectF()) {
   painter.save();
   painter.translate(at);
   QAbstractTextDocumentLayout::PaintContext ctx;
   ctx.palette.setColor(QPalette::Text, color);
+  // Lines outside the clip are skipped, not shaped and then clipped away.
+  if (!exposed.isNull()) ctx.clip = exposed.translated(-at);
   const int end = std::max(0, doc.characterCount() - 1);
   if (selected && selected->first < selected->second && selected->first < end) {
     QAbstractTextDocumentLayout::Selection selection;
@@ -65,6 +72,13 @@ void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const
   }
   doc.documentLayout()->draw(&painter, ctx);
   painter.restore();
+}
+
+// Qt drops a text's glyphs once it is laid out and shapes the text again to
+// paint it; a paragraph keeps them from its layout to its paint.
+void keepGlyphs(const QTextDocument& doc) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.layout()) b.layout()->setCacheEnabled(true);
 }
 
 // The characters a paragraph can hold a place at: its text without the
@@ -273,6 +287,7 @@ void buildItems(const std::vector<std::shared_ptr<HTMLNode>>& nodes, const QColo
             block.setLineHeight(item.spacing, QTextBlockFormat::LineDistanceHeight);
           cursor.setBlockFormat(block);
           HTMLFormat::insert(cursor, HTMLLayout::attributed(node, color));
+          keepGlyphs(*item.doc);
         }
         break;
     }
@@ -289,11 +304,19 @@ void HTMLLayout::build() {
   if (root_) buildItems(root_->children, color_, 0, items_);
 }
 
+namespace {
+
+qreal marginBelow(const HTMLLayout::Item& item) {
+  return std::clamp<qreal>(finiteOr(item.node->marginBottom, 0), 0, 1000);
+}
+
+}  // namespace
+
 qreal HTMLLayout::layoutItems(std::vector<Item>& items, qreal x, qreal y, qreal width) {
   const qreal top = y;
   for (Item& item : items) {
     y += layoutItem(item, x, y, width);
-    y += std::clamp<qreal>(finiteOr(item.node->marginBottom, 0), 0, 1000);
+    y += marginBelow(item);
   }
   return y - top;
 }
@@ -357,11 +380,46 @@ qreal HTMLLayout::layout(qreal width) {
   return height_;
 }
 
+qreal HTMLLayout::heightFor(qreal width) {
+  if (natural_ && width >= *natural_) return naturalHeight_;
+  return layout(width);
+}
+
+qreal HTMLLayout::heightUpTo(qreal width, qreal limit) {
+  build();
+  width = std::max<qreal>(finiteOr(width, 0), 0);
+  if (width == width_) return std::min(height_, limit);
+  if (natural_ && width >= *natural_) return std::min(naturalHeight_, limit);
+  qreal y = 0;
+  std::size_t laid = 0;
+  while (laid < items_.size() && y < limit) {
+    Item& item = items_[laid++];
+    y += layoutItem(item, 0, y, width);
+    y += marginBelow(item);
+  }
+  if (laid == items_.size()) {
+    width_ = width;
+    height_ = y;
+    return std::min(y, limit);
+  }
+  // The blocks after those are still where the last full layout put them;
+  // the ones before go back there too (heights add up, so the limit holds).
+  if (width_ >= 0) {
+    qreal back = 0;
+    for (std::size_t i = 0; i < laid; ++i) {
+      back += layoutItem(items_[i], 0, back, width_);
+      back += marginBelow(items_[i]);
+    }
+  }
+  return limit;
+}
+
 qreal HTMLLayout::naturalWidth() {
   if (natural_) return *natural_;
   build();
-  const qreal savedWidth = width_;
-  layout(1e6);
+  // The blocks stay laid out at this width until the next layout() asks for
+  // another: laying them out again at the last width now may be wasted.
+  naturalHeight_ = layout(1e6);
   qreal widest = 0;
   const std::function<void(const std::vector<Item>&, qreal)> measure =
       [&](const std::vector<Item>& items, qreal insets) {
@@ -390,7 +448,6 @@ qreal HTMLLayout::naturalWidth() {
       };
   measure(items_, 0);
   natural_ = std::ceil(widest);
-  if (savedWidth >= 0) layout(savedWidth);
   return *natural_;
 }
 
@@ -400,9 +457,10 @@ namespace {
 using SelectionOf = std::function<std::optional<std::pair<int, int>>(const QTextDocument*)>;
 
 void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
-                const QColor& color, const SelectionOf& selectionOf) {
+                const QColor& color, const SelectionOf& selectionOf, const QRectF& exposed) {
   using Item = HTMLLayout::Item;
   for (const Item& item : items) {
+    if (!exposed.isNull() && !item.frame.intersects(exposed)) continue;
     const HTMLNode& node = *item.node;
     switch (item.kind) {
       case Item::Kind::rule:
@@ -411,7 +469,8 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
             Theme::border());
         break;
       case Item::Kind::text:
-        drawDocument(painter, *item.doc, item.docPos, color, selectionOf(item.doc.get()));
+        drawDocument(painter, *item.doc, item.docPos, color, selectionOf(item.doc.get()),
+                     exposed);
         break;
       case Item::Kind::chips:
         for (const Item::Chip& c : item.chips) {
@@ -430,7 +489,7 @@ void paintItems(QPainter& painter, const std::vector<HTMLLayout::Item>& items,
           painter.setBrush(*node.background);
           painter.drawPath(shape);
         }
-        paintItems(painter, item.children, color, selectionOf);
+        paintItems(painter, item.children, color, selectionOf, exposed);
         if (node.border && node.borderWidth > 0) {
           QPen pen(*node.border, node.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
           pen.setMiterLimit(10);
@@ -471,7 +530,7 @@ std::optional<QString> findAt(const std::vector<HTMLLayout::Item>& items, QPoint
 
 }  // namespace
 
-void HTMLLayout::paint(QPainter& painter) const {
+void HTMLLayout::paint(QPainter& painter, const QRectF& exposed) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const std::vector<const Item*> texts = hasSelection() ? paragraphs() : std::vector<const Item*>{};
@@ -481,7 +540,9 @@ void HTMLLayout::paint(QPainter& painter) const {
     }
     return std::nullopt;
   };
-  paintItems(painter, items_, color_, selectionOf);
+  const QRectF area =
+      exposed.isNull() ? exposed : exposed.adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang);
+  paintItems(painter, items_, color_, selectionOf, area);
   painter.restore();
 }
 

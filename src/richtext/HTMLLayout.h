@@ -39,10 +39,21 @@ class HTMLLayout {
   // Lays the blocks out at the width and returns the height.
   qreal layout(qreal width);
   qreal height() const { return height_; }
+  // The height at the width. At the natural width or wider nothing wraps, so
+  // once naturalWidth() has measured that height, such a width (a layout's
+  // size hint of a long text asks for one) is answered without a layout.
+  qreal heightFor(qreal width);
+  // The height at the width, or `limit` when it is at least that. Only the
+  // blocks the limit reaches are laid out at that width, and then put back
+  // at the last full layout's width: a scroll view as tall as its content up
+  // to a limit asks this at a width a little wider than the content gets.
+  qreal heightUpTo(qreal width, qreal limit);
   // The width the blocks take when nothing wraps.
   qreal naturalWidth();
 
-  void paint(QPainter& painter) const;
+  // Draws what meets `exposed` (all of it when that is null): a view of a long
+  // text exposes a small part of it, and Qt shapes every line it draws anew.
+  void paint(QPainter& painter, const QRectF& exposed = QRectF()) const;
 
   // The link under a point: a link of the text or the address of a chip.
   std::optional<QString> linkAt(QPointF point) const;
@@ -103,4 +114,5 @@ class HTMLLayout {
   qreal width_ = -1;
   qreal height_ = 0;
   std::optional<qreal> natural_;
+  qreal naturalHeight_ = 0;
 };

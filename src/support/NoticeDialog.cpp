@@ -28,7 +28,7 @@ constexpr int kTrailingInset = 8;
 // A scroll view as tall as its content, up to a limit, and no taller.
 class FittedScroll : public QScrollArea {
  public:
-  FittedScroll(QWidget* content, QWidget* measured) : measured_(measured) {
+  FittedScroll(QWidget* content, HTMLBlockView* measured) : measured_(measured) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,7 +43,9 @@ class FittedScroll : public QScrollArea {
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
-    return std::min(kMaxBodyHeight, measured_->heightForWidth(std::max(1, width - kTrailingInset)));
+    // Asked at the width without the scroll bar, which a long body then
+    // shows: only the start of the body that fills the limit is laid out.
+    return measured_->heightUpTo(std::max(1, width - kTrailingInset), kMaxBodyHeight);
   }
   QSize sizeHint() const override {
     return QSize(QScrollArea::sizeHint().width(), heightForWidth(width()));
@@ -51,7 +53,7 @@ class FittedScroll : public QScrollArea {
   QSize minimumSizeHint() const override { return QSize(0, 0); }
 
  private:
-  QWidget* measured_;
+  HTMLBlockView* measured_;
 };
 
 }  // namespace

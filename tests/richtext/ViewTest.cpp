@@ -202,6 +202,75 @@ TEST_F(RichTextViews, ASelectableViewCopiesWhatTheDragCoversAndKeepsItsLinks) {
   EXPECT_EQ(opened_, QStringList{QStringLiteral("https://example.com/x")});
 }
 
+// Several kinds of block, long enough to wrap and to run past a small view.
+QString mixedFragment() {
+  return QStringLiteral(
+             "<p style=\"line-height:1.6\">尊敬的用户，我们将于 <b>12 月 20 日</b> 维护节点，"
+             "请<a href=\"https://example.com/help\">查看说明</a>。Service update.</p>"
+             "<div style=\"background:#FFF7E6;border:2px solid #ff0000;padding:10px\"><p>"
+             "<span style=\"background:#10B981;border-radius:6px\">不限设备</span> "
+             "<span style=\"background:#3B82F6;border-radius:6px\">Netflix</span></p></div>"
+             "<hr><ul><li>新增 <b>香港</b>、<b>日本</b> 节点</li><li>Latency <i>30%</i></li></ul>"
+             "<p style=\"text-align:center\">centered words under the list</p>")
+      .repeated(6);
+}
+
+// A view paints only the part of the text it is asked to; what it draws
+// there is what painting all of it draws.
+TEST_F(RichTextViews, PaintingAPartDrawsWhatPaintingAllOfItDraws) {
+  auto view = show(mixedFragment(), 300);
+  view->setSelectable(true);
+  view->selectAll();
+  const QImage whole = view->grab().toImage();
+  ASSERT_GT(view->height(), 600);
+  for (const QRect part : {QRect(0, 0, 300, 40), QRect(0, 101, 300, 57), QRect(40, 333, 90, 95),
+                           QRect(0, view->height() - 70, 300, 70)}) {
+    const QImage drawn = view->grab(part).toImage();
+    EXPECT_EQ(drawn, whole.copy(part)) << part.y();
+  }
+}
+
+// A view in a scroll view as tall as its content up to a limit is asked its
+// height at another width than it is laid out at; the answer is the height
+// or the limit, and the view still draws as it did.
+TEST_F(RichTextViews, AHeightUpToALimitLeavesTheViewAsItWas) {
+  struct Case {
+    int width;
+    int limit;
+  } const cases[] = {{280, 120}, {420, 120}, {280, 100000}, {5000, 50}, {300, 0}};
+  for (const Case& c : cases) {
+    auto view = show(mixedFragment(), 300);
+    auto fresh = show(mixedFragment(), 300);
+    const QImage before = view->grab().toImage();
+    EXPECT_EQ(view->heightUpTo(c.width, c.limit),
+              std::min(fresh->heightForWidth(c.width), c.limit))
+        << c.width << " " << c.limit;
+    EXPECT_EQ(view->grab().toImage(), before) << c.width << " " << c.limit;
+    EXPECT_EQ(view->heightForWidth(300), view->height()) << c.width << " " << c.limit;
+  }
+}
+
+// At its natural width or wider nothing wraps: the height there is the one
+// measured with the natural width, the same as a layout at that width gives.
+TEST(RichTextLayout, HeightsAtOrPastTheNaturalWidthAreTheLaidOutHeights) {
+  const QString fragments[] = {
+      mixedFragment(),
+      QStringLiteral("<p style=\"text-align:right\">right</p><p>two<br>lines</p>"),
+      QStringLiteral("<ul><li>one</li><li>two <b>bold</b></li></ul><hr>"),
+  };
+  for (const QString& html : fragments) {
+    const auto root = HTMLDocCache::root(html, 14, 0, 8, std::nullopt);
+    HTMLLayout measured;
+    measured.setDocument(root, Qt::black);
+    const qreal natural = measured.naturalWidth();
+    for (const qreal width : {natural / 2, natural, natural + 1, natural + 37, 9000.0}) {
+      HTMLLayout fresh;
+      fresh.setDocument(root, Qt::black);
+      EXPECT_EQ(measured.heightFor(width), fresh.layout(width)) << width;
+    }
+  }
+}
+
 TEST(RichTextLayout, LineSpacingComesFromTheLineHeightAboveNaturalOnly) {
   HTMLNode p(HTMLNode::Kind::paragraph);
   p.size = 14;
@@ -281,6 +350,30 @@ TEST(RichTextInline, LongTextsShowTheirStartOnTheLinesAllowed) {
     EXPECT_TRUE(shown.startsWith(c.expectedStart)) << c.name << ": " << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.name << ": " << shown.toStdString();
     EXPECT_LT(shown.size(), 200) << c.name;
+  }
+}
+
+// Where the ellipsis goes is found from the advances of the laid out last
+// line: at every width and line limit the text fills the lines allowed, and
+// what shows is a start of the text followed by "…".
+TEST(RichTextInline, CutTextsFillTheLinesAllowedAtEveryWidth) {
+  const QString texts[] = {
+      QStringLiteral("很长很长的文字说明 a very long text from the core, 没有尽头；").repeated(40),
+      QStringLiteral("plan name with words ").repeated(60),
+      QStringLiteral("a  b   wide    gaps     ").repeated(60),
+  };
+  for (const QString& text : texts) {
+    for (const int lines : {1, 2, 3}) {
+      for (const int width : {90, 173, 240, 401, 777}) {
+        HTMLInlineText cut(text, 13, QFont::Normal, QColor(Qt::black), lines);
+        cut.resize(width, cut.heightForWidth(width));
+        const QString shown = cut.shownText();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << width;
+        EXPECT_TRUE(text.startsWith(shown.chopped(1))) << width << ": " << shown.toStdString();
+        EXPECT_EQ(cut.shownLines(), lines) << width << ": " << shown.toStdString();
+        EXPECT_GT(shown.size(), lines * width / 20) << width << ": " << shown.toStdString();
+      }
+    }
   }
 }
 
