@@ -206,6 +206,7 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   // Fills and places a widget for every cell in sight, and a row more on each side.
   void placeCells();
   bool bindRange(qsizetype first, qsizetype last);
+  void showCell(QWidget* cell);
   int takeSlot();
   void fillSlot(Slot& slot);
   int measure(QWidget* cell) const;

@@ -190,6 +190,30 @@ TEST_F(VirtualGridTest, TenThousandRecordsMakeWidgetsOnlyForTheCellsInSight) {
   EXPECT_EQ(grid->cellAt(5000)->geometry(), grid->cellRect(5000));
 }
 
+// A frame painted between the turn that shows a cell and the next would
+// draw the cell twice: the repaints Qt asks one turn after a show are taken
+// in at once, and none reaches a cell later.
+TEST_F(VirtualGridTest, TheCellsOfAFirstListAskForNoRepaintAfterTheTurnThatShowsThem) {
+  struct Later : QObject {
+    QWidget* grid = nullptr;
+    int asked = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::UpdateLater && watched->isWidgetType() &&
+          grid->isAncestorOf(static_cast<QWidget*>(watched)))
+        ++asked;
+      return false;
+    }
+  } later;
+  build(list());
+  later.grid = grid;
+  grid->setRecords(shown.replace(records(1000)));
+  ASSERT_FALSE(grid->shownCells().isEmpty());
+  qApp->installEventFilter(&later);
+  settle();
+  qApp->removeEventFilter(&later);
+  EXPECT_EQ(later.asked, 0);
+}
+
 TEST_F(VirtualGridTest, AReloadKeepsWidgetsWithTheirRecordsAndRedrawsOnlyWhatChanged) {
   build(list());
   set(records(1000));
