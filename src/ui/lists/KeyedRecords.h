@@ -95,6 +95,9 @@ class KeyedRecords {
         key = key.repeat(++repeats[key]);
         index.insert(key, i);
       }
+      // After an empty list every key is new, and the grid knows it without
+      // a set of thousands of them.
+      if (index_.isEmpty()) continue;
       const auto before = index_.constFind(key);
       if (before == index_.cend() || !(std::as_const(records_)[before.value()] == records[i]))
         out.changed.insert(key);

@@ -487,10 +487,21 @@ void VirtualGrid::placeCells() {
     }
     const QRect r = cellRect(slot.index);
     if (slot.widget->geometry() != r) slot.widget->setGeometry(r);
-    if (slot.widget->isHidden()) slot.widget->show();
+    if (slot.widget->isHidden()) showCell(slot.widget);
   }
   placeMark();
   leaveCellsOffPointer();
+}
+
+// Qt asks a widget it shows to be painted one turn later, and each of its
+// children too: a frame painted in between draws the cells once for that
+// turn and again for the next. Taken in now, the requests join the update
+// already on its way, and the cells are drawn once.
+void VirtualGrid::showCell(QWidget* cell) {
+  cell->show();
+  QCoreApplication::sendPostedEvents(cell, QEvent::UpdateLater);
+  for (QWidget* child : cell->findChildren<QWidget*>())
+    QCoreApplication::sendPostedEvents(child, QEvent::UpdateLater);
 }
 
 void VirtualGrid::leaveCellsOffPointer() {

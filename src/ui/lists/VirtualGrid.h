@@ -104,7 +104,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   };
 
   // The records in order, each by a key of its own, and the keys whose
-  // record differs from the one shown under that key before (new keys too).
+  // record differs from the one shown under that key before (new keys too;
+  // after an empty list every key is new, and changed may stay empty).
   struct Records {
     QList<ListKey> keys;
     // Where each key is in keys; the grid builds it when it is not given.
@@ -205,6 +206,7 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   // Fills and places a widget for every cell in sight, and a row more on each side.
   void placeCells();
   bool bindRange(qsizetype first, qsizetype last);
+  void showCell(QWidget* cell);
   int takeSlot();
   void fillSlot(Slot& slot);
   int measure(QWidget* cell) const;

@@ -190,6 +190,30 @@ TEST_F(VirtualGridTest, TenThousandRecordsMakeWidgetsOnlyForTheCellsInSight) {
   EXPECT_EQ(grid->cellAt(5000)->geometry(), grid->cellRect(5000));
 }
 
+// A frame painted between the turn that shows a cell and the next would
+// draw the cell twice: the repaints Qt asks one turn after a show are taken
+// in at once, and none reaches a cell later.
+TEST_F(VirtualGridTest, TheCellsOfAFirstListAskForNoRepaintAfterTheTurnThatShowsThem) {
+  struct Later : QObject {
+    QWidget* grid = nullptr;
+    int asked = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::UpdateLater && watched->isWidgetType() &&
+          grid->isAncestorOf(static_cast<QWidget*>(watched)))
+        ++asked;
+      return false;
+    }
+  } later;
+  build(list());
+  later.grid = grid;
+  grid->setRecords(shown.replace(records(1000)));
+  ASSERT_FALSE(grid->shownCells().isEmpty());
+  qApp->installEventFilter(&later);
+  settle();
+  qApp->removeEventFilter(&later);
+  EXPECT_EQ(later.asked, 0);
+}
+
 TEST_F(VirtualGridTest, AReloadKeepsWidgetsWithTheirRecordsAndRedrawsOnlyWhatChanged) {
   build(list());
   set(records(1000));
@@ -373,21 +397,28 @@ TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
       {"a cell that changes class",
        [](const Record& r) { return VirtualGrid::HeightClass{r.height == 90 ? 1 : 0, true}; }, 2, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    shown = KeyedRecords<Record>([](const Record& r) { return r.key; });
-    if (c.classOf) {
-      build(list(), [this, classOf = c.classOf](qsizetype i) { return classOf(shown.at(i)); });
-    } else {
-      build(list());
+  // Through an empty list, the same keys come back as new ones: nothing
+  // measured or filled for them before counts.
+  for (const bool throughEmpty : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(throughEmpty ? "through an empty list" : "from one list to the next");
+      shown = KeyedRecords<Record>([](const Record& r) { return r.key; });
+      if (c.classOf) {
+        build(list(), [this, classOf = c.classOf](qsizetype i) { return classOf(shown.at(i)); });
+      } else {
+        build(list());
+      }
+      QList<Record> list = records(1000);
+      set(list);
+      ASSERT_EQ(grid->cellRect(c.checked).height(), 40);
+      if (throughEmpty) set({});
+      list[c.edited].height = 90;
+      set(list);
+      EXPECT_EQ(grid->cellRect(c.checked).height(), 90);
+      EXPECT_EQ(grid->cellRect(c.checked + 1).top(), grid->cellRect(c.checked).bottom() + 1 + 10);
+      EXPECT_EQ(static_cast<Cell*>(grid->cellAt(c.edited))->record.height, 90);
     }
-    QList<Record> list = records(1000);
-    set(list);
-    ASSERT_EQ(grid->cellRect(c.checked).height(), 40);
-    list[c.edited].height = 90;
-    set(list);
-    EXPECT_EQ(grid->cellRect(c.checked).height(), 90);
-    EXPECT_EQ(grid->cellRect(c.checked + 1).top(), grid->cellRect(c.checked).bottom() + 1 + 10);
   }
 }
 
@@ -668,7 +699,8 @@ TEST(KeyedRecords, ChangesAreTheNewAndEditedRecordsAndRepeatedKeysStayApart) {
   VirtualGrid::Records first = keyed.replace({{u"a"_s}, {u"b"_s}, {u"a"_s}, {u"a"_s}});
   EXPECT_EQ(first.keys.size(), 4);
   EXPECT_EQ(QSet<ListKey>(first.keys.cbegin(), first.keys.cend()).size(), 4);
-  EXPECT_EQ(first.changed.size(), 4);
+  // After an empty list every key is new: no set of them is made.
+  EXPECT_TRUE(first.changed.isEmpty());
 
   VirtualGrid::Records second = keyed.replace({{u"b"_s}, {u"a"_s, 40, u"edited"_s}, {u"c"_s}});
   EXPECT_EQ(second.keys, (QList<ListKey>{u"b"_s, u"a"_s, u"c"_s}));
