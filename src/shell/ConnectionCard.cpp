@@ -294,6 +294,7 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
       ->on(&m_, &AppModel::ratesChanged)
       ->on(&m_, &AppModel::statusChanged);
   refresh();
+  reserveBarSlot();
 }
 
 void ConnectionCard::refresh() {
@@ -333,17 +334,16 @@ void ConnectionCard::refreshRates() {
   downLabel_->setText(down.label);
   upNumber_->setText(up.number);
   upLabel_->setText(up.label);
-  fitBarSlot();
 }
 
-void ConnectionCard::fitBarSlot() {
-  // The card is never narrower than the band needs. A rate's least width
-  // grows only up to a few characters: the slot only grows, and after the
-  // first few rates the card's layout hears nothing more from the band.
-  const int needed = bar_->layout()->minimumSize().width();
-  if (needed <= barSlot_->minimumSize().width()) return;
+void ConnectionCard::reserveBarSlot() {
+  // The card is never narrower than the band needs at least, whatever rates
+  // it shows: each rate text counts at its widest least width, once, so that
+  // no rate ever reaches the card's layout.
+  int needed = bar_->layout()->minimumSize().width();
+  for (const TextLine* text : {downNumber_, downLabel_, upNumber_, upLabel_})
+    needed += text->widestMinimumWidth() - text->minimumSizeHint().width();
   barSlot_->changeSize(needed, kBarHeight, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  layout()->invalidate();
 }
 
 void ConnectionCard::resizeEvent(QResizeEvent* event) {

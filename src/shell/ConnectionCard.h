@@ -99,8 +99,8 @@ class ConnectionCard : public QWidget {
  private:
   static constexpr int kBarHeight = 55;
 
-  // Widens the band's slot to what the band needs at least.
-  void fitBarSlot();
+  // Makes the band's slot as wide as the band needs at least.
+  void reserveBarSlot();
 
   // What the card was last drawn from; the node list compares by its data
   // first, which an unchanged list shares with the model's.

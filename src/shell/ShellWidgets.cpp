@@ -127,8 +127,11 @@ QSize TextLine::sizeHint() const {
 QSize TextLine::minimumSizeHint() const {
   const QFontMetrics fm(font());
   const QMargins m = contentsMargins();
-  return {std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("…")) * 3),
-          fm.height() + m.top() + m.bottom()};
+  return {std::min(sizeHint().width(), widestMinimumWidth()), fm.height() + m.top() + m.bottom()};
+}
+
+int TextLine::widestMinimumWidth() const {
+  return QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) * 3;
 }
 
 void TextLine::paintEvent(QPaintEvent*) {

@@ -38,6 +38,8 @@ class TextLine : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The widest minimumSizeHint() asks for, whatever the text.
+  int widestMinimumWidth() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

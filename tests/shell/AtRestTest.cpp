@@ -106,30 +106,25 @@ TEST_F(AtRest, ARateOfAnotherWidthLaysOutAndRepaintsItsBandAlone) {
   TextLine* number = card->downRateNumber();
   QWidget* band = card->rateBand();
 
-  // Each rate a second apart, of another width than the one before. The card
-  // widens its slot for the band as far as the band's least width grows: the
-  // first round may reach the card, the second must not.
+  // Each rate a second apart, of another width than the one before.
   const qint64 kib = 1024;
   const struct {
     qint64 step;
     const char* shown;
   } rates[] = {{10 * kib, "10"}, {1000 * kib, "1000"}, {5 * kib, "5"}, {1023 * kib, "1023"}};
   qint64 down = 0;
-  std::optional<LayoutCounter> layouts;
-  for (int round = 0; round < 2; ++round) {
-    if (round == 1) layouts.emplace(card);
-    for (const auto& rate : rates) {
-      down += rate.step;
-      routes.json("GET /v1/traffic", R"({"up":0,"down":)" + QByteArray::number(down) + "}");
-      polls(1);
-      EXPECT_EQ(number->text(), QString::fromLatin1(rate.shown));
-      EXPECT_EQ(number->width(), number->sizeHint().width()) << rate.shown << ": the band laid out";
-    }
+  LayoutCounter layouts(card);
+  for (const auto& rate : rates) {
+    down += rate.step;
+    routes.json("GET /v1/traffic", R"({"up":0,"down":)" + QByteArray::number(down) + "}");
+    polls(1);
+    EXPECT_EQ(number->text(), QString::fromLatin1(rate.shown));
+    EXPECT_EQ(number->width(), number->sizeHint().width()) << rate.shown << ": the band laid out";
   }
-  EXPECT_GE(layouts->requests.value(band), 1) << "the band laid itself out";
-  layouts->requests.remove(band);
+  EXPECT_GE(layouts.requests.value(band), 1) << "the band laid itself out";
+  layouts.requests.remove(band);
   QStringList above;
-  for (auto it = layouts->requests.cbegin(); it != layouts->requests.cend(); ++it)
+  for (auto it = layouts.requests.cbegin(); it != layouts.requests.cend(); ++it)
     above << QString::fromLatin1(it.key()->metaObject()->className());
   EXPECT_TRUE(above.isEmpty()) << above.join(u' ').toStdString();
 
