@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -115,10 +116,15 @@ struct Attempt {
 };
 
 Attempt connectTo(const QString& path, Clock::time_point deadline) {
-  Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.fd() < 0) return {};
   const QByteArray encoded = path.toUtf8();
   if (encoded.isEmpty() || encoded.size() > kMaxPathBytes || encoded.contains('\0')) return {};
+  // Where no name lies (the system folder's path, on most machines) the
+  // connect fails all the same: looking the name up costs less than a socket
+  // made and closed on every exchange of the poll.
+  struct stat entry {};
+  if (::stat(encoded.constData(), &entry) != 0 && errno == ENOENT) return {};
+  Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (socket.fd() < 0) return {};
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

@@ -246,9 +246,14 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   }
   column->addLayout(upper);
 
-  // Lower bar: rates and the mode picker on the tinted band.
+  // Lower bar: rates and the mode picker on the tinted band. While the tunnel
+  // runs a rate takes another width every second or so. The band is no item
+  // of the column: the card places it at a fixed size, so that such a change
+  // lays out the band alone, where as an item it would lay out the window
+  // again from the card up (the state word fitted anew, every row asked its
+  // height). The column keeps its place with a slot as tall as the band.
   bar_ = new QWidget(this);
-  bar_->setFixedHeight(55);
+  bar_->setFixedSize(0, kBarHeight);
   auto* bar = new QHBoxLayout(bar_);
   bar->setContentsMargins(22, 0, 18, 0);
   bar->setSpacing(0);
@@ -258,6 +263,9 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
     number = new TextLine(13, QFont::DemiBold, Theme::text, bar_);
     number->setTabularDigits(true);
     label = new TextLine(11, QFont::Normal, Theme::secondary, bar_);
+    // On the band's tint, which the card paints: a new rate repaints only its texts.
+    number->setBackground(Theme::surfaceTint);
+    label->setBackground(Theme::surfaceTint);
     if (!download) bar->addSpacing(40);
     bar->addWidget(arrow, 0, Qt::AlignVCenter);
     bar->addSpacing(6);
@@ -272,7 +280,8 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
     Tasks::spawn(m_.applyChoice(m_.nodes().selected.value_or(QString()), key));
   }, bar_);
   bar->addWidget(modes_, 0, Qt::AlignVCenter);
-  column->addWidget(bar_);
+  barSlot_ = new QSpacerItem(0, kBarHeight, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addItem(barSlot_);
 
   // Each poll announces the status and the rates again, every other one the
   // node list: the card redraws for what changed, and only while it is seen.
@@ -285,6 +294,7 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
       ->on(&m_, &AppModel::ratesChanged)
       ->on(&m_, &AppModel::statusChanged);
   refresh();
+  reserveBarSlot();
 }
 
 void ConnectionCard::refresh() {
@@ -324,6 +334,25 @@ void ConnectionCard::refreshRates() {
   downLabel_->setText(down.label);
   upNumber_->setText(up.number);
   upLabel_->setText(up.label);
+}
+
+void ConnectionCard::reserveBarSlot() {
+  // The card is never narrower than the band needs at least, whatever rates
+  // it shows: each rate text counts at its widest least width, once, so that
+  // no rate ever reaches the card's layout.
+  int needed = bar_->layout()->minimumSize().width();
+  for (const TextLine* text : {downNumber_, downLabel_, upNumber_, upLabel_})
+    needed += text->widestMinimumWidth() - text->minimumSizeHint().width();
+  barSlot_->changeSize(needed, kBarHeight, QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
+
+void ConnectionCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The slot is the column's last item, under no margin: the band covers the
+  // card's bottom at its full width.
+  const QRect band(0, height() - kBarHeight, width(), kBarHeight);
+  if (bar_->size() != band.size()) bar_->setFixedSize(band.size());
+  bar_->move(band.topLeft());
 }
 
 QWidget* ConnectionCard::planBox() const { return plan_; }

@@ -15,6 +15,7 @@ class TextLabel;
 class FlagTile;
 class FittedText;
 class ModePicker;
+class QSpacerItem;
 
 // The round connect and disconnect button of the home screen.
 class PowerButton : public QAbstractButton {
@@ -87,12 +88,20 @@ class ConnectionCard : public QWidget {
 
   void refresh();
   void refreshRates();
+  // The lower band with the rates and the mode picker.
+  QWidget* rateBand() const { return bar_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
+  static constexpr int kBarHeight = 55;
+
+  // Makes the band's slot as wide as the band needs at least.
+  void reserveBarSlot();
+
   // What the card was last drawn from; the node list compares by its data
   // first, which an unchanged list shares with the model's.
   struct Shown {
@@ -113,6 +122,9 @@ class ConnectionCard : public QWidget {
   TextLine* node_;
   PlanBox* plan_;
   QWidget* bar_;
+  // Holds the band's place in the card's column; the band itself is placed
+  // by the card (see resizeEvent).
+  QSpacerItem* barSlot_;
   TextLine* downNumber_;
   TextLine* downLabel_;
   TextLine* upNumber_;

@@ -45,12 +45,14 @@ void TextLine::setFontSpec(double pt, QFont::Weight weight) {
   if (pt == pt_ && weight == weight_) return;
   pt_ = pt;
   weight_ = weight;
+  font_.reset();
   remeasure();
 }
 
 void TextLine::setUnderline(bool on) {
   if (on == underline_) return;
   underline_ = on;
+  font_.reset();
   update();
 }
 
@@ -65,6 +67,12 @@ void TextLine::setTabularDigits(bool on) {
   remeasure();
 }
 
+void TextLine::setBackground(Paint::Color colour) {
+  background_ = std::move(colour);
+  setAttribute(Qt::WA_OpaquePaintEvent, bool(background_));
+  update();
+}
+
 void TextLine::remeasure() {
   advance_.reset();
   elided_.reset();
@@ -72,10 +80,21 @@ void TextLine::remeasure() {
   update();
 }
 
-QFont TextLine::font() const {
-  QFont f = Paint::font(pt_, weight_);
-  f.setUnderline(underline_);
-  return f;
+const QFont& TextLine::font() const {
+  if (!font_) {
+    font_ = Paint::font(pt_, weight_);
+    font_->setUnderline(underline_);
+  }
+  return *font_;
+}
+
+void TextLine::changeEvent(QEvent* event) {
+  // The fonts follow the application's.
+  if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange) {
+    font_.reset();
+    remeasure();
+  }
+  QWidget::changeEvent(event);
 }
 
 int TextLine::advance() const {
@@ -108,12 +127,16 @@ QSize TextLine::sizeHint() const {
 QSize TextLine::minimumSizeHint() const {
   const QFontMetrics fm(font());
   const QMargins m = contentsMargins();
-  return {std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("…")) * 3),
-          fm.height() + m.top() + m.bottom()};
+  return {std::min(sizeHint().width(), widestMinimumWidth()), fm.height() + m.top() + m.bottom()};
+}
+
+int TextLine::widestMinimumWidth() const {
+  return QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) * 3;
 }
 
 void TextLine::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  if (background_) p.fillRect(rect(), background_());
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(font());
   p.setPen(colour_ ? colour_() : palette().color(QPalette::WindowText));

@@ -32,25 +32,35 @@ class TextLine : public QWidget {
   void setMaxWidth(int width);
   // Digits of equal width, so that a changing number keeps its width.
   void setTabularDigits(bool on);
+  // Fills its box in this colour, which must be the one behind it: a text
+  // redrawn every second (a rate) then repaints alone, not the card under it.
+  void setBackground(Paint::Color colour);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The widest minimumSizeHint() asks for, whatever the text.
+  int widestMinimumWidth() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent*) override;
 
  private:
-  QFont font() const;
+  const QFont& font() const;
   void remeasure();
   int advance() const;
   const QString& shownAt(int width) const;
 
   QString text_;
+  // Made once per font spec: a font made anew looks its engine up again each
+  // time it is measured or drawn, which a rate drawn every second repeats.
+  mutable std::optional<QFont> font_;
   mutable std::optional<int> advance_;
   mutable std::optional<std::pair<int, QString>> elided_;
   double pt_;
   QFont::Weight weight_;
   Paint::Color colour_;
+  Paint::Color background_;
   bool underline_ = false;
   bool tabular_ = false;
   int maxWidth_ = 0;

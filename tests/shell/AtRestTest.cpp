@@ -7,19 +7,46 @@
 
 #include "model/AppEvents.h"
 #include "shell/AppIcon.h"
+#include "shell/ConnectionCard.h"
 #include "shell/HomeView.h"
 #include "shell/LogoArt.h"
 #include "shell/MainView.h"
 #include "shell/RootView.h"
+#include "shell/ShellWidgets.h"
 #include "shell/Sidebar.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
+
+// Counts the layout requests that reach a widget or the widgets that hold it,
+// by widget: a change inside one box that lays out the whole window shows here.
+class LayoutCounter : public QObject {
+ public:
+  explicit LayoutCounter(QWidget* inner) : inner_(inner) { qApp->installEventFilter(this); }
+  ~LayoutCounter() override { qApp->removeEventFilter(this); }
+  QHash<const QWidget*, int> requests;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && inner_ && (widget->isAncestorOf(inner_) || inner_->isAncestorOf(widget)))
+        ++requests[widget];
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> inner_;
+};
 
 class AtRest : public ShellTest {
  protected:
@@ -64,6 +91,56 @@ TEST_F(AtRest, TheShownHomeScreenPaintsNothingForPollsThatChangeNothing) {
   polls(1);
   EXPECT_EQ(sidebar(app)->shownState(), QStringLiteral("已连接"));
   EXPECT_FALSE(paints.painted.isEmpty());
+}
+
+// While the tunnel runs, the rates change every second and their widths with
+// them: the band under the card lays itself out again, and nothing above it
+// is laid out for that; the rates repaint, and the card under them does not.
+TEST_F(AtRest, ARateOfAnotherWidthLaysOutAndRepaintsItsBandAlone) {
+  AppDelegate& app = launched(true);
+  routes.json("GET /v1/status", R"({"state":"running","logged_in":true})");
+  routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+  polls(2);
+  auto* card = app.window()->findChild<ConnectionCard*>();
+  ASSERT_NE(card, nullptr);
+  TextLine* number = card->downRateNumber();
+  QWidget* band = card->rateBand();
+
+  // Each rate a second apart, of another width than the one before.
+  const qint64 kib = 1024;
+  const struct {
+    qint64 step;
+    const char* shown;
+  } rates[] = {{10 * kib, "10"}, {1000 * kib, "1000"}, {5 * kib, "5"}, {1023 * kib, "1023"}};
+  qint64 down = 0;
+  LayoutCounter layouts(card);
+  for (const auto& rate : rates) {
+    down += rate.step;
+    routes.json("GET /v1/traffic", R"({"up":0,"down":)" + QByteArray::number(down) + "}");
+    polls(1);
+    EXPECT_EQ(number->text(), QString::fromLatin1(rate.shown));
+    EXPECT_EQ(number->width(), number->sizeHint().width()) << rate.shown << ": the band laid out";
+  }
+  EXPECT_GE(layouts.requests.value(band), 1) << "the band laid itself out";
+  layouts.requests.remove(band);
+  QStringList above;
+  for (auto it = layouts.requests.cbegin(); it != layouts.requests.cend(); ++it)
+    above << QString::fromLatin1(it.key()->metaObject()->className());
+  EXPECT_TRUE(above.isEmpty()) << above.join(u' ').toStdString();
+
+  // Rates of the same width: only their texts repaint.
+  std::optional<PaintCounter> paints;
+  for (const qint64 step : {12 * kib, 34 * kib, 56 * kib, 78 * kib}) {
+    if (step == 34 * kib) paints.emplace(app.window());
+    down += step;
+    routes.json("GET /v1/traffic", R"({"up":0,"down":)" + QByteArray::number(down) + "}");
+    polls(1);
+  }
+  EXPECT_EQ(number->text(), QStringLiteral("78"));
+  EXPECT_FALSE(paints->painted.isEmpty());
+  EXPECT_EQ(paints->painted.count(QStringLiteral("TextLine")), paints->painted.size())
+      << paints->painted.join(u' ').toStdString();
+  EXPECT_EQ(band->geometry(), QRect(0, card->height() - band->height(), card->width(), 55));
 }
 
 TEST_F(AtRest, AHiddenWindowRedrawsNothingAndCatchesUpWhenShown) {
