@@ -94,7 +94,9 @@ LineCache::Line LineCache::laidOut(const QFont& font, const QString& shown) {
   if (!line.isValid()) return made;
   made.advance = line.horizontalAdvance();
   made.ascent = line.ascent();
-  made.height = line.height();
+  // Without the rounding up of QTextLine::height(): QPainter centres a line
+  // of that height in its box.
+  made.height = line.ascent() + line.descent();
   made.glyphs = layout.glyphRuns();
   return made;
 }

@@ -41,6 +41,7 @@ const Case kCases[] = {
      Qt::AlignLeft | Qt::AlignVCenter,
      {18, 10, 220, 17}},
     {"Tokyo 01", 12, QFont::Medium, Qt::AlignRight | Qt::AlignVCenter, {40, 6.5, 150, 15}},
+    {"Tokyo 01", 14, QFont::Normal, Qt::AlignRight | Qt::AlignVCenter, {40, 6.5, 150, 15}},
     {"关闭", 12, QFont::Medium, Qt::AlignCenter, {200, 5, 36, 27}},
     {"↓ 4.9 MB   ↑ 156.6 KB ",
      11,
