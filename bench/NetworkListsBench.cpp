@@ -141,39 +141,47 @@ class ProcessCpu {
   double total_ = 0;
 };
 
-// The longest stretch of main-thread CPU time between the event loop waking
-// and its going to sleep again: what a frame must wait for.
+// The longest stretch of main-thread CPU time the event loop spends between
+// two sleeps: what a frame must wait for. Qt's dispatchers run the woken work
+// after the wake-up signal (GLib's between aboutToBlock and awake), so a turn
+// is measured from one aboutToBlock to the next, and the work a task does
+// before and after its loop counts into its first and last turns.
 class TurnWatch {
  public:
   TurnWatch() {
     auto* loop = QAbstractEventDispatcher::instance();
-    awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] { began_ = mainThreadSeconds(); });
-    sleeps_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { ended(); });
+    sleeps_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { blocks(); });
   }
-  ~TurnWatch() {
-    QObject::disconnect(awake_);
-    QObject::disconnect(sleeps_);
-  }
+  ~TurnWatch() { QObject::disconnect(sleeps_); }
   TurnWatch(const TurnWatch&) = delete;
   TurnWatch& operator=(const TurnWatch&) = delete;
 
-  // A paint called outside the loop, counted as one turn.
+  // Runs the loop through a task (or any work that turns it).
   template <class Work>
-  void turn(Work work) {
+  void loop(Work work) {
     began_ = mainThreadSeconds();
     work();
     ended();
   }
+  // A paint called outside the loop, counted as one turn.
+  template <class Work>
+  void turn(Work work) {
+    loop(work);
+  }
   void report(benchmark::State& state) const { state.counters["longest turn ms"] = longest_ * 1000; }
 
  private:
+  void blocks() {
+    if (began_ < 0) return;
+    ended();
+    began_ = mainThreadSeconds();
+  }
   void ended() {
     if (began_ < 0) return;
     longest_ = std::max(longest_, mainThreadSeconds() - began_);
     began_ = -1;
   }
 
-  QMetaObject::Connection awake_;
   QMetaObject::Connection sleeps_;
   double began_ = -1;
   double longest_ = 0;
@@ -217,7 +225,7 @@ void ConnectionsRefresh10000(benchmark::State& state) {
     world.nextRound();
     const double before = mainThreadSeconds();
     cpu.start();
-    awaitTask(page->load());
+    turns.loop([&] { awaitTask(page->load()); });
     turns.turn([&] { page->listView()->viewport()->repaint(); });
     cpu.stop();
     state.SetIterationTime(mainThreadSeconds() - before);
@@ -235,7 +243,7 @@ void ConnectionsFirstLoad10000(benchmark::State& state) {
   for (auto _ : state) {
     auto page = shownPage<ActivityPage>(*world.model);
     const double before = mainThreadSeconds();
-    awaitTask(page->load());
+    turns.loop([&] { awaitTask(page->load()); });
     turns.turn([&] { page->listView()->viewport()->repaint(); });
     state.SetIterationTime(mainThreadSeconds() - before);
   }

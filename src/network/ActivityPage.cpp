@@ -194,13 +194,18 @@ QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {
   QPointer<ActivityPage> self(this);
   const quint64 version = model_->version();
   const QString search = search_;
-  // The lists go into the work, which frees them where it runs.
-  Rows rows = co_await offMain([answer = std::move(answer), base = model_->items(), search] {
-    Rows made;
-    made.live = liveOnly(answer);
-    made.patch = ConnListModel::Patch::between(base, shown(made.live, search));
-    return made;
-  });
+  // The lists go into the work, which takes them out of its captures as it
+  // runs: the worker frees them, where the work itself is destroyed on this
+  // thread once it has resumed the page.
+  Rows rows =
+      co_await offMain([answer = std::move(answer), base = model_->items(), search]() mutable {
+        const QList<ConnItem> read = std::move(answer);
+        const QList<ConnItem> shownBefore = std::move(base);
+        Rows made;
+        made.live = liveOnly(read);
+        made.patch = ConnListModel::Patch::between(shownBefore, shown(made.live, search));
+        return made;
+      });
   if (!self) co_return;
   releaseOffMain(std::exchange(items_, std::move(rows.live)));
   ++itemsVersion_;

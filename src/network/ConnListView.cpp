@@ -52,6 +52,12 @@ int ConnListView::contentHeight() const {
   return rows == 0 ? 0 : 2 * kCardPadY + rows * rowHeight_;
 }
 
+QRect ConnListView::cardInSight() const {
+  const QRect card(0, -verticalOffset(), viewport()->width(), contentHeight());
+  const int beyond = 2 * kCardRadius;
+  return card.intersected(QRect(0, -beyond, card.width(), viewport()->height() + 2 * beyond));
+}
+
 int ConnListView::rowTop(int row) const { return kCardPadY + row * rowHeight_; }
 
 int ConnListView::verticalOffset() const { return verticalScrollBar()->value(); }
@@ -264,8 +270,8 @@ void ConnListView::paintEvent(QPaintEvent* event) {
   p.setRenderHint(QPainter::Antialiasing);
   const int rows = model_ ? model_->rowCount() : 0;
   if (rows == 0) return;
-  const QRect card(0, -verticalOffset(), viewport()->width(), contentHeight());
-  Card::paintSurface(p, card, 16);
+  const QRect card = cardInSight();
+  Card::paintSurface(p, card, kCardRadius);
   const QRect exposed = event->rect();
   const int first = std::max(0, rowAtY(exposed.top()).value_or(0));
   const int last = rowAtY(exposed.bottom()).value_or(rows - 1);
@@ -277,9 +283,9 @@ void ConnListView::paintEvent(QPaintEvent* event) {
     state.selected = selectionModel() && selectionModel()->isSelected(index);
     state.hovered = hoverRow_ == row && !hoverClose_;
     state.closeHovered = hoverRow_ == row && hoverClose_;
-    ConnRow::paint(p, visualRect(index), model_->item(row), state, now);
+    ConnRow::paint(p, lines_, visualRect(index), model_->item(row), state, now);
   }
-  Card::paintOutline(p, card, 16);
+  Card::paintOutline(p, card, kCardRadius);
 }
 
 void ConnListView::setHover(std::optional<int> row, bool onClose) {

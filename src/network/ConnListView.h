@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/access/RecordList.h"
+#include "ui/paint/LineCache.h"
 
 #include <QAbstractItemView>
 #include <QPersistentModelIndex>
@@ -22,6 +23,7 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
 
  public:
   static constexpr int kCardPadY = 4;
+  static constexpr int kCardRadius = 16;
 
   explicit ConnListView(QWidget* parent = nullptr);
 
@@ -74,6 +76,11 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
+  // The card is as tall as its rows, over half a million pixels for ten
+  // thousand connections, and a rounded shape that tall costs a frame to fill
+  // and stroke: only the part in sight is drawn, its cut ends (and their
+  // corners) out of sight beyond the viewport's edges.
+  QRect cardInSight() const;
   int rowTop(int row) const;  // in content coordinates
   std::optional<int> rowAtY(int viewportY) const;
   void afterRemoval();
@@ -94,4 +101,6 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
   // The scroll position and the height of rows removed above the view.
   std::optional<std::pair<int, int>> removedAbove_;
   bool resetQueued_ = false;
+  // The rows' texts, shaped once for all the paints that show them.
+  LineCache lines_;
 };

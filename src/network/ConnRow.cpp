@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/TextBounds.h"
 #include "base/Theme.h"
+#include "ui/paint/LineCache.h"
 #include "ui/paint/Paint.h"
 
 #include <QPainter>
@@ -32,17 +33,11 @@ QFont buttonFont() { return Paint::font(12, QFont::Medium); }
 
 QString closeText() { return L::translate("关闭"); }
 
-// A text of the core on one line of `width`: its line breaks as spaces (a host
-// or process name with one would spill into the next row), elided as asked
-// from a start no longer than the line can show.
-QString oneLine(const QFontMetrics& metrics, const QString& text, Qt::TextElideMode mode,
-                int width) {
-  QString line = TextBounds::oneLineSource(text, mode, width);
-  for (QChar& c : line) {
-    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-      c = u' ';
-  }
-  return metrics.elidedText(line, mode, width);
+// The close button's box in a row at `box`, for a label of that size.
+QRect closeButtonFor(const QRect& box, int labelWidth, int labelHeight) {
+  const int width = labelWidth + 2 * kButtonPadX;
+  const int h = labelHeight + 2 * kButtonPadY;
+  return QRect(box.right() - kInsetX - width + 1, box.center().y() - h / 2, width, h);
 }
 
 }  // namespace
@@ -79,12 +74,11 @@ int height() {
 
 QRect closeButton(const QRect& box) {
   const QFontMetrics fm(buttonFont());
-  const int width = fm.horizontalAdvance(closeText()) + 2 * kButtonPadX;
-  const int h = fm.height() + 2 * kButtonPadY;
-  return QRect(box.right() - kInsetX - width + 1, box.center().y() - h / 2, width, h);
+  return closeButtonFor(box, fm.horizontalAdvance(closeText()), fm.height());
 }
 
-void paint(QPainter& p, const QRect& box, const ConnItem& item, const State& state, double nowSeconds) {
+void paint(QPainter& p, LineCache& lines, const QRect& box, const ConnItem& item,
+           const State& state, double nowSeconds) {
   p.save();
   const QRect inner = box.adjusted(kInsetX, 0, -kInsetX, 0);
   if (state.selected || state.hovered) p.fillRect(inner.adjusted(-kInsetX + 1, 0, kInsetX - 1, 0), Theme::accentSoft());
@@ -92,11 +86,14 @@ void paint(QPainter& p, const QRect& box, const ConnItem& item, const State& sta
 
   int right = inner.right() + 1;
   if (closable(item)) {
-    const QRect button = closeButton(box);
+    const QFont font = buttonFont();
+    const QString label = closeText();
+    const QRect button =
+        closeButtonFor(box, qRound(lines.width(font, label)), QFontMetrics(font).height());
     if (state.closeHovered) Paint::fill(p, button, 7, Theme::accentSoft());
-    p.setFont(buttonFont());
+    p.setFont(font);
     p.setPen(Theme::link());
-    p.drawText(button, Qt::AlignCenter, closeText());
+    lines.draw(p, button, Qt::AlignCenter, label);
     right = button.left() - kSpacing;
   }
 
@@ -105,34 +102,31 @@ void paint(QPainter& p, const QRect& box, const ConnItem& item, const State& sta
   const int top = box.top() + kPadY;
   const int secondTop = top + hostMetrics.height() + kLineGap;
 
-  const QFontMetrics routeMetrics(routeFont());
   const QString routeText = route(item);
   const QString trafficText = traffic(item);
-  const int routeWidth = routeMetrics.horizontalAdvance(
-      TextBounds::oneLineSource(routeText, Qt::ElideRight, inner.width()));
-  const int trafficWidth = int(std::ceil(Paint::tabularWidth(trafficFont(), trafficText)));
+  const int routeWidth = qRound(lines.width(
+      routeFont(), TextBounds::oneLineSource(routeText, Qt::ElideRight, inner.width())));
+  const int trafficWidth = int(std::ceil(Paint::tabularWidth(lines, trafficFont(), trafficText)));
   const int rightWidth = std::max({kRightMin, routeWidth, trafficWidth});
   const QRect routeBox(right - rightWidth, top, rightWidth, hostMetrics.height());
   const QRect trafficBox(right - rightWidth, secondTop, rightWidth, metaMetrics.height());
-  const int single = Qt::AlignVCenter | Qt::TextSingleLine;
   p.setFont(routeFont());
   p.setPen(Theme::link());
-  p.drawText(routeBox, Qt::AlignRight | single,
-             oneLine(routeMetrics, routeText, Qt::ElideRight, rightWidth));
+  lines.drawElided(p, routeBox, Qt::AlignRight | Qt::AlignVCenter, routeText, Qt::ElideRight);
   p.setFont(trafficFont());
   p.setPen(Theme::secondary());
-  Paint::drawTabular(p, trafficBox, Qt::AlignRight, trafficText);
+  Paint::drawTabular(p, lines, trafficBox, Qt::AlignRight, trafficText);
 
   const int leftWidth = std::max(0, routeBox.left() - kSpacing - inner.left());
   p.setFont(hostFont());
   p.setPen(Theme::text());
-  p.drawText(QRect(inner.left(), top, leftWidth, hostMetrics.height()), Qt::AlignLeft | single,
-             oneLine(hostMetrics, item.host.value_or(QString()), Qt::ElideMiddle, leftWidth));
+  lines.drawElided(p, QRect(inner.left(), top, leftWidth, hostMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, item.host.value_or(QString()),
+                   Qt::ElideMiddle);
   p.setFont(metaFont());
   p.setPen(Theme::secondary());
-  p.drawText(QRect(inner.left(), secondTop, leftWidth, metaMetrics.height()),
-             Qt::AlignLeft | single,
-             oneLine(metaMetrics, meta(item, nowSeconds), Qt::ElideRight, leftWidth));
+  lines.drawElided(p, QRect(inner.left(), secondTop, leftWidth, metaMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, meta(item, nowSeconds), Qt::ElideRight);
   p.restore();
 }
 

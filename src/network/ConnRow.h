@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class LineCache;
 class QPainter;
 
 // One live connection in the list: host over the process, protocol and
@@ -35,6 +36,8 @@ struct State {
   bool hovered = false;
   bool closeHovered = false;
 };
-void paint(QPainter& p, const QRect& box, const ConnItem& item, const State& state, double nowSeconds);
+// The texts are shaped once and drawn from `lines` at the next paints.
+void paint(QPainter& p, LineCache& lines, const QRect& box, const ConnItem& item,
+           const State& state, double nowSeconds);
 
 }  // namespace ConnRow

@@ -6,11 +6,12 @@
 #include "network/ConnListView.h"
 #include "network/ConnRow.h"
 #include "network/NetworkFeature.h"
+#include "support/ActivityEmpty.h"
 #include "ui/access/AccessEvents.h"
 #include "ui/access/Accessibility.h"
-#include "support/ActivityEmpty.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/paint/LineCache.h"
 #include "ui/text/TextLabel.h"
 
 #include <QAccessibleActionInterface>
@@ -339,7 +340,8 @@ TEST(ConnRowPaint, LineBreaksInNamesStayOnTheRowsLine) {
     QImage image(520, 2 * ConnRow::height(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    ConnRow::paint(p, QRect(0, 0, image.width(), ConnRow::height()), item, {true}, 0);
+    LineCache lines;
+    ConnRow::paint(p, lines, QRect(0, 0, image.width(), ConnRow::height()), item, {true}, 0);
     p.end();
     return image;
   };
@@ -364,7 +366,8 @@ TEST(ConnRowPaint, TrafficDigitsHaveAFixedWidth) {
     QImage image(520, ConnRow::height(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    ConnRow::paint(p, image.rect(), item, {true}, 0);
+    LineCache lines;
+    ConnRow::paint(p, lines, image.rect(), item, {true}, 0);
     p.end();
     int left = image.width();
     for (int y = image.height() / 2 + 2; y < image.height(); ++y)
@@ -374,6 +377,58 @@ TEST(ConnRowPaint, TrafficDigitsHaveAFixedWidth) {
   };
   EXPECT_EQ(trafficStart(111), trafficStart(888));              // "111 B", "888 B"
   EXPECT_EQ(trafficStart(1'111'111), trafficStart(8'888'888));  // "1.1 MB", "8.5 MB"
+}
+
+// A list view of `items`, shown, at a fixed moment.
+std::unique_ptr<ConnListView> listOf(ConnListModel& model, const QList<ConnItem>& items) {
+  auto view = std::make_unique<ConnListView>();
+  view->setConnModel(&model);
+  view->setClock([] { return 1'700'000'100.0; });
+  model.apply(ConnListModel::Patch::between(model.items(), items));
+  view->resize(600, 400);
+  view->show();
+  return view;
+}
+
+// The view keeps the texts it has drawn for its next paints: rows repainted
+// after their hosts, routes and counters changed look like rows shown anew.
+TEST(ConnListViewPaint, RefreshedRowsLookLikeRowsShownAnew) {
+  const auto moved = [](int round) {
+    QList<ConnItem> items = conns(round * 3, round * 3 + 20, qint64(round) * 1'234'567);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      items[i].up = qint64(i) * 977 + round * 50'000;
+      items[i].created_at = 1'700'000'000'000 - round * 61'000;
+      items[i].route = QStringLiteral("Tokyo %1").arg(round);
+      items[i].process = QStringLiteral("Browser");
+    }
+    return items;
+  };
+  ConnListModel model;
+  auto view = listOf(model, moved(0));
+  for (int round = 1; round <= 3; ++round) {
+    view->viewport()->grab();
+    model.apply(ConnListModel::Patch::between(model.items(), moved(round)));
+    ConnListModel freshModel;
+    auto fresh = listOf(freshModel, moved(round));
+    EXPECT_EQ(view->viewport()->grab().toImage(), fresh->viewport()->grab().toImage()) << round;
+  }
+}
+
+// The card of ten thousand rows is drawn only where it is in sight, its cut
+// ends beyond the viewport: in the middle of the list the card's sides run
+// straight to the viewport's top and bottom, with no rounded end in sight.
+TEST(ConnListViewPaint, TheMiddleOfALongListShowsNoEndOfTheCard) {
+  ConnListModel model;
+  auto view = listOf(model, conns(0, 10'000));
+  view->verticalScrollBar()->setValue(5'000 * view->rowHeight() + 7);
+  const QImage image = view->viewport()->grab().toImage();
+  const QColor side = image.pixelColor(0, image.height() / 2);
+  for (const int y : {0, 1, image.height() - 2, image.height() - 1}) {
+    EXPECT_EQ(image.pixelColor(0, y), side) << y;
+    EXPECT_EQ(image.pixelColor(image.width() - 1, y),
+              image.pixelColor(image.width() - 1, image.height() / 2))
+        << y;
+  }
 }
 
 TEST_F(ActivityPageTest, AConnectionWithoutAnIdClosesNothing) {

@@ -1,6 +1,7 @@
 #include "ui/paint/Paint.h"
 
 #include "base/Shapes.h"
+#include "ui/paint/LineCache.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -67,9 +68,11 @@ namespace {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-double digitCell(const QFontMetricsF& metrics) {
+// The widest digit's advance: the cell every digit takes.
+template <class Advance>
+double digitCell(Advance advance) {
   double widest = 0;
-  for (char16_t d = u'0'; d <= u'9'; ++d) widest = std::max(widest, metrics.horizontalAdvance(QChar(d)));
+  for (char16_t d = u'0'; d <= u'9'; ++d) widest = std::max(widest, advance(QChar(d)));
   return widest;
 }
 
@@ -86,22 +89,32 @@ void forEachRun(const QString& text, Run run) {
   }
 }
 
-}  // namespace
+// The ten digits as texts, to look them up without making them again.
+const QString& digitText(QChar d) {
+  static const QString digits[10] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                     QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                     QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                     QStringLiteral("9")};
+  return digits[d.unicode() - u'0'];
+}
 
-double tabularWidth(const QFont& font, const QString& text) {
-  const QFontMetricsF metrics(font);
-  const double cell = digitCell(metrics);
+// One way of measuring and drawing the runs: a digit's and a run's advance,
+// and a run drawn from a point on its baseline.
+template <class DigitAdvance, class RunAdvance>
+double tabularWidth(const QString& text, DigitAdvance digit, RunAdvance runAdvance) {
+  const double cell = digitCell(digit);
   double width = 0;
   forEachRun(text, [&](QStringView run, bool digits) {
-    width += digits ? cell * double(run.size()) : metrics.horizontalAdvance(run.toString());
+    width += digits ? cell * double(run.size()) : runAdvance(run.toString());
   });
   return width;
 }
 
-void drawTabular(QPainter& p, const QRectF& box, Qt::Alignment alignment, const QString& text) {
-  const QFontMetricsF metrics(p.font());
-  const double cell = digitCell(metrics);
-  const double width = tabularWidth(p.font(), text);
+template <class DigitAdvance, class RunAdvance, class DrawRun>
+void drawTabular(const QFontMetricsF& metrics, const QRectF& box, Qt::Alignment alignment,
+                 const QString& text, DigitAdvance digit, RunAdvance runAdvance, DrawRun draw) {
+  const double cell = digitCell(digit);
+  const double width = tabularWidth(text, digit, runAdvance);
   double x = box.left();
   if (alignment & Qt::AlignRight) x = box.right() - width;
   if (alignment & Qt::AlignHCenter) x = box.center().x() - width / 2;
@@ -109,15 +122,48 @@ void drawTabular(QPainter& p, const QRectF& box, Qt::Alignment alignment, const 
   forEachRun(text, [&](QStringView run, bool digits) {
     if (!digits) {
       const QString part = run.toString();
-      p.drawText(QPointF(x, baseline), part);
-      x += metrics.horizontalAdvance(part);
+      draw(QPointF(x, baseline), part);
+      x += runAdvance(part);
       return;
     }
     for (const QChar d : run) {
-      p.drawText(QPointF(x + (cell - metrics.horizontalAdvance(d)) / 2, baseline), QString(d));
+      draw(QPointF(x + (cell - digit(d)) / 2, baseline), digitText(d));
       x += cell;
     }
   });
+}
+
+}  // namespace
+
+double tabularWidth(const QFont& font, const QString& text) {
+  const QFontMetricsF metrics(font);
+  return tabularWidth(
+      text, [&](QChar d) { return metrics.horizontalAdvance(d); },
+      [&](const QString& run) { return metrics.horizontalAdvance(run); });
+}
+
+void drawTabular(QPainter& p, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+  const QFontMetricsF metrics(p.font());
+  drawTabular(
+      metrics, box, alignment, text, [&](QChar d) { return metrics.horizontalAdvance(d); },
+      [&](const QString& run) { return metrics.horizontalAdvance(run); },
+      [&](const QPointF& at, const QString& run) { p.drawText(at, run); });
+}
+
+double tabularWidth(LineCache& lines, const QFont& font, const QString& text) {
+  return tabularWidth(
+      text, [&](QChar d) { return lines.width(font, digitText(d)); },
+      [&](const QString& run) { return lines.width(font, run); });
+}
+
+void drawTabular(QPainter& p, LineCache& lines, const QRectF& box, Qt::Alignment alignment,
+                 const QString& text) {
+  const QFont font = p.font();
+  drawTabular(
+      QFontMetricsF(font), box, alignment, text,
+      [&](QChar d) { return lines.width(font, digitText(d)); },
+      [&](const QString& run) { return lines.width(font, run); },
+      [&](const QPointF& at, const QString& run) { lines.drawOnBaseline(p, at, run); });
 }
 
 }  // namespace Paint

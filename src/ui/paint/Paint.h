@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class LineCache;
 class QPainter;
 
 // Drawing helpers shared by the controls: fonts at point sizes, rounded shapes
@@ -50,5 +51,10 @@ double tabularWidth(const QFont& font, const QString& text);
 // Draws such a text in `box` (the painter's font and pen), aligned as asked
 // horizontally and centred vertically.
 void drawTabular(QPainter& p, const QRectF& box, Qt::Alignment alignment, const QString& text);
+// The same, measured and drawn from the shaped runs and digits `lines` keeps:
+// for the rows of a long list, repainted at every refresh.
+double tabularWidth(LineCache& lines, const QFont& font, const QString& text);
+void drawTabular(QPainter& p, LineCache& lines, const QRectF& box, Qt::Alignment alignment,
+                 const QString& text);
 
 }  // namespace Paint
