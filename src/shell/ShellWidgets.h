@@ -52,7 +52,7 @@ class TextLine : public QWidget {
   const QString& shownAt(int width) const;
 
   QString text_;
-  // Made once per font spec: a font made anew looks its engine up again each
+  // Made once per size and weight: a font made anew looks its engine up again each
   // time it is measured or drawn, which a rate drawn every second repeats.
   mutable std::optional<QFont> font_;
   mutable std::optional<int> advance_;
