@@ -110,6 +110,10 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
     // Where each key is in keys; the grid builds it when it is not given.
     QHash<ListKey, qsizetype> index;
     QSet<ListKey> changed;
+    // Every place holds the record it held: the keys are those shown, but for
+    // the changed records, whose keys may be new (a record known by what it
+    // says). The grid then neither compares the keys nor walks the records.
+    bool samePlaces = false;
   };
 
   VirtualGrid(Shape shape, Cells cells, QWidget* parent = nullptr);
@@ -192,7 +196,7 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   // Columns and cell width for the current width; on a change of cell width,
   // every height is measured again.
   void followWidth();
-  bool updateChanged(const QSet<ListKey>& changed);
+  bool updateChanged(Records& records);
   void relayOut(const std::optional<Anchor>& before);
   void measureClasses();
   void rebuildHeights();
