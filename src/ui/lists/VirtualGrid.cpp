@@ -97,8 +97,9 @@ void VirtualGrid::setRecords(Records records) {
       (records.samePlaces && records.keys.size() == keys_.size()) || records.keys == keys_;
   if (samePlaces && records.changed.isEmpty()) return;
   const std::optional<Anchor> before = shape_.keepPlace ? std::nullopt : anchor();
-  if (samePlaces && updateChanged(records)) {
-    relayOut(before);
+  const QHash<int, int> classHeights = classHeight_;
+  if (const auto places = samePlaces ? updateChanged(records) : std::nullopt) {
+    relayOutPlaces(before, *places, classHeights);
     for (const ListKey& key : std::as_const(records.changed))
       Accessibility::recordRenamed(this, indexOf(key));
     return;
@@ -182,22 +183,25 @@ void VirtualGrid::setRecords(Records records) {
 // and filled again, as long as each stays in its height class. A changed
 // record under a new key takes over what its place had under the old one:
 // its cell, the current cell, its class's sample.
-bool VirtualGrid::updateChanged(Records& records) {
+std::optional<QList<qsizetype>> VirtualGrid::updateChanged(Records& records) {
   // Keys handed over as they were, or found equal: nothing is renamed.
   const bool renamed = records.samePlaces && records.keys.constData() != keys_.constData();
-  if (renamed && records.index.size() != records.keys.size()) return false;
+  if (renamed && records.index.size() != records.keys.size()) return std::nullopt;
   QList<std::pair<qsizetype, HeightClass>> classes;
   classes.reserve(records.changed.size());
   for (const ListKey& key : std::as_const(records.changed)) {
     const qsizetype index = renamed ? records.index.value(key, -1) : indexOf(key);
     if (index < 0 || index >= keys_.size() || (renamed && records.keys[index] != key))
-      return false;
+      return std::nullopt;
     const HeightClass c = cells_.heightClass ? cells_.heightClass(index) : HeightClass{};
-    if (!(c == classOf_[index])) return false;
+    if (!(c == classOf_[index])) return std::nullopt;
     classes.append({index, c});
   }
+  QList<qsizetype> places;
+  places.reserve(classes.size());
   QList<std::pair<int, ListKey>> moved;
   for (const auto& [index, c] : std::as_const(classes)) {
+    places.append(index);
     const ListKey& was = keys_[index];
     const ListKey& key = renamed ? records.keys[index] : was;
     if (classSample_.value(c.id, -1) == index) {
@@ -220,7 +224,7 @@ bool VirtualGrid::updateChanged(Records& records) {
     releaseOffMain(std::exchange(indexOf_, std::move(records.index)));
     closeMovedMenu();
   }
-  return true;
+  return places;
 }
 
 void VirtualGrid::relayOut(const std::optional<Anchor>& before) {
@@ -230,6 +234,30 @@ void VirtualGrid::relayOut(const std::optional<Anchor>& before) {
     layRows();
     restore(before);
   }
+  placeCells();
+}
+
+void VirtualGrid::relayOutPlaces(const std::optional<Anchor>& before,
+                                 const QList<qsizetype>& places,
+                                 const QHash<int, int>& classHeights) {
+  if (measuredWidth_ < 0) {
+    placeCells();
+    return;
+  }
+  measureClasses();
+  // A class whose sample changed may have taken another height: every cell
+  // of it is estimated again. Otherwise only the changed cells are.
+  if (classHeight_ != classHeights || cellHeight_.size() != keys_.size()) {
+    relayOut(before);
+    return;
+  }
+  for (const qsizetype i : places) {
+    const HeightClass c = classOf_[i];
+    const int estimate = classHeight_.value(c.id, 0);
+    cellHeight_[i] = c.exact ? estimate : measured_.value(keys_[i], estimate);
+  }
+  layRows();
+  restore(before);
   placeCells();
 }
 

@@ -196,8 +196,12 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   // Columns and cell width for the current width; on a change of cell width,
   // every height is measured again.
   void followWidth();
-  bool updateChanged(Records& records);
+  // The places of the changed records when they could be updated where they are.
+  std::optional<QList<qsizetype>> updateChanged(Records& records);
   void relayOut(const std::optional<Anchor>& before);
+  // relayOut after records changed at these places, when no class changed its height.
+  void relayOutPlaces(const std::optional<Anchor>& before, const QList<qsizetype>& places,
+                      const QHash<int, int>& classHeights);
   void measureClasses();
   void rebuildHeights();
   void layRows();
