@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -42,9 +44,8 @@ TEST(Unchanged, EqualRecordsShareTheirTextsAndAChangedOneSaysWhatItSaysNow) {
     Unchanged::keep(shown, answer);
     EXPECT_EQ(answer, expected) << c.name;
     EXPECT_FALSE(answer.isSharedWith(shown)) << c.name;
-    for (qsizetype i = 0; i < answer.size(); ++i) {
-      const bool same = i < shown.size() && i != c.edited;
-      EXPECT_EQ(answer[i].message->constData() == shown[i].message->constData(), same)
+    for (qsizetype i = 0; i < std::min(answer.size(), shown.size()); ++i) {
+      EXPECT_EQ(answer[i].message->constData() == shown[i].message->constData(), i != c.edited)
           << c.name << " at " << i;
     }
   }
