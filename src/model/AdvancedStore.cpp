@@ -1,6 +1,8 @@
 #include "model/AdvancedStore.h"
 
 #include "base/L.h"
+#include "core/OffMain.h"
+#include "core/Unchanged.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 
@@ -34,14 +36,15 @@ class SaveLine : public QObject {
 
 AdvancedStore::AdvancedStore(QObject* parent) : QObject(parent) {}
 
+// The document and the listing that go may each hold thousands of rules.
 void AdvancedStore::setState(const std::optional<AdvancedState>& state) {
-  state_ = state;
+  releaseOffMain(std::exchange(state_, state));
   emit stateChanged();
   emit changed();
 }
 
 void AdvancedStore::setRules(const std::optional<RulesInfo>& rules) {
-  rules_ = rules;
+  releaseOffMain(std::exchange(rules_, rules));
   emit rulesChanged();
   emit changed();
 }
@@ -57,6 +60,10 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   try {
     AdvancedState answer = co_await model.core.advanced();
     if (!self) co_return;
+    if (state_) {
+      answer = co_await Unchanged::kept(*state_, std::move(answer));
+      if (!self) co_return;
+    }
     // A save that began meanwhile wins: its edit stays on screen.
     if (!saving_) setState(answer);
     if (withRules) {
@@ -66,6 +73,10 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
       }
       RulesInfo listing = co_await owner->core.rules();
       if (!self) co_return;
+      if (rules_) {
+        listing = co_await Unchanged::kept(*rules_, std::move(listing));
+        if (!self) co_return;
+      }
       setRules(listing);
     }
   } catch (...) {

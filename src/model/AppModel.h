@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreClient.h"
+#include "core/Unchanged.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Features.h"
@@ -579,6 +580,13 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Fr
       co_return outcome;
     }
     T value = answer ? std::move(*answer) : T{};
+    if constexpr (Unchanged::Keeps<T>) {
+      // The records that did not change keep the storage of those shown.
+      if (std::optional<T> before = memo<T>(key)) {
+        value = co_await Unchanged::kept(std::move(*before), std::move(value));
+        if (!self || !self->current(generation)) co_return outcome;
+      }
+    }
     setMemo(key, value);
     if (options.announce) objectWillChange();
     if (present) present(value);

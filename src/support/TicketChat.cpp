@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/Unchanged.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "support/TicketBubble.h"
@@ -301,6 +302,10 @@ QCoro::Task<> TicketChat::load() {
   try {
     Ticket answer = co_await m_.core.ticket(id_);
     if (!self || !model || model->signInGeneration() != generation) co_return;
+    if (ticket_) {
+      answer = co_await Unchanged::kept(*ticket_, std::move(answer));
+      if (!self || !model || model->signInGeneration() != generation) co_return;
+    }
     m_.setMemo(cacheKey(), answer);
     ticket_ = std::move(answer);
     error_.reset();

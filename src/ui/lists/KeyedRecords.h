@@ -34,9 +34,14 @@ class KeyedRecords {
   // Takes the new list; the keys in order and those whose record is new or changed.
   VirtualGrid::Records replace(QList<Record> records) {
     // The list shown, handed over again: nothing to compare.
-    if (records.isSharedWith(records_)) return {keys_, index_, {}};
+    if (records.isSharedWith(records_)) return {keys_, index_, {}, true};
     std::optional<VirtualGrid::Records> out = replaceInPlace(records);
-    if (!out) out = replaceAll(records, keysOf(records));
+    if (out) {
+      keys_ = out->keys;
+      index_ = out->index;
+    } else {
+      out = replaceAll(records, keysOf(records));
+    }
     // The list that goes may be the last holder of thousands of records.
     releaseOffMain(std::exchange(records_, std::move(records)));
     return std::move(*out);
@@ -53,21 +58,35 @@ class KeyedRecords {
   }
 
  private:
-  // The usual reload: the same keys in the same order, some records changed.
-  // A key is made from its record and its place, so only a changed record's
-  // key is made again, to see that it stays; the keys and their index stay as
-  // they are. Empty when a key moved, came or went.
+  // The usual reload: every record at its place, some of them changed. A key
+  // is made from its record and its place, so only a changed record's key is
+  // made again; the others keep theirs, and so does the index. A changed
+  // record may come under a new key (a record known by what it says): that
+  // key takes its place's, unless it is already in the list or the old one
+  // was repeated, where the keys are made afresh. Empty when the length
+  // differs or a key is taken.
   std::optional<VirtualGrid::Records> replaceInPlace(const QList<Record>& records) const {
     if (records.size() != records_.size()) return std::nullopt;
-    VirtualGrid::Records out{keys_, index_, {}};
+    VirtualGrid::Records out{keys_, index_, {}, true};
     for (qsizetype i = 0; i < records.size(); ++i) {
       // Read through const: the list is shared with the page's own copy.
       const Record& record = std::as_const(records)[i];
       if (records_[i] == record) continue;
-      if (!(keyOf_(record, i) == keys_[i])) return std::nullopt;
-      out.changed.insert(keys_[i]);
+      ListKey key = keyOf_(record, i);
+      if (!(key == keys_[i]) && !rekey(out, i, std::move(key))) return std::nullopt;
+      out.changed.insert(out.keys[i]);
     }
     return out;
+  }
+
+  // Puts a new key in place i of out; false when it cannot stand there alone.
+  bool rekey(VirtualGrid::Records& out, qsizetype i, ListKey key) const {
+    const ListKey was = out.keys[i];
+    if (out.index.contains(key) || out.index.contains(was.repeat(1))) return false;
+    out.index.remove(was);
+    out.index.insert(key, i);
+    out.keys[i] = std::move(key);
+    return true;
   }
 
   QList<ListKey> keysOf(const QList<Record>& records) const {

@@ -93,11 +93,13 @@ VirtualGrid::~VirtualGrid() = default;
 // --- Records ---------------------------------------------------------------------------------
 
 void VirtualGrid::setRecords(Records records) {
-  const bool sameKeys = records.keys == keys_;
-  if (sameKeys && records.changed.isEmpty()) return;
+  const bool samePlaces =
+      (records.samePlaces && records.keys.size() == keys_.size()) || records.keys == keys_;
+  if (samePlaces && records.changed.isEmpty()) return;
   const std::optional<Anchor> before = shape_.keepPlace ? std::nullopt : anchor();
-  if (sameKeys && updateChanged(records.changed)) {
-    relayOut(before);
+  const QHash<int, int> classHeights = classHeight_;
+  if (const auto places = samePlaces ? updateChanged(records) : std::nullopt) {
+    relayOutPlaces(before, *places, classHeights);
     for (const ListKey& key : std::as_const(records.changed))
       Accessibility::recordRenamed(this, indexOf(key));
     return;
@@ -177,26 +179,52 @@ void VirtualGrid::setRecords(Records records) {
   relayOut(before);
 }
 
-// The same keys in the same order: only the changed records' cells are
-// measured and filled again, as long as each stays in its height class.
-bool VirtualGrid::updateChanged(const QSet<ListKey>& changed) {
+// Every record at its place: only the changed records' cells are measured
+// and filled again, as long as each stays in its height class. A changed
+// record under a new key takes over what its place had under the old one:
+// its cell, the current cell, its class's sample.
+std::optional<QList<qsizetype>> VirtualGrid::updateChanged(Records& records) {
+  // Keys handed over as they were, or found equal: nothing is renamed.
+  const bool renamed = records.samePlaces && records.keys.constData() != keys_.constData();
+  if (renamed && records.index.size() != records.keys.size()) return std::nullopt;
   QList<std::pair<qsizetype, HeightClass>> classes;
-  classes.reserve(changed.size());
-  for (const ListKey& key : changed) {
-    const qsizetype index = indexOf(key);
-    if (index < 0) return false;
+  classes.reserve(records.changed.size());
+  for (const ListKey& key : std::as_const(records.changed)) {
+    const qsizetype index = renamed ? records.index.value(key, -1) : indexOf(key);
+    if (index < 0 || index >= keys_.size() || (renamed && records.keys[index] != key))
+      return std::nullopt;
     const HeightClass c = cells_.heightClass ? cells_.heightClass(index) : HeightClass{};
-    if (!(c == classOf_[index])) return false;
+    if (!(c == classOf_[index])) return std::nullopt;
     classes.append({index, c});
   }
+  QList<qsizetype> places;
+  places.reserve(classes.size());
+  QList<std::pair<int, ListKey>> moved;
   for (const auto& [index, c] : std::as_const(classes)) {
-    if (classSample_.value(c.id, -1) == index) classHeight_.remove(c.id);
-    measured_.remove(keys_[index]);
+    places.append(index);
+    const ListKey& was = keys_[index];
+    const ListKey& key = renamed ? records.keys[index] : was;
+    if (classSample_.value(c.id, -1) == index) {
+      classHeight_.remove(c.id);
+      sampleKeys_.insert(c.id, key);
+    }
+    measured_.remove(was);
+    if (index == currentIndex_) currentKey_ = key;
+    const int s = slotOf_.value(was, -1);
+    if (s < 0) continue;
+    slotOf_.remove(was);
+    slots_[s].key = key;
+    slots_[s].dirty = true;
+    moved.append({s, key});
   }
-  for (Slot& slot : slots_) {
-    if (slot.index >= 0 && changed.contains(slot.key)) slot.dirty = true;
+  for (const auto& [s, key] : std::as_const(moved)) slotOf_.insert(key, s);
+  if (renamed) {
+    // The keys that go may be the last holders of thousands of them.
+    releaseOffMain(std::exchange(keys_, std::move(records.keys)));
+    releaseOffMain(std::exchange(indexOf_, std::move(records.index)));
+    closeMovedMenu();
   }
-  return true;
+  return places;
 }
 
 void VirtualGrid::relayOut(const std::optional<Anchor>& before) {
@@ -206,6 +234,30 @@ void VirtualGrid::relayOut(const std::optional<Anchor>& before) {
     layRows();
     restore(before);
   }
+  placeCells();
+}
+
+void VirtualGrid::relayOutPlaces(const std::optional<Anchor>& before,
+                                 const QList<qsizetype>& places,
+                                 const QHash<int, int>& classHeights) {
+  if (measuredWidth_ < 0) {
+    placeCells();
+    return;
+  }
+  measureClasses();
+  // A class whose sample changed may have taken another height: every cell
+  // of it is estimated again. Otherwise only the changed cells are.
+  if (classHeight_ != classHeights || cellHeight_.size() != keys_.size()) {
+    relayOut(before);
+    return;
+  }
+  for (const qsizetype i : places) {
+    const HeightClass c = classOf_[i];
+    const int estimate = classHeight_.value(c.id, 0);
+    cellHeight_[i] = c.exact ? estimate : measured_.value(keys_[i], estimate);
+  }
+  layRows();
+  restore(before);
   placeCells();
 }
 
@@ -323,10 +375,18 @@ int VirtualGrid::measure(QWidget* cell) const {
 void VirtualGrid::rebuildHeights() {
   const qsizetype n = keys_.size();
   cellHeight_.resize(n);
+  // Records come in runs of one class, and few are measured one by one: a
+  // reload of ten thousand rows looks up a class's height once a run.
+  std::optional<int> run;
+  int estimate = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const HeightClass c = classOf_[i];
-    const int estimate = classHeight_.value(c.id, 0);
-    cellHeight_[i] = c.exact ? estimate : measured_.value(keys_[i], estimate);
+    if (run != c.id) {
+      run = c.id;
+      estimate = classHeight_.value(c.id, 0);
+    }
+    cellHeight_[i] =
+        c.exact || measured_.isEmpty() ? estimate : measured_.value(keys_[i], estimate);
   }
 }
 

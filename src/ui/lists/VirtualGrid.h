@@ -111,6 +111,10 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
     // Where each key is in keys; the grid builds it when it is not given.
     QHash<ListKey, qsizetype> index;
     QSet<ListKey> changed;
+    // Every place holds the record it held: the keys are those shown, but for
+    // the changed records, whose keys may be new (a record known by what it
+    // says). The grid then neither compares the keys nor walks the records.
+    bool samePlaces = false;
   };
 
   VirtualGrid(Shape shape, Cells cells, QWidget* parent = nullptr);
@@ -193,8 +197,12 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   // Columns and cell width for the current width; on a change of cell width,
   // every height is measured again.
   void followWidth();
-  bool updateChanged(const QSet<ListKey>& changed);
+  // The places of the changed records when they could be updated where they are.
+  std::optional<QList<qsizetype>> updateChanged(Records& records);
   void relayOut(const std::optional<Anchor>& before);
+  // relayOut after records changed at these places, when no class changed its height.
+  void relayOutPlaces(const std::optional<Anchor>& before, const QList<qsizetype>& places,
+                      const QHash<int, int>& classHeights);
   void measureClasses();
   void rebuildHeights();
   void layRows();

@@ -238,6 +238,43 @@ TEST_F(VirtualGridTest, AReloadKeepsWidgetsWithTheirRecordsAndRedrawsOnlyWhatCha
   EXPECT_EQ(grid->cellAt(3), second);
 }
 
+// A record known by what it says, changed at its place: its cell, the
+// current cell and the other cells stay, and no record but the changed one
+// is asked for its class.
+TEST_F(VirtualGridTest, ARecordUnderANewKeyAtItsPlaceKeepsItsCellAndWalksNoOtherRecord) {
+  int asked = 0;
+  build(list(), [&asked](qsizetype) {
+    ++asked;
+    return VirtualGrid::HeightClass{0, false};
+  });
+  set(records(1000));
+  grid->setCurrentIndex(1);
+  QWidget* first = grid->cellAt(1);
+  QWidget* second = grid->cellAt(2);
+  const int fillsBefore = fills();
+  asked = 0;
+
+  QList<Record> edited = records(1000);
+  edited[1] = {u"x"_s, 80, u"new"_s};
+  set(edited);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(fills(), fillsBefore + 1);
+  EXPECT_EQ(grid->count(), 1000);
+  EXPECT_EQ(grid->indexOf(u"x"_s), 1);
+  EXPECT_EQ(grid->indexOf(u"r1"_s), -1);
+  EXPECT_EQ(grid->cellAt(1), first);
+  EXPECT_EQ(static_cast<Cell*>(grid->cellAt(1))->record.key, u"x"_s);
+  EXPECT_EQ(grid->cellRect(1).height(), 80) << "measured again under its new key";
+  EXPECT_EQ(grid->cellAt(2), second);
+  EXPECT_EQ(grid->currentIndex(), 1);
+
+  // And back: the old key is free again.
+  set(records(1000));
+  EXPECT_EQ(grid->indexOf(u"r1"_s), 1);
+  EXPECT_EQ(grid->cellRect(1).height(), 40);
+  EXPECT_EQ(static_cast<Cell*>(grid->cellAt(1))->record.key, u"r1"_s);
+}
+
 TEST_F(VirtualGridTest, TheViewAndTheCurrentCellStayWithTheirRecordsWhenRecordsComeOrGoAbove) {
   build(list());
   set(records(1000));
@@ -710,7 +747,7 @@ TEST(KeyedRecords, ChangesAreTheNewAndEditedRecordsAndRepeatedKeysStayApart) {
 }
 
 // A reload compares the records first: only a changed record's key is made
-// again, and one whose key changed makes the whole list's keys anew.
+// again, also when it comes under a new key at its place.
 TEST(KeyedRecords, AReloadMakesKeysOnlyForTheRecordsThatChanged) {
   int made = 0;
   KeyedRecords<Record> keyed([&made](const Record& r) {
@@ -733,8 +770,31 @@ TEST(KeyedRecords, AReloadMakesKeysOnlyForTheRecordsThatChanged) {
   const VirtualGrid::Records renamed = keyed.replace(edited);
   EXPECT_EQ(renamed.keys.at(9), ListKey(u"renamed"_s));
   EXPECT_EQ(renamed.changed, QSet<ListKey>{u"renamed"_s});
+  EXPECT_EQ(made, 1);
   EXPECT_EQ(keyed.indexOf(u"renamed"_s), 9);
   EXPECT_FALSE(keyed.indexOf(u"r9"_s));
+}
+
+// A record known by what it says changes its key when it changes: the new
+// key takes its place's, unless another record holds it already; then the
+// keys are made anew and the two stay apart.
+TEST(KeyedRecords, ANewKeyAtItsPlaceStandsAloneOrTheKeysAreMadeAnew) {
+  KeyedRecords<Record> keyed([](const Record& r) { return r.key; });
+  keyed.replace(records(4));
+  QList<Record> edited = records(4);
+  edited[0].key = u"x"_s;
+  const VirtualGrid::Records renamed = keyed.replace(edited);
+  EXPECT_TRUE(renamed.samePlaces);
+  EXPECT_EQ(renamed.keys, (QList<ListKey>{u"x"_s, u"r1"_s, u"r2"_s, u"r3"_s}));
+  EXPECT_EQ(renamed.index.value(u"x"_s, -1), 0);
+  EXPECT_FALSE(renamed.index.contains(u"r0"_s));
+
+  edited[0].key = u"r2"_s;  // taken by the record at place 2
+  const VirtualGrid::Records taken = keyed.replace(edited);
+  EXPECT_EQ(QSet<ListKey>(taken.keys.cbegin(), taken.keys.cend()).size(), 4);
+  for (qsizetype i = 0; i < taken.keys.size(); ++i)
+    EXPECT_EQ(taken.index.value(taken.keys[i], -1), i) << i;
+  EXPECT_EQ(keyed.indexOf(u"r2"_s), 0) << "the first of a repeated key goes under the key itself";
 }
 
 // Records with a numeric id are keyed by the number itself; repeats of a
