@@ -101,7 +101,7 @@ int TextLine::advance() const {
   // Measured once per text: a long text from the core costs its shaping once,
   // not on every layout pass.
   if (!advance_) {
-    const double width = tabular_ ? Paint::tabularWidth(font(), text_)
+    const double width = tabular_ ? Paint::tabularWidth(digits_, font(), text_)
                                   : QFontMetricsF(font()).horizontalAdvance(text_);
     advance_ = int(std::ceil(width));
   }
@@ -142,7 +142,7 @@ void TextLine::paintEvent(QPaintEvent*) {
   p.setPen(colour_ ? colour_() : palette().color(QPalette::WindowText));
   const QRect box = contentsRect();
   if (tabular_ && advance() <= box.width()) {
-    Paint::drawTabular(p, box, alignment_, text_);
+    Paint::drawTabular(p, digits_, box, alignment_, text_);
     return;
   }
   p.drawText(box, int(alignment_), shownAt(box.width()));

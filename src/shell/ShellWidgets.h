@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/paint/LineCache.h"
 #include "ui/paint/Paint.h"
 
 #include <QAbstractButton>
@@ -57,6 +58,9 @@ class TextLine : public QWidget {
   mutable std::optional<QFont> font_;
   mutable std::optional<int> advance_;
   mutable std::optional<std::pair<int, QString>> elided_;
+  // The tabular digits and the runs between them, shaped once: a rate drawn
+  // every second then draws kept glyphs instead of shaping each digit again.
+  mutable LineCache digits_;
   double pt_;
   QFont::Weight weight_;
   Paint::Color colour_;

@@ -39,6 +39,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -1300,6 +1301,35 @@ TEST_F(ShellBehaviour, RatesAndLatenciesKeepTheirWidthAsDigitsChange) {
     }
   }
   QApplication::setFont(before);
+}
+
+// A rate drawn from its kept glyphs shows exactly what shaping each digit
+// anew shows, the first time and again from the kept glyphs.
+TEST_F(ShellBehaviour, ARateNumberDrawsWhatItsDigitsShapedAnewDraw) {
+  auto* number = new TextLine(13, QFont::DemiBold, [] { return QColor(Qt::black); });
+  number->setTabularDigits(true);
+  number->setBackground([] { return QColor(Qt::white); });
+  number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  number->setFixedSize(120, 24);
+  const QFont font = Paint::font(13, QFont::DemiBold);
+  for (int round = 0; round < 2; ++round) {
+    for (const char* digits : {"676", "1,234.5", "0.7", "180"}) {
+      const QString text = QString::fromLatin1(digits);
+      number->setText(text);
+      const QImage shown = number->grab().toImage();
+      QImage expected(shown.size(), shown.format());
+      expected.setDevicePixelRatio(shown.devicePixelRatio());
+      expected.fill(Qt::white);
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::TextAntialiasing);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      Paint::drawTabular(p, number->contentsRect(), Qt::AlignRight | Qt::AlignVCenter, text);
+      p.end();
+      EXPECT_EQ(shown, expected) << digits << " round " << round;
+    }
+  }
+  delete number;
 }
 
 // A rate changes every second while connected: new digits of the same width
