@@ -29,8 +29,7 @@ struct Piece {
 };
 Piece overflowingPiece(const QString& text, double width, const QFontMetricsF& metrics,
                        bool fromEnd, qsizetype bound) {
-  const double average = std::max(1.0, metrics.averageCharWidth());
-  qsizetype length = std::min<qsizetype>(bound, qsizetype(width / average) * 2 + 8);
+  qsizetype length = std::min<qsizetype>(bound, likelyLineFill(width, metrics));
   for (;;) {
     const QString piece =
         fromEnd ? text.mid(endStart(text, length)) : text.left(cutPoint(text, length));
@@ -52,6 +51,11 @@ double servedBelow(const Piece& piece, double width) {
 qsizetype lineFill(double width) {
   if (!(width > 0) || !std::isfinite(width)) return 64;
   return qsizetype(std::min(width, 1e6)) * 2 + 64;
+}
+
+qsizetype likelyLineFill(double width, const QFontMetricsF& metrics) {
+  const double average = std::max(1.0, metrics.averageCharWidth());
+  return qsizetype(width / average) * 2 + 8;
 }
 
 qsizetype cutPoint(const QString& text, qsizetype length) {

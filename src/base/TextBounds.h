@@ -29,6 +29,11 @@ inline constexpr qsizetype kMaxSelectableCharacters = 1'024;
 // pixels to be full: no glyph is narrower than half a pixel.
 qsizetype lineFill(double width);
 
+// About twice the characters a line of `width` holds at the average advance
+// of `metrics`: the first start a view lays out to see whether a long text
+// fills its lines, before it takes more.
+qsizetype likelyLineFill(double width, const QFontMetricsF& metrics);
+
 // Where the text can be cut at or before `length` without splitting a
 // surrogate pair.
 qsizetype cutPoint(const QString& text, qsizetype length);

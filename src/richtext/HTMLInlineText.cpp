@@ -1,5 +1,6 @@
 #include "richtext/HTMLInlineText.h"
 
+#include "base/TextBounds.h"
 #include "base/Theme.h"
 #include "richtext/HTML.h"
 #include "ui/access/Accessibility.h"
@@ -205,8 +206,7 @@ std::unique_ptr<QTextDocument> HTMLInlineText::fit(qreal width) const {
   // The first try takes about twice what the lines hold at the font's
   // average advance, never more than the fixed first take.
   const QFontMetricsF metrics(HTMLFormat::font(size_, weight_));
-  const double average = std::max(1.0, metrics.averageCharWidth());
-  const qsizetype guess = limit * (qsizetype(width / average) * 2 + 8);
+  const qsizetype guess = limit * TextBounds::likelyLineFill(width, metrics);
   std::unique_ptr<QTextDocument> doc;
   for (qsizetype take = std::min(guess, kFirstTake * limit);; take *= 4) {
     const bool whole = take >= textLength_;

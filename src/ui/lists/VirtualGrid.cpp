@@ -251,11 +251,8 @@ void VirtualGrid::relayOutPlaces(const std::optional<Anchor>& before,
     relayOut(before);
     return;
   }
-  for (const qsizetype i : places) {
-    const HeightClass c = classOf_[i];
-    const int estimate = classHeight_.value(c.id, 0);
-    cellHeight_[i] = c.exact ? estimate : measured_.value(keys_[i], estimate);
-  }
+  for (const qsizetype i : places)
+    cellHeight_[i] = heightOf(i, classHeight_.value(classOf_[i].id, 0));
   layRows();
   restore(before);
   placeCells();
@@ -372,6 +369,13 @@ int VirtualGrid::measure(QWidget* cell) const {
   return std::clamp(h, cell->minimumHeight(), cell->maximumHeight());
 }
 
+// A cell's height: its class's estimate, or what the cell measured when its
+// class is no exact one.
+int VirtualGrid::heightOf(qsizetype i, int estimate) const {
+  if (classOf_[i].exact || measured_.isEmpty()) return estimate;
+  return measured_.value(keys_[i], estimate);
+}
+
 void VirtualGrid::rebuildHeights() {
   const qsizetype n = keys_.size();
   cellHeight_.resize(n);
@@ -385,8 +389,7 @@ void VirtualGrid::rebuildHeights() {
       run = c.id;
       estimate = classHeight_.value(c.id, 0);
     }
-    cellHeight_[i] =
-        c.exact || measured_.isEmpty() ? estimate : measured_.value(keys_[i], estimate);
+    cellHeight_[i] = heightOf(i, estimate);
   }
 }
 

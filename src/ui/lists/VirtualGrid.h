@@ -205,6 +205,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
                       const QHash<int, int>& classHeights);
   void measureClasses();
   void rebuildHeights();
+  // A cell's height: its class's estimate, or what it measured.
+  int heightOf(qsizetype index, int estimate) const;
   void layRows();
   int rowOf(int y) const;
   int rowHeight(qsizetype row) const;

@@ -53,10 +53,11 @@ int SelectableText::heightForWidth(int width) const {
 // those of the whole text; each try takes four times as much.
 bool SelectableText::runsPast(int width) const {
   const QString shown = QLabel::text();
-  const double average = std::max(1.0, QFontMetricsF(font()).averageCharWidth());
   QTextOption option;
   option.setWrapMode(QTextOption::WordWrap);
-  for (qsizetype take = (maxLines_ + 1) * (qsizetype(width / average) * 2 + 8);; take *= 4) {
+  const qsizetype lines = maxLines_ + 1;
+  for (qsizetype take = lines * TextBounds::likelyLineFill(width, QFontMetricsF(font()));;
+       take *= 4) {
     const qsizetype end = TextBounds::cutPoint(shown, take);
     QTextLayout layout(shown.left(end), font());
     layout.setTextOption(option);

@@ -49,8 +49,7 @@ std::unique_ptr<QTextLayout> laidOutStart(const QString& paragraph, const QFont&
   if (lines <= 0) return laidOut(paragraph, font, width);
   // The first try takes about twice what the lines hold at the font's
   // average advance, never more than the fixed first take.
-  const double average = std::max(1.0, QFontMetricsF(font).averageCharWidth());
-  const qsizetype guess = lines * (qsizetype(width / average) * 2 + 8);
+  const qsizetype guess = lines * TextBounds::likelyLineFill(width, QFontMetricsF(font));
   for (qsizetype take = std::min(guess, kFirstTake * lines);; take *= 4) {
     const qsizetype end = TextBounds::cutPoint(paragraph, take);
     auto layout = laidOut(paragraph.left(end), font, width);
