@@ -47,11 +47,11 @@ QCoro::Task<Info> CoreClient::info() const {
 }
 
 QCoro::Task<CoreStatus> CoreClient::status() const {
-  return send<CoreStatus>(QString("GET"), QString("/v1/status"));
+  return send<CoreStatus>(QString("GET"), QString::fromLatin1(kStatusPath));
 }
 
 QCoro::Task<Traffic> CoreClient::traffic() const {
-  return send<Traffic>(QString("GET"), QString("/v1/traffic"));
+  return send<Traffic>(QString("GET"), QString::fromLatin1(kTrafficPath));
 }
 
 QCoro::Task<Conflicts> CoreClient::conflicts() const {
@@ -63,7 +63,7 @@ QCoro::Task<CoreStatus> CoreClient::disconnect() const {
 }
 
 QCoro::Task<NodeList> CoreClient::nodes() const {
-  return send<NodeList>(QString("GET"), QString("/v1/nodes"));
+  return send<NodeList>(QString("GET"), QString::fromLatin1(kNodesPath));
 }
 
 QCoro::Task<NodeList> CoreClient::updateNodes() const {

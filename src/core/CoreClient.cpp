@@ -7,6 +7,7 @@
 #include "core/WireJson.h"
 
 #include <QDir>
+#include <QMutex>
 
 #include <errno.h>
 #include <poll.h>
@@ -342,6 +343,23 @@ bool isChunked(QByteArrayView header) {
   }
 }
 
+// QDir::tempPath() resolves every link of the folder's path, a few system
+// calls each time; the poll asks for the socket paths several times a second.
+// The answer is kept for as long as TMPDIR holds the same value.
+QString tempFolder() {
+  static QMutex mutex;
+  static std::optional<QByteArray> resolvedFor;
+  static QString resolved;
+  const QByteArray variable = qgetenv("TMPDIR");
+  const QMutexLocker lock(&mutex);
+  if (resolvedFor != variable) {
+    resolved = QDir::tempPath();
+    if (!resolved.endsWith(QLatin1Char('/'))) resolved += QLatin1Char('/');
+    resolvedFor = variable;
+  }
+  return resolved;
+}
+
 }  // namespace
 
 CoreClient::CoreClient(QString tenantID) : tenantID(std::move(tenantID)) {}
@@ -356,9 +374,7 @@ QStringList CoreClient::socketPaths() const {
   const QString name = kAppID + QLatin1Char('.') + tenantID + QLatin1Char('.') +
                        QString::number(static_cast<qulonglong>(::getuid())) +
                        QStringLiteral(".sock");
-  QString temp = QDir::tempPath();
-  if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
-  return {system, temp + name};
+  return {system, tempFolder() + name};
 }
 
 QThreadPool& CoreClient::pool() {
@@ -389,6 +405,12 @@ CoreReply CoreClient::request(const QStringList& paths, const QString& method, c
     throw CoreError::unreachable();
   }
   return parse(readAll(socket.fd(), deadline, path));
+}
+
+QByteArray CoreClient::answerBytes(const QString& method, const QString& path) const {
+  CoreReply reply = request(socketPaths(), method, path, std::nullopt, kCallTimeout);
+  if (reply.status != 200) throw errorFor(reply);
+  return std::move(reply.body);
 }
 
 CoreReply CoreClient::parse(const QByteArray& reply) {

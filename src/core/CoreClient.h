@@ -43,7 +43,8 @@ class CoreClient final {
   const QString tenantID;
 
   // "/var/run/<app id>.<tenant>.sock", then "<temp dir>/<app id>.<tenant>.<uid>.sock";
-  // built anew on every read (the calls build them on their worker).
+  // built anew on every read (the calls build them on their worker), from
+  // the temporary folder resolved once for each value of TMPDIR.
   QStringList socketPaths() const;
 
   // --- Transport ---------------------------------------------------------
@@ -58,6 +59,11 @@ class CoreClient final {
   // Splits a complete reply into status and body, undoing chunked coding.
   // Throws CoreError "bad response from core" without a header end.
   static CoreReply parse(const QByteArray& reply);
+
+  // Blocking, for work already on a worker: a typed call's exchange with the
+  // 70 s time-out up to the bytes of its status-200 answer, not yet decoded.
+  // Throws CoreError, as the typed call does.
+  QByteArray answerBytes(const QString& method, const QString& path) const;
 
   // The exchange on a worker with the 70 s time-out; throws CoreError.
   QCoro::Task<CoreReply> raw(QString method, QString path,
@@ -85,6 +91,10 @@ class CoreClient final {
   }
 
   // --- Start-up, control, nodes (ControlAPI.cpp) ----------------------------
+  // The poll's reads, each a GET.
+  static constexpr const char* kStatusPath = "/v1/status";
+  static constexpr const char* kTrafficPath = "/v1/traffic";
+  static constexpr const char* kNodesPath = "/v1/nodes";
   QCoro::Task<Hello> hello() const;
   QCoro::Task<Info> info() const;
   QCoro::Task<CoreStatus> status() const;

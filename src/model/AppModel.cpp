@@ -623,60 +623,61 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   // A read of a kind that is still waiting on the core is skipped: this tick
   // goes on with what is stored, and the waiting read stores its answer when
   // it comes. A failed read ends the tick.
-  if (!busy_) {
-    const qint64 askedAt = now();
-    const Reading<CoreStatus> status =
-        co_await readOnce<CoreStatus>(Read::status, &CoreClient::status);
-    if (!self || !current(generation)) co_return;
-    if (status.failure) {
-      statusReadFailed(status.failure, askedAt, generation);
-      co_return;
-    }
-    if (status.answer) {
-      statusFailingSince_.reset();
-      setStatus(*status.answer);
-    }
-  }
-  if (status_.logged_in == false) {
-    showAuth();
+  const PollTrip::Plan plan = pollPlan(full, tick);
+  const qint64 askedAt = now();
+  PollTrip::Readings readings = co_await PollTrip::read(core, plan, pollShared_);
+  if (!self) co_return;
+  if (!current(generation) || !takePollReadings(std::move(readings), generation, askedAt)) {
     co_return;
-  }
-  if (connected()) {
-    const Reading<Traffic> traffic =
-        co_await readOnce<Traffic>(Read::traffic, &CoreClient::traffic);
-    if (!self || !current(generation)) co_return;
-    if (traffic.failure) {
-      // Rates of a core that no longer answers would claim a live tunnel.
-      updateRates(std::nullopt);
-      endSignInOnAuth(traffic.failure, generation);
-      co_return;
-    }
-    if (traffic.answer) updateRates(traffic.answer);
-  } else {
-    updateRates(std::nullopt);
-  }
-  if (full || tick % 2 == 0) {
-    const bool read = co_await readNodes();
-    if (!self || !read) co_return;
   }
   if (nodes_.testing == true) watchLatency();
   if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
 }
 
-QCoro::Task<bool> AppModel::readNodes() {
-  QPointer<AppModel> self(this);
-  const quint64 generation = generation_;
-  Reading<NodeList> nodes = co_await readOnce<NodeList>(Read::nodes, &CoreClient::nodes);
-  if (!self || !current(generation)) co_return false;
-  if (nodes.failure) {
-    endSignInOnAuth(nodes.failure, generation);
-    co_return false;
+PollTrip::Plan AppModel::pollPlan(bool full, qint64 tick) const {
+  PollTrip::Plan plan;
+  plan.status = !busy_;
+  plan.runningBefore = connected();
+  plan.nodes = full || tick % 2 == 0;
+  return plan;
+}
+
+bool AppModel::takePollReadings(PollTrip::Readings readings, quint64 generation,
+                                qint64 askedAt) {
+  if (readings.status.failure) {
+    statusReadFailed(readings.status.failure, askedAt, generation);
+    return false;
   }
-  if (nodes.answer) {
-    setNodes(std::move(*nodes.answer));
+  if (readings.status.answer) {
+    statusFailingSince_.reset();
+    setStatus(*readings.status.answer);
+    // Whoever heard of the new status may have ended the sign-in.
+    if (!current(generation)) return false;
+  }
+  if (status_.logged_in == false) {
+    showAuth();
+    return false;
+  }
+  if (!connected()) {
+    updateRates(std::nullopt);
+  } else if (readings.traffic.failure) {
+    // Rates of a core that no longer answers would claim a live tunnel.
+    updateRates(std::nullopt);
+    endSignInOnAuth(readings.traffic.failure, generation);
+    return false;
+  } else if (readings.traffic.answer) {
+    updateRates(readings.traffic.answer);
+  }
+  if (!current(generation)) return false;
+  if (readings.nodes.failure) {
+    endSignInOnAuth(readings.nodes.failure, generation);
+    return false;
+  }
+  if (readings.nodes.answer) {
+    setNodes(std::move(*readings.nodes.answer));
     setNodesLoaded(true);
   }
-  co_return true;
+  return current(generation);
 }
 
 void AppModel::setWindowShown(bool shown) {
@@ -800,7 +801,7 @@ QCoro::Task<> AppModel::latencyTick() {
 }
 
 bool AppModel::connected() const {
-  return status_.state == QStringLiteral("running");
+  return PollTrip::running(status_);
 }
 
 QString AppModel::mode() const {

@@ -5,6 +5,7 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Features.h"
+#include "model/PollTrip.h"
 #include "model/Tasks.h"
 
 #include <QCoroTask>
@@ -23,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -418,17 +420,15 @@ class AppModel : public QObject {
   void setRates(double down, double up);
   void setToast(const std::optional<QString>& toast);
 
-  // The background reads that repeat on a timer. Only one of each kind waits
-  // on the core at a time: a core that accepts and never answers must not
-  // gather a request per tick until the link's workers are all taken and the
-  // user's connect waits behind them.
-  enum class Read { status, traffic, nodes, latencyTick, count };
+  // The background reads that repeat on a timer, besides the poll's (whose
+  // trips keep the same rule, PollTrip.h). Only one of each kind waits on the
+  // core at a time: a core that accepts and never answers must not gather a
+  // request per tick until the link's workers are all taken and the user's
+  // connect waits behind them.
+  enum class Read { latencyTick, count };
   // A read's answer or failure; neither when a read of its kind was waiting.
   template <class T>
-  struct Reading {
-    std::optional<T> answer;
-    std::exception_ptr failure;
-  };
+  using Reading = PollTrip::Reading<T>;
   // Calls the core unless a read of this kind is still waiting. Never throws.
   template <class T>
   QCoro::Task<Reading<T>> readOnce(Read kind, QCoro::Task<T> (CoreClient::*call)() const);
@@ -454,9 +454,11 @@ class AppModel : public QObject {
   void startPolling();
   void updateRates(const std::optional<Traffic>& traffic);
   void refreshUsageWhileWatched();
-  // Reads the node list into nodes; false when the read failed (an "auth"
-  // failure has ended the sign-in) or the sign-in ended meanwhile.
-  QCoro::Task<bool> readNodes();
+  // The reads a tick makes.
+  PollTrip::Plan pollPlan(bool full, qint64 tick) const;
+  // Takes a tick's answers in their order; false when one failed or ended
+  // the sign-in (the rest of the tick is skipped).
+  bool takePollReadings(PollTrip::Readings readings, quint64 generation, qint64 askedAt);
   void watchLatency();
   QCoro::Task<> latencyTick();
   QCoro::Task<> connectNow();
@@ -507,6 +509,8 @@ class AppModel : public QObject {
   bool announceLatency_ = false;
   quint64 generation_ = 0;
   std::bitset<static_cast<size_t>(Read::count)> reading_;
+  // Shared with the poll's trips on their workers.
+  std::shared_ptr<PollTrip::Shared> pollShared_ = std::make_shared<PollTrip::Shared>();
   QHash<QString, MemoEntry> memo_;
 };
 

@@ -7,6 +7,7 @@
 #include "harness/StandInCore.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,29 @@ TEST(SocketPaths, SystemFolderThenTemporaryFolderWithUserID) {
   EXPECT_EQ(paths[0], "/var/run/" YARVO_TEST_APP_ID ".acme.sock");
   EXPECT_EQ(paths[1], QDir::tempPath() + "/" YARVO_TEST_APP_ID ".acme." +
                           QString::number(getuid()) + ".sock");
+}
+
+// The temporary folder is resolved once for each value of TMPDIR, not once
+// for the process: a changed TMPDIR moves the path.
+TEST(SocketPaths, TheTemporaryFolderFollowsTMPDIR) {
+  const QTemporaryDir first;
+  const QTemporaryDir second;
+  const bool hadValue = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray saved = qgetenv("TMPDIR");
+  for (const QTemporaryDir* folder : {&first, &second, &first}) {
+    qputenv("TMPDIR", folder->path().toUtf8());
+    EXPECT_EQ(CoreClient("acme").socketPaths().value(1),
+              QDir(folder->path()).canonicalPath() + "/" YARVO_TEST_APP_ID ".acme." +
+                  QString::number(getuid()) + ".sock");
+  }
+  if (hadValue) {
+    qputenv("TMPDIR", saved);
+  } else {
+    qunsetenv("TMPDIR");
+  }
+  EXPECT_EQ(CoreClient("acme").socketPaths().value(1),
+            QDir::tempPath() + "/" YARVO_TEST_APP_ID ".acme." + QString::number(getuid()) +
+                ".sock");
 }
 
 class Exchange : public ::testing::Test {
