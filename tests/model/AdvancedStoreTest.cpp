@@ -175,6 +175,43 @@ TEST_F(AdvancedStoreTest, StoreGoneDuringALoadIsLeftAlone) {
   EXPECT_EQ(count("GET /v1/rules"), 0);
 }
 
+// A reload's answers are kept (their unchanged rules take the storage of
+// those shown) on the core link's pool when the user leaves the page and its
+// store goes: the hand-backs are the document's answer, its keep, the
+// listing's answer and its keep.
+struct GoneCase {
+  const char* name;
+  int handBack;
+  QStringList askedAfter;
+  friend void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StoreGoneWhileKeeping : public AdvancedStoreTest,
+                              public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(StoreGoneWhileKeeping, IsLeftAlone) {
+  const GoneCase& c = GetParam();
+  const QByteArray rule = R"([{"id":"r1","type":"DOMAIN","value":"a","target":"proxy"}])";
+  routes.json("GET /v1/advanced", R"({"settings":{"custom_rules":)" + rule + "}}");
+  routes.json("GET /v1/rules", R"({"custom":)" + rule + "}");
+  auto doomed = std::make_unique<AdvancedStore>();
+  run(doomed->load(*model, true));
+  ASSERT_TRUE(doomed->state() && doomed->rules());
+  const int before = mark();
+  BeforeResume goes(c.handBack, [&doomed] { doomed.reset(); });
+  run(doomed->load(*model, true));
+  settle();
+  ASSERT_TRUE(goes.acted());
+  EXPECT_EQ(since(before), c.askedAfter);
+  EXPECT_FALSE(model->toast());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKeep, StoreGoneWhileKeeping,
+    ::testing::Values(GoneCase{"Document", 2, {"GET /v1/advanced"}},
+                      GoneCase{"Listing", 4, {"GET /v1/advanced", "GET /v1/rules"}}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
 // The lan_port of each document the core received, in arrival order.
 QList<qint64> postedPorts(const QList<RecordedRequest>& requests) {
   QList<qint64> ports;

@@ -4,6 +4,7 @@
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
+#include "harness/BeforeResume.h"
 #include "harness/CoreRoutes.h"
 #include "harness/StandInCore.h"
 
@@ -14,6 +15,17 @@
 
 #include <functional>
 #include <memory>
+
+// How a sign-in ends while work of it is under way: the user signs out, a
+// request of the same sign-in finds it expired, or the user signs out and at
+// once in again.
+enum class SignInEnding { signOut, expired, newSignIn };
+
+inline void PrintTo(SignInEnding ending, std::ostream* out) {
+  *out << (ending == SignInEnding::signOut ? "signOut"
+           : ending == SignInEnding::expired ? "expired"
+                                              : "newSignIn");
+}
 
 // A model on a virtual clock, a temporary defaults file and a stand-in core
 // that can be switched off (unreachable) and on again.
@@ -76,6 +88,23 @@ class ModelTest : public ::testing::Test {
     core_.releaseHeld();
     // Every worker idle: the held answer has come and all it started is done.
     settle();
+  }
+
+  // Ends the sign-in the way given, taking in nothing but the workers' hand-backs:
+  // called from a BeforeResume action, it all happens between two of them.
+  void endSignIn(SignInEnding ending) {
+    const quint64 before = model->signInGeneration();
+    if (ending == SignInEnding::expired) {
+      routes.error("GET /v1/account", QStringLiteral("登录已失效"), QStringLiteral("auth"), 401);
+      EXPECT_TRUE(finishOnHandBacks(model->reloadAccount()));
+      routes.json("GET /v1/account", R"({"email":"u@example.com","state":"ok"})");
+    } else {
+      EXPECT_TRUE(finishOnHandBacks(model->logout()));
+    }
+    if (ending == SignInEnding::newSignIn) EXPECT_TRUE(finishOnHandBacks(model->showMain()));
+    EXPECT_NE(model->signInGeneration(), before);
+    EXPECT_EQ(model->phase(),
+              ending == SignInEnding::newSignIn ? AppModel::Phase::main : AppModel::Phase::auth);
   }
 
   void coreUp() { QFile::link(core_.socketPath(), linkPath_); }

@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 
+#include "base/Printers.h"
 #include "harness/AwaitTask.h"
 
 #include <cmath>
@@ -210,6 +211,61 @@ TEST_F(PageCacheTest, LoadThatOutlivesTheSignInStoresNothing) {
   settle();
   EXPECT_FALSE(model->hasMemo(QStringLiteral("notices")));
 }
+
+// A reload's answer has come and is being kept (its unchanged records take
+// the storage of those shown) on the core link's pool when the sign-in ends:
+// the next hand-back of a worker after the answer's own is the keep's.
+class KeptPastTheSignInTest : public ModelTest,
+                              public ::testing::WithParamInterface<SignInEnding> {
+ protected:
+  // The ids of every list shown, one string a list.
+  QStringList shown;
+  PageLoad loadNotices(bool force) {
+    auto outcome = awaitTask(model->loadPage<QList<Notice>>(
+        QStringLiteral("notices"), CoreClient::notices(), Freshness::notices(), force,
+        [this](const QList<Notice>& list) {
+          QStringList ids;
+          for (const Notice& notice : list) ids << QString::number(notice.id);
+          shown << ids.join(QLatin1Char(','));
+        }));
+    return outcome.value.value_or(PageLoad{});
+  }
+};
+
+TEST_P(KeptPastTheSignInTest, TheOldUsersAnswerIsNeitherStoredNorShown) {
+  const SignInEnding ending = GetParam();
+  startSignedIn();
+  routes.json("GET /v1/notices?cached=1", "null");
+  routes.json("GET /v1/notices", R"([{"id":1}])");
+  loadNotices(false);
+  routes.json("GET /v1/notices", R"([{"id":1},{"id":2}])");
+  shown.clear();
+  const int asked = mark();
+  BeforeResume keepEnds(2, [&] {
+    EXPECT_EQ(since(asked), QStringList{"GET /v1/notices"});
+    endSignIn(ending);
+  });
+  const PageLoad load = loadNotices(true);
+  ASSERT_TRUE(keepEnds.acted());
+  EXPECT_FALSE(load.loaded || load.error || load.authEnded);
+  EXPECT_EQ(shown, QStringList{"1"});  // the entry before the reload, no more
+  EXPECT_FALSE(model->hasMemo(QStringLiteral("notices")));
+
+  // The next user's page shows their own notices, asked for afresh.
+  if (ending != SignInEnding::newSignIn) run(model->showMain());
+  ASSERT_EQ(model->phase(), Phase::main);
+  routes.json("GET /v1/notices", R"([{"id":3}])");
+  shown.clear();
+  const int signedIn = mark();
+  EXPECT_TRUE(loadNotices(false).loaded);
+  EXPECT_EQ(shown, QStringList{"3"});
+  EXPECT_EQ(since(signedIn), (QStringList{"GET /v1/notices?cached=1", "GET /v1/notices"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, KeptPastTheSignInTest,
+                         ::testing::Values(SignInEnding::signOut, SignInEnding::expired,
+                                           SignInEnding::newSignIn),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(PageCacheTest, OutsideMainALoadAsksAndShowsNothing) {
   // A page built while a sign-in ends (or before one begins) must not fill

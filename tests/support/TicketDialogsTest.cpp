@@ -1,6 +1,7 @@
 #include "SupportFixture.h"
 
 #include "base/L.h"
+#include "harness/AwaitTask.h"
 #include "harness/PaintCounter.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
@@ -516,6 +517,51 @@ TEST_F(Conversation, ExpiredSignInOnLoadClosesTheDialogAndSignsOut) {
   EXPECT_EQ(model->phase(), AppModel::Phase::auth);
   EXPECT_EQ(closed_, 1);
 }
+
+// A reload's answer has come and is being kept (its unchanged messages take
+// the storage of those shown) on the core link's pool when the sign-in ends:
+// the next hand-back of a worker after the answer's own is the keep's. The
+// conversation stays alive here, as it does in the program until its
+// deletion comes round, after the hand-back.
+class ConversationKeptPastTheSignIn : public Conversation,
+                                      public ::testing::WithParamInterface<SignInEnding> {};
+
+TEST_P(ConversationKeptPastTheSignIn, TheOldUsersTicketStaysOutOfTheNextSignIn) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  TicketChat& chat = open();
+  settle();
+  ASSERT_EQ(chat.bubbles().size(), 2);
+  routes.json("POST /v1/tickets/get",
+              R"({"id":7,"subject":"断线","replied":true,"messages":[)"
+              R"({"message":"<i>我的</i> 问题","is_me":true,"created_at":1700000000},)"
+              R"({"message":"客服的回答"},{"message":"还是断线","is_me":true}]})");
+  const int asked = mark();
+  BeforeResume keepEnds(2, [&] {
+    EXPECT_EQ(since(asked), QStringList{u("POST /v1/tickets/get")});
+    endSignIn(GetParam());
+  });
+  awaitTask(chat.load());
+  ASSERT_TRUE(keepEnds.acted());
+  EXPECT_FALSE(model->hasMemo(u("ticket.7")));
+  EXPECT_EQ(chat.bubbles().size(), 2);
+
+  // The next user's ticket 7 opens loading, not with the old conversation.
+  if (GetParam() != SignInEnding::newSignIn) run(model->showMain());
+  ASSERT_EQ(model->phase(), AppModel::Phase::main);
+  routes.set(u("POST /v1/tickets/get"), slow(R"({"id":7,"subject":"发票","messages":[]})"));
+  TicketChat& next = open();
+  QApplication::processEvents();
+  EXPECT_EQ(next.parts().title->text(), u("工单详情"));
+  EXPECT_EQ(next.parts().placeholder->text(), u("正在加载…"));
+  EXPECT_TRUE(next.bubbles().isEmpty());
+  settle();
+  EXPECT_EQ(next.parts().title->text(), u("发票"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, ConversationKeptPastTheSignIn,
+                         ::testing::Values(SignInEnding::signOut, SignInEnding::expired,
+                                           SignInEnding::newSignIn),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(Conversation, EveryWayOfLeavingRunsOnClosedOnceAndStopsTheTimer) {
   routes.json("POST /v1/tickets/get", kOpen);
