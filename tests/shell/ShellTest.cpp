@@ -1914,14 +1914,14 @@ TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {
 TEST_F(ShellBehaviour, APageThatGivesWayHasTheHeapGiveItsMemoryBack) {
   signIn();
   MainView view(*model);
+  model->push(PlaceholderPage::factory(L::key("我的订单")));
   struct Case {
     const char* name;
     std::function<void()> leave;
   };
-  model->push(PlaceholderPage::factory(L::key("我的订单")));
   const Case cases[] = {
       {"a sub-page left", [this] { model->back(); }},
-      {"a page chosen in the sidebar", [this] { model->navigate(Page::store); }},
+      {"another page chosen", [this] { model->navigate(Page::store); }},
   };
   for (const Case& c : cases) {
     // The trim asked for before runs first.
