@@ -16,6 +16,18 @@ namespace {
 // a reader who comes back to the page at once to find its memory still there.
 constexpr int kTrimDelayMs = 3000;
 
+QTimer& trimTimer() {
+  // Never destroyed, as the pool it starts work on.
+  static QTimer* const timer = [] {
+    auto* made = new QTimer;
+    made->setSingleShot(true);
+    made->setInterval(kTrimDelayMs);
+    QObject::connect(made, &QTimer::timeout, [] { CoreClient::pool().start(&trim); });
+    return made;
+  }();
+  return *timer;
+}
+
 }  // namespace
 
 void bound() {
@@ -30,16 +42,8 @@ void trim() {
 #endif
 }
 
-void trimSoon() {
-  // Never destroyed, as the pool it starts work on.
-  static QTimer* const timer = [] {
-    auto* made = new QTimer;
-    made->setSingleShot(true);
-    made->setInterval(kTrimDelayMs);
-    QObject::connect(made, &QTimer::timeout, [] { CoreClient::pool().start(&trim); });
-    return made;
-  }();
-  timer->start();
-}
+void trimSoon() { trimTimer().start(); }
+
+bool trimDue() { return trimTimer().isActive(); }
 
 }  // namespace Heap

@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
-#include "core/Heap.h"
 #include "core/ListRead.h"
 #include "core/OffMain.h"
 #include "model/AppModel.h"
@@ -111,10 +110,8 @@ bool ActivityPage::refreshing() const { return refresh_->running(); }
 ActivityPage::~ActivityPage() {
   // The model's signals must not reach the page while its children go.
   disconnect(&m_, nullptr, this, nullptr);
-  // Thousands of connections are freed off the main thread, and the heap
-  // gives the memory back once the page is gone.
+  // Thousands of connections are freed off the main thread.
   releaseOffMain(std::move(items_));
-  Heap::trimSoon();
 }
 
 QList<ConnItem> ActivityPage::shown(const QList<ConnItem>& items, const QString& search) {

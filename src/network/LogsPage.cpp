@@ -2,7 +2,6 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
-#include "core/Heap.h"
 #include "core/ListRead.h"
 #include "core/OffMain.h"
 #include "model/AppModel.h"
@@ -80,10 +79,8 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 bool LogsPage::refreshing() const { return refresh_->running(); }
 
 LogsPage::~LogsPage() {
-  // Thousands of lines are freed off the main thread, and the heap gives the
-  // memory back once the page is gone.
+  // Thousands of lines are freed off the main thread.
   releaseOffMain(std::move(lines_));
-  Heap::trimSoon();
 }
 
 void LogsPage::refresh() {

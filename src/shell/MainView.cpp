@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/Heap.h"
 #include "shell/HomeView.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
@@ -98,6 +99,9 @@ void MainView::setContent(QWidget* widget) {
   if (old) {
     old->hide();
     old->deleteLater();
+    // The page's records, cells and texts are freed with it, many of them on
+    // the core link's workers: the heap gives that memory back once they are.
+    Heap::trimSoon();
   }
 }
 

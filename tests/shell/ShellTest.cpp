@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/Heap.h"
 #include "model/AppEvents.h"
 #include "model/LoginItem.h"
 #include "shell/AboutDialog.h"
@@ -1908,6 +1909,26 @@ TEST_F(ShellBehaviour, SubPageReplacesThePageAndBackRebuildsIt) {
   auto* store = qobject_cast<PlaceholderPage*>(view.content());
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->title(), QStringLiteral("商店"));
+}
+
+TEST_F(ShellBehaviour, APageThatGivesWayHasTheHeapGiveItsMemoryBack) {
+  signIn();
+  MainView view(*model);
+  model->push(PlaceholderPage::factory(L::key("我的订单")));
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"a sub-page left", [this] { model->back(); }},
+      {"another page chosen", [this] { model->navigate(Page::store); }},
+  };
+  for (const Case& c : cases) {
+    // The trim asked for before runs first.
+    ASSERT_TRUE(waitUntil([] { return !Heap::trimDue(); }, 10'000)) << c.name;
+    c.leave();
+    EXPECT_TRUE(Heap::trimDue()) << c.name;
+  }
 }
 
 TEST_F(ShellBehaviour, ASignInThatEndsBuildsNoPageUnderneathItsSubPage) {
