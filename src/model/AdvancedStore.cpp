@@ -51,31 +51,40 @@ void AdvancedStore::setRules(const std::optional<RulesInfo>& rules) {
 
 QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   if (loading_ || saving_) co_return;
-  // The page (and its store) may go away while a read is in flight.
+  // The page (and its store) may go away while a read is in flight, and the
+  // sign-in may end: its answers are not the next user's to show, and its
+  // listing is not asked for on their behalf.
   QPointer<AdvancedStore> self(this);
   QPointer<AppModel> owner(&model);
   const quint64 generation = model.signInGeneration();
+  const auto current = [&owner, generation] {
+    return owner && owner->signInGeneration() == generation;
+  };
   loading_ = true;
   std::exception_ptr error;
   try {
     AdvancedState answer = co_await model.core.advanced();
     if (!self) co_return;
-    if (state_) {
+    if (state_ && current()) {
       answer = co_await Unchanged::kept(*state_, std::move(answer));
       if (!self) co_return;
+    }
+    if (!current()) {
+      loading_ = false;
+      co_return;
     }
     // A save that began meanwhile wins: its edit stays on screen.
     if (!saving_) setState(answer);
     if (withRules) {
-      if (!owner) {
-        loading_ = false;
-        co_return;
-      }
       RulesInfo listing = co_await owner->core.rules();
       if (!self) co_return;
-      if (rules_) {
+      if (rules_ && current()) {
         listing = co_await Unchanged::kept(*rules_, std::move(listing));
         if (!self) co_return;
+      }
+      if (!current()) {
+        loading_ = false;
+        co_return;
       }
       setRules(listing);
     }

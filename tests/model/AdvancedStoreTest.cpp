@@ -212,6 +212,52 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"Listing", 4, {"GET /v1/advanced", "GET /v1/rules"}}),
     [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
+// A store that outlives the sign-in (its page is deleted later, after the
+// hand-backs already queued): a sign-in that ends while the document's or
+// the listing's answer is kept leaves the store as it was, and the listing
+// is not asked for on the next user's behalf.
+class SignInEndsWhileKeeping : public AdvancedStoreTest,
+                               public ::testing::WithParamInterface<SignInEnding> {};
+
+TEST_P(SignInEndsWhileKeeping, TheStoreKeepsWhatItShowedAndAsksNothingMore) {
+  struct Keep {
+    const char* name;
+    int handBack;  // the document's answer, its keep, the listing's answer, its keep
+    QStringList askedAfter;
+    qint64 portAfter;  // the document shown: the listing's keep comes after it was taken
+  };
+  const Keep keeps[] = {{"document", 2, {"GET /v1/advanced"}, 7000},
+                        {"listing", 4, {"GET /v1/advanced", "GET /v1/rules"}, 7001}};
+  for (const Keep& keep : keeps) {
+    SCOPED_TRACE(keep.name);
+    if (model->phase() != Phase::main) startSignedIn();
+    AdvancedStore kept;
+    run(kept.load(*model, true));
+    ASSERT_TRUE(kept.state() && kept.rules());
+    routes.json("GET /v1/advanced", R"({"settings":{"lan_port":7001}})");
+    routes.json("GET /v1/rules", R"({"custom":[],"builtin":false})");
+    const int before = mark();
+    BeforeResume ends(keep.handBack, [this] { endSignIn(GetParam()); });
+    run(kept.load(*model, true));
+    ASSERT_TRUE(ends.acted());
+    for (const char* request : {"GET /v1/advanced", "GET /v1/rules"}) {
+      EXPECT_EQ(since(before).count(QLatin1String(request)),
+                keep.askedAfter.count(QLatin1String(request)))
+          << request;
+    }
+    EXPECT_EQ(kept.state()->settings.lan_port, keep.portAfter);
+    EXPECT_EQ(kept.rules()->builtin, true);
+    EXPECT_FALSE(kept.loading());
+    routes.json("GET /v1/advanced",
+                R"({"settings":{"lan_port":7000,"future_key":{"x":1}},"nodes":["a"]})");
+    routes.json("GET /v1/rules", R"({"custom":[],"builtin":true})");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, SignInEndsWhileKeeping,
+                         ::testing::Values(SignInEnding::signOut, SignInEnding::expired,
+                                           SignInEnding::newSignIn));
+
 // The lan_port of each document the core received, in arrival order.
 QList<qint64> postedPorts(const QList<RecordedRequest>& requests) {
   QList<qint64> ports;
