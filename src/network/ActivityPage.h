@@ -75,6 +75,7 @@ class ActivityPage : public QWidget {
   AppModel& m_;
   QList<ConnItem> items_;
   quint64 itemsVersion_ = 0;  // grows with every new list of items
+  quint64 showRound_ = 0;     // grows with every comparison of the rows with items_
   bool tooLarge_ = false;     // the last answer was over the core link's size cap
   QString search_;
   LiveRefresh* refresh_;
