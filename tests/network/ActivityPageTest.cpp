@@ -485,9 +485,13 @@ class SignalledRows {
  public:
   explicit SignalledRows(const QAbstractItemModel& model) : rows_(model.rowCount()) {
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context_,
-                     [this](const QModelIndex&, int first, int last) { rows_ += last - first + 1; });
+                     [this](const QModelIndex&, int first, int last) {
+                       rows_ += last - first + 1;
+                     });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context_,
-                     [this](const QModelIndex&, int first, int last) { rows_ -= last - first + 1; });
+                     [this](const QModelIndex&, int first, int last) {
+                       rows_ -= last - first + 1;
+                     });
     QObject::connect(&model, &QAbstractItemModel::modelReset, &context_,
                      [this, &model] { rows_ = model.rowCount(); });
   }
