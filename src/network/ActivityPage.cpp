@@ -215,6 +215,26 @@ QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {
     releaseOffMain(std::move(rows));
     co_return;
   }
+  if (model_->rowCount() == 0 && !rows.patch.next.isEmpty()) {
+    // The first rows on an empty list are painted with cold caches: every
+    // text in sight shaped, fonts found for its characters, glyphs made. The
+    // rows in sight are painted aside first, a few between turns of the loop,
+    // so that no turn carries them all; the view's paint then only draws.
+    // The list will take the place of what the stack shows now.
+    const QSize size = stack_->currentWidget()->size();
+    const int width = view_->rowWidthAt(size, int(rows.patch.next.size()));
+    const int inSight = view_->rowsInSightAt(size);
+    for (int from = 0; from < inSight && from < rows.patch.next.size(); from += kRowsPerTurn) {
+      view_->prepareRows(rows.patch.next, from, kRowsPerTurn, width);
+      // A trip through the core link's hand-back: the rest runs in a later
+      // turn, and whatever waits for the link to come to rest waits for it.
+      co_await offMain([] { return true; });
+      if (!self) {
+        releaseOffMain(std::move(rows));
+        co_return;
+      }
+    }
+  }
   releaseOffMain(std::exchange(items_, std::move(rows.live)));
   ++itemsVersion_;
   if (model_->version() == version && search_ == search) {

@@ -33,6 +33,8 @@ class ActivityPage : public QWidget {
 
  public:
   static constexpr qint64 kRefreshMs = 2000;
+  // The rows painted aside per turn before a first load shows them.
+  static constexpr int kRowsPerTurn = 2;
 
   explicit ActivityPage(AppModel& m, QWidget* parent = nullptr);
   ~ActivityPage() override;

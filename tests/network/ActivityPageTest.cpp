@@ -557,6 +557,45 @@ TEST_F(ActivityPageTest, AnswersAndSearchesCrossingAComparisonEndInTheRowsOfTheL
   }
 }
 
+// The first rows of an empty list are painted aside before the list takes
+// them, a few per turn of the loop: when the rows come in, the texts of those
+// in sight are already shaped, and the view's first paint of them shapes
+// nothing more. Rows beyond sight are left to their paint.
+TEST_F(ActivityPageTest, AFirstLoadShapesTheRowsInSightBeforeShowingThem) {
+  const struct {
+    const char* name;
+    int connections;
+    int height;
+  } cases[] = {
+      {"fewer rows than the view holds", 3, 900},
+      {"a long list in a tall view", 400, 900},
+      {"a long list in a short view", 400, 300},
+  };
+  signIn();
+  connectTunnel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    routes.json("GET /v1/connections", connJson(conns(0, c.connections)));
+    auto page = std::make_unique<ActivityPage>(*model);
+    page->resize(760, c.height);
+    ConnListView* view = page->listView();
+    qsizetype keptWhenShown = -1;
+    QObject::connect(page->listModel(), &QAbstractItemModel::rowsInserted, view,
+                     [&] { keptWhenShown = view->keptLines(); });
+    page->show();
+    settle();
+    ASSERT_EQ(page->listModel()->rowCount(), c.connections);
+    const int inSight = std::min(c.connections, view->viewport()->height() / view->rowHeight() + 1);
+    // Each row has a host of its own; the rows beyond sight have not been shaped.
+    EXPECT_GE(keptWhenShown, inSight);
+    if (c.connections > 2 * inSight) EXPECT_LT(keptWhenShown, c.connections);
+    const qsizetype kept = view->keptLines();
+    view->viewport()->repaint();
+    EXPECT_EQ(view->keptLines(), kept);
+    EXPECT_EQ(kept, keptWhenShown) << "the first paint shaped rows of its own";
+  }
+}
+
 // A page left while its answer is under way or compared lets go of it without
 // touching the page.
 TEST_F(ActivityPageTest, APageLeftDuringItsLoadLetsTheAnswerGo) {
