@@ -6,9 +6,13 @@
 //   - the live connections, 10,000 of them: every counter moves, 25 end and
 //     25 begin between two refreshes;
 //   - the log at 10,000 lines: the core's window moves on by 5 lines.
-// The first load of each list (everything new) is measured too. Next to the
-// main thread's time each refresh reports the longest turn of the main
-// thread's event loop (a paint counts as one), the client's CPU time on all
+// The first load of each list (everything new) is measured too; that of the
+// connections as the program does it, the one read the page starts as it is
+// shown, and its longest turn is reported again beside the refreshes'. Two
+// reads of the connections crossing (a close's read over the timer's) are a
+// case of their own. Next to the main thread's time each refresh reports the
+// longest turn of the main thread's event loop (a paint counts as one), the
+// load average of the machine, the client's CPU time on all
 // its threads (the workers decode and compare; the stand-in core's threads
 // are left out), and the memory the process holds once the page is gone and
 // its lists are freed: resident and private, with the private memory before
@@ -24,6 +28,7 @@
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
+#include "model/Tasks.h"
 #include "network/ActivityPage.h"
 #include "network/ConnListModel.h"
 #include "network/ConnListView.h"
@@ -35,11 +40,15 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <memory>
 
@@ -168,7 +177,8 @@ class TurnWatch {
   void turn(Work work) {
     loop(work);
   }
-  void report(benchmark::State& state) const { state.counters["longest turn ms"] = longest_ * 1000; }
+  double longestMs() const { return longest_ * 1000; }
+  void report(benchmark::State& state) const { state.counters["longest turn ms"] = longestMs(); }
 
  private:
   void blocks() {
@@ -186,6 +196,44 @@ class TurnWatch {
   double began_ = -1;
   double longest_ = 0;
 };
+
+// Turns the loop as the program does until `done` holds and the workers are
+// at rest, and a few turns more for the paints that follow.
+void loopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer check;
+  QElapsedTimer waited;
+  waited.start();
+  int quiet = 0;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    quiet = done() && CoreClient::pool().activeThreadCount() == 0 ? quiet + 1 : 0;
+    if (quiet >= 5 || waited.elapsed() > 60'000) loop.quit();
+  });
+  check.start(1);
+  loop.exec();
+}
+
+// After the page opened: until the load its showing started has put every
+// connection in the list.
+void loopUntilShown(ActivityPage& page) {
+  loopUntil([&page] { return page.listModel()->rowCount() == kConnections; });
+}
+
+QCoro::Task<> counted(QCoro::Task<> task, int& done) {
+  co_await std::move(task);
+  ++done;
+}
+
+// The load average beside the figures of the run, as /proc/loadavg gives it.
+void reportLoad(benchmark::State& state) {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QList<QByteArray> fields = file.readAll().split(' ');
+  if (fields.size() >= 3) {
+    state.counters["load 1 min"] = fields[0].toDouble();
+    state.counters["load 5 min"] = fields[1].toDouble();
+  }
+}
 
 // Lets the page go, waits until the workers have freed its lists, and reports
 // the memory the process keeps.
@@ -217,8 +265,13 @@ std::unique_ptr<Page> shownPage(AppModel& model) {
 void ConnectionsRefresh10000(benchmark::State& state) {
   World world;
   const double privateBefore = privateMB();
-  auto page = shownPage<ActivityPage>(*world.model);
-  awaitTask(page->load());
+  std::unique_ptr<ActivityPage> page;
+  // The first load, as the page opening starts it, reported beside the refreshes.
+  TurnWatch firstLoad;
+  firstLoad.turn([&] { page = shownPage<ActivityPage>(*world.model); });
+  const double openMs = firstLoad.longestMs();
+  firstLoad.loop([&] { loopUntilShown(*page); });
+  firstLoad.turn([&] { page->listView()->viewport()->repaint(); });
   ProcessCpu cpu;
   TurnWatch turns;
   for (auto _ : state) {
@@ -233,23 +286,58 @@ void ConnectionsRefresh10000(benchmark::State& state) {
   state.counters["rows"] = page->listModel()->rowCount();
   cpu.report(state);
   turns.report(state);
+  state.counters["open turn ms"] = openMs;
+  state.counters["first load longest turn ms"] = firstLoad.longestMs();
+  reportLoad(state);
   reportMemoryAfter(state, page, privateBefore);
 }
 BENCHMARK(ConnectionsRefresh10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ConnectionsFirstLoad10000(benchmark::State& state) {
   World world;
+  TurnWatch opens;
   TurnWatch turns;
   for (auto _ : state) {
-    auto page = shownPage<ActivityPage>(*world.model);
     const double before = mainThreadSeconds();
-    turns.loop([&] { awaitTask(page->load()); });
+    std::unique_ptr<ActivityPage> page;
+    opens.turn([&] { page = shownPage<ActivityPage>(*world.model); });
+    turns.loop([&] { loopUntilShown(*page); });
     turns.turn([&] { page->listView()->viewport()->repaint(); });
+    state.SetIterationTime(mainThreadSeconds() - before);
+    state.PauseTiming();
+    page.reset();
+    waitForCoreIdle(60'000);
+    state.ResumeTiming();
+  }
+  state.counters["open turn ms"] = opens.longestMs();
+  turns.report(state);
+  reportLoad(state);
+}
+BENCHMARK(ConnectionsFirstLoad10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Two reads of the connections crossing, as the read after a close does over
+// the timer's: the second answer to come back finds the rows it was compared
+// with replaced by the first one's.
+void ConnectionsCrossingLoads10000(benchmark::State& state) {
+  World world;
+  auto page = shownPage<ActivityPage>(*world.model);
+  loopUntilShown(*page);
+  TurnWatch turns;
+  for (auto _ : state) {
+    world.nextRound();
+    const double before = mainThreadSeconds();
+    int done = 0;
+    turns.loop([&] {
+      Tasks::spawn(counted(page->load(), done));
+      Tasks::spawn(counted(page->load(), done));
+      loopUntil([&done] { return done == 2; });
+    });
     state.SetIterationTime(mainThreadSeconds() - before);
   }
   turns.report(state);
+  reportLoad(state);
 }
-BENCHMARK(ConnectionsFirstLoad10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ConnectionsCrossingLoads10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The yardstick: the project's reader decoding one refresh's answer into its
 // records, alone on the calling thread.
@@ -269,6 +357,7 @@ void ConnectionsReaderAlone10000(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["records"] = double(records);
+  reportLoad(state);
 }
 BENCHMARK(ConnectionsReaderAlone10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

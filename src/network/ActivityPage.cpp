@@ -178,7 +178,12 @@ QCoro::Task<> ActivityPage::load() {
   QPointer<ActivityPage> self(this);
   std::optional<ListRead<std::optional<QList<ConnItem>>>> read =
       co_await readList(m_.core.connections());
-  if (!read || !self) co_return;
+  if (!read) co_return;
+  // An answer for a page already gone is freed where it was decoded.
+  if (!self) {
+    releaseOffMain(std::move(read->answer));
+    co_return;
+  }
   // A list refused for its size is not an empty list: the page says so
   // instead of "暂无连接" or rows that are no longer the core's.
   tooLarge_ = read->tooLarge;
@@ -203,29 +208,69 @@ QCoro::Task<> ActivityPage::present(QList<ConnItem> answer) {
         made.patch = ConnListModel::Patch::between(shownBefore, shown(made.live, search));
         return made;
       });
-  if (!self) co_return;
+  if (!self) {
+    releaseOffMain(std::move(rows));
+    co_return;
+  }
+  if (model_->rowCount() == 0 && !rows.patch.next.isEmpty()) {
+    // The first rows on an empty list are painted with cold caches: every
+    // text in sight shaped, fonts found for its characters, glyphs made. The
+    // rows in sight are painted aside first, a few between turns of the loop,
+    // so that no turn carries them all; the view's paint then only draws.
+    // The list will take the place of what the stack shows now.
+    const QSize size = stack_->currentWidget()->size();
+    const int width = view_->rowWidthAt(size, int(rows.patch.next.size()));
+    const int inSight = view_->rowsInSightAt(size);
+    for (int from = 0; from < inSight && from < rows.patch.next.size(); from += kRowsPerTurn) {
+      view_->prepareRows(rows.patch.next, from, kRowsPerTurn, width);
+      // A trip through the core link's hand-back: the rest runs in a later
+      // turn, and whatever waits for the link to come to rest waits for it.
+      co_await offMain([] { return true; });
+      if (!self) {
+        releaseOffMain(std::move(rows));
+        co_return;
+      }
+    }
+  }
   releaseOffMain(std::exchange(items_, std::move(rows.live)));
   ++itemsVersion_;
-  // Another answer or a search changed the rows meanwhile: compare again with what is shown.
-  if (model_->version() != version || search_ != search)
-    rows.patch = ConnListModel::Patch::between(model_->items(), shown(items_, search_));
-  model_->apply(rows.patch);
-  refresh();
+  if (model_->version() == version && search_ == search) {
+    model_->apply(rows.patch);
+    refresh();
+    co_return;
+  }
+  // Another answer or a search changed the rows meanwhile: the patch is
+  // stale, and the comparison with what is shown now runs off this thread
+  // too, for ten thousand rows take a frame's time to compare.
+  releaseOffMain(std::move(rows.patch));
+  co_await showRows();
 }
 
 QCoro::Task<> ActivityPage::showRows() {
   QPointer<ActivityPage> self(this);
-  const quint64 version = model_->version();
-  const quint64 itemsVersion = itemsVersion_;
-  const QString search = search_;
-  ConnListModel::Patch patch = co_await offMain([base = model_->items(), items = items_, search] {
-    return ConnListModel::Patch::between(base, shown(items, search));
-  });
-  if (!self) co_return;
-  if (model_->version() != version || search_ != search || itemsVersion_ != itemsVersion)
-    patch = ConnListModel::Patch::between(model_->items(), shown(items_, search_));
-  model_->apply(patch);
-  refresh();
+  const quint64 round = ++showRound_;
+  // Compares again while answers or searches come in during the comparison;
+  // a newer call takes over, and only the latest one applies its patch.
+  while (round == showRound_) {
+    const quint64 version = model_->version();
+    const quint64 itemsVersion = itemsVersion_;
+    const QString search = search_;
+    ConnListModel::Patch patch = co_await offMain([base = model_->items(), items = items_, search] {
+      return ConnListModel::Patch::between(base, shown(items, search));
+    });
+    if (!self) {
+      releaseOffMain(std::move(patch));
+      co_return;
+    }
+    const bool current =
+        model_->version() == version && search_ == search && itemsVersion_ == itemsVersion;
+    if (current && round == showRound_) {
+      model_->apply(patch);
+      refresh();
+    }
+    releaseOffMain(std::move(patch));
+    if (current) co_return;
+  }
 }
 
 QCoro::Task<> ActivityPage::close(QString id) {

@@ -33,6 +33,8 @@ class ActivityPage : public QWidget {
 
  public:
   static constexpr qint64 kRefreshMs = 2000;
+  // The rows painted aside per turn before a first load shows them.
+  static constexpr int kRowsPerTurn = 2;
 
   explicit ActivityPage(AppModel& m, QWidget* parent = nullptr);
   ~ActivityPage() override;
@@ -75,6 +77,7 @@ class ActivityPage : public QWidget {
   AppModel& m_;
   QList<ConnItem> items_;
   quint64 itemsVersion_ = 0;  // grows with every new list of items
+  quint64 showRound_ = 0;     // grows with every comparison of the rows with items_
   bool tooLarge_ = false;     // the last answer was over the core link's size cap
   QString search_;
   LiveRefresh* refresh_;

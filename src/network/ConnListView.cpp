@@ -10,6 +10,7 @@
 #include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -50,6 +51,31 @@ void ConnListView::setConnModel(ConnListModel* model) {
 int ConnListView::contentHeight() const {
   const int rows = model_ ? model_->rowCount() : 0;
   return rows == 0 ? 0 : 2 * kCardPadY + rows * rowHeight_;
+}
+
+int ConnListView::rowWidthAt(const QSize& size, int rows) const {
+  const bool scrolls = 2 * kCardPadY + rows * rowHeight_ > size.height();
+  return size.width() - (scrolls ? verticalScrollBar()->sizeHint().width() : 0);
+}
+
+int ConnListView::rowsInSightAt(const QSize& size) const {
+  return (std::max(0, size.height() - kCardPadY) + rowHeight_ - 1) / rowHeight_;
+}
+
+void ConnListView::prepareRows(const QList<ConnItem>& items, int from, int count, int width) {
+  if (width <= 0 || from < 0) return;
+  const qreal ratio = devicePixelRatioF();
+  QImage aside(QSize(width, rowHeight_) * ratio, QImage::Format_ARGB32_Premultiplied);
+  aside.setDevicePixelRatio(ratio);
+  QPainter p(&aside);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double now = now_();
+  const qsizetype end = std::min<qsizetype>(items.size(), qsizetype(from) + count);
+  for (qsizetype row = from; row < end; ++row) {
+    ConnRow::State state;
+    state.first = row == 0;
+    ConnRow::paint(p, lines_, QRect(0, 0, width, rowHeight_), items.at(row), state, now);
+  }
 }
 
 QRect ConnListView::cardInSight() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NetworkModels.h"
 #include "ui/access/RecordList.h"
 #include "ui/paint/LineCache.h"
 
@@ -33,6 +34,18 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
 
   int rowHeight() const { return rowHeight_; }
   int contentHeight() const;
+
+  // Before the view shows its first rows: the width of a row once the view,
+  // at `size`, holds `rows` rows (narrower by the scroll bar when they do not
+  // all fit), and how many rows its top shows.
+  int rowWidthAt(const QSize& size, int rows) const;
+  int rowsInSightAt(const QSize& size) const;
+  // Paints rows [from, from + count) of `items` aside at `width`, as the view
+  // would at its top: their texts are shaped and kept, and their glyphs made,
+  // so that the view's first paint of them only draws.
+  void prepareRows(const QList<ConnItem>& items, int from, int count, int width);
+  // The rows' texts kept shaped.
+  qsizetype keptLines() const { return lines_.size(); }
 
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -1,6 +1,7 @@
 #include "NetworkFixture.h"
 
 #include "base/ConnectionFormat.h"
+#include "model/Tasks.h"
 #include "network/ActivityPage.h"
 #include "network/ConnListModel.h"
 #include "network/ConnListView.h"
@@ -21,6 +22,8 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <optional>
 
 namespace network_test {
 namespace {
@@ -475,6 +478,136 @@ TEST_F(ActivityPageTest, RefreshesKeepTheRowsInViewAndTheSelection) {
   const QModelIndexList selected = view->selectionModel()->selectedRows();
   ASSERT_EQ(selected.size(), 1);
   EXPECT_EQ(page->listModel()->item(selected.first().row()).id, QStringLiteral("c60"));
+}
+
+// The number of rows a view that follows the model's signals counts.
+class SignalledRows {
+ public:
+  explicit SignalledRows(const QAbstractItemModel& model) : rows_(model.rowCount()) {
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context_,
+                     [this](const QModelIndex&, int first, int last) {
+                       rows_ += last - first + 1;
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context_,
+                     [this](const QModelIndex&, int first, int last) {
+                       rows_ -= last - first + 1;
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &context_,
+                     [this, &model] { rows_ = model.rowCount(); });
+  }
+  int rows() const { return rows_; }
+
+ private:
+  QObject context_;
+  int rows_;
+};
+
+// Answers and searches that come in while the rows are compared off the main
+// thread: whichever comparison ends first, the model tells the view every row
+// it adds or removes, and ends showing the page's live entries that the last
+// search finds.
+TEST_F(ActivityPageTest, AnswersAndSearchesCrossingAComparisonEndInTheRowsOfTheLatest) {
+  struct Step {
+    std::optional<QList<ConnItem>> answer;  // else a search
+    QString search;
+    bool settle = false;  // waits for what was started before
+  };
+  const auto answer = [](int from, int to) { return Step{conns(from, to), QString()}; };
+  const auto search = [](const char* text) { return Step{std::nullopt, QString::fromUtf8(text)}; };
+  const Step settled{std::nullopt, QString(), true};
+  const struct {
+    const char* name;
+    QList<Step> steps;  // started one after the other, none awaited
+  } cases[] = {
+      {"two answers", {answer(0, 5), answer(0, 4)}},
+      {"three answers, rows going and coming", {answer(0, 5), answer(2, 8), answer(1, 3)}},
+      {"a search while an answer is compared", {answer(0, 30), search("h1")}},
+      {"an answer while a search is compared", {search("h2"), answer(0, 30)}},
+      {"searches around an answer", {search("h1"), answer(0, 30), search("h2")}},
+      {"a search that finds nothing, then an answer", {search("zzz"), answer(5, 9)}},
+      // The search's comparison of 20,000 entries ends long after the
+      // answer's of ten: the rows the search found are no longer the page's.
+      {"an answer applied while a long search is compared",
+       {answer(0, 20000), settled, search("zzz"), settled, search("h1"), answer(0, 10)}},
+  };
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  signIn();
+  connectTunnel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = showPage<ActivityPage>();
+    ASSERT_EQ(page->listModel()->rowCount(), 3);
+    const SignalledRows told(*page->listModel());
+    for (const Step& step : c.steps) {
+      if (step.settle) {
+        settle();
+      } else if (step.answer) {
+        Tasks::spawn(page->present(*step.answer));
+      } else {
+        page->setSearch(step.search);
+      }
+    }
+    settle();
+    EXPECT_EQ(told.rows(), page->listModel()->rowCount());
+    const QStringList rows = idsOf(page->listModel()->items());
+    const QStringList found = idsOf(ActivityPage::shown(page->items(), page->search()));
+    EXPECT_TRUE(rows == found) << "rows " << rows.join(' ').left(200).toStdString()
+                               << "\nfound " << found.join(' ').left(200).toStdString();
+    EXPECT_EQ(page->countText(), L::format(QStringLiteral("连接中 %d"), page->items().size()));
+  }
+}
+
+// The first rows of an empty list are painted aside before the list takes
+// them, a few per turn of the loop: when the rows come in, the texts of those
+// in sight are already shaped, and the view's first paint of them shapes
+// nothing more. Rows beyond sight are left to their paint.
+TEST_F(ActivityPageTest, AFirstLoadShapesTheRowsInSightBeforeShowingThem) {
+  const struct {
+    const char* name;
+    int connections;
+    int height;
+  } cases[] = {
+      {"fewer rows than the view holds", 3, 900},
+      {"a long list in a tall view", 400, 900},
+      {"a long list in a short view", 400, 300},
+  };
+  signIn();
+  connectTunnel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    routes.json("GET /v1/connections", connJson(conns(0, c.connections)));
+    auto page = std::make_unique<ActivityPage>(*model);
+    page->resize(760, c.height);
+    ConnListView* view = page->listView();
+    qsizetype keptWhenShown = -1;
+    QObject::connect(page->listModel(), &QAbstractItemModel::rowsInserted, view,
+                     [&] { keptWhenShown = view->keptLines(); });
+    page->show();
+    settle();
+    ASSERT_EQ(page->listModel()->rowCount(), c.connections);
+    const int inSight = std::min(c.connections, view->viewport()->height() / view->rowHeight() + 1);
+    // Each row has a host of its own; the rows beyond sight have not been shaped.
+    EXPECT_GE(keptWhenShown, inSight);
+    if (c.connections > 2 * inSight) EXPECT_LT(keptWhenShown, c.connections);
+    const qsizetype kept = view->keptLines();
+    view->viewport()->repaint();
+    EXPECT_EQ(view->keptLines(), kept);
+    EXPECT_EQ(kept, keptWhenShown) << "the first paint shaped rows of its own";
+  }
+}
+
+// A page left while its answer is under way or compared lets go of it without
+// touching the page.
+TEST_F(ActivityPageTest, APageLeftDuringItsLoadLetsTheAnswerGo) {
+  routes.json("GET /v1/connections", connJson(conns(0, 3)));
+  auto page = connectedPage();
+  routes.json("GET /v1/connections", connJson(conns(0, 500)));
+  Tasks::spawn(page->load());
+  Tasks::spawn(page->present(conns(0, 400)));
+  page.reset();
+  settle();
+  auto again = showPage<ActivityPage>();
+  EXPECT_EQ(again->listModel()->rowCount(), 500);
 }
 
 TEST_F(ActivityPageTest, LeavingAndComingBackStartsOverWithOneTimer) {
