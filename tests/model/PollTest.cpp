@@ -149,6 +149,9 @@ TEST_F(PollTest, BusyPollSkipsTheStatusButNotTheRest) {
   waited.start();
   while (!model->busy() && waited.elapsed() < 5000) QCoreApplication::processEvents();
   ASSERT_TRUE(model->busy());
+  ScriptedReply slowTraffic = ScriptedReply::json(R"({"up":1,"down":2})");
+  slowTraffic.delay = std::chrono::milliseconds(300);
+  routes.set("GET /v1/traffic", slowTraffic);
   const int before = mark();
   Tasks::spawn(model->pollOnce(false));  // tick 3
   // Tick 4 finds tick 3's traffic read still waiting and leaves it to that one.
