@@ -407,8 +407,9 @@ CoreReply CoreClient::request(const QStringList& paths, const QString& method, c
   return parse(readAll(socket.fd(), deadline, path));
 }
 
-QByteArray CoreClient::answerBytes(const QString& method, const QString& path) const {
-  CoreReply reply = request(socketPaths(), method, path, std::nullopt, kCallTimeout);
+QByteArray CoreClient::answerBytes(const QString& method, const QString& path,
+                                   const std::optional<QByteArray>& body) const {
+  CoreReply reply = request(socketPaths(), method, path, body, kCallTimeout);
   if (reply.status != 200) throw errorFor(reply);
   return std::move(reply.body);
 }

@@ -63,7 +63,12 @@ class CoreClient final {
   // Blocking, for work already on a worker: a typed call's exchange with the
   // 70 s time-out up to the bytes of its status-200 answer, not yet decoded.
   // Throws CoreError, as the typed call does.
-  QByteArray answerBytes(const QString& method, const QString& path) const;
+  QByteArray answerBytes(const QString& method, const QString& path,
+                         const std::optional<QByteArray>& body = std::nullopt) const;
+  // A status-200 answer of path decoded into T, as the typed call decodes it;
+  // throws badAnswer(path) when it does not decode.
+  template <class T>
+  static T decoded(const QByteArray& answer, const QString& path);
 
   // The exchange on a worker with the 70 s time-out; throws CoreError.
   QCoro::Task<CoreReply> raw(QString method, QString path,
@@ -221,11 +226,14 @@ T CoreClient::typedExchange(CoreClient client, QString method, QString path,
                             std::optional<CoreBody> body) {
   std::optional<QByteArray> bytes;
   if (body) bytes = body->encode();
-  const CoreReply reply = request(client.socketPaths(), method, path, bytes, kCallTimeout);
-  if (reply.status != 200) throw errorFor(reply);
-  std::optional<T> answer = Wire::decodeAnswer<T>(reply.body);
-  if (!answer) throw badAnswer(path);
-  return std::move(*answer);
+  return decoded<T>(client.answerBytes(method, path, bytes), path);
+}
+
+template <class T>
+T CoreClient::decoded(const QByteArray& answer, const QString& path) {
+  std::optional<T> value = Wire::decodeAnswer<T>(answer);
+  if (!value) throw badAnswer(path);
+  return std::move(*value);
 }
 
 template <class T>

@@ -32,6 +32,11 @@ class SaveLine : public QObject {
   explicit SaveLine(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
 };
 
+// Whether the model still holds the sign-in of that generation.
+bool sameSignIn(const QPointer<AppModel>& model, quint64 generation) {
+  return model && model->signInGeneration() == generation;
+}
+
 }  // namespace
 
 AdvancedStore::AdvancedStore(QObject* parent) : QObject(parent) {}
@@ -57,9 +62,7 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
   QPointer<AdvancedStore> self(this);
   QPointer<AppModel> owner(&model);
   const quint64 generation = model.signInGeneration();
-  const auto current = [&owner, generation] {
-    return owner && owner->signInGeneration() == generation;
-  };
+  const auto current = [&owner, generation] { return sameSignIn(owner, generation); };
   loading_ = true;
   std::exception_ptr error;
   try {
@@ -100,9 +103,7 @@ QCoro::Task<bool> AdvancedStore::save(AppModel& model, AdvancedSettings settings
   QPointer<AdvancedStore> self(this);
   QPointer<AppModel> owner(&model);
   const quint64 generation = model.signInGeneration();
-  const auto current = [&owner, generation] {
-    return owner && owner->signInGeneration() == generation;
-  };
+  const auto current = [&owner, generation] { return sameSignIn(owner, generation); };
   ++saving_;
   if (state_) {
     AdvancedState shown = *state_;

@@ -651,8 +651,6 @@ bool AppModel::takePollReadings(PollTrip::Readings readings, quint64 generation,
   if (readings.status.answer) {
     statusFailingSince_.reset();
     setStatus(*readings.status.answer);
-    // Whoever heard of the new status may have ended the sign-in.
-    if (!current(generation)) return false;
   }
   if (status_.logged_in == false) {
     showAuth();
@@ -668,7 +666,6 @@ bool AppModel::takePollReadings(PollTrip::Readings readings, quint64 generation,
   } else if (readings.traffic.answer) {
     updateRates(readings.traffic.answer);
   }
-  if (!current(generation)) return false;
   if (readings.nodes.failure) {
     endSignInOnAuth(readings.nodes.failure, generation);
     return false;
@@ -677,7 +674,7 @@ bool AppModel::takePollReadings(PollTrip::Readings readings, quint64 generation,
     setNodes(std::move(*readings.nodes.answer));
     setNodesLoaded(true);
   }
-  return current(generation);
+  return true;
 }
 
 void AppModel::setWindowShown(bool shown) {

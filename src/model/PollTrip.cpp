@@ -1,6 +1,5 @@
 #include "model/PollTrip.h"
 
-#include "core/AnswerTypes.h"
 #include "core/OffMain.h"
 
 namespace PollTrip {
@@ -15,18 +14,15 @@ T decodeKeeping(const CoreClient& client, const char* path, Shared::Entry<T>& ke
   const QString where = QString::fromLatin1(path);
   QByteArray bytes = client.answerBytes(kGet, where);
   if (kept.value && bytes == kept.bytes) return *kept.value;
-  std::optional<T> answer = Wire::decodeAnswer<T>(bytes);
   kept = {};
-  if (!answer) throw CoreClient::badAnswer(where);
+  T answer = CoreClient::decoded<T>(bytes, where);
   if (bytes.size() <= Shared::kMaxKeptBytes) kept = {std::move(bytes), answer};
-  return std::move(*answer);
+  return answer;
 }
 
 Traffic decodeTraffic(const CoreClient& client) {
   const QString where = QString::fromLatin1(CoreClient::kTrafficPath);
-  std::optional<Traffic> answer = Wire::decodeAnswer<Traffic>(client.answerBytes(kGet, where));
-  if (!answer) throw CoreClient::badAnswer(where);
-  return *answer;
+  return CoreClient::decoded<Traffic>(client.answerBytes(kGet, where), where);
 }
 
 // One read into its slot, unless a read of its kind still waits; false when

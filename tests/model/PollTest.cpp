@@ -1,7 +1,6 @@
 #include "ModelFixture.h"
 
 #include "core/CoreError.h"
-#include "core/WorkerAwait.h"
 
 #include <QElapsedTimer>
 
@@ -103,27 +102,19 @@ TEST_F(PollTest, APollThatBringsNothingNewAnnouncesNothing) {
 // A tick's reads go to the core link's worker together and come back
 // together: the main thread wakes once for a tick, however many it makes.
 TEST_F(PollTest, ATickHandsItsReadsToAWorkerAndBackOnce) {
-  class ResumeCount final : public QObject {
-   public:
-    int count = 0;
-
-   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == WorkerResume::eventType()) ++count;
-      return QObject::eventFilter(watched, event);
-    }
-  };
   startSignedIn();
   routes.json("GET /v1/status", R"({"state":"running"})");
-  ResumeCount resumes;
-  QCoreApplication::instance()->installEventFilter(&resumes);
   const int before = mark();
-  advance(600);  // tick 2: status, traffic and nodes
-  QCoreApplication::instance()->removeEventFilter(&resumes);
+  int taken = 0;
+  {
+    const HandBackCounter handBacks;
+    advance(600);  // tick 2: status, traffic and nodes
+    taken = handBacks.taken();
+  }
   EXPECT_EQ(since(before),
             (QStringList{"GET /v1/status", "GET /v1/traffic", "GET /v1/nodes"}));
   EXPECT_TRUE(model->connected());
-  EXPECT_EQ(resumes.count, 1);
+  EXPECT_EQ(taken, 1);
 }
 
 TEST_F(PollTest, TrafficIsReadOnlyWhileConnected) {
