@@ -17,16 +17,23 @@
 
 Program::Program() : Program(Options{}) {}
 
+Program::WindowGlobals::WindowGlobals() {
+  installAccessibility();
+  ReturnPress::install();
+  BusyFocus::install();
+}
+
 Program::Program(Options options)
-    : accessible_((installAccessibility(), ReturnPress::install(), BusyFocus::install(), true)),
-      model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
+    : model_(std::make_unique<AppModel>(options.tenant.value_or(AppDelegate::tenantID()),
                                         options.environment)),
       delegate_(std::make_unique<AppDelegate>(*model_, std::move(options.delegate))) {
   install();
 }
 
 // The delegate goes first: its window and tray read the model.
-Program::~Program() { delegate_.reset(); }
+Program::~Program() {
+  delegate_.reset();
+}
 
 void Program::acceptHandoffs(SingleInstance& instance) {
   QObject::connect(&instance, &SingleInstance::handedOver, delegate_.get(),

@@ -52,11 +52,14 @@ class Program {
  private:
   void install();
 
-  // The screen reader's factory is in place before the delegate builds a
-  // window: Qt keeps the first interface it makes for an object. The Return
-  // key's filter for focused buttons and the focus keeper of controls that
-  // are busy go in with it.
-  bool accessible_;
+  // What every window relies on, installed before the delegate builds one:
+  // the screen reader's factory (Qt keeps the first interface it makes for an
+  // object), the Return key's filter for focused buttons and the focus keeper
+  // of controls that are busy. The first member, so it is made first.
+  struct WindowGlobals {
+    WindowGlobals();
+  };
+  WindowGlobals globals_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<AppDelegate> delegate_;
 };

@@ -146,10 +146,4 @@ void insert(QTextCursor& cursor, const HTMLAttributed& text) {
   }
 }
 
-QString plainText(const HTMLAttributed& text) {
-  QString s;
-  for (const HTMLPiece& piece : text) s += piece.text;
-  return s;
-}
-
 }  // namespace HTMLFormat

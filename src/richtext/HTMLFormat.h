@@ -48,7 +48,4 @@ inline constexpr int kBreakEvery = 100;
 // as one (hostile markup can cut a line into a hundred thousand runs).
 bool sameLook(const HTMLStyle& a, const HTMLStyle& b);
 
-// The characters of the pieces joined.
-QString plainText(const HTMLAttributed& text);
-
 }  // namespace HTMLFormat

@@ -161,14 +161,6 @@ void HTMLInlineText::setHtml(const std::optional<QString>& html) {
   Accessibility::nameChanged(this);
 }
 
-void HTMLInlineText::setLines(std::optional<int> lines) {
-  if (lines == lines_) return;
-  lines_ = lines;
-  forgetLayouts();
-  updateGeometry();
-  update();
-}
-
 void HTMLInlineText::forgetLayouts() const {
   fitted_.clear();
   natural_.reset();

@@ -31,7 +31,6 @@ class HTMLInlineText : public QWidget {
   ~HTMLInlineText() override;
 
   void setHtml(const std::optional<QString>& html);
-  void setLines(std::optional<int> lines);
 
   // The characters shown at the current width, the ellipsis included.
   QString shownText() const;

@@ -359,10 +359,6 @@ QWidget* ConnectionCard::planBox() const { return plan_; }
 QString ConnectionCard::shownStatus() const { return status_->text(); }
 QString ConnectionCard::shownState() const { return state_->text(); }
 QString ConnectionCard::shownNode() const { return node_->text(); }
-QString ConnectionCard::shownDownRate() const {
-  return downNumber_->text() + u' ' + downLabel_->text();
-}
-
 void ConnectionCard::showEvent(QShowEvent* event) {
   // The pending-order banner under the card reads the cached order list.
   QWidget::showEvent(event);

@@ -84,7 +84,6 @@ class ConnectionCard : public QWidget {
   QString shownStatus() const;
   QString shownState() const;
   QString shownNode() const;
-  QString shownDownRate() const;
 
   void refresh();
   void refreshRates();

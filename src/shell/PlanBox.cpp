@@ -154,7 +154,6 @@ void PlanNameText::rebuild() {
 QString PlanNameText::shownText() const {
   return richShown_.value_or(false) ? plainName(account_) : line_->text();
 }
-bool PlanNameText::underlined() const { return !richShown_.value_or(false) && underline_; }
 QSize PlanNameText::sizeHint() const {
   return richShown_.value_or(false) ? rich_->sizeHint() : line_->sizeHint();
 }
@@ -373,7 +372,6 @@ void PlanBox::refresh() {
   }
 }
 
-QString PlanBox::shownDates() const { return dates_->text(); }
 QString PlanBox::shownNote() const { return note_->isVisibleTo(this) ? note_->text() : QString(); }
 bool PlanBox::usageShown() const { return usage_->isVisibleTo(this); }
 

@@ -31,7 +31,6 @@ class PlanNameText : public QWidget {
   // box asks on every change of the model.
   const QString& plainName(const std::optional<Account>& account) const;
   QString shownText() const;
-  bool underlined() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -119,7 +118,6 @@ class PlanBox : public QWidget {
   PlanNameText* nameView() const { return name_; }
   StyledButton* resetButton() const { return reset_; }
   StyledButton* renewButton() const { return renew_; }
-  QString shownDates() const;
   DatesLine* datesView() const { return dates_; }
   QString shownNote() const;
   bool usageShown() const;

@@ -11,11 +11,6 @@ SymbolView::SymbolView(const QString& symbol, double pt, Paint::Color color, Ico
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SymbolView::setSymbol(const QString& symbol) {
-  symbol_ = symbol;
-  update();
-}
-
 void SymbolView::setColor(Paint::Color color) {
   color_ = std::move(color);
   update();

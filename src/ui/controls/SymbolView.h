@@ -14,7 +14,6 @@ class SymbolView : public QWidget {
              Icon::Weight weight = Icon::Weight::Regular, QWidget* parent = nullptr);
 
   QString symbol() const { return symbol_; }
-  void setSymbol(const QString& symbol);
   void setColor(Paint::Color color);
   QColor color() const { return color_(); }
 
