@@ -231,7 +231,7 @@ QWidget* AuthView::buildCard() {
   parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
   parts_.error->setMode(TextLabel::Mode::wrap);
   // A failure is read out as it appears.
-  Accessibility::setAlert(parts_.error);
+  Accessibility::setLive(parts_.error);
   body->addWidget(spaced(parts_.error, 10));
 
   return spaced(card, 20);

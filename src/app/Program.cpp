@@ -8,6 +8,7 @@
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/ReaderGate.h"
 #include "ui/controls/BusyFocus.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -55,6 +56,8 @@ void Program::installAccessibility() {
   Accessibility::install();
   RichTextAccessibility::install();
   ShellAccessibility::install();
+  // What reaches a reader: no typed password, no noise of recycled cells.
+  ReaderGate::install();
 }
 
 void Program::installFeatures(AppModel& m, std::function<QWidget*()> mainWindow) {

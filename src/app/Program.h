@@ -46,7 +46,8 @@ class Program {
   // a model of their own wire it the same way.
   static void installFeatures(AppModel& m, std::function<QWidget*()> mainWindow);
   // The one accessibility factory and every layer's makers of the interfaces
-  // of its painted controls (installFeatures calls it too).
+  // of its painted controls, and the gate in front of the reader's bridge
+  // (installFeatures calls it too).
   static void installAccessibility();
 
  private:
@@ -54,7 +55,7 @@ class Program {
 
   // What every window relies on, installed before the delegate builds one:
   // the screen reader's factory (Qt keeps the first interface it makes for an
-  // object), the Return key's filter for focused buttons and the focus keeper
+  // object) and gate, the Return key's filter for focused buttons and the focus keeper
   // of controls that are busy. The first member, so it is made first.
   struct WindowGlobals {
     WindowGlobals();

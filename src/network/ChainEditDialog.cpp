@@ -173,6 +173,9 @@ QWidget* ChainEditDialog::buildProxySection() {
   parts_.username = boundField(this, QString(), &exit.username);
   parts_.usernameRow = proxy_->addRow(L::translate("用户名"), parts_.username, true);
   parts_.password = boundField(this, QString(), &exit.password, true);
+  // Without a placeholder the field would be nameless to a reader: it is
+  // named by its label.
+  parts_.password->setAccessibleName(L::translate("密码"));
   parts_.passwordRow = proxy_->addRow(L::translate("密码"), parts_.password, true);
   parts_.tls = new WindowsSwitch(exit.tls);
   connect(parts_.tls, &QAbstractButton::toggled, this, [this](bool on) { draft_.exit.tls = on; });

@@ -4,6 +4,7 @@
 #include "network/ConnListModel.h"
 #include "network/ConnRow.h"
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/paint/Card.h"
 
@@ -40,11 +41,6 @@ void ConnListView::setConnModel(ConnListModel* model) {
   connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &ConnListView::anchorBefore);
   connect(model, &QAbstractItemModel::layoutChanged, this, &ConnListView::anchorAfter);
   connect(model, &QAbstractItemModel::rowsRemoved, this, &ConnListView::afterRemoval);
-  for (const auto moved : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-    connect(model, moved, this, &ConnListView::recordsMoved);
-  }
-  connect(model, &QAbstractItemModel::layoutChanged, this, &ConnListView::recordsMoved);
-  connect(model, &QAbstractItemModel::modelReset, this, &ConnListView::recordsMoved);
   Accessibility::recordsReset(this);
 }
 
@@ -172,38 +168,48 @@ void ConnListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
   if (bottom > top) viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
-void ConnListView::recordsMoved() {
-  if (resetQueued_ || !Accessibility::listening()) return;
-  resetQueued_ = true;
+// The current row follows its connection through a refresh (Qt's persistent
+// index): the reader is told only when the connection it is on is another
+// one, because its row went or the user moved. Qt tells the reader of the
+// rows that came and went itself.
+void ConnListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  const QString id = current.isValid() ? model_->item(current.row()).id : QString();
+  if (id == toldId_) return;
+  toldId_ = id;
+  if (current.isValid()) Accessibility::recordFocused(this, current.row());
+}
+
+void ConnListView::focusInEvent(QFocusEvent* event) {
+  // Makes the first row current when none is.
+  QAbstractItemView::focusInEvent(event);
+  // After the list's own focus event, which Qt sends once this returns: the
+  // reader hears where in the list it is.
+  if (!Accessibility::listening()) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        resetQueued_ = false;
-        Accessibility::recordsReset(this);
-        if (currentIndex().isValid()) Accessibility::recordFocused(this, currentIndex().row());
+        if (hasFocus() && currentIndex().isValid())
+          Accessibility::recordFocused(this, currentIndex().row());
       },
       Qt::QueuedConnection);
-}
-
-void ConnListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  QAbstractItemView::currentChanged(current, previous);
-  if (current.isValid()) Accessibility::recordFocused(this, current.row());
 }
 
 // --- Screen reader ---------------------------------------------------------------------------
 
 qsizetype ConnListView::recordCount() const { return model_ ? model_->rowCount() : 0; }
 
+ListKey ConnListView::recordKey(qsizetype index) const {
+  if (index < 0 || index >= recordCount()) return {};
+  return model_->item(int(index)).id;
+}
+
 AccessibleRecords::Spoken ConnListView::spokenRecord(qsizetype index) const {
   if (index < 0 || index >= recordCount()) return {};
   const ConnItem& item = model_->item(int(index));
-  QStringList lines;
-  for (const QString& line : {item.host.value_or(QString()), ConnRow::route(item),
-                              ConnRow::meta(item, now_()), ConnRow::traffic(item)}) {
-    if (!line.isEmpty()) lines.append(line);
-  }
   Spoken spoken;
-  spoken.name = lines.join(QStringLiteral(", "));
+  spoken.name = SpokenText::join({item.host.value_or(QString()), ConnRow::route(item),
+                                  ConnRow::meta(item, now_()), ConnRow::traffic(item)});
   spoken.selected = selectionModel() && selectionModel()->isRowSelected(int(index));
   return spoken;
 }

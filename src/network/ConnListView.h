@@ -17,8 +17,17 @@ class ConnListModel;
 // or go above the view keep the rows in sight where they are; the selection
 // follows its connection. A click on a row's "关闭" closes it; the context
 // menu is the page's. Qt makes no accessible table for a view of our own: a
-// screen reader reads it as a list of every connection, whose "关闭" is an
-// action of the row.
+// screen reader reads it as a list of every connection, known by its id,
+// whose "关闭" is an action of the row. The keyboard's row stays on its
+// connection through a refresh, and the reader hears of it only when that
+// connection is another one.
+//
+// Why not a QListView with a delegate: Qt's list would read its rows through
+// its own table interface, whose cells follow their items as these records
+// do, but offer only Qt's own actions; the row's "关闭" and its menu would be
+// out of a reader's reach, as Qt's cell interface is private and cannot be
+// extended. The painting, the rows kept in sight through a refresh and the
+// keyboard are this view's either way.
 class ConnListView : public QAbstractItemView, public AccessibleRecords {
   Q_OBJECT
 
@@ -53,6 +62,8 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
 
   // AccessibleRecords
   qsizetype recordCount() const override;
+  // A connection is known by its id.
+  ListKey recordKey(qsizetype index) const override;
   Spoken spokenRecord(qsizetype index) const override;
   QRect recordRect(qsizetype index) const override;
   qsizetype currentRecord() const override;
@@ -80,6 +91,7 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  protected slots:
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -100,8 +112,6 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
   void anchorBefore();
   void anchorAfter();
   void setHover(std::optional<int> row, bool onClose);
-  // One event for all the steps of a refresh, once it is applied.
-  void recordsMoved();
 
   ConnListModel* model_ = nullptr;
   std::function<double()> now_;
@@ -113,7 +123,8 @@ class ConnListView : public QAbstractItemView, public AccessibleRecords {
   int anchorOffset_ = 0;
   // The scroll position and the height of rows removed above the view.
   std::optional<std::pair<int, int>> removedAbove_;
-  bool resetQueued_ = false;
+  // The connection the reader was last told the keyboard is on.
+  QString toldId_;
   // The rows' texts, shaped once for all the paints that show them.
   LineCache lines_;
 };

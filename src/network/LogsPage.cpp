@@ -62,7 +62,7 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   bottom->setSpacing(10);
   copiedLabel_ = new TextLabel(QString(), 12, QFont::Normal, Theme::good);
   // "Copied" is read out as it appears.
-  Accessibility::setAlert(copiedLabel_);
+  Accessibility::setLive(copiedLabel_);
   bottom->addWidget(copiedLabel_, 1);
   ButtonLook clearLook = LookDialogSecondary{};
   clearLook.minWidth = 72;

@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "shell/ShellWidgets.h"
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/SpokenText.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
@@ -69,7 +70,7 @@ AccessibleRecords::Spoken NodeRowsView::spokenRecord(qsizetype index) const {
   lines.append(Format::displayName(tags_.at(row)));
   if (const QString sub = subOf(row); !sub.isEmpty()) lines.append(sub);
   Spoken spoken;
-  spoken.name = lines.join(QStringLiteral(", "));
+  spoken.name = SpokenText::join(lines);
   if (look_ == Look::pick) spoken.checked = picked_.contains(tags_.at(row));
   // A tag another rule holds cannot be picked here.
   spoken.disabled = look_ == Look::held;

@@ -266,6 +266,11 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
     // On the band's tint, which the card paints: a new rate repaints only its texts.
     number->setBackground(Theme::surfaceTint);
     label->setBackground(Theme::surfaceTint);
+    // A rate changes every second while the tunnel runs: a reader reads it
+    // when asked, and is not told of each change (each would cost it a trip
+    // back over the bus to read the new one).
+    Accessibility::setQuiet(number);
+    Accessibility::setQuiet(label);
     if (!download) bar->addSpacing(40);
     bar->addWidget(arrow, 0, Qt::AlignVCenter);
     bar->addSpacing(6);

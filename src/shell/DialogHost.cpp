@@ -2,10 +2,9 @@
 
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "shell/DialogSheet.h"
 #include "ui/access/Accessibility.h"
-#include "ui/controls/ThinScrollBar.h"
 #include "ui/dialogs/DialogRoom.h"
-#include "ui/paint/Paint.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -23,19 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-// The sheet: the dialog on the surface colour, rounded, with a hairline.
-class Sheet : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Paint::fill(p, rect(), 12, Theme::surface());
-    Paint::stroke(p, rect(), 12, Theme::border());
-  }
-};
 
 // The height a dialog's content needs at a width: what its layout asks for
 // the width, never below its minimum.
@@ -62,15 +48,9 @@ QWidget* firstTextInput(QWidget* view) {
 
 DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("DialogHost"));
-  sheet_ = new Sheet(this);
-  auto* layout = new QVBoxLayout(sheet_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSizeConstraint(QLayout::SetNoConstraint);
-  // The host sizes the dialog itself; the sheet paints the surface behind it.
-  // (No style sheet here: one would restyle every field of every dialog.)
-  scroll_ = ThinScrollBar::verticalArea(sheet_);
-  scroll_->setWidgetResizable(false);
-  layout->addWidget(scroll_);
+  dialogSheet_ = new DialogSheet(DialogSheet::Kind::dialog, this);
+  confirmationSheet_ = new DialogSheet(DialogSheet::Kind::confirmation, this);
+  useSheet(dialogSheet_);
   // A click on the dimmed page must not take the focus from the dialog, or
   // Return would stop reaching its default button.
   setFocusPolicy(Qt::NoFocus);
@@ -144,6 +124,7 @@ void DialogHost::refresh() {
     QWidget* view = dialog->view ? dialog->view() : nullptr;
     view_ = view ? view : new QWidget;
     view_->installEventFilter(this);
+    useSheet(Accessibility::isAlert(view_) ? confirmationSheet_ : dialogSheet_);
     scroll_->setWidget(view_);
     // The sheet paints the surface behind the dialog.
     view_->setAutoFillBackground(false);
@@ -159,6 +140,12 @@ void DialogHost::refresh() {
   raise();
   place();
   if (opened) focusInto(view_);
+}
+
+void DialogHost::useSheet(DialogSheet* sheet) {
+  sheet_ = sheet;
+  scroll_ = sheet->scrollArea();
+  for (DialogSheet* each : {dialogSheet_, confirmationSheet_}) each->setVisible(each == sheet);
 }
 
 void DialogHost::focusInto(QWidget* view) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "shell/DialogSheet.h"
+
 class AppModel;
 class QScrollArea;
 
@@ -30,6 +32,8 @@ class DialogHost : public QWidget {
 
   // The dialog's own view, or null while no dialog is open.
   QWidget* dialogView() const { return view_; }
+  // The sheet and scroll area of the dialog shown (or shown last): a
+  // confirmation has a sheet of its own, which a reader meets as an alert.
   QWidget* sheet() const { return sheet_; }
   QScrollArea* scrollArea() const { return scroll_; }
   // Esc, as the key does it.
@@ -55,6 +59,7 @@ class DialogHost : public QWidget {
 
  private:
   void refresh();
+  void useSheet(DialogSheet* sheet);
   void place();
   void dropView();
   void focusInto(QWidget* view);
@@ -63,8 +68,10 @@ class DialogHost : public QWidget {
   void keepFocus(QWidget* old, QWidget* now);
 
   AppModel& m_;
-  QWidget* sheet_;
-  QScrollArea* scroll_;
+  DialogSheet* dialogSheet_;
+  DialogSheet* confirmationSheet_;
+  DialogSheet* sheet_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> view_;
   QUuid shown_;
   // The widget that had the focus when the dialog opened.

@@ -4,6 +4,7 @@
 #include "model/AppModel.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/access/RecordList.h"
+#include "ui/access/SpokenText.h"
 
 #include <QCursor>
 #include <QMoveEvent>
@@ -73,7 +74,7 @@ VirtualGrid::Spoken NodeGrid::spoken(const NodeRow::Data& data) {
     if (!line.isEmpty()) lines.append(line);
   }
   Spoken spoken;
-  spoken.name = lines.join(QStringLiteral(", "));
+  spoken.name = SpokenText::join(lines);
   spoken.checked = data.chosen;
   spoken.selected = data.chosen;
   return spoken;

@@ -2,6 +2,7 @@
 
 #include "shell/ConnectionCard.h"
 #include "shell/DialogHost.h"
+#include "shell/DialogSheet.h"
 #include "shell/PlanBox.h"
 #include "shell/RootView.h"
 #include "shell/ShellWidgets.h"
@@ -66,16 +67,15 @@ QAccessibleInterface* modePicker(QObject* object) {
   return new AccessibleChoices(static_cast<QWidget*>(object), traits);
 }
 
-// The one modal dialog: named for its title; a confirmation is an alert
-// whose description is its message.
+// The sheet of the one modal dialog: named for its title, a confirmation an
+// alert whose description is its message. Each kind has a sheet of its own,
+// whose role never changes: a reader keeps the role it first learnt.
 class AccessibleDialog : public QAccessibleWidget {
  public:
-  explicit AccessibleDialog(QWidget* host) : QAccessibleWidget(host, QAccessible::Dialog) {}
-
-  QAccessible::Role role() const override {
-    const QWidget* view = this->view();
-    return view && Accessibility::isAlert(view) ? QAccessible::AlertMessage : QAccessible::Dialog;
-  }
+  explicit AccessibleDialog(DialogSheet* sheet)
+      : QAccessibleWidget(sheet, sheet->kind() == DialogSheet::Kind::confirmation
+                                     ? QAccessible::AlertMessage
+                                     : QAccessible::Dialog) {}
 
   QString text(QAccessible::Text kind) const override {
     const QWidget* view = this->view();
@@ -95,11 +95,11 @@ class AccessibleDialog : public QAccessibleWidget {
   }
 
  private:
-  const QWidget* view() const { return as<DialogHost>(widget())->dialogView(); }
+  const QWidget* view() const { return as<DialogSheet>(widget())->view(); }
 };
 
-QAccessibleInterface* dialogHost(QObject* object) {
-  return new AccessibleDialog(static_cast<QWidget*>(object));
+QAccessibleInterface* dialogSheet(QObject* object) {
+  return new AccessibleDialog(static_cast<DialogSheet*>(object));
 }
 
 // The window's content: while a dialog is open the page under it is left out,
@@ -151,7 +151,7 @@ void install() {
   Accessibility::add<SidebarItem>(&sidebarItem);
   Accessibility::add<PowerButton>(&powerButton);
   Accessibility::add<ModePicker>(&modePicker);
-  Accessibility::add<DialogHost>(&dialogHost);
+  Accessibility::add<DialogSheet>(&dialogSheet);
   Accessibility::add<RootView>(&rootView);
   PlanBox::installAccessibility();
 }

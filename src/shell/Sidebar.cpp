@@ -155,6 +155,9 @@ Sidebar::Sidebar(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   dot_ = new FillRect([this] { return m_.connected() ? Theme::online() : Theme::faint(); }, this, 4);
   dot_->setFixedSize(8, 8);
   state_ = new TextLine(12, QFont::Normal, Theme::secondary, this);
+  // The state the tunnel reached is read out, whatever page is shown and
+  // however it was reached (the power button, Ctrl+K, the tray, the core).
+  Accessibility::setLive(state_);
   stateRow->addWidget(dot_, 0, Qt::AlignVCenter);
   stateRow->addWidget(state_, 1, Qt::AlignVCenter);
   footer->addLayout(stateRow);
@@ -188,9 +191,11 @@ void Sidebar::refresh() {
   // Every poll announces the status again: the dot repaints only for a new state.
   const bool connected = m_.connected();
   if (connected == shownConnected_) return;
+  const bool changed = shownConnected_.has_value();
   shownConnected_ = connected;
   state_->setText(connected ? L::translate("已连接") : L::translate("未连接"));
   dot_->update();
+  if (changed) Accessibility::announce(state_);
 }
 
 QString Sidebar::shownFooter() const { return footer_->text(); }

@@ -4,6 +4,7 @@
 #include "model/AppModel.h"
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/ProgressSpinner.h"
 #include "ui/text/TextLabel.h"
 
@@ -89,6 +90,8 @@ SplashView::SplashView(AppModel& m, QString note, std::optional<QString> detail,
   detailLine_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   detailLine_->setContentsMargins(0, 10, 0, 0);
   detailLine_->setMaximumWidth(560);
+  // Why the core cannot be reached, and what to do: read out as it appears.
+  Accessibility::setLive(detailLine_);
   column->addWidget(detailLine_, 0, Qt::AlignHCenter);
   hintLine_ = new TextLabel(QString(), 12, QFont::Normal, Theme::faint, this);
   hintLine_->setMode(TextLabel::Mode::wrap);
@@ -113,7 +116,10 @@ void SplashView::refresh() {
   name_->setText(m_.appName());
   noteLine_->setText(note_);
   detailLine_->setVisible(detailShown());
-  detailLine_->setText(detail_.value_or(QString()));
+  const QString detail = detail_.value_or(QString());
+  const bool newDetail = detail != detailLine_->text();
+  detailLine_->setText(detail);
+  if (newDetail && detailShown()) Accessibility::announce(detailLine_);
   // An empty hint still takes its place.
   hintLine_->setVisible(hintShown());
   hintLine_->setText(hint_.value_or(QString()));

@@ -13,6 +13,7 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopSubPage.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -133,6 +134,8 @@ QWidget* CheckoutPage::payColumn() {
           [this] { Tasks::spawn(applyCoupon()); });
   column->addLayout(couponRow);
   parts_.couponLabel = ShopParts::text(QString(), 12, QFont::Normal, Theme::danger, true);
+  // Whether the code was taken is read out as the answer comes.
+  Accessibility::setLive(parts_.couponLabel);
   couponLine_ = Forms::padded(parts_.couponLabel, 6, 0);
   column->addWidget(couponLine_);
 
@@ -299,6 +302,7 @@ QCoro::Task<> CheckoutPage::applyCoupon() {
         L::format("已使用优惠码：%s", !name.isEmpty() ? name : accepted.code.value_or(code));
   }
   refresh();
+  Accessibility::announce(parts_.couponLabel);
 }
 
 void CheckoutPage::submit() {

@@ -11,6 +11,7 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
@@ -131,9 +132,8 @@ void OrderCard::present(const Order& order) {
 }
 
 QString OrderCard::spokenName(const Order& order) {
-  return QStringList{HTML::plain(order.title()), ShopRules::statusText(order),
-                     Format::money(ShopRules::costWithBalance(order))}
-      .join(QStringLiteral(", "));
+  return SpokenText::join({HTML::plain(order.title()), ShopRules::statusText(order),
+                           Format::money(ShopRules::costWithBalance(order))});
 }
 
 void OrderCard::act() {

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "richtext/HTML.h"
 #include "richtext/HTMLInlineText.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/paint/Paint.h"
@@ -104,5 +105,5 @@ QString NoticeCard::spokenName(const Notice& notice, bool read) {
   QStringList lines{HTML::plain(notice.title)};
   lines.append(read ? L::translate(QStringLiteral("已读")) : L::translate(QStringLiteral("未读")));
   if (const QString shown = date(notice); !shown.isEmpty()) lines.append(shown);
-  return lines.join(QStringLiteral(", "));
+  return SpokenText::join(lines);
 }

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "support/TicketStatusChip.h"
 #include "support/TicketText.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/ClosureMenuItem.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
@@ -124,9 +125,9 @@ void TicketCard::setTicket(const Ticket& ticket, bool closing) {
 }
 
 QString TicketCard::spokenName(const Ticket& ticket) {
-  return QStringList{TicketText::subject(ticket.subject), TicketText::status(ticket),
-                     TicketText::priority(ticket.level), Format::shortDate(ticket.updated_at)}
-      .join(QStringLiteral(", "));
+  return SpokenText::join({TicketText::subject(ticket.subject), TicketText::status(ticket),
+                           TicketText::priority(ticket.level),
+                           Format::shortDate(ticket.updated_at)});
 }
 
 void TicketCard::setClosing(bool closing) {

@@ -1,4 +1,5 @@
 #include "wallet/TrafficDays.h"
+#include "ui/access/SpokenText.h"
 
 #include <QVBoxLayout>
 
@@ -22,7 +23,7 @@ AccessibleRecords::Spoken TrafficDays::spokenRecord(qsizetype index) const {
     parts.append(header.isEmpty() ? cells.at(i) : header + QLatin1Char(' ') + cells.at(i));
   }
   Spoken spoken;
-  spoken.name = parts.join(QStringLiteral(", "));
+  spoken.name = SpokenText::join(parts);
   return spoken;
 }
 

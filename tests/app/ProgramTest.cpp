@@ -7,10 +7,12 @@
 #include "shell/HomeView.h"
 #include "shell/MainView.h"
 #include "shell/RootView.h"
+#include "shell/Sidebar.h"
 #include "shop/StorePage.h"
 #include "support/NoticesPage.h"
 #include "support/SupportChat.h"
 #include "support/TicketsPage.h"
+#include "ui/access/AccessEvents.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
@@ -191,6 +193,44 @@ TEST_F(ProgramTest, ASignOutWithASubPageOpenAsksNothingAfterIt) {
   EXPECT_EQ(after, QStringList{u"POST /v1/logout"_s});
   EXPECT_EQ(m.phase(), AppModel::Phase::auth);
   EXPECT_FALSE(m.hasMemo(u"orders"_s)) << "the next user would see this user's orders";
+}
+
+// Return presses the painted button that has the keyboard, in the window the
+// program builds: the composition root installs the key's filter.
+TEST_F(ProgramTest, ReturnOnAFocusedPaintedButtonPressesIt) {
+  launch();
+  QWidget* window = program_->delegate().window();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* main = program_->delegate().rootView()->findChild<MainView*>();
+  ASSERT_NE(main, nullptr);
+  SidebarItem* store = main->sidebar()->items().at(1);
+  store->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), store);
+  QTest::keyClick(store, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(program_->model().page(), Page::store);
+}
+
+// A toast of the window is read out once, as a notification, with its text.
+TEST_F(ProgramTest, AToastIsAnnouncedOnceAsANotification) {
+  launch();
+  QWidget* window = program_->delegate().window();
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  AccessEvents events;
+  program_->model().show(u"已复制"_s);
+  settle();
+  QCoreApplication::processEvents();
+  QStringList said;
+  for (const AccessEvents::Event& event : events.of(QAccessible::ObjectShow)) {
+    EXPECT_EQ(event.role, QAccessible::Notification);
+    said << event.name;
+  }
+  EXPECT_EQ(said, QStringList{u"已复制"_s});
 }
 
 }  // namespace

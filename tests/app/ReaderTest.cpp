@@ -20,12 +20,16 @@
 #include "shell/PlanBox.h"
 #include "shell/RootView.h"
 #include "shell/Sidebar.h"
+#include "shop/OrderCard.h"
 #include "shop/OrdersPage.h"
 #include "shop/PlanCard.h"
 #include "support/NewTicketDialog.h"
+#include "support/NoticeCard.h"
 #include "support/NoticesPage.h"
+#include "support/TicketCard.h"
 #include "support/TicketsPage.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/DepositDialog.h"
@@ -49,11 +53,11 @@ QCoro::Task<> nothing() {
 // The program on a sample core that has the demo account signed in.
 class ReaderTest : public ::testing::Test {
  protected:
-  ReaderTest() {
+  explicit ReaderTest(SampleOptions sampleOptions = {}) {
     defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
     defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
     Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
-    sample_ = std::make_unique<SampleCore>(SampleOptions{}, [this] { return clock_.nowMs(); });
+    sample_ = std::make_unique<SampleCore>(sampleOptions, [this] { return clock_.nowMs(); });
     core_.setHandler([this](const RecordedRequest& request) {
       const SampleReply answer =
           sample_->handle(request.method, request.target, request.body,
@@ -297,7 +301,8 @@ TEST_F(ReaderTest, AnOpenDialogIsAnAlertAndHidesThePageFromTheReader) {
   ShopConfirmDialog::open(model(), QStringLiteral("取消订单"),
                           QStringLiteral("确定取消这个订单吗？"), QStringLiteral("确定"), &nothing);
   show();
-  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(root()->dialogHost());
+  QAccessibleInterface* dialog =
+      QAccessible::queryAccessibleInterface(root()->dialogHost()->sheet());
   EXPECT_EQ(dialog->role(), QAccessible::AlertMessage);
   EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("取消订单"));
   EXPECT_EQ(dialog->text(QAccessible::Description), QStringLiteral("确定取消这个订单吗？"));
@@ -308,10 +313,76 @@ TEST_F(ReaderTest, AnOpenDialogIsAnAlertAndHidesThePageFromTheReader) {
   show();
   EXPECT_TRUE(holds(root()->phaseContent()));
 
+  // Another dialog is another object: a reader keeps the role it learnt of one.
   model().showDialog(AboutDialog::factory(model()), 420, false);
   show();
-  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
-  EXPECT_FALSE(dialog->text(QAccessible::Name).isEmpty());
+  QAccessibleInterface* plain =
+      QAccessible::queryAccessibleInterface(root()->dialogHost()->sheet());
+  EXPECT_NE(plain, dialog);
+  EXPECT_EQ(plain->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->role(), QAccessible::AlertMessage);
+  EXPECT_FALSE(plain->text(QAccessible::Name).isEmpty());
+}
+
+// The sample core with a megabyte where a line is expected: the plan name of
+// the first orders, the subject of the first tickets.
+SampleOptions longTexts() {
+  SampleOptions options;
+  options.longTexts = true;
+  options.orders = 10;
+  return options;
+}
+
+class LongTextReaderTest : public ReaderTest {
+ protected:
+  LongTextReaderTest() : ReaderTest(longTexts()) {}
+};
+
+// Every name built from the core's data reaches a reader bounded, as the
+// records' names are: a card's button, its record, a notice's title.
+TEST_F(LongTextReaderTest, NamesMadeFromAMegabyteOfCoreDataStayBounded) {
+  const qsizetype bound = SpokenText::kMaxLength + 1;
+  const struct {
+    const char* name;
+    void (*open)(AppModel& m);
+  } pages[] = {
+      {"orders", [](AppModel& m) { m.push(OrdersPage::factory(m)); }},
+      {"tickets", [](AppModel& m) { m.push([&m]() -> QWidget* { return new TicketsPage(m); }); }},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    page.open(model());
+    // Until the page's cards have come: every name on the way stays bounded.
+    int long_ = 0;
+    for (int round = 0; round < 100 && long_ == 0; ++round) {
+      show();
+      for (QWidget* w : root()->findChildren<QWidget*>()) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w);
+        if (!access) continue;
+        const QString name = access->text(QAccessible::Name);
+        EXPECT_LE(name.size(), bound) << w->metaObject()->className();
+        if (name.size() == bound) ++long_;
+        for (int i = 0; i < std::min(access->childCount(), 20); ++i) {
+          QAccessibleInterface* child = access->child(i);
+          if (child) EXPECT_LE(child->text(QAccessible::Name).size(), bound);
+        }
+      }
+    }
+    EXPECT_GT(long_, 0) << "a megabyte was shown and named, cut";
+    model().navigate(Page::connect);
+    show();
+  }
+  const QString huge(1 << 20, QLatin1Char('x'));
+  Order order;
+  order.trade_no = QStringLiteral("T-1");
+  order.plan_name = huge;
+  Ticket ticket;
+  ticket.subject = huge;
+  Notice notice;
+  notice.title = huge;
+  EXPECT_EQ(OrderCard::spokenName(order).size(), bound);
+  EXPECT_EQ(TicketCard::spokenName(ticket).size(), bound);
+  EXPECT_EQ(NoticeCard::spokenName(notice, false).size(), bound);
 }
 
 }  // namespace

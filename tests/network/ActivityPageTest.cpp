@@ -277,7 +277,8 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   ASSERT_TRUE(since(before).contains(QStringLiteral("POST /v1/connections/close")));
   EXPECT_EQ(lastBody("POST /v1/connections/close")["id"].toString(), id);
 
-  // Moving in the list is heard; a refresh that drops rows starts the list afresh.
+  // Moving in the list is heard; a refresh that keeps the connection the
+  // keyboard is on says nothing of it, and the reader's record of it stays.
   AccessEvents events;
   page->listView()->setFocus(Qt::TabFocusReason);
   page->listView()->setCurrentIndex(page->listModel()->index(3));
@@ -285,14 +286,31 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
   ASSERT_FALSE(focus.isEmpty());
   EXPECT_EQ(focus.last().child, 3);
+  QAccessibleInterface* focused = list->child(3);
   events.clear();
   routes.json("GET /v1/connections", connJson(conns(0, 10)));
   advance(ActivityPage::kRefreshMs);
   settle();
-  const QList<AccessEvents::Event> resets = events.of(QAccessible::TableModelChanged);
-  ASSERT_EQ(resets.size(), 1) << "one event for the whole refresh";
-  EXPECT_EQ(resets[0].modelChange, QAccessibleTableModelChangeEvent::ModelReset);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty());
   EXPECT_EQ(list->childCount(), 10);
+  EXPECT_EQ(list->child(3), focused);
+
+  // Rows that come before it move it, and it is still not news.
+  routes.json("GET /v1/connections", connJson(conns(-5, 10)));
+  advance(ActivityPage::kRefreshMs);
+  settle();
+  EXPECT_EQ(page->listView()->currentIndex().row(), 8);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty());
+  EXPECT_EQ(list->child(8), focused);
+
+  // The connection it was on ends: the reader hears of the one it is on now.
+  routes.json("GET /v1/connections", connJson(conns(4, 10)));
+  advance(ActivityPage::kRefreshMs);
+  settle();
+  const QList<AccessEvents::Event> moved = events.of(QAccessible::Focus);
+  ASSERT_EQ(moved.size(), 1);
+  EXPECT_TRUE(moved[0].name.startsWith(u("h4.example"))) << moved[0].name.toStdString();
+  EXPECT_EQ(page->listModel()->item(page->listView()->currentIndex().row()).id, u("c4"));
 }
 
 // An answer the core link refuses for its size is not an empty list: the page

@@ -26,6 +26,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/access/AccessEvents.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -2244,7 +2245,7 @@ TEST_F(ShellBehaviour, TheNodeListReadsAsEveryNodeAndAChoiceIsHeard) {
   EXPECT_TRUE(automatic->text(QAccessible::Name).startsWith(QStringLiteral("自动选择")));
   EXPECT_TRUE(automatic->state().checked);
   QAccessibleInterface* far = list->child(300);
-  EXPECT_EQ(far->text(QAccessible::Name).split(QStringLiteral(", ")).first(),
+  EXPECT_EQ(far->text(QAccessible::Name).split(SpokenText::separator()).first(),
             Format::displayName(QStringLiteral("node-299")));
   EXPECT_TRUE(far->state().checkable);
   EXPECT_FALSE(far->state().checked);

@@ -93,11 +93,12 @@ TEST_F(OrdersPageTest, AScreenReaderReadsEveryOrderByTheCardsKeyLines) {
   ASSERT_TRUE(orders);
   EXPECT_EQ(orders->text(QAccessible::Name), u"我的订单"_s);
   ASSERT_EQ(orders->childCount(), 1000);
-  EXPECT_EQ(orders->child(0)->text(QAccessible::Name), u"Pro · 月付, 待支付, ¥25.00"_s);
-  EXPECT_TRUE(orders->child(999)->text(QAccessible::Name).startsWith(u"Pro · 月付, "_s));
+  // As it is said: the card's dot a pause, the fields joined by the language's comma.
+  EXPECT_EQ(orders->child(0)->text(QAccessible::Name), u"Pro，月付，待支付，¥25.00"_s);
+  EXPECT_TRUE(orders->child(999)->text(QAccessible::Name).startsWith(u"Pro，月付，"_s));
   // The card's open button, a control of the record in sight, says the same.
   ASSERT_FALSE(page->cards().isEmpty());
-  EXPECT_EQ(page->cards().first()->upperArea()->accessibleName(), u"Pro · 月付, 待支付, ¥25.00"_s);
+  EXPECT_EQ(page->cards().first()->upperArea()->accessibleName(), u"Pro，月付，待支付，¥25.00"_s);
 }
 
 TEST_F(OrdersPageTest, ListComesFromTheSharedCacheUntilItIsOlderThan300Seconds) {

@@ -73,8 +73,9 @@ TEST_F(TrafficTest, AScreenReaderReadsEveryDayUnderItsColumnHeaders) {
   EXPECT_EQ(table->text(QAccessible::Name), u("每日流量明细"));
   ASSERT_EQ(table->childCount(), 31);
   const QStringList last = page->parts().rows.last();
-  EXPECT_EQ(table->child(30)->text(QAccessible::Name),
-            last[0] + u(", 上传 (GB) ") + last[1] + u(", 下载 (GB) ") + last[2] + u(", 用量 (GB) ") + last[3]);
+  EXPECT_EQ(table->child(30)->text(QAccessible::Name), last[0] + u("，上传 (GB) ") + last[1] +
+                                                           u("，下载 (GB) ") + last[2] +
+                                                           u("，用量 (GB) ") + last[3]);
 }
 
 // In the two-column layout the table has half the page: its headers read in

@@ -27,7 +27,7 @@ ChatPanelView::ChatPanelView(QWidget* parent) : QWidget(parent) {
   status_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary);
   status_->setMode(TextLabel::Mode::wrap);
   // The line says why the chat has not opened: a reader hears it as it changes.
-  Accessibility::setAlert(status_);
+  Accessibility::setLive(status_);
   status_->setMaximumLines(3);
   status_->setAlignment(Qt::AlignHCenter);
   // The line takes the whole width of its row, less the insets, and centres

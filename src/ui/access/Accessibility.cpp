@@ -1,14 +1,20 @@
 #include "ui/access/Accessibility.h"
 
+#include "ui/access/AccessibleSecret.h"
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/ReaderGate.h"
 #include "ui/access/RecordList.h"
 #include "ui/access/SharedControls.h"
+#include "ui/access/SpokenText.h"
 #include "ui/lists/VirtualGrid.h"
 
 #include <QAccessibleInterface>
+#include <QCoreApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace Accessibility {
@@ -39,10 +45,11 @@ void install() {
   QAccessible::installFactory(&factory);
   SharedControls::install();
   add<VirtualGrid>(&RecordList::make);
+  add<QLineEdit>(&AccessibleSecret::make);
 }
 
 void nameChanged(QObject* object) {
-  if (!listening() || !object) return;
+  if (!listening() || !object || isQuiet(object)) return;
   QAccessibleEvent event(object, QAccessible::NameChanged);
   send(event);
 }
@@ -65,12 +72,38 @@ void valueChanged(QObject* object, const QVariant& value) {
   send(event);
 }
 
+namespace {
+
+// The objects with an announcement on its way, in the order asked.
+QList<QPointer<QObject>>& pendingAnnouncements() {
+  static QList<QPointer<QObject>> pending;
+  return pending;
+}
+
+void sendAnnouncements() {
+  const QList<QPointer<QObject>> pending = std::exchange(pendingAnnouncements(), {});
+  for (const QPointer<QObject>& object : pending) {
+    const auto* widget = qobject_cast<const QWidget*>(object.data());
+    // A message that went away before it could be read is not read.
+    if (!object || (widget && !widget->isVisible())) continue;
+    // A newly shown notification is what a reader speaks; the bridge passes
+    // the show on as the object's "showing" state.
+    QAccessibleEvent event(object.data(), QAccessible::ObjectShow);
+    ReaderGate::sendAnnouncement(event);
+  }
+}
+
+}  // namespace
+
 void announce(QObject* object) {
   if (!listening() || !object) return;
-  // The role says Alert; the bridge passes a shown alert to the reader, which
-  // reads it out (the Alert event itself does not reach AT-SPI).
-  QAccessibleEvent event(object, QAccessible::ObjectShow);
-  send(event);
+  QList<QPointer<QObject>>& pending = pendingAnnouncements();
+  if (pending.contains(object)) return;
+  // After the turn that shows the message: its text is set, its window laid out.
+  if (pending.isEmpty())
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &sendAnnouncements,
+                              Qt::QueuedConnection);
+  pending.append(object);
 }
 
 void choiceChanged(QObject* group, int from, int to) {
@@ -97,6 +130,8 @@ void choiceChanged(QObject* group, int from, int to) {
 namespace {
 constexpr char kHeading[] = "yarvoHeading";
 constexpr char kAlert[] = "yarvoAlert";
+constexpr char kLive[] = "yarvoLive";
+constexpr char kQuiet[] = "yarvoQuiet";
 
 QString findHeading(const QWidget* widget) {
   for (QObject* object : widget->children()) {
@@ -140,12 +175,30 @@ void setAlert(QWidget* widget) {
 
 bool isAlert(const QWidget* widget) { return widget && widget->property(kAlert).toBool(); }
 
+void setLive(QWidget* widget) {
+  if (widget) widget->setProperty(kLive, true);
+}
+
+bool isLive(const QWidget* widget) {
+  return widget && widget->property(kLive).toBool();
+}
+
+void setQuiet(QWidget* widget) {
+  if (widget) widget->setProperty(kQuiet, true);
+}
+
+bool isQuiet(const QObject* object) {
+  return object && object->property(kQuiet).toBool();
+}
+
 QStringList shownTexts(const QWidget* widget) {
   QStringList texts;
   if (widget) collectText(widget, texts);
   return texts;
 }
 
-QString shownText(const QWidget* widget) { return shownTexts(widget).join(QStringLiteral(", ")); }
+QString shownText(const QWidget* widget) {
+  return SpokenText::join(shownTexts(widget));
+}
 
 }  // namespace Accessibility

@@ -38,12 +38,18 @@ void install();
 // Events a painted control sends when what it means changes, and only then;
 // cheap while no reader listens (see ReaderEvents.h for the tests' ear).
 
+// A name change of a quiet object (see setQuiet) is not sent.
 void nameChanged(QObject* object);
 void descriptionChanged(QObject* object);
 void stateChanged(QObject* object, QAccessible::State changed);
 void valueChanged(QObject* object, const QVariant& value);
-// A live region: the object, whose role is Alert, appeared and is to be read
-// at once (a toast, a failure line, "copied").
+// A message that appeared because of what the user did or because the state
+// changed (a toast, a failure line, "copied", the connection reached) is read
+// out once: the object, a live message (setLive), says it is shown as a
+// notification, the one role that a reader (Orca) speaks as it appears. Sent
+// once the event loop runs again, when the object is in sight; calls for one
+// object in one turn make one announcement. The message stays in the tree,
+// readable, while it is shown.
 void announce(QObject* object);
 // The choice of a painted group (segments, the mode picker) moved from one
 // child to another (-1: none): both say so, and the new one takes the
@@ -61,14 +67,23 @@ Widget* heading(Widget* widget) {
 // The text of the first heading inside `widget` (a dialog's title).
 QString headingOf(const QWidget* widget);
 
-// A dialog view that asks the user to confirm, or a painted failure line,
-// reads as an alert.
+// A dialog view that asks the user to confirm reads as an alert.
 void setAlert(QWidget* widget);
 bool isAlert(const QWidget* widget);
 
-// The texts a reader reads inside `widget`, in order, joined by ", ": the
-// name of a button whose label is a row of child views (a card, a tile, a
-// quick link).
+// A painted text that shows messages (a failure line, "copied", a status):
+// it reads as a notification, and announce() reads it out as it changes.
+void setLive(QWidget* widget);
+bool isLive(const QWidget* widget);
+
+// A figure that changes every second or so (a rate): a reader reads it when
+// it asks, and is not told of each change.
+void setQuiet(QWidget* widget);
+bool isQuiet(const QObject* object);
+
+// The texts a reader reads inside `widget`, in order, joined as spoken text
+// (SpokenText::join): the name of a button whose label is a row of child
+// views (a card, a tile, a quick link).
 QString shownText(const QWidget* widget);
 QStringList shownTexts(const QWidget* widget);
 

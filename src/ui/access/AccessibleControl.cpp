@@ -1,5 +1,7 @@
 #include "ui/access/AccessibleControl.h"
 
+#include "ui/access/SpokenText.h"
+
 #include <QAbstractButton>
 
 namespace {
@@ -13,9 +15,13 @@ AccessibleControl::AccessibleControl(QWidget* widget, QAccessible::Role role, Te
     : QAccessibleWidget(widget, role), name_(name), states_(states), value_(value) {}
 
 QString AccessibleControl::text(QAccessible::Text kind) const {
-  if (kind == QAccessible::Name && widget()->accessibleName().isEmpty() && name_)
-    return name_(widget());
-  if (kind == QAccessible::Value && value_) return value_(widget());
+  if (kind == QAccessible::Name) {
+    const bool given = !widget()->accessibleName().isEmpty();
+    return SpokenText::of(!given && name_ ? name_(widget()) : QAccessibleWidget::text(kind));
+  }
+  if (kind == QAccessible::Value && value_) return SpokenText::of(value_(widget()));
+  // A description made of the state's parts ("未连接 · 自动选择") is said too.
+  if (kind == QAccessible::Description) return SpokenText::of(QAccessibleWidget::text(kind));
   return QAccessibleWidget::text(kind);
 }
 

@@ -4,6 +4,7 @@
 
 // A painted control as a reader meets it: a role, a name read from what the
 // control draws (its accessible name wins when one is set where it is built),
+// said as SpokenText says it,
 // a value for a picker, and the state it shows. A button among them is pressed
 // through the press action, and a checkable one says whether it is checked.
 class AccessibleControl : public QAccessibleWidget {

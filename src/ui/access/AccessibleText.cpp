@@ -1,6 +1,7 @@
 #include "ui/access/AccessibleText.h"
 
 #include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 
 #include <QWidget>
 
@@ -14,21 +15,17 @@ QString AccessibleText::content() const {
 QAccessible::Role AccessibleText::role() const {
   if (role_ == QAccessible::StaticText && Accessibility::isHeading(widget()))
     return QAccessible::Heading;
-  if (role_ == QAccessible::StaticText && Accessibility::isAlert(widget()))
-    return QAccessible::AlertMessage;
+  if (role_ == QAccessible::StaticText && Accessibility::isLive(widget()))
+    return QAccessible::Notification;
   return role_;
 }
 
 QString AccessibleText::text(QAccessible::Text kind) const {
   if (kind == QAccessible::Name) {
-    if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-    QString name = content();
-    if (name.size() > kMaxName) {
-      name.truncate(kMaxName);
-      name += QChar(0x2026);
-    }
-    return name;
+    const QString given = widget()->accessibleName();
+    return SpokenText::of(given.isEmpty() ? content() : given);
   }
+  if (kind == QAccessible::Description) return SpokenText::of(QAccessibleWidget::text(kind));
   return QAccessibleWidget::text(kind);
 }
 

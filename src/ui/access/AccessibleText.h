@@ -3,19 +3,18 @@
 #include <QAccessibleWidget>
 
 // What a reader reads of a control that paints its own text: the text as its
-// name (bounded, since a text from the core can be a megabyte) and the whole
-// of it through the text interface, which lets a reader move through it by
-// word or line. The role is StaticText, or Heading for a widget marked as a
-// page's or a dialog's title (Accessibility::setHeading), or whatever the
-// maker asks for (a toast is an alert).
+// name, as it is said (SpokenText: bounded, since a text from the core can be
+// a megabyte, its glyphs in words) and the whole of it as painted through the
+// text interface, which lets a reader move through it by word or line. The
+// role is StaticText, or Heading for a widget marked as a page's or a
+// dialog's title (Accessibility::setHeading), Notification for a line of
+// messages (Accessibility::setLive), or whatever the maker asks for (a toast
+// is a notification).
 class AccessibleText : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   using Source = QString (*)(const QWidget* widget);
 
   AccessibleText(QWidget* widget, Source source, QAccessible::Role role = QAccessible::StaticText);
-
-  // The longest name handed to a reader; the text interface has the rest.
-  static constexpr qsizetype kMaxName = 2000;
 
   QAccessible::Role role() const override;
   QString text(QAccessible::Text kind) const override;

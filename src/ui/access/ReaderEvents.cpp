@@ -1,5 +1,7 @@
 #include "ui/access/ReaderEvents.h"
 
+#include "ui/access/ReaderGate.h"
+
 #include <QAccessible>
 
 namespace Accessibility {
@@ -15,8 +17,10 @@ std::function<void(QAccessibleEvent*)>& testSink() {
 bool listening() { return QAccessible::isActive() || bool(testSink()); }
 
 void send(QAccessibleEvent& event) {
+  // Qt calls the gate only while its bridge has a reader: a test's sink
+  // hears what passes the gate as a reader would.
   if (testSink()) {
-    testSink()(&event);
+    ReaderGate::pass(&event, testSink());
     return;
   }
   QAccessible::updateAccessibility(&event);

@@ -11,7 +11,8 @@ namespace Accessibility {
 
 // Whether anyone hears the events: a reader through Qt, or a test's sink.
 bool listening();
-// Passes the event to the test's sink when one is set, else to Qt.
+// Passes the event to Qt (and through ReaderGate to the reader), or through
+// the gate to the test's sink when one is set.
 void send(QAccessibleEvent& event);
 // Tests only: every event goes to `sink` until it is set empty again.
 void listenForTesting(std::function<void(QAccessibleEvent*)> sink);

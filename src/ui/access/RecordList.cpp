@@ -1,6 +1,7 @@
 #include "ui/access/RecordList.h"
 
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/SpokenText.h"
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleTableCellInterface>
@@ -9,31 +10,27 @@
 
 namespace {
 
-// A record's text can come from the core at any length (a 1 MB message); a
-// reader gets the start of it, as a card shows the start.
-constexpr qsizetype kSpokenLength = 1000;
-
-QString bounded(QString text) {
-  if (text.size() <= kSpokenLength) return text;
-  qsizetype end = kSpokenLength;
-  if (text.at(end - 1).isHighSurrogate()) --end;
-  text.truncate(end);
-  return text + QChar(0x2026);
-}
-
 // One record of a list: not tied to a widget, so that it stays the same
-// record while the list's widgets are reused for others. It reads everything
-// from the list when asked.
+// record while the list's widgets are reused for others, nor to a place, so
+// that it stays the same record while others come or go before it (a reader
+// that holds it, as the focus, keeps what it holds). It reads everything from
+// the list when asked.
 class RecordItem : public QAccessibleInterface,
                    public QAccessibleActionInterface,
                    public QAccessibleTableCellInterface {
  public:
-  RecordItem(QWidget* list, AccessibleRecords* records, qsizetype index)
-      : list_(list), records_(records), index_(index) {}
+  RecordItem(QWidget* list, AccessibleRecords* records, ListKey key, qsizetype index)
+      : list_(list), records_(records), key_(std::move(key)), index_(index) {}
 
-  qsizetype index() const { return index_; }
+  const ListKey& key() const { return key_; }
+  // Where the record is now; -1 once it is gone.
+  qsizetype index() const {
+    if (!list_) return -1;
+    index_ = records_->recordIndex(key_, index_);
+    return index_;
+  }
 
-  bool isValid() const override { return list_ && index_ < records_->recordCount(); }
+  bool isValid() const override { return index() >= 0; }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override {
     const QWidget* top = list_ ? list_->window() : nullptr;
@@ -47,7 +44,7 @@ class RecordItem : public QAccessibleInterface,
   // the record's children.
   QAccessibleInterface* shown() const {
     if (!isValid()) return nullptr;
-    QWidget* widget = records_->recordWidget(index_);
+    QWidget* widget = records_->recordWidget(index());
     return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
   }
   int childCount() const override {
@@ -71,9 +68,9 @@ class RecordItem : public QAccessibleInterface,
     if (!isValid()) return {};
     switch (t) {
       case QAccessible::Name:
-        return bounded(records_->spokenRecord(index_).name);
+        return SpokenText::of(records_->spokenRecord(index()).name);
       case QAccessible::Description:
-        return bounded(records_->spokenRecord(index_).description);
+        return SpokenText::of(records_->spokenRecord(index()).description);
       default:
         return {};
     }
@@ -82,7 +79,7 @@ class RecordItem : public QAccessibleInterface,
 
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = records_->recordRect(index_);
+    const QRect r = records_->recordRect(index());
     return QRect(list_->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override { return QAccessible::ListItem; }
@@ -92,18 +89,19 @@ class RecordItem : public QAccessibleInterface,
       s.invalid = true;
       return s;
     }
-    const AccessibleRecords::Spoken spoken = records_->spokenRecord(index_);
+    const qsizetype index = this->index();
+    const AccessibleRecords::Spoken spoken = records_->spokenRecord(index);
     // A list the keyboard can enter; a record of it is chosen by moving there.
     s.focusable = list_->focusPolicy() != Qt::NoFocus;
     s.selectable = s.focusable;
-    s.focused = list_->hasFocus() && records_->currentRecord() == index_;
-    s.active = records_->currentRecord() == index_;
+    s.focused = list_->hasFocus() && records_->currentRecord() == index;
+    s.active = records_->currentRecord() == index;
     s.selected = spoken.selected;
     if (spoken.checked) {
       s.checkable = true;
       s.checked = *spoken.checked;
     }
-    const QRect r = records_->recordRect(index_);
+    const QRect r = records_->recordRect(index);
     s.invisible = !list_->isVisible();
     s.offscreen = s.invisible || !list_->visibleRegion().intersects(r);
     s.disabled = spoken.disabled || !list_->isEnabled();
@@ -118,7 +116,8 @@ class RecordItem : public QAccessibleInterface,
   }
 
   QStringList actionNames() const override {
-    return isValid() ? records_->recordActions(index_) : QStringList();
+    const qsizetype index = this->index();
+    return index >= 0 ? records_->recordActions(index) : QStringList();
   }
   QString localizedActionName(const QString& name) const override {
     // A list's own action is already the text it shows.
@@ -127,23 +126,29 @@ class RecordItem : public QAccessibleInterface,
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
   void doAction(const QString& name) override {
-    if (isValid() && records_->recordActions(index_).contains(name))
-      records_->doRecordAction(index_, name);
+    const qsizetype index = this->index();
+    if (index >= 0 && records_->recordActions(index).contains(name))
+      records_->doRecordAction(index, name);
   }
 
-  bool isSelected() const override { return isValid() && records_->spokenRecord(index_).selected; }
+  bool isSelected() const override {
+    const qsizetype index = this->index();
+    return index >= 0 && records_->spokenRecord(index).selected;
+  }
   int columnExtent() const override { return 1; }
   QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
   int columnIndex() const override { return 0; }
   int rowExtent() const override { return 1; }
   QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int rowIndex() const override { return int(index_); }
+  int rowIndex() const override { return int(index()); }
   QAccessibleInterface* table() const override { return parent(); }
 
  private:
   QPointer<QWidget> list_;
   AccessibleRecords* records_;
-  const qsizetype index_;
+  const ListKey key_;
+  // Where it was last: where the list looks first.
+  mutable qsizetype index_;
 };
 
 RecordList* listOf(QWidget* list) {
@@ -159,6 +164,20 @@ QAccessibleInterface* recordOf(QWidget* list, qsizetype index) {
 
 }  // namespace
 
+qsizetype AccessibleRecords::recordIndex(const ListKey& key, qsizetype hint) const {
+  const qsizetype n = recordCount();
+  if (hint >= 0 && hint < n && recordKey(hint) == key) return hint;
+  // Out from where it was, both ways: a record moves little in a refresh.
+  for (qsizetype step = 1; step <= n; ++step) {
+    const qsizetype below = hint + step;
+    const qsizetype above = hint - step;
+    if (below >= n && above < 0) break;
+    if (below >= 0 && below < n && recordKey(below) == key) return below;
+    if (above >= 0 && above < n && recordKey(above) == key) return above;
+  }
+  return -1;
+}
+
 RecordList::RecordList(QWidget* widget, AccessibleRecords* records, QAccessible::Role role)
     : QAccessibleWidget(widget, role), records_(records) {}
 
@@ -173,19 +192,33 @@ QAccessibleInterface* RecordList::make(QObject* object) {
 QAccessibleInterface* RecordList::record(qsizetype index) {
   if (index < 0 || index >= records_->recordCount()) return nullptr;
   if (QAccessibleInterface* made = madeRecord(index)) return made;
-  auto* item = new RecordItem(widget(), records_, index);
-  made_.insert(index, QAccessible::registerAccessibleInterface(item));
+  ListKey key = records_->recordKey(index);
+  auto* item = new RecordItem(widget(), records_, key, index);
+  made_.insert(std::move(key), QAccessible::registerAccessibleInterface(item));
   return item;
 }
 
 QAccessibleInterface* RecordList::madeRecord(qsizetype index) const {
-  const auto found = made_.constFind(index);
+  if (made_.isEmpty() || index < 0 || index >= records_->recordCount()) return nullptr;
+  const auto found = made_.constFind(records_->recordKey(index));
   return found == made_.constEnd() ? nullptr : QAccessible::accessibleInterface(*found);
 }
 
 void RecordList::forget() {
   for (const QAccessible::Id id : std::as_const(made_)) QAccessible::deleteAccessibleInterface(id);
   made_.clear();
+}
+
+void RecordList::prune() {
+  for (auto it = made_.begin(); it != made_.end();) {
+    const auto* item = static_cast<const RecordItem*>(QAccessible::accessibleInterface(it.value()));
+    if (item && item->isValid()) {
+      ++it;
+      continue;
+    }
+    QAccessible::deleteAccessibleInterface(it.value());
+    it = made_.erase(it);
+  }
 }
 
 int RecordList::childCount() const { return int(std::min<qsizetype>(records_->recordCount(), INT_MAX)); }
@@ -198,7 +231,10 @@ QAccessibleInterface* RecordList::child(int index) const {
 int RecordList::indexOfChild(const QAccessibleInterface* child) const {
   if (!child) return -1;
   if (const auto* item = dynamic_cast<const RecordItem*>(child)) {
-    return madeRecord(item->index()) == child ? int(item->index()) : -1;
+    const auto found = made_.constFind(item->key());
+    const bool ours =
+        found != made_.constEnd() && QAccessible::accessibleInterface(*found) == child;
+    return ours ? int(item->index()) : -1;
   }
   // A control of a record's widget asks its way up through the widget.
   const auto* widget = qobject_cast<const QWidget*>(child->object());
@@ -247,15 +283,17 @@ QList<int> RecordList::selectedRows() const {
 
 bool RecordList::isRowSelected(int row) const { return records_->selectedRecords().contains(row); }
 
-void RecordList::modelChange(QAccessibleTableModelChangeEvent*) { forget(); }
+void RecordList::modelChange(QAccessibleTableModelChangeEvent*) {
+  prune();
+}
 
 namespace Accessibility {
 
 void recordsReset(QWidget* list) {
   RecordList* records = listOf(list);
   if (!records) return;
-  // Qt lets go of them too, but only while its bridge listens.
-  records->forget();
+  // Qt has the interface let go of them too, but only while its bridge listens.
+  records->prune();
   QAccessibleTableModelChangeEvent event(list, QAccessibleTableModelChangeEvent::ModelReset);
   send(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lists/ListKey.h"
+
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QAccessibleWidget>
@@ -33,6 +35,13 @@ class AccessibleRecords {
   virtual ~AccessibleRecords() = default;
 
   virtual qsizetype recordCount() const = 0;
+  // Who the record is: what it keeps while records come or go before it.
+  // By default its place, for a list whose records never move.
+  virtual ListKey recordKey(qsizetype index) const { return ListKey(qint64(index)); }
+  // Where the record of `key` is now, -1 when it is gone; it was at `hint`.
+  virtual qsizetype recordIndex(const ListKey& key, qsizetype hint) const;
+  // What a reader is told of the record: the name and description go out as
+  // SpokenText makes them.
   virtual Spoken spokenRecord(qsizetype index) const = 0;
   // Where the record lies in the widget, in its coordinates (also when out of sight).
   virtual QRect recordRect(qsizetype index) const = 0;
@@ -53,7 +62,9 @@ class AccessibleRecords {
 
 // The interface of a widget that is an AccessibleRecords: a list (or another
 // role the maker gives) whose rows are every record. The children are made on
-// demand and kept by index until the list says its records changed.
+// demand and kept by the record's key: when the list says its records
+// changed, the children of records that went are let go, the others stay the
+// objects a reader knows, at their new places.
 class RecordList : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   RecordList(QWidget* widget, AccessibleRecords* records, QAccessible::Role role = QAccessible::List);
@@ -96,20 +107,21 @@ class RecordList : public QAccessibleWidget, public QAccessibleTableInterface {
   bool selectColumn(int) override { return false; }
   bool unselectRow(int) override { return false; }
   bool unselectColumn(int) override { return false; }
-  // Any change of the records lets go of every child made.
+  // Any change of the records lets go of the children of records that went.
   void modelChange(QAccessibleTableModelChangeEvent* event) override;
+  void prune();
   void forget();
 
  private:
-
   AccessibleRecords* records_;
-  QHash<qsizetype, QAccessible::Id> made_;
+  QHash<ListKey, QAccessible::Id> made_;
 };
 
 namespace Accessibility {
 
 // Events of a list of records; each costs nothing while no reader listens.
-// The records came, went or moved: the reader asks for them again.
+// The records came, went or moved: the reader asks for them again; the
+// records a reader holds and that are still there stay what they were.
 void recordsReset(QWidget* list);
 // The keyboard moved to the record (only while the list has the focus).
 void recordFocused(QWidget* list, qsizetype index);

@@ -8,6 +8,7 @@
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/Segmented.h"
+#include "ui/controls/StyledButton.h"
 #include "ui/controls/ToastView.h"
 #include "ui/controls/UsageMeter.h"
 #include "ui/controls/WindowsSwitch.h"
@@ -35,7 +36,14 @@ QAccessibleInterface* text(QObject* object) {
 QAccessibleInterface* toast(QObject* object) {
   return new AccessibleText(
       static_cast<QWidget*>(object), [](const QWidget* w) { return as<ToastView>(w)->text(); },
-      QAccessible::AlertMessage);
+      QAccessible::Notification);
+}
+
+// A button that draws its own label: named by the label as it is said
+// ("详情 ›" without its chevron).
+QAccessibleInterface* styledButton(QObject* object) {
+  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Button,
+                               [](const QWidget* w) { return as<StyledButton>(w)->text(); });
 }
 
 QAccessibleInterface* meter(QObject* object) {
@@ -116,6 +124,7 @@ void install() {
   Accessibility::add<FittedText>(&text<FittedText>);
   Accessibility::add<Chip>(&text<Chip>);
   Accessibility::add<ToastView>(&toast);
+  Accessibility::add<StyledButton>(&styledButton);
   Accessibility::add<UsageMeter>(&meter);
   Accessibility::add<HoverButton>(&rowButton);
   Accessibility::add<IconCircleButton>(&iconButton);

@@ -106,8 +106,6 @@ void VirtualGrid::setRecords(Records records) {
   }
   // The keys that go may be the last holders of thousands of them.
   releaseOffMain(std::exchange(keys_, std::move(records.keys)));
-  // Before the current cell moves: a reader that hears of it asks afresh.
-  Accessibility::recordsReset(this);
   const qsizetype n = keys_.size();
   if (records.index.size() == n) {
     releaseOffMain(std::exchange(indexOf_, std::move(records.index)));
@@ -116,6 +114,8 @@ void VirtualGrid::setRecords(Records records) {
     indexOf_.reserve(n);
     for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
   }
+  // Before the current cell moves: a reader that hears of it asks afresh.
+  Accessibility::recordsReset(this);
 
   classOf_.resize(n);
   QHash<int, qsizetype> samples;
@@ -675,12 +675,15 @@ void VirtualGrid::setCurrentIndex(qsizetype index) {
   if (index < -1 || index >= keys_.size()) return;
   const ListKey key = index >= 0 ? keys_[index] : ListKey();
   const bool moved = index != currentIndex_;
+  // Records that came or went before it move the current record, which a
+  // reader has heard of already.
+  const bool another = key != currentKey_;
   currentIndex_ = index;
   currentKey_ = key;
   placeMark();
-  if (!moved) return;
-  if (!enteringFocus_) Accessibility::recordFocused(this, index);
-  emit currentChanged(index);
+  if (!moved && !another) return;
+  if (another && !enteringFocus_) Accessibility::recordFocused(this, index);
+  if (moved) emit currentChanged(index);
 }
 
 bool VirtualGrid::ringAt(qsizetype index) const {

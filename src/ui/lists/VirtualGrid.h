@@ -57,8 +57,12 @@ class QScrollBar;
 // changed, where a view repaints the rows it is told changed.
 //
 // A screen reader reads the grid as a list of every record, not of the cells
-// in sight: each record is a child of its own, named by the page, and the
-// current cell's record takes the reader's focus as the keyboard moves.
+// in sight: each record is a child of its own, named by the page and known by
+// its key, and the current cell's record takes the reader's focus as the
+// keyboard moves to another record. The cells' own widgets say nothing of
+// being refilled, shown or hidden as the grid scrolls (ReaderGate keeps that
+// from a reader): one step of the keyboard is one focus event, not one for
+// each label of the cell that came into sight.
 class VirtualGrid : public QWidget, public AccessibleRecords {
   Q_OBJECT
 
@@ -152,6 +156,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
 
   // AccessibleRecords
   qsizetype recordCount() const override { return count(); }
+  ListKey recordKey(qsizetype index) const override { return keys_.value(index); }
+  qsizetype recordIndex(const ListKey& key, qsizetype) const override { return indexOf(key); }
   Spoken spokenRecord(qsizetype index) const override;
   QRect recordRect(qsizetype index) const override { return cellRect(index); }
   qsizetype currentRecord() const override { return currentIndex_; }

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QString>
 
-// While one lives, a screen reader listens: the events our controls send go
-// to its log instead of the platform, each with the name of what it is about.
+// While one lives, a screen reader listens: the events our controls send go,
+// through the gate in front of a reader (ReaderGate), to its log instead of
+// the platform, each with the name and role of what it is about. (Qt's own
+// events reach a reader only while its bridge listens: tests/reader.)
 class AccessEvents {
  public:
   struct Event {
@@ -17,6 +19,7 @@ class AccessEvents {
     int child = -1;  // the record's row, when it is a list's record
     QAccessible::State changed;
     int modelChange = -1;  // QAccessibleTableModelChangeEvent::ModelChangeType
+    QAccessible::Role role = QAccessible::NoRole;
   };
 
   AccessEvents() {
@@ -45,6 +48,7 @@ class AccessEvents {
     Event e{event->type(), {}, -1, {}, -1};
     if (QAccessibleInterface* iface = event->accessibleInterface()) {
       e.name = iface->text(QAccessible::Name);
+      e.role = iface->role();
       if (auto* cell = iface->tableCellInterface()) e.child = cell->rowIndex();
     }
     if (event->type() == QAccessible::StateChanged)

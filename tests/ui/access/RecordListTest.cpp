@@ -174,19 +174,23 @@ TEST_F(RecordListTest, MovingTheCurrentCellSendsAFocusEventForItsRecord) {
   EXPECT_EQ(focus[1].child, 99);
 }
 
-TEST_F(RecordListTest, AReloadSendsAModelResetAndForgetsTheRecordsMade) {
+// A reload tells the reader the records changed; the records it holds that
+// are still there stay the objects it knows, the others are let go.
+TEST_F(RecordListTest, AReloadSendsAModelResetAndKeepsTheRecordsThatStay) {
   grid->setList(items(100));
   settle();
   AccessEvents events;
-  const QAccessible::Id made = QAccessible::uniqueId(list()->child(5));
+  QAccessibleInterface* kept = list()->child(5);
+  const QAccessible::Id gone = QAccessible::uniqueId(list()->child(70));
   grid->setList(items(50, QStringLiteral("other ")));
   settle();
   const QList<AccessEvents::Event> resets = events.of(QAccessible::TableModelChanged);
   ASSERT_EQ(resets.size(), 1);
   EXPECT_EQ(resets[0].modelChange, QAccessibleTableModelChangeEvent::ModelReset);
-  EXPECT_EQ(QAccessible::accessibleInterface(made), nullptr) << "the old record's child is gone";
+  EXPECT_EQ(QAccessible::accessibleInterface(gone), nullptr) << "the record that went is let go";
   EXPECT_EQ(list()->childCount(), 50);
-  EXPECT_EQ(list()->child(5)->text(QAccessible::Name), QStringLiteral("other 5, ¥15.00"));
+  EXPECT_EQ(list()->child(5), kept);
+  EXPECT_EQ(kept->text(QAccessible::Name), QStringLiteral("other 5, ¥15.00"));
 
   // The same records with one changed: no reset, the changed one is renamed.
   events.clear();
@@ -208,6 +212,31 @@ TEST_F(RecordListTest, AHugeRecordTextReachesTheReaderBounded) {
   const QString name = list()->child(0)->text(QAccessible::Name);
   EXPECT_LE(name.size(), 1001);
   EXPECT_TRUE(name.endsWith(QChar(0x2026)));
+}
+
+// Records that come before the current one move it; the reader, which was
+// told of it, hears nothing new: the record it holds is the same and knows
+// its new row.
+TEST_F(RecordListTest, RecordsBeforeTheCurrentOneSendNoFocusForIt) {
+  grid->setList(items(100));
+  settle();
+  grid->setFocus();
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  ASSERT_EQ(grid->currentIndex(), 2);
+  QAccessibleInterface* current = list()->child(2);
+  AccessEvents events;
+  QList<Item> more = items(100);
+  for (int i = 0; i < 5; ++i) more.prepend({1000 + i, QStringLiteral("new ") + QString::number(i)});
+  grid->setList(more);
+  settle();
+  EXPECT_EQ(grid->currentIndex(), 7);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty());
+  EXPECT_EQ(list()->child(7), current);
+  EXPECT_EQ(current->tableCellInterface()->rowIndex(), 7);
+  key(Qt::Key_Down);
+  ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
+  EXPECT_EQ(events.of(QAccessible::Focus)[0].child, 8);
 }
 
 }  // namespace

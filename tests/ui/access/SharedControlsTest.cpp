@@ -88,7 +88,8 @@ TEST_F(Reader, PaintedTextsReadAsStaticTextWithTheirWords) {
     QAccessibleInterface* access = reader(w);
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->role(), QAccessible::StaticText);
-    EXPECT_EQ(access->text(QAccessible::Name), words);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("基础版\uFF0C月付"))
+        << "the dot is a pause";
     QAccessibleTextInterface* text = access->textInterface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->characterCount(), words.size());
@@ -96,13 +97,57 @@ TEST_F(Reader, PaintedTextsReadAsStaticTextWithTheirWords) {
   }
 }
 
-TEST_F(Reader, ATitleIsAHeadingAndAToastAnAlert) {
+// A toast and a line of messages are notifications: the role a reader
+// speaks as it appears.
+TEST_F(Reader, ATitleIsAHeadingAndAToastOrAMessageANotification) {
   TextLabel title(QStringLiteral("商店"), 24, QFont::DemiBold, Theme::text);
   Accessibility::setHeading(&title);
   ToastView toast(QStringLiteral("已复制"));
+  TextLabel failure(QStringLiteral("邮箱或密码错误"), 12, QFont::Normal, Theme::danger);
+  Accessibility::setLive(&failure);
   EXPECT_EQ(reader(&title)->role(), QAccessible::Heading);
-  EXPECT_EQ(reader(&toast)->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(reader(&toast)->role(), QAccessible::Notification);
   EXPECT_EQ(name(&toast), QStringLiteral("已复制"));
+  EXPECT_EQ(reader(&failure)->role(), QAccessible::Notification);
+}
+
+// An announcement is one show event of the message once the turn that set it
+// ends, however often it was asked for in that turn, and none for a message
+// that went away before it could be read.
+TEST_F(Reader, AnAnnouncementGoesOutOnceAfterItsTurn) {
+  QWidget window;
+  auto* message = new TextLabel(QString(), 12, QFont::Normal, Theme::danger, &window);
+  Accessibility::setLive(message);
+  window.show();
+  heard().clear();
+  message->setText(QStringLiteral("邮箱或密码错误"));
+  Accessibility::announce(message);
+  Accessibility::announce(message);
+  EXPECT_EQ(count(QAccessible::ObjectShow, message), 0) << "not before the turn ends";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count(QAccessible::ObjectShow, message), 1);
+
+  heard().clear();
+  Accessibility::announce(message);
+  message->hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count(QAccessible::ObjectShow, message), 0);
+}
+
+// A figure that changes every second is read when a reader asks for it.
+TEST_F(Reader, AQuietFigureSendsNoNameChange) {
+  TextLabel rate(QStringLiteral("12"), 13, QFont::Normal, Theme::text);
+  TextLabel other(QStringLiteral("12"), 13, QFont::Normal, Theme::text);
+  Accessibility::setQuiet(&rate);
+  rate.show();
+  other.show();
+  heard().clear();
+  rate.setText(QStringLiteral("13"));
+  rate.setText(QStringLiteral("14"));
+  other.setText(QStringLiteral("13"));
+  EXPECT_EQ(count(QAccessible::NameChanged, &rate), 0);
+  EXPECT_EQ(count(QAccessible::NameChanged, &other), 1) << "a figure not marked quiet is told";
+  EXPECT_EQ(name(&rate), QStringLiteral("14"));
 }
 
 // A megabyte of text is not handed over as a name; the text interface still
@@ -110,7 +155,7 @@ TEST_F(Reader, ATitleIsAHeadingAndAToastAnAlert) {
 TEST_F(Reader, AHugeTextGivesABoundedName) {
   const QString huge(1 << 20, QLatin1Char('x'));
   TextLabel label(huge, 13, QFont::Normal, Theme::text);
-  EXPECT_LT(name(&label).size(), 4096);
+  EXPECT_LE(name(&label).size(), 1001);
   EXPECT_EQ(reader(&label)->textInterface()->characterCount(), huge.size());
 }
 
@@ -120,6 +165,8 @@ TEST_F(Reader, ANameEventIsSentOnlyWhenTheTextChanges) {
   TextLabel label(QStringLiteral("未连接"), 13, QFont::Normal, Theme::text);
   Chip chip(QStringLiteral("待支付"), Theme::link);
   IconCircleButton bell(QStringLiteral("bell"), QStringLiteral("公告"), false, {});
+  // A reader hears of what is in a window it can reach.
+  for (QWidget* w : std::initializer_list<QWidget*>{&label, &chip, &bell}) w->show();
   heard().clear();
   for (int i = 0; i < 3; ++i) {
     label.setText(QStringLiteral("未连接"));
@@ -184,9 +231,10 @@ TEST_F(Reader, ATileSaysWhatItHoldsAndWhetherItIsChosen) {
   box->addWidget(new TextLabel(QStringLiteral("月付"), 13, QFont::Normal, Theme::text));
   box->addWidget(new TextLabel(QStringLiteral("¥15.00"), 13, QFont::Normal, Theme::text));
   SelectTile tile(false, 100, {}, content);
+  tile.show();
   QAccessibleInterface* access = reader(&tile);
   EXPECT_EQ(access->role(), QAccessible::RadioButton);
-  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("月付, ¥15.00"));
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("月付\uFF0C¥15.00"));
   EXPECT_FALSE(access->state().checked);
   heard().clear();
   tile.setSelected(true);

@@ -1,0 +1,156 @@
+#include "ui/access/ReaderGate.h"
+
+#include "ui/access/AccessibleSecret.h"
+#include "ui/access/ReaderEvents.h"
+#include "ui/access/RecordList.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QWidget>
+
+namespace ReaderGate {
+namespace {
+
+// The handler that was installed before the gate; null: Qt's bridge.
+QAccessible::UpdateHandler behind = nullptr;
+// While an announcement goes out.
+bool announcing = false;
+
+void handle(QAccessibleEvent* event);
+
+// Qt hands an event to its bridge only while no handler is installed: the
+// gate steps aside for the one event. A list's row change stops here: Qt has
+// applied it to the list's interface already, before the gate, and would do
+// so again; the bridge does nothing with it.
+void toBridge(QAccessibleEvent* event) {
+  if (behind) {
+    behind(event);
+    return;
+  }
+  if (event->type() == QAccessible::TableModelChanged) return;
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&handle);
+}
+
+void handle(QAccessibleEvent* event) {
+  pass(event, &toBridge);
+}
+
+QObject* objectOf(QAccessibleEvent* event) {
+  if (QObject* object = event->object()) return object;
+  QAccessibleInterface* iface = event->accessibleInterface();
+  return iface ? iface->object() : nullptr;
+}
+
+// A widget in no window a reader can reach: one being built before it is put
+// in its place (a list's new cell), or in a window that was never shown.
+bool outOfReach(const QWidget* widget) {
+  return !widget->window()->windowHandle();
+}
+
+// A widget inside a list of records (a cell, a control of a cell), below
+// the list and in the list's window.
+bool inRecordCell(const QWidget* widget) {
+  for (const QWidget* above = widget; above && !above->isWindow();) {
+    above = above->parentWidget();
+    if (above && dynamic_cast<const AccessibleRecords*>(above)) return true;
+  }
+  return false;
+}
+
+// What a cell's widgets may still say: only about the widget that has the
+// keyboard, and that it has it.
+bool heardFromCell(const QAccessibleEvent* event, const QWidget* widget) {
+  switch (event->type()) {
+    case QAccessible::Focus:
+    case QAccessible::ObjectDestroyed:
+      return true;
+    default:
+      return widget == QApplication::focusWidget();
+  }
+}
+
+// A text event of a field that does not show what is typed, as the field's
+// text interface reads: one mask character for each typed one.
+void passMasked(QAccessibleEvent* event, QLineEdit* edit, const Deliver& deliver) {
+  const auto mask = [edit](const QString& typed) { return AccessibleSecret::masked(edit, typed); };
+  switch (event->type()) {
+    case QAccessible::TextInserted: {
+      const auto* typed = static_cast<QAccessibleTextInsertEvent*>(event);
+      const QString shown = mask(typed->textInserted());
+      if (shown.isEmpty()) return;
+      QAccessibleTextInsertEvent masked(edit, typed->changePosition(), shown);
+      masked.setCursorPosition(typed->cursorPosition());
+      deliver(&masked);
+      return;
+    }
+    case QAccessible::TextRemoved: {
+      const auto* typed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      const QString shown = mask(typed->textRemoved());
+      if (shown.isEmpty()) return;
+      QAccessibleTextRemoveEvent masked(edit, typed->changePosition(), shown);
+      masked.setCursorPosition(typed->cursorPosition());
+      deliver(&masked);
+      return;
+    }
+    case QAccessible::TextUpdated: {
+      const auto* typed = static_cast<QAccessibleTextUpdateEvent*>(event);
+      const QString removed = mask(typed->textRemoved());
+      const QString inserted = mask(typed->textInserted());
+      if (removed.isEmpty() && inserted.isEmpty()) return;
+      QAccessibleTextUpdateEvent masked(edit, typed->changePosition(), removed, inserted);
+      masked.setCursorPosition(typed->cursorPosition());
+      deliver(&masked);
+      return;
+    }
+    case QAccessible::ValueChanged: {
+      const auto* typed = static_cast<QAccessibleValueChangeEvent*>(event);
+      QAccessibleValueChangeEvent masked(edit, mask(typed->value().toString()));
+      deliver(&masked);
+      return;
+    }
+    default:
+      // Focus, the caret's and the selection's moves, states: offsets and
+      // flags, no text.
+      deliver(event);
+  }
+}
+
+bool isNotification(QAccessibleEvent* event) {
+  QAccessibleInterface* iface = event->accessibleInterface();
+  return iface && iface->role() == QAccessible::Notification;
+}
+
+}  // namespace
+
+void install() {
+  const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&handle);
+  if (before != &handle) behind = before;
+}
+
+void pass(QAccessibleEvent* event, const Deliver& deliver) {
+  QObject* object = objectOf(event);
+  if (auto* edit = qobject_cast<QLineEdit*>(object);
+      edit && edit->echoMode() != QLineEdit::Normal) {
+    passMasked(event, edit, deliver);
+    return;
+  }
+  if (object && object->isWidgetType()) {
+    const auto* widget = static_cast<const QWidget*>(object);
+    if (event->type() != QAccessible::ObjectDestroyed && outOfReach(widget)) return;
+    if (inRecordCell(widget) && !heardFromCell(event, widget)) return;
+  }
+  if (event->type() == QAccessible::ObjectShow && !announcing && isNotification(event)) return;
+  deliver(event);
+}
+
+void sendAnnouncement(QAccessibleEvent& event) {
+  QScopedValueRollback<bool> ours(announcing, true);
+  Accessibility::send(event);
+}
+
+}  // namespace ReaderGate

@@ -1,0 +1,304 @@
+// What a screen reader receives from the program, through Qt's own path to
+// its bridge: Qt's events (a line edit's typing, widgets shown, an item view's
+// rows, scroll bars) as much as the program's, after the program's gate.
+
+#include "ReaderSession.h"
+
+#include "account/AuthView.h"
+#include "account/ChangePasswordDialog.h"
+#include "base/L.h"
+#include "network/ConnListView.h"
+#include "shell/AboutDialog.h"
+#include "shell/DialogHost.h"
+#include "shop/OrdersPage.h"
+#include "ui/controls/FieldBox.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/lists/VirtualGrid.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+
+#include <iostream>
+
+namespace {
+
+QCoro::Task<> nothing() {
+  co_return;
+}
+
+// Typed into every password field: no letter of it may reach a reader.
+const QString kSecret = QStringLiteral("Zq9Xj4");
+
+// Whether any text a reader received holds a character of the secret.
+QStringList leaks() {
+  QStringList found;
+  for (const Heard& h : Ear::heard()) {
+    for (const QString& text : h.texts + QStringList{h.name}) {
+      for (const QChar c : kSecret) {
+        if (text.contains(c)) {
+          found << QStringLiteral("event %1 carries \"%2\"").arg(int(h.type), 0, 16).arg(text);
+          break;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+class HeardTest : public ReaderSession {
+ protected:
+  // Types the secret into the field as a user does, selects it, deletes it,
+  // and has it set again as the program does when it refills a form.
+  void typeInto(QLineEdit* field) {
+    field->setFocus(Qt::TabFocusReason);
+    pass();
+    QTest::keyClicks(field, kSecret);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    field->setText(kSecret);
+    field->setText(kSecret + kSecret);
+    field->clear();
+    field->setText(kSecret);
+    pass();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(reader->textInterface(), nullptr);
+    const QString read =
+        reader->textInterface()->text(0, reader->textInterface()->characterCount());
+    EXPECT_EQ(read.size(), kSecret.size())
+        << "the text interface gives one mask character a typed one";
+    for (const QChar c : kSecret) EXPECT_FALSE(read.contains(c)) << read.toStdString();
+    EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty()) << "the field is named by its label";
+  }
+};
+
+TEST_F(HeardTest, NoEventOrTextOfAPasswordFieldCarriesATypedCharacter) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options);
+  auto* auth = root()->findChild<AuthView*>();
+  ASSERT_NE(auth, nullptr);
+  typeInto(auth->parts().password->lineEdit());
+  const int typedAtSignIn = int(Ear::of(QAccessible::TextInserted).size());
+  EXPECT_GT(typedAtSignIn, 0) << "the typing reached the reader, masked";
+
+  auth->parts().toRegister->click();
+  pass();
+  typeInto(auth->parts().regPassword->lineEdit());
+  typeInto(auth->parts().regPassword2->lineEdit());
+  const QStringList found = leaks();
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HeardTest, NoEventOfTheChangePasswordDialogCarriesATypedCharacter) {
+  start({});
+  ChangePasswordDialog::open(model());
+  pass();
+  auto* dialog = qobject_cast<ChangePasswordDialog*>(root()->dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  for (FieldBox* field :
+       {static_cast<FieldBox*>(dialog->parts().old), static_cast<FieldBox*>(dialog->parts().pw),
+        static_cast<FieldBox*>(dialog->parts().again)})
+    typeInto(field->lineEdit());
+  EXPECT_FALSE(Ear::of(QAccessible::TextInserted).isEmpty());
+  const QStringList found = leaks();
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// A message the user's action or a new state brought goes out once, as a
+// notification, with its text in the interface's language.
+TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options, QStringLiteral("en"));
+  auto* auth = root()->findChild<AuthView*>();
+  ASSERT_NE(auth, nullptr);
+  auth->parts().email->lineEdit()->setText(QStringLiteral("demo@example.com"));
+  auth->parts().password->lineEdit()->setText(QStringLiteral("not-the-password"));
+  pass();
+  Ear::clear();
+  auth->parts().login->click();
+  pass();
+  pass();
+
+  const auto notifications = [] {
+    QStringList said;
+    for (const Heard& h : Ear::of(QAccessible::ObjectShow))
+      if (h.role == QAccessible::Notification) said << h.name;
+    return said;
+  };
+  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Wrong email or password")});
+
+  // Signed in, a toast.
+  Ear::clear();
+  auth->parts().password->lineEdit()->setText(QStringLiteral("demo1234"));
+  auth->parts().login->click();
+  pass();
+  pass();
+  ASSERT_EQ(model().phase().kind, AppModel::Phase::main);
+  Ear::clear();
+  model().show(L::translate("已复制"));
+  pass();
+  EXPECT_EQ(notifications(), QStringList{L::translate("已复制")});
+
+  // The state the tunnel reached, by the keyboard's shortcut, from any page.
+  model().navigate(Page::store);
+  pass();
+  Ear::clear();
+  QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
+  for (int i = 0; i < 5 && !model().connected(); ++i) pass(1000);
+  ASSERT_TRUE(model().connected());
+  pass();
+  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Connected")});
+  Ear::clear();
+  QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
+  for (int i = 0; i < 5 && model().connected(); ++i) pass(1000);
+  pass();
+  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Not connected")});
+}
+
+// A confirmation is read as an alert and every other dialog as a dialog,
+// whatever came before: a reader keeps the role it first learnt of an object.
+TEST_F(HeardTest, DialogsAfterAConfirmationAreStillDialogs) {
+  start({});
+  const auto sheetRole = [this] {
+    QWidget* view = root()->dialogHost()->dialogView();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    for (; iface; iface = iface->parent()) {
+      const QAccessible::Role role = iface->role();
+      if (role == QAccessible::Dialog || role == QAccessible::AlertMessage) return role;
+    }
+    return QAccessible::NoRole;
+  };
+  model().showDialog(AboutDialog::factory(model()), 420, false);
+  pass();
+  EXPECT_EQ(sheetRole(), QAccessible::Dialog);
+  QObject* dialogSheet = root()->dialogHost()->sheet();
+  model().dismissDialog();
+  pass();
+  ShopConfirmDialog::open(model(), QStringLiteral("取消订单"),
+                          QStringLiteral("确定取消这个订单吗？"), QStringLiteral("确定"), &nothing);
+  pass();
+  EXPECT_EQ(sheetRole(), QAccessible::AlertMessage);
+  EXPECT_NE(root()->dialogHost()->sheet(), dialogSheet) << "an alert is another object";
+  model().dismissDialog();
+  pass();
+  Ear::clear();
+  model().showDialog(AboutDialog::factory(model()), 420, false);
+  pass();
+  EXPECT_EQ(sheetRole(), QAccessible::Dialog);
+  for (const Heard& h : Ear::heard())
+    EXPECT_NE(h.role, QAccessible::AlertMessage) << "no alert is heard of after it closed";
+}
+
+// One step of the keyboard in a long list is one piece of news for a reader:
+// the record it is on now, not the labels of each cell that came into sight.
+TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
+  SampleOptions options;
+  options.orders = 10000;
+  start(options);
+  model().push(OrdersPage::factory(model()));
+  pass();
+  pass();
+  VirtualGrid* grid = nullptr;
+  for (VirtualGrid* g : root()->findChildren<VirtualGrid*>())
+    if (g->isVisible() && g->count() >= 10000) grid = g;
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus(Qt::TabFocusReason);
+  pass();
+  ASSERT_GE(grid->currentIndex(), 0);
+  int most = 0;
+  QString worst;
+  int focusOnRecord = 0;
+  constexpr int kSteps = 40;
+  for (int step = 0; step < kSteps; ++step) {
+    Ear::clear();
+    const qsizetype before = grid->currentIndex();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->currentIndex(), before + 1);
+    if (int(Ear::heard().size()) > most) {
+      most = int(Ear::heard().size());
+      QStringList what;
+      for (const Heard& h : Ear::heard()) {
+        QString chain;
+        for (QObject* o = h.object; o; o = o->parent())
+          chain += QString::fromLatin1(o->metaObject()->className()) + QLatin1Char('<');
+        what << QStringLiteral("%1 %2 %3 %4")
+                    .arg(int(h.type), 0, 16)
+                    .arg(int(h.role), 0, 16)
+                    .arg(h.name.left(30))
+                    .arg(chain);
+      }
+      worst = what.join(QStringLiteral("; "));
+    }
+    for (const Heard& h : Ear::of(QAccessible::Focus))
+      if (h.record == grid->currentIndex()) ++focusOnRecord;
+  }
+  EXPECT_LE(most, 4) << worst.toStdString();
+  EXPECT_EQ(focusOnRecord, kSteps) << "each step tells the reader the record it is on";
+
+  // The yardstick: a plain Qt list of as many rows, in the same session.
+  QStringList rows;
+  for (int i = 0; i < 10000; ++i) rows << QStringLiteral("order ") + QString::number(i);
+  QStringListModel plainModel(rows);
+  QListView plain;
+  plain.setModel(&plainModel);
+  plain.resize(400, 300);
+  plain.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+  plain.setFocus();
+  plain.setCurrentIndex(plainModel.index(0));
+  pass();
+  int plainMost = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    Ear::clear();
+    QTest::keyClick(&plain, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    plainMost = std::max(plainMost, int(Ear::heard().size()));
+  }
+  std::cout << "events per Down step at 10,000 records: orders " << most << ", plain QListView "
+            << plainMost << std::endl;
+}
+
+// A refresh of the live connections that leaves the focused connection in
+// the list says nothing about the focus; rows that come and go are rows.
+TEST_F(HeardTest, ConnectionsRefreshSendsNoFocusWhileTheFocusedConnectionStays) {
+  SampleOptions options;
+  options.connections = 300;
+  start(options);
+  QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
+  for (int i = 0; i < 5 && !model().connected(); ++i) pass(1000);
+  ASSERT_TRUE(model().connected());
+  model().navigate(Page::activity);
+  pass(2500);
+  pass(2500);
+  auto* view = root()->findChild<ConnListView*>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_GT(view->recordCount(), 100);
+  view->setFocus(Qt::TabFocusReason);
+  pass();
+  for (int i = 0; i < 150; ++i) QTest::keyClick(view, Qt::Key_Down);
+  pass();
+  const qsizetype row = view->currentRecord();
+  ASSERT_GT(row, 100);
+  const ListKey focused = view->recordKey(row);
+  Ear::clear();
+  for (int i = 0; i < 5; ++i) pass(2100);
+  EXPECT_EQ(view->recordKey(view->currentRecord()), focused) << "the row stays on its connection";
+  EXPECT_TRUE(Ear::of(QAccessible::Focus).isEmpty());
+  int rowChanges = 0;
+  for (const Heard& h : Ear::of(QAccessible::TableModelChanged)) {
+    EXPECT_NE(h.modelChange, int(QAccessibleTableModelChangeEvent::ModelReset));
+    ++rowChanges;
+  }
+  EXPECT_GT(rowChanges, 0) << "the rolling connections came and went as rows";
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#pragma once
+
+// The program on the sample core, its window shown on a reader's session
+// (tests/harness/reader-bus), and an ear: an update handler installed as a
+// reader's bridge would be, behind the program's own gate, that hears every
+// event Qt would hand on to a screen reader.
+
+#include "SampleCore.h"
+
+#include "app/Program.h"
+#include "harness/CoreRoutes.h"
+#include "harness/StandInCore.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "shell/RootView.h"
+
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// One event as a reader receives it, with what it carries.
+struct Heard {
+  QAccessible::Event type = QAccessible::InvalidEvent;
+  QObject* object = nullptr;  // only compared: it may be gone
+  QAccessible::Role role = QAccessible::NoRole;
+  QString name;
+  // Every text the event hands on or points at: the text inserted, removed or
+  // set, the value, the text of the object's text interface.
+  QStringList texts;
+  int record = -1;  // the row, for a list's record
+  int modelChange = -1;
+};
+
+class Ear {
+ public:
+  // Installed before the program, which puts its gate in front.
+  static void install() {
+    QAccessible::installUpdateHandler(&hear);
+    heard().clear();
+  }
+  static void remove() { QAccessible::installUpdateHandler(nullptr); }
+  static QList<Heard>& heard() {
+    static QList<Heard> events;
+    return events;
+  }
+  static void clear() { heard().clear(); }
+  static QList<Heard> of(QAccessible::Event type) {
+    QList<Heard> found;
+    for (const Heard& h : heard())
+      if (h.type == type) found.append(h);
+    return found;
+  }
+
+ private:
+  static void hear(QAccessibleEvent* event) {
+    Heard h;
+    h.type = event->type();
+    h.object = event->object();
+    QAccessibleInterface* iface =
+        event->type() == QAccessible::ObjectDestroyed ? nullptr : event->accessibleInterface();
+    if (iface && iface->isValid()) {
+      h.role = iface->role();
+      h.name = iface->text(QAccessible::Name);
+      h.texts << iface->text(QAccessible::Value);
+      if (auto* cell = iface->tableCellInterface()) h.record = cell->rowIndex();
+      if (QAccessibleTextInterface* text = iface->textInterface();
+          text && iface->role() == QAccessible::EditableText)
+        h.texts << text->text(0, text->characterCount());
+    }
+    switch (event->type()) {
+      case QAccessible::TextInserted:
+        h.texts << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+        break;
+      case QAccessible::TextRemoved:
+        h.texts << static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+        break;
+      case QAccessible::TextUpdated:
+        h.texts << static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted()
+                << static_cast<QAccessibleTextUpdateEvent*>(event)->textRemoved();
+        break;
+      case QAccessible::ValueChanged:
+        h.texts << static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+        break;
+      case QAccessible::TableModelChanged:
+        h.modelChange = static_cast<QAccessibleTableModelChangeEvent*>(event)->modelChangeType();
+        break;
+      default:
+        break;
+    }
+    heard().append(h);
+  }
+};
+
+class ReaderSession : public ::testing::Test {
+ protected:
+  ~ReaderSession() override {
+    program_.reset();
+    settle();
+    Ear::remove();
+    Defaults::setStandardPathForTesting(QString());
+  }
+
+  // Starts the program on a sample core with `options`, in the language given,
+  // and waits until Qt's bridge has a reader.
+  void start(SampleOptions options, const QString& language = QStringLiteral("zh")) {
+    Ear::install();
+    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
+    defaults_->set(QStringLiteral("language"), language);
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    sample_ = std::make_unique<SampleCore>(options, [this] { return clock_.nowMs(); });
+    core_.setHandler([this](const RecordedRequest& request) {
+      const SampleReply answer =
+          sample_->handle(request.method, request.target, request.body,
+                          request.header("Content-Language").value_or(QByteArray()));
+      return ScriptedReply::json(answer.body, answer.status);
+    });
+    clock_.setSettle(settle);
+    Program::Options opts;
+    opts.environment.clock = &clock_;
+    opts.environment.defaults = defaults_.get();
+    opts.environment.socketPaths = QStringList{core_.socketPath()};
+    opts.tenant = QStringLiteral("demo");
+    opts.delegate.trayAvailable = false;
+    opts.delegate.exit = [] {};
+    program_ = std::make_unique<Program>(opts);
+    program_->delegate().applicationDidFinishLaunching();
+    settle();
+    QWidget* window = program_->delegate().window();
+    ASSERT_NE(window, nullptr);
+    window->resize(760, 560);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QAccessible::isActive() && waited.elapsed() < 10000) QTest::qWait(50);
+    ASSERT_TRUE(QAccessible::isActive())
+        << "no reader on the bus: run under tests/harness/reader-bus";
+    pass();
+    Ear::clear();
+  }
+
+  AppModel& model() { return program_->model(); }
+  RootView* root() { return program_->delegate().rootView(); }
+  QWidget* window() { return program_->delegate().window(); }
+
+  // Lets the program load and draw what it shows, and time pass by `ms`.
+  void pass(int ms = 300) {
+    for (int i = 0; i < 3; ++i) {
+      settle();
+      clock_.advance(ms / 3);
+      QCoreApplication::processEvents();
+    }
+    settle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<Defaults> defaults_;
+  VirtualClock clock_;
+  std::unique_ptr<SampleCore> sample_;
+  StandInCore core_;
+  std::unique_ptr<Program> program_;
+};

@@ -1,0 +1,71 @@
+#include "base/L.h"
+#include "base/Theme.h"
+#include "ui/access/AccessibleText.h"
+#include "ui/access/SpokenText.h"
+#include "ui/text/TextLabel.h"
+
+#include <gtest/gtest.h>
+#include <QAccessible>
+
+namespace {
+
+class SpokenTextTest : public ::testing::Test {
+ protected:
+  ~SpokenTextTest() override { L::apply(QStringLiteral("zh")); }
+};
+
+// What the eye reads as marks, a voice says as words and pauses, in each
+// language; the fields of one name are joined by the language's own comma.
+TEST_F(SpokenTextTest, MarksBecomeWordsAndPausesInEachLanguage) {
+  const QString flag = QStringLiteral("\U0001F1EF\U0001F1F5");  // the flag of Japan
+  struct Case {
+    const char* language;
+    QString shown;
+    QString said;
+  };
+  const Case cases[] = {
+      {"en", QStringLiteral("Safari · HTTPS · 3 min"), QStringLiteral("Safari, HTTPS, 3 min")},
+      {"en", QStringLiteral("↓ 2.6 MB   ↑ 111 KB"), QStringLiteral("down 2.6 MB, up 111 KB")},
+      {"en", QStringLiteral("Details ›"), QStringLiteral("Details")},
+      {"en", flag + QStringLiteral(" Tokyo 01"), QStringLiteral("Tokyo 01")},
+      {"en", QStringLiteral("Auto · ") + flag + QStringLiteral(" Tokyo"),
+       QStringLiteral("Auto, Tokyo")},
+      {"ja", QStringLiteral("Safari · HTTPS"), QStringLiteral("Safari\u3001HTTPS")},
+      {"ja", QStringLiteral("↓ 2.6 MB ↑ 111 KB"),
+       QStringLiteral("ダウン 2.6 MB\u3001アップ 111 KB")},
+      {"zh", QStringLiteral("↓ 2.6 MB ↑ 111 KB"), QStringLiteral("下载 2.6 MB\uFF0C上传 111 KB")},
+      {"zh", QStringLiteral("让·雅克"), QStringLiteral("让·雅克")},
+      {"zh", QStringLiteral("查看详情 ›"), QStringLiteral("查看详情")},
+  };
+  for (const Case& c : cases) {
+    L::apply(QString::fromLatin1(c.language));
+    EXPECT_EQ(SpokenText::of(c.shown), c.said) << c.language << ' ' << c.shown.toStdString();
+  }
+  L::apply(QStringLiteral("ja"));
+  EXPECT_EQ(SpokenText::join({QStringLiteral("東京"), QString(), QStringLiteral("12 ms")}),
+            QStringLiteral("東京\u300112 ms"));
+  L::apply(QStringLiteral("en"));
+  EXPECT_EQ(SpokenText::join({QStringLiteral("Tokyo"), QStringLiteral("12 ms")}),
+            QStringLiteral("Tokyo, 12 ms"));
+}
+
+// A megabyte from the core reaches a reader as its start, whether it is one
+// text or a field of a row, and a painted text's name is bounded the same way.
+TEST_F(SpokenTextTest, AMegabyteIsSaidBounded) {
+  const QString huge(1 << 20, QLatin1Char('x'));
+  EXPECT_EQ(SpokenText::of(huge).size(), SpokenText::kMaxLength + 1);
+  EXPECT_EQ(SpokenText::join({huge, QStringLiteral("paid")}).size(), SpokenText::kMaxLength + 1);
+  EXPECT_TRUE(SpokenText::of(huge).endsWith(QChar(0x2026)));
+  // A character of two halves at the cut is not parted.
+  QString pairs;
+  for (int i = 0; i < 2000; ++i) pairs += QStringLiteral("\U0001F600");
+  const QString cut = SpokenText::of(pairs);
+  EXPECT_FALSE(cut.at(cut.size() - 2).isHighSurrogate());
+  TextLabel label(huge, 13, QFont::Normal, Theme::text);
+  AccessibleText reader(&label,
+                        [](const QWidget* w) { return static_cast<const TextLabel*>(w)->text(); });
+  EXPECT_LE(reader.text(QAccessible::Name).size(), SpokenText::kMaxLength + 1);
+  EXPECT_EQ(reader.characterCount(), huge.size()) << "the text interface has the whole text";
+}
+
+}  // namespace
