@@ -130,9 +130,6 @@ void DialogHost::refresh() {
     view_->setAutoFillBackground(false);
     scroll_->verticalScrollBar()->setValue(0);
     view_->show();
-    // A dialog that holds the focus itself (no field to start in) is read by
-    // its title.
-    if (view_->accessibleName().isEmpty()) view_->setAccessibleName(Accessibility::headingOf(view_));
     opened = true;
     if (replaced) emit sheetEnded();
   }

@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 #include <optional>
 
@@ -283,6 +284,7 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   page->listView()->setFocus(Qt::TabFocusReason);
   page->listView()->setCurrentIndex(page->listModel()->index(3));
   settle();
+  QTest::qWait(150);
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
   ASSERT_FALSE(focus.isEmpty());
   EXPECT_EQ(focus.last().child, 3);
@@ -307,6 +309,7 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   routes.json("GET /v1/connections", connJson(conns(4, 10)));
   advance(ActivityPage::kRefreshMs);
   settle();
+  QTest::qWait(150);
   const QList<AccessEvents::Event> moved = events.of(QAccessible::Focus);
   ASSERT_EQ(moved.size(), 1);
   EXPECT_TRUE(moved[0].name.startsWith(u("h4.example"))) << moved[0].name.toStdString();

@@ -588,8 +588,11 @@ TEST_F(ChainDialogTest, AReaderHearsTheRowTheKeyboardMovesTo) {
   rows->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), rows);
   AccessEvents events;
+  // The reader hears where the keyboard rests, a moment after each move.
   QTest::keyClick(rows, Qt::Key_Down);
+  QTest::qWait(150);
   QTest::keyClick(rows, Qt::Key_End);
+  QTest::qWait(150);
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
   ASSERT_EQ(focus.size(), 2);
   EXPECT_EQ(focus[0].child, 1);

@@ -5,6 +5,7 @@
 #include "network/RulesPage.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
+#include "shell/ShellAccessibility.h"
 #include "ui/access/Accessibility.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/controls/Segmented.h"
@@ -14,6 +15,7 @@
 #include "ui/rows/LookPickerRow.h"
 #include "ui/text/TextLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -152,6 +154,7 @@ TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
 // before the first Tab, and says what it is.
 TEST_F(RulesPageTest, TheNewRuleDialogIsNamedByItsTitle) {
   Accessibility::install();
+  ShellAccessibility::install();
   signIn();
   RootView root(*model);
   root.resize(980, 660);
@@ -164,7 +167,11 @@ TEST_F(RulesPageTest, TheNewRuleDialogIsNamedByItsTitle) {
   settle();
   QWidget* dialog = root.dialogHost()->dialogView();
   ASSERT_NE(qobject_cast<RuleEditDialog*>(dialog), nullptr);
-  EXPECT_EQ(dialog->accessibleName(), u("添加规则"));
+  // The dialog's sheet is what a reader meets, named by the title.
+  QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(root.dialogHost()->sheet());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->role(), QAccessible::Dialog);
+  EXPECT_EQ(sheet->text(QAccessible::Name), u("添加规则"));
 }
 
 TEST_F(RulesPageTest, WithoutCustomRulesTheEmptyPanelStandsAndAddStillWorks) {

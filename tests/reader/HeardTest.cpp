@@ -219,9 +219,8 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
     Ear::clear();
     const qsizetype before = grid->currentIndex();
     QTest::keyClick(grid, Qt::Key_Down);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // The keyboard rests: the reader is told where.
+    QTest::qWait(150);
     ASSERT_EQ(grid->currentIndex(), before + 1);
     if (int(Ear::heard().size()) > most) {
       most = int(Ear::heard().size());
@@ -244,6 +243,20 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
   EXPECT_LE(most, 4) << worst.toStdString();
   EXPECT_EQ(focusOnRecord, kSteps) << "each step tells the reader the record it is on";
 
+  // Held down, the key moves twenty records a second: the reader hears of the
+  // record it rests on, not of each one on the way.
+  Ear::clear();
+  for (int step = 0; step < 300; ++step) {
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::qWait(15);
+  }
+  QTest::qWait(200);
+  const int held = int(Ear::heard().size());
+  const QList<Heard> told = Ear::of(QAccessible::Focus);
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_EQ(told.last().record, grid->currentIndex());
+  EXPECT_LE(told.size(), 3);
+
   // The yardstick: a plain Qt list of as many rows, in the same session.
   QStringList rows;
   for (int i = 0; i < 10000; ++i) rows << QStringLiteral("order ") + QString::number(i);
@@ -264,7 +277,7 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
     plainMost = std::max(plainMost, int(Ear::heard().size()));
   }
   std::cout << "events per Down step at 10,000 records: orders " << most << ", plain QListView "
-            << plainMost << std::endl;
+            << plainMost << "; 300 steps held down: " << held << " events" << std::endl;
 }
 
 // A refresh of the live connections that leaves the focused connection in
@@ -286,6 +299,7 @@ TEST_F(HeardTest, ConnectionsRefreshSendsNoFocusWhileTheFocusedConnectionStays) 
   pass();
   for (int i = 0; i < 150; ++i) QTest::keyClick(view, Qt::Key_Down);
   pass();
+  QTest::qWait(200);
   const qsizetype row = view->currentRecord();
   ASSERT_GT(row, 100);
   const ListKey focused = view->recordKey(row);
@@ -299,6 +313,40 @@ TEST_F(HeardTest, ConnectionsRefreshSendsNoFocusWhileTheFocusedConnectionStays) 
     ++rowChanges;
   }
   EXPECT_GT(rowChanges, 0) << "the rolling connections came and went as rows";
+}
+
+// Holding Down with the keyboard on a button of a card moves from record to
+// record: the focus comes back to the list, and no card's button takes it.
+TEST_F(HeardTest, DownFromACardsButtonMovesThroughTheRecords) {
+  SampleOptions options;
+  options.orders = 10000;
+  start(options);
+  model().push(OrdersPage::factory(model()));
+  pass();
+  pass();
+  VirtualGrid* grid = nullptr;
+  for (VirtualGrid* g : root()->findChildren<VirtualGrid*>())
+    if (g->isVisible() && g->count() >= 10000) grid = g;
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus(Qt::TabFocusReason);
+  pass();
+  QTest::keyClick(grid, Qt::Key_Tab);
+  pass();
+  QWidget* inCell = QApplication::focusWidget();
+  ASSERT_NE(inCell, grid);
+  ASSERT_TRUE(grid->isAncestorOf(inCell));
+  Ear::clear();
+  for (int step = 0; step < 40; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), 40);
+  int onButtons = 0;
+  for (const Heard& h : Ear::of(QAccessible::Focus))
+    if (h.role != QAccessible::ListItem && h.role != QAccessible::List) ++onButtons;
+  EXPECT_EQ(onButtons, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace ReaderGate {
@@ -120,6 +121,14 @@ void passMasked(QAccessibleEvent* event, QLineEdit* edit, const Deliver& deliver
   }
 }
 
+// A scroll bar that moves because the keyboard moved in the page (a list's
+// current record, a field): a reader speaks the moves of the control it is
+// on only, and each one would cost it a trip back over the bus.
+bool scrolledAlong(const QAccessibleEvent* event, const QWidget* widget) {
+  return event->type() == QAccessible::ValueChanged && qobject_cast<const QScrollBar*>(widget) &&
+         widget != QApplication::focusWidget();
+}
+
 bool isNotification(QAccessibleEvent* event) {
   QAccessibleInterface* iface = event->accessibleInterface();
   return iface && iface->role() == QAccessible::Notification;
@@ -143,6 +152,7 @@ void pass(QAccessibleEvent* event, const Deliver& deliver) {
     const auto* widget = static_cast<const QWidget*>(object);
     if (event->type() != QAccessible::ObjectDestroyed && outOfReach(widget)) return;
     if (inRecordCell(widget) && !heardFromCell(event, widget)) return;
+    if (scrolledAlong(event, widget)) return;
   }
   if (event->type() == QAccessible::ObjectShow && !announcing && isNotification(event)) return;
   deliver(event);

@@ -18,6 +18,8 @@ class QAccessibleEvent;
 //    record lists) say nothing of being filled, shown, hidden or renamed as
 //    the list scrolls: the list's record events are the reader's news. What
 //    happens to the widget that has the keyboard focus still goes out;
+//  - a scroll bar that moves along with the keyboard (it does not have the
+//    focus itself) says nothing of it;
 //  - a message (a notification) is shown to a reader by announce() only, once,
 //    not again by Qt as its widget appears;
 //  - a list's row changes are applied by Qt to its interface before the gate

@@ -5,6 +5,8 @@
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleTableCellInterface>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -298,12 +300,50 @@ void recordsReset(QWidget* list) {
   send(event);
 }
 
-void recordFocused(QWidget* list, qsizetype index) {
+namespace {
+
+// A key held down moves the current record twenty or thirty times a second,
+// and a reader told of each record falls behind by as many announcements
+// (Orca was still speaking the list two minutes after the key came up): it
+// is told of the record the keyboard rests on, this long after the last move.
+constexpr int kSettleMs = 100;
+
+struct SettlingFocus {
+  QPointer<QWidget> list;
+  QTimer* timer = nullptr;
+};
+
+SettlingFocus& settling() {
+  static SettlingFocus focus;
+  return focus;
+}
+
+void tellSettledFocus() {
+  const QPointer<QWidget> list = std::exchange(settling().list, nullptr);
   if (!list || !list->hasFocus()) return;
-  QAccessibleInterface* item = recordOf(list, index);
+  RecordList* records = listOf(list);
+  QAccessibleInterface* item =
+      records ? records->record(records->records()->currentRecord()) : nullptr;
   if (!item) return;
   QAccessibleEvent event(item, QAccessible::Focus);
   send(event);
+}
+
+}  // namespace
+
+void recordFocused(QWidget* list, qsizetype) {
+  if (!list || !list->hasFocus() || !listening()) return;
+  SettlingFocus& focus = settling();
+  // Another list's news is not dropped for this one's.
+  if (focus.list && focus.list != list) tellSettledFocus();
+  if (!focus.timer) {
+    focus.timer = new QTimer(QCoreApplication::instance());
+    focus.timer->setSingleShot(true);
+    focus.timer->setInterval(kSettleMs);
+    QObject::connect(focus.timer, &QTimer::timeout, &tellSettledFocus);
+  }
+  focus.list = list;
+  focus.timer->start();
 }
 
 void recordRenamed(QWidget* list, qsizetype index) {

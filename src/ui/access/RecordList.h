@@ -123,7 +123,9 @@ namespace Accessibility {
 // The records came, went or moved: the reader asks for them again; the
 // records a reader holds and that are still there stay what they were.
 void recordsReset(QWidget* list);
-// The keyboard moved to the record (only while the list has the focus).
+// The keyboard moved to the record (only while the list has the focus). The
+// reader is told of the record the keyboard rests on, a moment after the
+// last move: a key held down does not bury it under a record for each step.
 void recordFocused(QWidget* list, qsizetype index);
 // What a record says changed: its name, or the states in `changed`.
 void recordRenamed(QWidget* list, qsizetype index);

@@ -12,6 +12,7 @@
 #include "ui/controls/ToastView.h"
 #include "ui/controls/UsageMeter.h"
 #include "ui/controls/WindowsSwitch.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
 #include "ui/rows/KeyValueRow.h"
 #include "ui/rows/LookPickerRow.h"
 #include "ui/rows/LookSelect.h"
@@ -96,6 +97,22 @@ QAccessibleInterface* picker(QObject* object) {
       [](const QWidget* w) { return as<W>(w)->shownTitle(); });
 }
 
+// A confirmation's own view: the sheet that holds it reads as the alert, with
+// its title and message. The view takes the keyboard when it opens (it has no
+// field), and a reader that hears of it says what the alert said once more.
+class ConfirmationView : public QAccessibleWidget {
+ public:
+  explicit ConfirmationView(QWidget* view) : QAccessibleWidget(view, QAccessible::Client) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name || kind == QAccessible::Description) return QString();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* confirmationView(QObject* object) {
+  return new ConfirmationView(static_cast<QWidget*>(object));
+}
+
 int indexOf(const Segmented* s, const QString& key) {
   for (int i = 0; i < s->options().size(); ++i)
     if (s->options()[i].first == key) return i;
@@ -125,6 +142,7 @@ void install() {
   Accessibility::add<Chip>(&text<Chip>);
   Accessibility::add<ToastView>(&toast);
   Accessibility::add<StyledButton>(&styledButton);
+  Accessibility::add<ShopConfirmDialog>(&confirmationView);
   Accessibility::add<UsageMeter>(&meter);
   Accessibility::add<HoverButton>(&rowButton);
   Accessibility::add<IconCircleButton>(&iconButton);

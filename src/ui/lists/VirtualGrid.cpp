@@ -6,6 +6,7 @@
 #include "ui/layout/LayoutMath.h"
 #include "ui/paint/FocusRing.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -32,13 +33,16 @@ const char* const kTabStop = "virtualGridTabStop";
 
 // The window's own Tab walk must not land in a cell: the cells' widgets are
 // reused in any order, so the grid leads Tab through them itself. Their stops
-// keep click focus only, and are marked so that the grid knows them.
-void keepOutOfTabChain(QWidget* cell) {
-  const auto demote = [](QWidget* widget) {
+// keep click focus only, and are marked so that the grid knows them. A button
+// takes the arrows as Tab and Shift+Tab: the grid hears its keys first, so
+// that an arrow moves to the next record, not into the next card's button.
+void keepOutOfTabChain(QWidget* cell, QObject* grid) {
+  const auto demote = [grid](QWidget* widget) {
     const Qt::FocusPolicy policy = widget->focusPolicy();
     if (!(policy & Qt::TabFocus)) return;
     widget->setProperty(kTabStop, true);
     widget->setFocusPolicy((policy & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+    if (qobject_cast<QAbstractButton*>(widget)) widget->installEventFilter(grid);
   };
   demote(cell);
   for (QWidget* child : cell->findChildren<QWidget*>()) demote(child);
@@ -343,7 +347,7 @@ void VirtualGrid::measureClasses() {
       measurer_ = cells_.make();
       measurer_->setParent(this);
       measurer_->hide();
-      keepOutOfTabChain(measurer_);
+      keepOutOfTabChain(measurer_, this);
     }
     cells_.fill(measurer_, it.value());
     classHeight_.insert(it.key(), measure(measurer_));
@@ -645,7 +649,7 @@ int VirtualGrid::takeSlot() {
   QWidget* cell = cells_.make();
   cell->setParent(this);
   cell->hide();
-  keepOutOfTabChain(cell);
+  keepOutOfTabChain(cell, this);
   cell->installEventFilter(this);
   slots_.append(Slot{cell});
   mark_->raise();
@@ -654,7 +658,7 @@ int VirtualGrid::takeSlot() {
 
 void VirtualGrid::fillSlot(Slot& slot) {
   cells_.fill(slot.widget, slot.index);
-  keepOutOfTabChain(slot.widget);
+  keepOutOfTabChain(slot.widget, this);
   slot.dirty = false;
 }
 
@@ -771,6 +775,25 @@ void VirtualGrid::keyPressEvent(QKeyEvent* event) {
   // From a button of a cell, the arrows bring the keyboard back to the grid.
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
   moveCurrent(to);
+}
+
+bool VirtualGrid::movesRecord(const QKeyEvent* event) const {
+  if (event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    return false;
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      return columns_ > 1;
+    default:
+      return false;
+  }
 }
 
 void VirtualGrid::focusInEvent(QFocusEvent* event) {
@@ -972,8 +995,14 @@ bool VirtualGrid::event(QEvent* event) {
 }
 
 bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
-  // Only compared, never used: the widget may be on its way out.
   const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress && watched != this && movesRecord(static_cast<QKeyEvent*>(event))) {
+    // A cell's button: the arrow moves to another record.
+    event->accept();
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return event->isAccepted();
+  }
+  // Only compared, never used: the widget may be on its way out.
   if (type == QEvent::ContextMenu) noteMenu(watched);
   if ((type == QEvent::Resize || type == QEvent::Move) && watched->isWidgetType()) {
     for (const QPointer<QObject>& above : std::as_const(ancestors_)) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QScrollArea;
 class QScrollBar;
 
@@ -235,6 +236,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   bool leave(bool next);
   void moveCurrent(qsizetype index);
   void activateCurrent();
+  // A key that moves the current cell, when a cell's button has the keyboard.
+  bool movesRecord(const QKeyEvent* event) const;
   // Qt moves the hover only when the pointer moves: a cell that scrolled
   // away from a still pointer is told it has left.
   void leaveCellsOffPointer();

@@ -9,13 +9,14 @@
 #include "ui/lists/KeyedRecords.h"
 #include "ui/lists/VirtualGridOf.h"
 
+#include <gtest/gtest.h>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -81,6 +82,8 @@ class RecordListTest : public ::testing::Test {
     settle();
   }
   QAccessibleInterface* list() const { return QAccessible::queryAccessibleInterface(grid); }
+  // Long enough for the keyboard to rest: the reader hears where it rests.
+  static void rest() { QTest::qWait(150); }
 
   std::unique_ptr<QScrollArea> area;
   VirtualGridOf<Card, Item>* grid = nullptr;
@@ -157,7 +160,7 @@ TEST_F(RecordListTest, MovingTheCurrentCellSendsAFocusEventForItsRecord) {
   AccessEvents events;
   // Entering the grid: its record is heard once, after the grid itself.
   grid->setFocus(Qt::TabFocusReason);
-  settle();
+  rest();
   QList<AccessEvents::Event> entered;
   for (const AccessEvents::Event& event : events.of(QAccessible::Focus)) {
     if (event.child >= 0) entered.append(event);
@@ -166,12 +169,23 @@ TEST_F(RecordListTest, MovingTheCurrentCellSendsAFocusEventForItsRecord) {
   EXPECT_EQ(entered[0].child, 0);
   events.clear();
   key(Qt::Key_Down);
+  rest();
   key(Qt::Key_End);
+  rest();
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
   ASSERT_EQ(focus.size(), 2);
   EXPECT_EQ(focus[0].child, 1);
   EXPECT_EQ(focus[0].name, QStringLiteral("item 1, ¥15.00"));
   EXPECT_EQ(focus[1].child, 99);
+
+  // A key held down: the reader hears of the record the keyboard rests on.
+  events.clear();
+  for (int i = 0; i < 30; ++i) key(Qt::Key_Up);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty()) << "not of each record on the way";
+  rest();
+  const QList<AccessEvents::Event> rested = events.of(QAccessible::Focus);
+  ASSERT_EQ(rested.size(), 1);
+  EXPECT_EQ(rested[0].child, 69);
 }
 
 // A reload tells the reader the records changed; the records it holds that
@@ -223,6 +237,7 @@ TEST_F(RecordListTest, RecordsBeforeTheCurrentOneSendNoFocusForIt) {
   grid->setFocus();
   key(Qt::Key_Down);
   key(Qt::Key_Down);
+  rest();
   ASSERT_EQ(grid->currentIndex(), 2);
   QAccessibleInterface* current = list()->child(2);
   AccessEvents events;
@@ -235,6 +250,7 @@ TEST_F(RecordListTest, RecordsBeforeTheCurrentOneSendNoFocusForIt) {
   EXPECT_EQ(list()->child(7), current);
   EXPECT_EQ(current->tableCellInterface()->rowIndex(), 7);
   key(Qt::Key_Down);
+  rest();
   ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
   EXPECT_EQ(events.of(QAccessible::Focus)[0].child, 8);
 }
