@@ -244,6 +244,9 @@ class AppModel : public QObject {
 
   // --- Core calls with the usual error routing -------------------------------
 
+  // A page's core call. A dialog's goes through DialogCall::run
+  // (model/DialogCall.h), which also keeps to the dialog's slot and its rules.
+
   // Runs op: kind "auth" ends the sign-in, any other failure becomes a toast;
   // both give none. Never throws.
   template <class T>

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "ui/controls/StyledButton.h"
@@ -127,21 +128,16 @@ QCoro::Task<> InvitePage::createCode() {
   if (creating_) co_return;
   creating_ = true;
   rebuild();
-  QPointer<InvitePage> self(this);
-  QPointer<AppModel> model(&m_);
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.createInviteCode();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    // Every kind alike, "auth" included: the toast says what went wrong.
-    if (model) model->show(Tasks::errorText(failure));
-  } else {
+  // Every kind of failure alike, "auth" included: the toast says what went
+  // wrong. The page is no dialog: nothing closes.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .shown = DialogCall::Shown::toast};
+  const DialogCall::Reply<InvitePage> reply =
+      co_await DialogCall::run(m_, this, QUuid(), m_.core.createInviteCode(), kRules);
+  if (!reply.view()) co_return;
+  if (reply.succeeded()) {
     co_await load(true);
-    if (!self) co_return;
+    if (!reply.view()) co_return;
   }
   creating_ = false;
   rebuild();

@@ -1991,6 +1991,40 @@ TEST_F(ShellBehaviour, AboutCheckHandsOverToTheUpdateDialog) {
   EXPECT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
 }
 
+// The user asked, then closed the about dialog and opened another one: the
+// update found does not take the slot from that dialog.
+TEST_F(ShellBehaviour, AboutCheckAnsweredAfterTheDialogClosedLeavesTheDialogOpenedSince) {
+  signIn();
+  const QUuid aboutId = model->showDialog(AboutDialog::factory(*model), 440, false);
+  RootView root(*model);
+  auto* about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      holdNext(ScriptedReply::json(R"({"available":true,"version_name":"2.2.0"})")));
+  Tasks::spawn(about->check());
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  model->closeDialog(aboutId);
+  const QUuid other = model->showDialog([] { return new QWidget; }, 420, false);
+  core_.releaseHeld();
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialog()->id, other);
+
+  // Into an empty slot the update still comes.
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      holdNext(ScriptedReply::json(R"({"available":true,"version_name":"2.2.0"})")));
+  Tasks::spawn(about->check());
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  model->dismissDialog();
+  core_.releaseHeld();
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
+}
+
 TEST(UpdateDialogText, NamesBodyProgressAndTitles) {
   UpdateInfo info;
   info.version_name = QStringLiteral("2.1.0");
