@@ -108,6 +108,51 @@ TEST(LogPatchTest, ChangesOnlyTheLinesThatMoved) {
   }
 }
 
+// Many new lines go into the document a slice a turn: the first slice at
+// once, the rest in later turns, each line in its place. A patch applied
+// while lines are still going in finishes them first.
+TEST(LogViewTest, ALongLogGoesInASliceATurnAndEveryLineLandsInItsPlace) {
+  const int total = int(LogView::kLinesPerTurn * 2 + 500);
+  const struct {
+    const char* name;
+    QList<LogLine> shown;
+    QList<LogLine> next;
+  } cases[] = {
+      {"first load", {}, lines(0, total)},
+      {"after kept lines", lines(0, 3), lines(0, total)},
+      {"before kept lines", lines(total, total + 3), lines(0, total + 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogView view;
+    view.resize(400, 120);
+    view.show();
+    view.apply(LogPatch::between({}, c.shown));
+    ASSERT_FALSE(view.building());
+    view.apply(LogPatch::between(view.ids(), c.next));
+    EXPECT_TRUE(view.building());
+    EXPECT_LT(view.document()->blockCount(), c.next.size()) << "the rest waits for later turns";
+    EXPECT_EQ(view.ids(), idsOf(c.next));
+    settle();
+    EXPECT_FALSE(view.building());
+    ASSERT_EQ(view.document()->blockCount(), c.next.size());
+    for (const int i : {0, 1, int(LogView::kLinesPerTurn) - 1, int(LogView::kLinesPerTurn),
+                        int(c.next.size()) - 1})
+      EXPECT_EQ(view.lineText(i), LogPatch::lineText(c.next[i])) << i;
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a view at its end follows every slice";
+  }
+
+  LogView view;
+  view.apply(LogPatch::between({}, lines(0, total)));
+  ASSERT_TRUE(view.building());
+  view.apply(LogPatch::between(view.ids(), lines(2, total + 2)));
+  EXPECT_FALSE(view.building());
+  ASSERT_EQ(view.document()->blockCount(), total);
+  EXPECT_EQ(view.lineText(0), LogPatch::lineText(lines(2, 3).first()));
+  EXPECT_EQ(view.lineText(total - 1), LogPatch::lineText(lines(total + 1, total + 2).first()));
+}
+
 TEST(LogViewTest, LinesTakeTheirLevelsColourAndOnlyAViewAtTheEndFollowsNewLines) {
   LogView view;
   view.resize(400, 120);
