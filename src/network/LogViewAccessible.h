@@ -15,6 +15,8 @@ class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterf
 
   static QAccessibleInterface* make(QObject* object);
 
+  using QAccessibleWidget::text;
+
   void* interface_cast(QAccessible::InterfaceType type) override;
   QAccessible::State state() const override;
 

@@ -213,14 +213,31 @@ void RulesPage::showDefaultRules(const RulesInfo& listing) {
   defaults_->setRows(std::move(shown), lines.size() > kMaxDefaultRows);
 }
 
+QList<RulesPage::ShownRule> RulesPage::numbered(const QList<CustomRule>& rules) {
+  QList<ShownRule> shown;
+  shown.reserve(rules.size());
+  for (qsizetype i = 0; i < rules.size(); ++i) shown.append({rules[i], i});
+  return shown;
+}
+
 QCoro::Task<> RulesPage::showCustomRules(QList<CustomRule> rules) {
   if (shownRules_ && shownRules_->isSharedWith(rules)) {
-    panel_->setReady(true);
+    // The same rules again (the listing came after the document): the rows
+    // made for them, or being made, stand.
+    if (!rowsPending_) panel_->setReady(true);
     co_return;
   }
   // The rules shown before may be the last holder of thousands of them.
   releaseOffMain(std::exchange(shownRules_, rules));
   const quint64 round = ++showRound_;
+  if (rules.size() <= kRowsMadeHere) {
+    // A short list, an edit among them, shows in this very turn.
+    rowsPending_ = false;
+    grid_->setList(numbered(rules));
+    showRows(rules.isEmpty());
+    co_return;
+  }
+  rowsPending_ = true;
   QPointer<RulesPage> self(this);
   // Numbering, keying and comparing a hundred thousand rows with those shown
   // takes longer than a frame: it runs on a worker, which also frees what
@@ -229,10 +246,7 @@ QCoro::Task<> RulesPage::showCustomRules(QList<CustomRule> rules) {
       co_await offMain([base = grid_->keyed(), rules = std::move(rules)]() mutable {
         const Keyed shownBefore = std::move(base);
         const QList<CustomRule> taken = std::move(rules);
-        QList<ShownRule> shown;
-        shown.reserve(taken.size());
-        for (qsizetype i = 0; i < taken.size(); ++i) shown.append({taken[i], i});
-        return shownBefore.prepare(std::move(shown));
+        return shownBefore.prepare(numbered(taken));
       });
   // A newer list is on its way, or the page has gone.
   if (!self || round != showRound_) {
@@ -240,7 +254,12 @@ QCoro::Task<> RulesPage::showCustomRules(QList<CustomRule> rules) {
     co_return;
   }
   const bool empty = prepared.records.isEmpty();
+  rowsPending_ = false;
   grid_->setPrepared(std::move(prepared));
+  showRows(empty);
+}
+
+void RulesPage::showRows(bool empty) {
   if (empty) {
     frame_->showPanel({QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
                        L::translate("例如让某个网站直连，或屏蔽广告域名。"), std::nullopt});

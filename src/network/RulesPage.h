@@ -81,7 +81,12 @@ class RulesPage : public QWidget {
   QWidget* buildContent();
   QWidget* buildCustomRows();
   void refresh();
+  // Custom rows up to this many are made in the turn that shows them; a
+  // longer list is made on a worker.
+  static constexpr qsizetype kRowsMadeHere = 1000;
+  static QList<ShownRule> numbered(const QList<CustomRule>& rules);
   QCoro::Task<> showCustomRules(QList<CustomRule> rules);
+  void showRows(bool empty);
   void showDefaultRules(const RulesInfo& listing);
 
   AppModel& m_;
@@ -97,6 +102,7 @@ class RulesPage : public QWidget {
   // time the card is left as it is.
   std::optional<QList<CustomRule>> shownRules_;
   quint64 showRound_ = 0;  // the custom rows being made; the newest shows
+  bool rowsPending_ = false;  // rows are being made off the main thread
   TextLabel* defaultTitle_ = nullptr;
   TextLabel* tooLargeNote_ = nullptr;  // in place of the default rules
   DefaultRulesCard* defaults_ = nullptr;

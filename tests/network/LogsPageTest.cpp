@@ -1,5 +1,9 @@
 #include "NetworkFixture.h"
 
+#include "harness/OverTheCap.h"
+#include "network/NetworkFeature.h"
+#include "ui/access/Accessibility.h"
+
 #include "base/Format.h"
 #include "base/Theme.h"
 #include "network/LogPatch.h"
@@ -373,6 +377,43 @@ TEST_F(LogsPageTest, ALogTooLargeForTheLinkSaysSo) {
   advance(LogsPage::kRefreshMs);
   EXPECT_EQ(page->view()->ids().size(), 3);
   EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
+}
+
+// A screen reader reads the log box as a read-only text: its lines, one a
+// line, or while the log is empty the sentence shown in their place, also
+// when that sentence says the log is too large.
+TEST_F(LogsPageTest, AScreenReaderReadsTheLinesOrWhatTheEmptyLogSays) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  auto page = showPage<LogsPage>();
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(page->view());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(QAccessible::Name), u("异常日志"));
+  EXPECT_TRUE(box->state().readOnly);
+  QAccessibleTextInterface* text = box->textInterface();
+  ASSERT_TRUE(text);
+  const QList<LogLine> three = lines(0, 3);
+  const QString all = LogPatch::lineText(three[0]) + "\n" + LogPatch::lineText(three[1]) + "\n" +
+                      LogPatch::lineText(three[2]);
+  EXPECT_EQ(text->characterCount(), all.size());
+  EXPECT_EQ(text->text(0, text->characterCount()), all);
+  int start = -1;
+  int end = -1;
+  const int inSecond = int(LogPatch::lineText(three[0]).size()) + 3;
+  EXPECT_EQ(text->textAtOffset(inSecond, QAccessible::LineBoundary, &start, &end),
+            LogPatch::lineText(three[1]));
+  EXPECT_EQ(text->textAfterOffset(inSecond, QAccessible::LineBoundary, &start, &end),
+            LogPatch::lineText(three[2]));
+  EXPECT_EQ(text->textBeforeOffset(inSecond, QAccessible::LineBoundary, &start, &end),
+            LogPatch::lineText(three[0]));
+  EXPECT_EQ(start, 0);
+
+  routes.json("GET /v1/logs", logJson({}, false));
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(text->text(0, text->characterCount()), u("暂无异常。"));
+  routes.set("GET /v1/logs", overTheCap());
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(text->text(0, text->characterCount()), u("日志过大，无法在这里显示。"));
 }
 
 // What the window shows of the log box: the pixels last painted into the

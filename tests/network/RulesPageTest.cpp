@@ -147,7 +147,7 @@ TEST_F(RulesPageTest, ADefaultListingOverTheCapSaysTooLargeAndTheCustomRulesStay
 }
 
 // The custom rows of a long list are numbered, keyed and compared with
-// those shown off the main thread; a newer list made meanwhile wins.
+// those shown off the main thread, and land in their places.
 TEST_F(RulesPageTest, CustomRowsOfALongListAreMadeOffTheMainThreadAndTheNewestListShows) {
   QStringList values;
   for (int i = 0; i < 3000; ++i) values << QStringLiteral("site%1.example").arg(i);
@@ -156,15 +156,16 @@ TEST_F(RulesPageTest, CustomRowsOfALongListAreMadeOffTheMainThreadAndTheNewestLi
   ASSERT_TRUE(page->showsContent());
   EXPECT_EQ(page->customGrid()->count(), 3000);
 
-  // Two reloads in a row: the second list is the one shown.
-  routes.json("GET /v1/advanced", document(values.mid(0, 10)));
+  // Reloads that shorten the list and move it on: every row in its place.
+  routes.json("GET /v1/advanced", document(values.mid(0, 1500)));
   Tasks::spawn(page->store()->load(*model, true));
   settle();
-  EXPECT_EQ(page->customGrid()->count(), 10);
-  routes.json("GET /v1/advanced", document(values.mid(5, 20)));
+  EXPECT_EQ(page->customGrid()->count(), 1500);
+  routes.json("GET /v1/advanced", document(values.mid(5, 2000)));
   Tasks::spawn(page->store()->load(*model, true));
   settle();
-  EXPECT_EQ(page->customGrid()->count(), 20);
+  EXPECT_EQ(page->customGrid()->count(), 2000);
+  EXPECT_EQ(page->customTitle(), u("自定义规则  2000"));
   auto* first = page->customGrid()->cellAt(0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->findChild<RuleLineView*>()->fields().value, u("site5.example"));

@@ -159,8 +159,9 @@ TEST_F(OrdersPageTest, OrdersOverTheCapSayTooLargeWithoutARetryOrAReadLoop) {
   QStringList texts;
   for (const TextLabel* label : page->emptyCard()->findChildren<TextLabel*>())
     texts << label->text();
-  EXPECT_TRUE(texts.contains(u"订单过多"_s)) << texts.join(u" | "_s);
-  EXPECT_TRUE(texts.contains(u"订单列表太大，无法在这里显示。"_s)) << texts.join(u" | "_s);
+  EXPECT_TRUE(texts.contains(u"订单过多"_s)) << texts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts.contains(u"订单列表太大，无法在这里显示。"_s))
+      << texts.join(u" | "_s).toStdString();
   const int reads = count(u"GET /v1/orders?cached=1"_s) + listRequests();
   EXPECT_EQ(reads, 1) << "one read for the visit";
 

@@ -259,10 +259,14 @@ TEST_F(ShopActionsTest, TheRefreshKeepsOnlyThePendingAndTheWatchedOrder) {
   EXPECT_EQ(actions().pendingOrder()->trade_no, u"later"_s);
 
   // The order list page's whole list stays whole.
-  cacheOrders("[" + order("a", R"("status":3)") + "," + order("b") + "]", model->now() - 400'000);
+  const QByteArray two = "[" + order("a", R"("status":3)") + "," + order("b") + "]";
+  cacheOrders(two, model->now() - 400'000);
+  routes.json("GET /v1/orders", two);
   actions().refreshPendingOrder(false);
   rest();
-  ASSERT_TRUE(model->memo<QList<Order>>(u"orders"_s));
+  const auto whole = model->memo<QList<Order>>(u"orders"_s);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), 2);
   EXPECT_EQ(actions().pendingOrder()->trade_no, u"b"_s);
 }
 
