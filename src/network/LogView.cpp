@@ -8,6 +8,7 @@
 #include "ui/rows/Forms.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -15,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <array>
 
 namespace {
 
@@ -87,24 +90,33 @@ LogView::~LogView() {
 
 bool LogView::insertSlice() {
   Pending& pending = *pending_;
-  const qsizetype end = std::min(pending.entries.size(), pending.next + kLinesPerTurn);
+  const qsizetype last = std::min(pending.entries.size(), pending.next + kLinesPerTurn);
   QTextCursor& cursor = pending.cursor;
+  // The three formats of the levels, made once a slice.
+  std::array<QTextCharFormat, 3> formats;
+  for (const LogPatch::Level level :
+       {LogPatch::Level::error, LogPatch::Level::warning, LogPatch::Level::info})
+    formats[size_t(level)].setForeground(colorOf(level));
+  QElapsedTimer spent;
+  spent.start();
   // One edit a slice: the layout drops the laid-out lines of what it touches
   // once, and the view updates once.
   cursor.beginEditBlock();
-  QTextCharFormat format;
-  for (qsizetype i = pending.next; i < end; ++i) {
+  qsizetype i = pending.next;
+  while (i < last) {
     // Every line but the patch's first starts a block of its own; the first
     // does when it follows kept lines at the end of the log (see apply).
     if (i > 0 || pending.separatorFirst) cursor.insertBlock();
     const LogPatch::Entry& entry = pending.entries[i];
-    format.setForeground(colorOf(entry.level));
-    cursor.insertText(entry.text, format);
+    cursor.insertText(entry.text, formats[size_t(entry.level)]);
+    ++i;
+    // A slow machine puts fewer lines in a turn, not a longer turn.
+    if (i % kLinesPerCheck == 0 && spent.elapsed() >= kSliceMs) break;
   }
-  const bool done = end == pending.entries.size();
+  const bool done = i == pending.entries.size();
   if (done && pending.separatorLast && !pending.entries.isEmpty()) cursor.insertBlock();
   cursor.endEditBlock();
-  pending.next = end;
+  pending.next = i;
   if (pending.follow) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   if (!done) return false;
   releaseOffMain(std::move(pending_->entries));

@@ -22,8 +22,10 @@ class LogView : public QPlainTextEdit {
 
  public:
   static constexpr int kLineSpacing = 3;
-  // New lines put into the document in one turn of the main thread.
+  // New lines put into the document in one turn of the main thread, at
+  // most; a turn also ends once it has taken kSliceMs.
   static constexpr qsizetype kLinesPerTurn = 1000;
+  static constexpr qint64 kSliceMs = 6;
 
   explicit LogView(QWidget* parent = nullptr);
   ~LogView() override;
@@ -59,6 +61,9 @@ class LogView : public QPlainTextEdit {
     bool separatorLast = false;
     bool follow = false;  // the view followed the newest line
   };
+
+  // How often a slice looks at the time it has taken, in lines.
+  static constexpr qsizetype kLinesPerCheck = 25;
 
   static QColor colorOf(LogPatch::Level level);
   int blockEnd(int block) const;
