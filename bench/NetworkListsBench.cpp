@@ -34,6 +34,8 @@
 #include "network/ConnListView.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
+#include "network/RulesPage.h"
+#include "ui/lists/VirtualGrid.h"
 
 #include "core/AnswerTypes.h"
 
@@ -75,11 +77,16 @@ QByteArray connections(int round) {
   return json + "]";
 }
 
+// The lines of the log window and the custom rules the stand-in answers
+// with; a bench of a longer log or list sets them before it makes its world.
+int logLineCount = kLogLines;
+int customRuleCount = 10;
+
 // The log window of refresh `round`.
 QByteArray logLines(int round) {
   QByteArray json = R"({"verbose":false,"lines":[)";
   const qint64 start = 1'700'000'000'000;
-  for (int i = 0; i < kLogLines; ++i) {
+  for (int i = 0; i < logLineCount; ++i) {
     const int n = round * kLogStep + i;
     if (i) json += ',';
     json += R"({"level":)" + QByteArray::number(2 + n % 3) + R"(,"source":"core","at":)" +
@@ -90,15 +97,31 @@ QByteArray logLines(int round) {
   return json + "]}";
 }
 
+// The settings document with customRuleCount rules of about a hundred bytes.
+QByteArray rulesDocument() {
+  QByteArray json = R"({"settings":{"custom_rules":[)";
+  for (int i = 0; i < customRuleCount; ++i) {
+    if (i) json += ',';
+    json += R"({"id":"rule-)" + QByteArray::number(i) +
+            R"(","type":"DOMAIN-SUFFIX","value":"host-)" + QByteArray::number(i) +
+            R"(.example.com","target":")" + (i % 3 ? "proxy" : "direct") + "\"}";
+  }
+  return json + R"(]},"nodes":[]})";
+}
+
 // A model on a stand-in core that answers with the answers of the current
 // round, made before the round is measured (the stand-in runs in this process).
 struct World {
   World() : core(StandInCore::Options{QString(), false}) {
     nextRound(0);
+    rulesAnswer = rulesDocument();
     core.setHandler([this](const RecordedRequest& request) {
       const std::lock_guard lock(mutex);
       if (request.target == QLatin1String("/v1/connections")) return ScriptedReply::json(connectionsAnswer);
       if (request.target == QLatin1String("/v1/logs")) return ScriptedReply::json(logAnswer);
+      if (request.target == QLatin1String("/v1/advanced")) return ScriptedReply::json(rulesAnswer);
+      if (request.target == QLatin1String("/v1/rules"))
+        return ScriptedReply::json(R"({"default":[{"type":"MATCH","target":"proxy"}]})");
       return ScriptedReply::json("null");
     });
     AppModel::Environment environment;
@@ -126,6 +149,7 @@ struct World {
   std::mutex mutex;
   QByteArray connectionsAnswer;
   QByteArray logAnswer;
+  QByteArray rulesAnswer;
 
  public:
   QTemporaryDir folder;
@@ -393,6 +417,83 @@ void LogFirstLoad10000Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The log page opened on a log of range(0) lines, as the program opens it:
+// the longest turn of the main thread until every line is in the view, then
+// the longest turn of refreshes that move the window on by 5 lines. The
+// yardstick is the same page at 10,000 lines in the same run.
+void LogOpenLongestTurn(benchmark::State& state) {
+  logLineCount = int(state.range(0));
+  {
+    World world;
+    TurnWatch opens;
+    TurnWatch refreshes;
+    for (auto _ : state) {
+      std::unique_ptr<LogsPage> page;
+      const double before = mainThreadSeconds();
+      opens.turn([&] { page = shownPage<LogsPage>(*world.model); });
+      opens.loop([&] {
+        loopUntil([&] {
+          return !page->view()->building() && page->view()->ids().size() == logLineCount;
+        });
+      });
+      opens.turn([&] { page->view()->viewport()->repaint(); });
+      state.SetIterationTime(mainThreadSeconds() - before);
+      for (int refresh = 0; refresh < 3; ++refresh) {
+        world.nextRound();
+        refreshes.loop([&] { awaitTask(page->load()); });
+        refreshes.turn([&] { page->view()->viewport()->repaint(); });
+      }
+      page.reset();
+      waitForCoreIdle(60'000);
+    }
+    state.counters["lines"] = logLineCount;
+    state.counters["open longest turn ms"] = opens.longestMs();
+    state.counters["refresh longest turn ms"] = refreshes.longestMs();
+    reportLoad(state);
+  }
+  logLineCount = kLogLines;
+}
+BENCHMARK(LogOpenLongestTurn)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The rules page opened on range(0) custom rules, as the program opens it:
+// the longest turn of the main thread from its making until its rows show.
+// The yardstick is the same page at 10 rules in the same run.
+void RulesOpenLongestTurn(benchmark::State& state) {
+  customRuleCount = int(state.range(0));
+  {
+    World world;
+    TurnWatch opens;
+    for (auto _ : state) {
+      std::unique_ptr<RulesPage> page;
+      const double before = mainThreadSeconds();
+      opens.turn([&] { page = shownPage<RulesPage>(*world.model); });
+      opens.loop([&] {
+        loopUntil(
+            [&] { return page->showsContent() && page->customGrid()->count() == customRuleCount; });
+      });
+      opens.turn([&] { page->repaint(); });
+      state.SetIterationTime(mainThreadSeconds() - before);
+      page.reset();
+      waitForCoreIdle(60'000);
+    }
+    state.counters["rules"] = customRuleCount;
+    state.counters["open longest turn ms"] = opens.longestMs();
+    reportLoad(state);
+  }
+  customRuleCount = 10;
+}
+BENCHMARK(RulesOpenLongestTurn)
+    ->Arg(10)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/LoginItem.h"
 
 #include <QDesktopServices>
@@ -499,6 +500,18 @@ void AppModel::markStale(const QStringList& keys) {
     if (it != memo_.end()) it->at = kDistantPast;
   }
   emit changed();
+}
+
+bool AppModel::memoTooLarge(const QString& key) const {
+  const auto it = memo_.constFind(key);
+  return it != memo_.constEnd() && std::any_cast<TooLargeList>(&it->value) != nullptr;
+}
+
+void AppModel::setMemoTooLarge(const QString& key) {
+  // The list shown before goes too, and it can be thousands of records.
+  const auto it = memo_.find(key);
+  if (it != memo_.end()) releaseOffMain(std::exchange(it->value, std::any()));
+  setMemo(key, TooLargeList{});
 }
 
 void AppModel::forget(const QStringList& keys) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreClient.h"
+#include "core/ListRead.h"
 #include "core/Unchanged.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -88,6 +89,9 @@ struct PageLoadOptions {
   // Announces a change of the model after each value stored, for views that
   // read the entry without loading it (the pending-order banner).
   bool announce = false;
+  // The page's own timed refresh, not a user's: a list the core link refused
+  // for its size is not asked for again, whatever the age of that refusal.
+  bool timed = false;
 };
 
 // The outcome of AppModel::loadPage.
@@ -100,6 +104,10 @@ struct PageLoad {
   bool authEnded = false;
   // The live answer was null and the options keep what was there.
   bool keptOnNull = false;
+  // The list is too large for the core link's reply cap, as the core answered
+  // now or recently (the entry remembers it like a list): the page says so,
+  // shows no rows and offers no retry.
+  bool tooLarge = false;
   // The live request failed otherwise: the page's to show.
   std::optional<QString> error;
 };
@@ -324,10 +332,26 @@ class AppModel : public QObject {
   // still exists (hold a QPointer). Answers that arrive after the sign-in ended are
   // dropped, and outside main it returns at once. The answer types are
   // std::optional<T> (see core/AnswerTypes.h).
-  template <class T>
+  //
+  // A list over the core link's reply cap (the stored copy's or the live
+  // one) is kept as the entry "too large", dated like a list: a load that
+  // would find a list fresh finds it so and asks nothing (PageLoad::tooLarge),
+  // and neither does a timed refresh of any age. A stored copy over the cap
+  // counts as the answer: the live one would be as long.
+  //
+  // keep, when given, makes the entry smaller than the answer (K from T) on
+  // the worker that decoded it, where the rest is freed: for views that need
+  // a part of a long list (the pending order of the home screen).
+  template <class T, class K = T>
   QCoro::Task<PageLoad> loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
-                                 bool force, std::function<void(const T&)> present,
-                                 PageLoadOptions options = {});
+                                 bool force,
+                                 std::type_identity_t<std::function<void(const K&)>> present,
+                                 PageLoadOptions options = {},
+                                 std::type_identity_t<std::function<K(T)>> keep = {});
+  // Whether the entry under key says its list was too large, whatever its age.
+  bool memoTooLarge(const QString& key) const;
+  // Keeps under key that its list was too large, dated now.
+  void setMemoTooLarge(const QString& key);
 
   // --- Start-up -----------------------------------------------------------------------
 
@@ -407,6 +431,13 @@ class AppModel : public QObject {
     std::any value;
     qint64 at = 0;
   };
+  // The value of an entry whose list the core link refused for its size.
+  struct TooLargeList {};
+  // One read of a page's list for loadPage: decoded whole, or made smaller
+  // by keep on the worker.
+  template <class T, class K>
+  QCoro::Task<std::optional<K>> readEntry(CachedRead<T> endpoint, bool stored,
+                                          std::function<K(T)> keep);
 
   // Setters of the published fields: assign, then signal.
   void setPhase(const Phase& phase);
@@ -542,31 +573,60 @@ std::optional<T> AppModel::memo(const QString& key) const {
   return std::nullopt;
 }
 
-template <class T>
-QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
-                                         bool force, std::function<void(const T&)> present,
-                                         PageLoadOptions options) {
+template <class T, class K>
+QCoro::Task<std::optional<K>> AppModel::readEntry(CachedRead<T> endpoint, bool stored,
+                                                  std::function<K(T)> keep) {
+  if constexpr (std::is_same_v<T, K>) {
+    if (!keep) co_return co_await (stored ? core.storedCopy(endpoint) : core.live(endpoint));
+  }
+  co_return co_await (stored ? core.storedCopy<T, K>(endpoint, keep)
+                             : core.live<T, K>(endpoint, keep));
+}
+
+template <class T, class K>
+QCoro::Task<PageLoad> AppModel::loadPage(
+    QString key, CachedRead<T> endpoint, Freshness freshness, bool force,
+    std::type_identity_t<std::function<void(const K&)>> present, PageLoadOptions options,
+    std::type_identity_t<std::function<K(T)>> keep) {
   PageLoad outcome;
   // Outside main nobody is signed in whose pages could show it.
   if (phase_ != Phase::main) co_return outcome;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
+  // A refused list is told once: no load of a page's routine reads it again.
+  const auto refused = [&] {
+    setMemoTooLarge(key);
+    if (options.announce) objectWillChange();
+    outcome.tooLarge = true;
+  };
 
-  if (std::optional<T> entry = memo<T>(key)) {
+  if (memoTooLarge(key)) {
+    if (options.timed || (!force && freshness.fresh(memoAge(key)))) {
+      outcome.tooLarge = true;
+      outcome.fresh = true;
+      co_return outcome;
+    }
+  } else if (std::optional<K> entry = memo<K>(key)) {
     if (present) present(*entry);
     if (!force && freshness.fresh(memoAge(key))) {
       outcome.fresh = true;
       co_return outcome;
     }
   } else {
-    std::optional<T> stored;
+    std::optional<K> stored;
+    std::exception_ptr storedError;
     try {
-      std::optional<T> answer = co_await core.storedCopy(endpoint);
+      std::optional<K> answer = co_await readEntry<T, K>(endpoint, true, keep);
       stored = std::move(answer);
     } catch (...) {
       // The stored copy is a nicety: the live request follows.
+      storedError = std::current_exception();
     }
     if (!self || !self->current(generation)) co_return outcome;
+    if (isListTooLarge(storedError)) {
+      refused();
+      co_return outcome;
+    }
     if (stored) {
       setMemo(key, *stored, kDistantPast);
       if (options.announce) objectWillChange();
@@ -580,16 +640,16 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Fr
 
   std::exception_ptr error;
   try {
-    std::optional<T> answer = co_await core.live(endpoint);
+    std::optional<K> answer = co_await readEntry<T, K>(endpoint, false, keep);
     if (!self || !self->current(generation)) co_return outcome;
     if (!answer && options.keepOnNull) {
       outcome.keptOnNull = true;
       co_return outcome;
     }
-    T value = answer ? std::move(*answer) : T{};
-    if constexpr (Unchanged::Keeps<T>) {
+    K value = answer ? std::move(*answer) : K{};
+    if constexpr (Unchanged::Keeps<K>) {
       // The records that did not change keep the storage of those shown.
-      if (std::optional<T> before = memo<T>(key)) {
+      if (std::optional<K> before = memo<K>(key)) {
         value = co_await Unchanged::kept(std::move(*before), std::move(value));
         if (!self || !self->current(generation)) co_return outcome;
       }
@@ -603,7 +663,9 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Fr
     error = std::current_exception();
   }
   if (!self || !self->current(generation)) co_return outcome;
-  if (!options.authIsOrdinary && endSignInOnAuth(error, generation)) {
+  if (isListTooLarge(error)) {
+    refused();
+  } else if (!options.authIsOrdinary && endSignInOnAuth(error, generation)) {
     outcome.authEnded = true;
   } else {
     outcome.error = Tasks::errorText(error);

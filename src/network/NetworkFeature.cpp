@@ -3,6 +3,8 @@
 #include "model/AppModel.h"
 #include "network/ActivityPage.h"
 #include "network/ConnListView.h"
+#include "network/LogView.h"
+#include "network/LogViewAccessible.h"
 #include "network/NodeRowsView.h"
 #include "network/SettingsPage.h"
 #include "ui/access/Accessibility.h"
@@ -11,6 +13,7 @@
 void NetworkFeature::install(AppModel& m) {
   Accessibility::add<ConnListView>(&RecordList::make);
   Accessibility::add<NodeRowsView>(&RecordList::make);
+  Accessibility::add<LogView>(&LogViewAccessible::make);
   m.features.activityPage = [&m]() -> QWidget* { return new ActivityPage(m); };
   m.features.settingsPage = [&m]() -> QWidget* { return new SettingsPage(m); };
 }

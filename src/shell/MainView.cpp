@@ -99,10 +99,12 @@ void MainView::setContent(QWidget* widget) {
   if (old) {
     old->hide();
     old->deleteLater();
-    // The page's records, cells and texts are freed with it, many of them on
-    // the core link's workers: the heap gives that memory back once they are.
-    Heap::trimSoon();
   }
+  // The page's records, cells and texts are freed with it, many of them on
+  // the core link's workers: the heap gives that memory back once they are.
+  // The first page too: what the start read and decoded to show it is
+  // given back once it has settled.
+  Heap::trimSoon();
 }
 
 void MainView::refresh() {

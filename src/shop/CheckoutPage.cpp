@@ -264,7 +264,10 @@ QCoro::Task<> CheckoutPage::loadMethods() {
       co_await m_.loadPage<QList<PayMethod>>(ShopKeys::payMethods(), CoreClient::payMethods(),
                                              Freshness::payMethods(), false, present, options);
   if (!self) co_return;
-  if (load.error && (!methods_ || methods_->isEmpty())) {
+  if (load.tooLarge) {
+    // Asking again brings the same: the page says so, once.
+    error_ = L::translate("支付方式列表太大，无法在这里显示。");
+  } else if (load.error && (!methods_ || methods_->isEmpty())) {
     error_ = L::format("支付方式加载失败：%s", *load.error);
   }
   if (!methods_) {

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/DialogCall.h"
 #include "model/PageKeys.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 using WalletParts::line;
 using WalletParts::paragraph;
@@ -101,7 +103,12 @@ QCoro::Task<> InvitePage::load(bool force) {
       PageKeys::invite(), CoreClient::invite(), Freshness::invite(), force, present, options);
   if (!self) co_return;
   if (load.authEnded) co_return;
-  if (load.error) {
+  tooLarge_ = load.tooLarge;
+  if (tooLarge_) {
+    // No record is shown as the core's.
+    error_.reset();
+    releaseOffMain(std::exchange(info_, std::nullopt));
+  } else if (load.error) {
     // Once data is on screen, a failed reload is dropped without a word.
     if (info_) co_return;
     error_ = load.error;
@@ -168,10 +175,15 @@ void InvitePage::showPanel() {
     drop();
     return;
   }
-  if (panel_ && panelError_ == error_) return;
+  if (panel_ && panelError_ == error_ && panelTooLarge_ == tooLarge_) return;
   drop();
   panelError_ = error_;
-  if (error_) {
+  panelTooLarge_ = tooLarge_;
+  if (tooLarge_) {
+    // Asking again brings the same: no retry.
+    panel_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("奖励明细过多"),
+                           L::translate("奖励明细太大，无法在这里显示。"));
+  } else if (error_) {
     panel_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"),
                            *error_, L::translate("重试"), [this] { Tasks::spawn(load(true)); });
     parts_.retry = panel_->actionButton();

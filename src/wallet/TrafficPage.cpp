@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "richtext/HTMLBlockView.h"
@@ -24,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using WalletParts::line;
 
@@ -75,7 +78,12 @@ QCoro::Task<> TrafficPage::load(bool fresh) {
   const PageLoad load = co_await m_.loadPage<QList<DayTraffic>>(kKey, CoreClient::trafficLog(),
                                                                 Freshness::traffic(), fresh, present);
   if (!self) co_return;
-  if (load.loaded) {
+  tooLarge_ = load.tooLarge;
+  if (tooLarge_) {
+    // No day is shown as the core's.
+    error_.reset();
+    releaseOffMain(std::exchange(days_, std::nullopt));
+  } else if (load.loaded) {
     error_.reset();
     if (fresh) m_.show(L::translate("流量明细已刷新"));
   } else if (load.error) {
@@ -201,6 +209,11 @@ QWidget* TrafficPage::usageBlock() {
     card->body()->addSpacing(14);
     card->body()->addWidget(refreshButton(true), 0, Qt::AlignHCenter);
     return card;
+  }
+  if (tooLarge_) {
+    // Asking again brings the same: no retry.
+    return new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("流量记录过多"),
+                         L::translate("流量记录太大，无法在这里显示。"));
   }
   if (error_) {
     auto* card = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"), *error_,

@@ -1,5 +1,7 @@
 #include "NetworkFixture.h"
 
+#include "harness/OverTheCap.h"
+
 #include "model/AdvancedStore.h"
 #include "network/RuleEditDialog.h"
 #include "network/RulesPage.h"
@@ -119,6 +121,54 @@ TEST_F(RulesPageTest, SpinnerStaysUntilTheListingArrives) {
   EXPECT_TRUE(page->store()->state().has_value());
   EXPECT_FALSE(page->showsContent());
   EXPECT_EQ(model->toast(), u("规则读取失败"));
+}
+
+// A default listing past the core link's reply cap is no failure to toast:
+// the custom rules show, and in place of the default ones the page says the
+// list is too large.
+TEST_F(RulesPageTest, ADefaultListingOverTheCapSaysTooLargeAndTheCustomRulesStay) {
+  routes.json("GET /v1/advanced", document({u("a.example"), u("b.example")}));
+  routes.set("GET /v1/rules", overTheCap());
+  auto page = showPage<RulesPage>();
+  ASSERT_TRUE(page->showsContent());
+  EXPECT_FALSE(model->toast()) << "not a failure";
+  EXPECT_TRUE(page->store()->rulesTooLarge());
+  EXPECT_EQ(page->customTitle(), u("自定义规则  2"));
+  EXPECT_EQ(page->defaultHeading(), u("默认规则过多"));
+  EXPECT_FALSE(page->defaultCard()->isVisibleTo(page.get()));
+  EXPECT_TRUE(page->defaultCard()->rows().isEmpty());
+
+  routes.json("GET /v1/rules", listing(3, false));
+  Tasks::spawn(page->store()->load(*model, true));
+  settle();
+  EXPECT_FALSE(page->store()->rulesTooLarge());
+  EXPECT_EQ(page->defaultHeading(), u("默认规则  3"));
+  EXPECT_TRUE(page->defaultCard()->isVisibleTo(page.get()));
+}
+
+// The custom rows of a long list are numbered, keyed and compared with
+// those shown off the main thread, and land in their places.
+TEST_F(RulesPageTest, CustomRowsOfALongListAreMadeOffTheMainThreadAndTheNewestListShows) {
+  QStringList values;
+  for (int i = 0; i < 3000; ++i) values << QStringLiteral("site%1.example").arg(i);
+  routes.json("GET /v1/advanced", document(values));
+  auto page = showPage<RulesPage>();
+  ASSERT_TRUE(page->showsContent());
+  EXPECT_EQ(page->customGrid()->count(), 3000);
+
+  // Reloads that shorten the list and move it on: every row in its place.
+  routes.json("GET /v1/advanced", document(values.mid(0, 1500)));
+  Tasks::spawn(page->store()->load(*model, true));
+  settle();
+  EXPECT_EQ(page->customGrid()->count(), 1500);
+  routes.json("GET /v1/advanced", document(values.mid(5, 2000)));
+  Tasks::spawn(page->store()->load(*model, true));
+  settle();
+  EXPECT_EQ(page->customGrid()->count(), 2000);
+  EXPECT_EQ(page->customTitle(), u("自定义规则  2000"));
+  auto* first = page->customGrid()->cellAt(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->findChild<RuleLineView*>()->fields().value, u("site5.example"));
 }
 
 // Return on the focused add button opens the dialog; Esc closes it and the

@@ -17,6 +17,7 @@
 #include "ui/page/EmptyCard.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 
 #include <QAction>
@@ -142,6 +143,37 @@ TEST_F(OrdersPageTest, FailureWithoutAListShowsTheErrorCard) {
   auto signedOut = open();
   EXPECT_EQ(model->phase(), AppModel::Phase::auth);
   EXPECT_FALSE(signedOut->error()) << "the sign-in ended; the page keeps its state";
+}
+
+// Orders past the core link's reply cap: the page says so in its own words,
+// offers no retry, and neither its visits nor the home screen's read the
+// list to the cap again.
+TEST_F(OrdersPageTest, OrdersOverTheCapSayTooLargeWithoutARetryOrAReadLoop) {
+  routes.set("GET /v1/orders?cached=1", overTheCap());
+  routes.set("GET /v1/orders", overTheCap());
+  auto page = open();
+  EXPECT_TRUE(page->tooLarge());
+  EXPECT_FALSE(page->error()) << "not a failure to retry";
+  ASSERT_TRUE(page->emptyCard());
+  EXPECT_EQ(page->emptyCard()->actionButton(), nullptr) << "no retry that cannot succeed";
+  QStringList texts;
+  for (const TextLabel* label : page->emptyCard()->findChildren<TextLabel*>())
+    texts << label->text();
+  EXPECT_TRUE(texts.contains(u"订单过多"_s)) << texts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts.contains(u"订单列表太大，无法在这里显示。"_s))
+      << texts.join(u" | "_s).toStdString();
+  const int reads = count(u"GET /v1/orders?cached=1"_s) + listRequests();
+  EXPECT_EQ(reads, 1) << "one read for the visit";
+
+  auto again = open();
+  EXPECT_TRUE(again->tooLarge());
+  for (int visit = 0; visit < 3; ++visit) {
+    model->features.refreshPendingOrder(false);
+    step(10'000);
+  }
+  EXPECT_EQ(count(u"GET /v1/orders?cached=1"_s) + listRequests(), 1)
+      << "visits of this page and of the home screen read nothing more";
+  EXPECT_FALSE(model->toast());
 }
 
 TEST_F(OrdersPageTest, AnOrderSeenUnpaidTurningPaidStartsOneFollowUp) {

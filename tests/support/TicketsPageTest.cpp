@@ -10,6 +10,7 @@
 #include "ui/page/EmptyCard.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
 
@@ -195,6 +196,35 @@ TEST_F(TicketsPageTest, RefreshesEvery30SecondsOnlyWhileShown) {
   page.show();  // back on screen: a forced load and a new timer
   settle();
   EXPECT_EQ(count(u("GET /v1/tickets")), asked + 2);
+}
+
+// Tickets past the core link's reply cap: the page says so without a retry,
+// and its 30 s timer does not read the list to the cap again; a new visit
+// is the user's, and reads once.
+TEST_F(TicketsPageTest, TicketsOverTheCapSayTooLargeAndTheTimerReadsThemNoMore) {
+  routes.set(u("GET /v1/tickets?cached=1"), overTheCap());
+  routes.set(u("GET /v1/tickets"), overTheCap());
+  TicketsPage& page = open();
+  const auto reads = [this] {
+    return count(u("GET /v1/tickets")) + count(u("GET /v1/tickets?cached=1"));
+  };
+  const int afterVisit = reads();
+  EXPECT_LE(afterVisit, 2);
+  EXPECT_TRUE(page.tooLarge());
+  EXPECT_FALSE(page.error());
+  ASSERT_NE(page.panel(), nullptr);
+  EXPECT_EQ(page.panel()->actionButton(), nullptr);
+  QStringList texts;
+  for (const TextLabel* label : page.panel()->findChildren<TextLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(u("工单过多"))) << texts.join(u(" | ")).toStdString();
+  EXPECT_TRUE(texts.contains(u("工单列表太大，无法在这里显示。")));
+  for (int tick = 0; tick < 4; ++tick) advance(30'000);
+  EXPECT_EQ(reads(), afterVisit) << "the timer reads nothing more";
+  page.hide();
+  page.show();  // a new visit
+  settle();
+  EXPECT_EQ(reads(), afterVisit + 1);
+  EXPECT_TRUE(page.tooLarge());
 }
 
 TEST_F(TicketsPageTest, ClosingSendsOneRequestKeepsTheButtonsOffAndReloads) {
