@@ -156,6 +156,8 @@ class AppDelegate : public QObject {
   // model once it is filled (updateNodeItems).
   QMenu* nodeMenu(QMenu* parent);
   QMenu* emptyNodeMenu(QMenu* parent);
+  // Lets the node submenu go, to be freed once the events in hand are done.
+  void retireNodeMenu();
   void fillNodeMenu();
   void updateNodeItems();
   // What decides which items the tray menu holds.

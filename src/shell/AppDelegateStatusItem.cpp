@@ -166,10 +166,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   AppModel& m = *model_;
   const bool main = m.phase() == AppModel::Phase::main;
   const bool connected = m.connected();
-  if (!main && nodeMenu_) {
-    nodeMenu_->deleteLater();
-    nodeMenu_ = nullptr;
-  }
+  if (!main) retireNodeMenu();
 
   QAction* header = menu->addAction(headerTitle(m));
   header->setProperty("yarvoKind", QStringLiteral("header"));
@@ -242,7 +239,7 @@ QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   // marks and latencies are brought up to date.
   NodeMenuSource source = nodeMenuSourceNow();
   if (!nodeMenu_ || source != nodeMenuSource_) {
-    if (nodeMenu_) nodeMenu_->deleteLater();
+    retireNodeMenu();
     nodeMenuSource_ = std::move(source);
     nodeMenu_ = emptyNodeMenu(parent);
   }
@@ -362,6 +359,16 @@ QMenu* AppDelegate::emptyNodeMenu(QMenu* parent) {
     if (nodes == nodeMenu_) fillNodeMenu();
   });
   return nodes;
+}
+
+void AppDelegate::retireNodeMenu() {
+  if (!nodeMenu_) return;
+  // The radio group first, and at once: an item that outlives its group
+  // leaves it by a walk over all the others, which for thousands of nodes
+  // is most of what freeing the submenu costs.
+  qDeleteAll(nodeMenu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+  nodeMenu_->deleteLater();
+  nodeMenu_ = nullptr;
 }
 
 void AppDelegate::fillNodeMenu() {
