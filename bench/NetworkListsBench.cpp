@@ -21,6 +21,7 @@
 // nothing read, compared or shown (ConnectionsReaderAlone10000).
 // Run by hand, in a Release build.
 #include "BenchMain.h"
+#include "TurnWatch.h"
 #include "core/Heap.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
@@ -159,66 +160,21 @@ struct World {
   std::unique_ptr<AppModel> model;
 };
 
-// Per refresh: the client's CPU time on all its threads, as a counter beside
-// the main thread's time that the benchmark reports.
+// Per refresh: the client's CPU time (the whole process less the stand-in
+// core), as a counter beside the main thread's time that the benchmark reports.
 class ProcessCpu {
  public:
-  void start() { started_ = ClientSeconds::before(); }
-  void stop() { total_ += ClientSeconds::after().total() - started_.total(); }
+  explicit ProcessCpu(const StandInCore& core) : core_(core) {}
+  void start() { started_ = ClientSeconds::now(core_); }
+  void stop() { total_ += ClientSeconds::now(core_).total() - started_.total(); }
   void report(benchmark::State& state) const {
     state.counters["client CPU ms"] = benchmark::Counter(total_ * 1000, benchmark::Counter::kAvgIterations);
   }
 
  private:
+  const StandInCore& core_;
   ClientSeconds started_;
   double total_ = 0;
-};
-
-// The longest stretch of main-thread CPU time the event loop spends between
-// two sleeps: what a frame must wait for. Qt's dispatchers run the woken work
-// after the wake-up signal (GLib's between aboutToBlock and awake), so a turn
-// is measured from one aboutToBlock to the next, and the work a task does
-// before and after its loop counts into its first and last turns.
-class TurnWatch {
- public:
-  TurnWatch() {
-    auto* loop = QAbstractEventDispatcher::instance();
-    sleeps_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { blocks(); });
-  }
-  ~TurnWatch() { QObject::disconnect(sleeps_); }
-  TurnWatch(const TurnWatch&) = delete;
-  TurnWatch& operator=(const TurnWatch&) = delete;
-
-  // Runs the loop through a task (or any work that turns it).
-  template <class Work>
-  void loop(Work work) {
-    began_ = mainThreadSeconds();
-    work();
-    ended();
-  }
-  // A paint called outside the loop, counted as one turn.
-  template <class Work>
-  void turn(Work work) {
-    loop(work);
-  }
-  double longestMs() const { return longest_ * 1000; }
-  void report(benchmark::State& state) const { state.counters["longest turn ms"] = longestMs(); }
-
- private:
-  void blocks() {
-    if (began_ < 0) return;
-    ended();
-    began_ = mainThreadSeconds();
-  }
-  void ended() {
-    if (began_ < 0) return;
-    longest_ = std::max(longest_, mainThreadSeconds() - began_);
-    began_ = -1;
-  }
-
-  QMetaObject::Connection sleeps_;
-  double began_ = -1;
-  double longest_ = 0;
 };
 
 // Turns the loop as the program does until `done` holds and the workers are
@@ -246,17 +202,6 @@ void loopUntilShown(ActivityPage& page) {
 QCoro::Task<> counted(QCoro::Task<> task, int& done) {
   co_await std::move(task);
   ++done;
-}
-
-// The load average beside the figures of the run, as /proc/loadavg gives it.
-void reportLoad(benchmark::State& state) {
-  QFile file(QStringLiteral("/proc/loadavg"));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QList<QByteArray> fields = file.readAll().split(' ');
-  if (fields.size() >= 3) {
-    state.counters["load 1 min"] = fields[0].toDouble();
-    state.counters["load 5 min"] = fields[1].toDouble();
-  }
 }
 
 // Lets the page go, waits until the workers have freed its lists, and reports
@@ -296,7 +241,7 @@ void ConnectionsRefresh10000(benchmark::State& state) {
   const double openMs = firstLoad.longestMs();
   firstLoad.loop([&] { loopUntilShown(*page); });
   firstLoad.turn([&] { page->listView()->viewport()->repaint(); });
-  ProcessCpu cpu;
+  ProcessCpu cpu(world.core);
   TurnWatch turns;
   for (auto _ : state) {
     world.nextRound();
@@ -390,7 +335,7 @@ void LogRefresh10000Lines(benchmark::State& state) {
   const double privateBefore = privateMB();
   auto page = shownPage<LogsPage>(*world.model);
   awaitTask(page->load());
-  ProcessCpu cpu;
+  ProcessCpu cpu(world.core);
   for (auto _ : state) {
     world.nextRound();
     const double before = mainThreadSeconds();

@@ -401,10 +401,12 @@ QCoro::Task<> AppModel::showMain() {
   setPhase(Phase{Phase::main});
   setPage(Page::connect);
   loadAccount();
-  co_await pollOnce(true);
-  // A sign-in that ended during the first poll must not leave a poll behind.
+  // The timer starts once the first status is in: the window shows the
+  // tunnel's state at once, whatever the node list takes.
+  co_await poll(true, true);
+  // A sign-in that ended during the first poll has stopped its timer, and
+  // its latency test is not the next one's.
   if (!self || !current(generation)) co_return;
-  startPolling();
   if (latencyTested_) co_return;
   latencyTested_ = true;
   try {
@@ -629,6 +631,10 @@ QCoro::Task<AppModel::Reading<T>> AppModel::readOnce(Read kind,
 }
 
 QCoro::Task<> AppModel::pollOnce(bool full) {
+  co_await poll(full, false);
+}
+
+QCoro::Task<> AppModel::poll(bool full, bool startsPolling) {
   if (phase_ != Phase::main) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
@@ -636,12 +642,18 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   // A read of a kind that is still waiting on the core is skipped: this tick
   // goes on with what is stored, and the waiting read stores its answer when
   // it comes. A failed read ends the tick.
-  const PollTrip::Plan plan = pollPlan(full, tick);
   const qint64 askedAt = now();
-  PollTrip::Readings readings = co_await PollTrip::read(core, plan, pollShared_);
-  if (!self) co_return;
-  if (!current(generation) || !takePollReadings(std::move(readings), generation, askedAt)) {
-    co_return;
+  PollTrip::Trip trip(core, pollPlan(full, tick), pollShared_);
+  const PollTrip::First first = co_await trip.first();
+  if (!self || !current(generation)) co_return;
+  const bool goesOn = takeFirstReadings(first, generation, askedAt);
+  if (startsPolling && current(generation)) startPolling();
+  if (!goesOn) co_return;
+  if (first.nodesFollow()) {
+    PollTrip::Reading<NodeList> nodes = co_await trip.nodes();
+    if (!self || !current(generation) || !takeNodeReading(std::move(nodes), generation)) {
+      co_return;
+    }
   }
   if (nodes_.testing == true) watchLatency();
   if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
@@ -655,38 +667,55 @@ PollTrip::Plan AppModel::pollPlan(bool full, qint64 tick) const {
   return plan;
 }
 
-bool AppModel::takePollReadings(PollTrip::Readings readings, quint64 generation,
-                                qint64 askedAt) {
-  if (readings.status.failure) {
-    statusReadFailed(readings.status.failure, askedAt, generation);
-    return false;
-  }
-  if (readings.status.answer) {
+bool AppModel::takeNewest(PollTrip::Shared::Kind kind, quint64 sequence) {
+  quint64& taken = takenSequence_[static_cast<size_t>(kind)];
+  if (sequence <= taken) return false;
+  taken = sequence;
+  return true;
+}
+
+bool AppModel::takeFirstReadings(const PollTrip::First& first, quint64 generation, qint64 askedAt) {
+  using Kind = PollTrip::Shared::Kind;
+  const PollTrip::Reading<CoreStatus>& status = first.status;
+  if (status.made() && takeNewest(Kind::status, status.sequence)) {
+    if (status.failure) {
+      statusReadFailed(status.failure, askedAt, generation);
+      return false;
+    }
     statusFailingSince_.reset();
-    setStatus(*readings.status.answer);
+    setStatus(*status.answer);
   }
   if (status_.logged_in == false) {
     showAuth();
     return false;
   }
+  const PollTrip::Reading<Traffic>& traffic = first.traffic;
+  const bool trafficIsNews = traffic.made() && takeNewest(Kind::traffic, traffic.sequence);
   if (!connected()) {
     updateRates(std::nullopt);
-  } else if (readings.traffic.failure) {
+  } else if (trafficIsNews && traffic.failure) {
     // Rates of a core that no longer answers would claim a live tunnel.
     updateRates(std::nullopt);
-    endSignInOnAuth(readings.traffic.failure, generation);
+    endSignInOnAuth(traffic.failure, generation);
     return false;
-  } else if (readings.traffic.answer) {
-    updateRates(readings.traffic.answer);
+  } else if (trafficIsNews) {
+    updateRates(traffic.answer);
   }
-  if (readings.nodes.failure) {
-    endSignInOnAuth(readings.nodes.failure, generation);
+  return true;
+}
+
+bool AppModel::takeNodeReading(PollTrip::Reading<NodeList> reading, quint64 generation) {
+  if (!takeNewest(PollTrip::Shared::Kind::nodes, reading.sequence)) {
+    // A later list is on screen; this one may be long.
+    if (reading.answer) releaseOffMain(std::move(*reading.answer));
+    return true;
+  }
+  if (reading.failure) {
+    endSignInOnAuth(reading.failure, generation);
     return false;
   }
-  if (readings.nodes.answer) {
-    setNodes(std::move(*readings.nodes.answer));
-    setNodesLoaded(true);
-  }
+  setNodes(std::move(*reading.answer));
+  setNodesLoaded(true);
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <any>
+#include <array>
 #include <bitset>
 #include <exception>
 #include <functional>
@@ -281,7 +282,9 @@ class AppModel : public QObject {
   // Signs out at the core, clears the signed-in state, no notice.
   QCoro::Task<> logout();
   // Enters the main phase: connect page, account load, one full poll, the 1 s
-  // poll, and once per sign-in a silent latency test.
+  // poll, and once per sign-in a silent latency test. The timer starts as
+  // soon as the first poll's status is in, without waiting for its node
+  // list; showMain itself returns once the list is in too.
   QCoro::Task<> showMain();
   // A number that changes whenever a sign-in ends. Work started under one
   // value drops its answer when the value has changed meanwhile.
@@ -488,11 +491,20 @@ class AppModel : public QObject {
   void startPolling();
   void updateRates(const std::optional<Traffic>& traffic);
   void refreshUsageWhileWatched();
+  // One poll; the first one of a sign-in starts the timer once its status
+  // is taken.
+  QCoro::Task<> poll(bool full, bool startsPolling);
   // The reads a tick makes.
   PollTrip::Plan pollPlan(bool full, qint64 tick) const;
-  // Takes a tick's answers in their order; false when one failed or ended
-  // the sign-in (the rest of the tick is skipped).
-  bool takePollReadings(PollTrip::Readings readings, quint64 generation, qint64 askedAt);
+  // Take a tick's readings as they come: the status and the traffic, then
+  // the node list. False when one failed or ended the sign-in (the rest of
+  // the tick is skipped). A reading that a later one of its kind has
+  // overtaken (takeNewest) counts as not made: the later one stays.
+  bool takeFirstReadings(const PollTrip::First& first, quint64 generation, qint64 askedAt);
+  bool takeNodeReading(PollTrip::Reading<NodeList> reading, quint64 generation);
+  // True when a reading of kind with this sequence number is the newest of
+  // its kind so far, which it then becomes.
+  bool takeNewest(PollTrip::Shared::Kind kind, quint64 sequence);
   void watchLatency();
   QCoro::Task<> latencyTick();
   QCoro::Task<> connectNow();
@@ -545,6 +557,9 @@ class AppModel : public QObject {
   std::bitset<static_cast<size_t>(Read::count)> reading_;
   // Shared with the poll's trips on their workers.
   std::shared_ptr<PollTrip::Shared> pollShared_ = std::make_shared<PollTrip::Shared>();
+  // The sequence number of the newest poll reading taken, by kind: answers
+  // of a slow read must not overwrite what a later tick has stored.
+  std::array<quint64, static_cast<size_t>(PollTrip::Shared::Kind::count)> takenSequence_{};
   QHash<QString, MemoEntry> memo_;
 };
 

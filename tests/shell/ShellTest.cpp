@@ -354,7 +354,7 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   QAction* nodes = byKind(menu, QStringLiteral("nodes"));
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->text(), QStringLiteral("节点：自动选择"));
-  const QStringList nodeItems = titles(nodes->menu());
+  const QStringList nodeItems = titles(openedNodeMenu(menu));
   ASSERT_EQ(nodeItems.size(), 5);
   EXPECT_EQ(nodeItems[0], QStringLiteral("自动选择"));
   EXPECT_EQ(nodeItems[2], QStringLiteral("Tokyo 01\t85 ms"));
@@ -408,7 +408,8 @@ TEST_F(ShellBehaviour, TrayMenuGivesFreedesktopIconNamesOrPixelsAndRadioItems) {
     ASSERT_TRUE(rule->actionGroup());
     EXPECT_EQ(rule->actionGroup(), global->actionGroup());
     EXPECT_TRUE(rule->actionGroup()->isExclusive());
-    QMenu* nodes = byKind(menu, QStringLiteral("nodes"))->menu();
+    QMenu* nodes = openedNodeMenu(menu);
+    ASSERT_GT(nodes->actions().size(), 2);
     for (QAction* node : nodes->actions()) {
       if (node->isSeparator()) continue;
       EXPECT_TRUE(node->isCheckable());
@@ -499,7 +500,7 @@ TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->text(), QStringLiteral("节点：Singapore"));
   QStringList checked;
-  for (QAction* item : nodes->menu()->actions()) {
+  for (QAction* item : openedNodeMenu(menu)->actions()) {
     if (item->isChecked()) checked << item->data().toString();
   }
   EXPECT_EQ(checked, QStringList{QStringLiteral("Singapore")});
@@ -514,6 +515,71 @@ TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   EXPECT_EQ(menu->actions(), opened);
   emit menu->aboutToShow();
   EXPECT_EQ(byKind(menu, QStringLiteral("nodes"))->text(), QStringLiteral("节点：自动选择"));
+}
+
+// A long node list costs the tray's opening nothing: the node submenu is
+// filled as it is about to show, from the list of that moment, and again
+// after the list changed, whether the tray was closed or open meanwhile.
+TEST_F(ShellBehaviour, TrayNodeSubmenuIsFilledAsItOpensFromTheListOfThatMoment) {
+  AppDelegate& app = delegate(true);
+  settleUntil([&app] { return app.model()->phase() == Phase::main; });
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* tray = app.statusMenu();
+  const auto checkedTags = [](QMenu* menu) {
+    QStringList checked;
+    for (QAction* item : menu->actions()) {
+      if (item->isChecked()) checked << item->data().toString();
+    }
+    return checked;
+  };
+  emit tray->aboutToShow();
+  QMenu* nodes = byKind(tray, QStringLiteral("nodes"))->menu();
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_TRUE(nodes->actions().isEmpty()) << "nothing made for it as the tray opens";
+  EXPECT_EQ(openedNodeMenu(tray), nodes);
+  EXPECT_EQ(titles(nodes),
+            (QStringList{"自动选择", "-", "Tokyo 01\t85 ms", "Singapore\t超时", "Frankfurt"}));
+  EXPECT_EQ(checkedTags(nodes), QStringList{QString()});
+  EXPECT_FALSE(
+      byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Singapore"))->icon().isNull())
+      << "its region's flag";
+  emit tray->aboutToHide();
+
+  struct Step {
+    const char* what;
+    bool trayOpen;
+    const char* nodes;
+    QStringList items;
+    QString checked;
+  };
+  const Step steps[] = {
+      {"a new list, the tray closed",
+       false,
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Singapore","region":"SG"}],"selected":"Oslo",)"
+       R"("mode":"rule","latency":{"Oslo":31}})",
+       {"自动选择", "-", "Oslo\t31 ms", "Singapore"},
+       QStringLiteral("Oslo")},
+      {"a new list, the tray open",
+       true,
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Lima"}],"selected":"","mode":"rule"})",
+       {"自动选择", "-", "Oslo", "Lima"},
+       QString()},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.trayOpen) emit tray->aboutToShow();
+    routes.json("GET /v1/nodes", step.nodes);
+    advance(2000);
+    if (!step.trayOpen) emit tray->aboutToShow();
+    QMenu* fresh = openedNodeMenu(tray);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(titles(fresh), step.items);
+    EXPECT_EQ(checkedTags(fresh), QStringList{step.checked});
+    for (QAction* item : fresh->actions()) {
+      if (!item->isSeparator()) EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    }
+    emit tray->aboutToHide();
+  }
 }
 
 TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {

@@ -241,6 +241,41 @@ TEST_F(SampleCoreTest, TrafficCountersMoveOnlyWhileConnected) {
   EXPECT_GT(moving.up, idle.up);
 }
 
+// A slow core and one whose tunnel goes up and down by itself, for trying
+// how the client follows them.
+TEST_F(SampleCoreTest, NodeListsComeLateAndTheTunnelFlipsAsTheOptionsSay) {
+  SampleOptions options;
+  options.nodesDelayMs = 3500;
+  options.flipStateSeconds = 6;
+  start(options);
+  const QString get = QStringLiteral("GET");
+  EXPECT_EQ(core_->handle(get, QStringLiteral("/v1/nodes"), {}).delayMs, 3500);
+  EXPECT_EQ(core_->handle(get, QStringLiteral("/v1/status"), {}).delayMs, 0);
+
+  struct Step {
+    qint64 waitMs;
+    const char* state;
+  };
+  const Step steps[] = {{0, "stopped"},    {5999, "stopped"},  {1, "running"},
+                        {6000, "stopped"}, {12000, "stopped"},  // two periods: two flips
+                        {6000, "running"}};
+  for (const Step& step : steps) {
+    wait(step.waitMs);
+    EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, QString::fromLatin1(step.state))
+        << "after " << now_.load() << " ms";
+  }
+  const Traffic before = fetch<Traffic>("GET", "/v1/traffic");
+  wait(1000);
+  EXPECT_GT(fetch<Traffic>("GET", "/v1/traffic").down, before.down) << "up by itself, it carries";
+
+  // The user's disconnect holds until the next period.
+  EXPECT_EQ(fetch<CoreStatus>("POST", "/v1/disconnect").state, "stopped");
+  wait(4000);
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "stopped");
+  wait(1000);
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "running");
+}
+
 TEST_F(SampleCoreTest, SignedOutCallsEndTheSignInUntilTheDemoAccountSignsIn) {
   SampleOptions options;
   options.signedIn = false;

@@ -227,6 +227,18 @@ int main(int argc, char** argv) {
                      "tunnel adds a line every 3 s)."),
       QStringLiteral("n"));
   parser.addOptions({connectionsOption, logLinesOption});
+  // A core that answers slowly, or whose state changes under the client.
+  const QCommandLineOption nodesDelayOption(
+      QStringLiteral("nodes-delay"),
+      QStringLiteral("Answer the node list <ms> milliseconds late, as a busy core or one with a "
+                     "very long list does."),
+      QStringLiteral("ms"));
+  const QCommandLineOption flipStateOption(
+      QStringLiteral("flip-state"),
+      QStringLiteral("The tunnel goes up or down by itself every <s> seconds, the first time "
+                     "<s> seconds after start."),
+      QStringLiteral("s"));
+  parser.addOptions({nodesDelayOption, flipStateOption});
   // Long card lists: generated records after the sample ones.
   const QCommandLineOption ordersOption(
       QStringLiteral("orders"), QStringLiteral("Add <n> generated orders."), QStringLiteral("n"));
@@ -337,7 +349,9 @@ int main(int argc, char** argv) {
         std::pair{&logLinesOption, &options.logLines}, std::pair{&ordersOption, &options.orders},
         std::pair{&ticketsOption, &options.tickets}, std::pair{&noticesOption, &options.notices},
         std::pair{&messagesOption, &options.messages}, std::pair{&rulesOption, &options.rules},
-        std::pair{&commissionsOption, &options.commissions}}) {
+        std::pair{&commissionsOption, &options.commissions},
+        std::pair{&nodesDelayOption, &options.nodesDelayMs},
+        std::pair{&flipStateOption, &options.flipStateSeconds}}) {
     if (!parser.isSet(*option)) continue;
     bool ok = false;
     *target = parser.value(*option).toInt(&ok);
