@@ -51,6 +51,9 @@ struct SampleOptions {
   int rules = 0;        // custom rules
   int commissions = 0;  // commission entries of the invitation page
   bool longTexts = false;  // texts of a megabyte in the places named in SampleLongTexts.h
+  // Above 0: a core that has broken down. Every request but the quit is
+  // answered with this status and a plain-text body, no error object.
+  int failStatus = 0;
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
