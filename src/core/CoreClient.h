@@ -58,7 +58,7 @@ class CoreClient final {
   static CoreReply request(const QStringList& paths, const QString& method, const QString& path,
                            const std::optional<QByteArray>& body, int timeoutSeconds);
   // Splits a complete reply into status and body, undoing chunked coding.
-  // Throws CoreError "bad response from core" without a header end.
+  // Throws CoreError::badResponse() without a header end.
   static CoreReply parse(const QByteArray& reply);
 
   // Blocking, for work already on a worker: a typed call's exchange with the

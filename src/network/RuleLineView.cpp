@@ -82,8 +82,8 @@ void RuleLineView::paintRow(QPainter& p, const QRectF& box, const Fields& fields
   double right = box.right();
   if (fields.chevron) {
     const double side = Paint::iconSide(kChevronPt);
-    Paint::icon(p, QRectF(right - side, box.top(), side, box.height()), QStringLiteral("chevron.right"),
-                kChevronPt, Theme::faint(), Icon::Weight::Medium);
+    Paint::icon(p, QRectF(right - side, box.top(), side, box.height()),
+                QStringLiteral("chevron.right"), kChevronPt, Theme::dim(), Icon::Weight::Medium);
     right -= side + kChevronGap;
   }
   const QRectF target(right - kTargetWidth, box.top(), kTargetWidth, box.height());

@@ -779,6 +779,47 @@ TEST_F(ShellBehaviour, UnreachableSplashNamesTheCoreAndGivesTheErrorsOneInstruct
   advance(1000);
 }
 
+// Whatever the detail, the screen says what to do next: the core link's
+// "reopen" is one instruction; a core that answers with an error, or with
+// an empty message, gets the hint to reinstall under it.
+TEST_F(ShellBehaviour, UnreachableSplashAlwaysGivesANextStep) {
+  const QString hint = QStringLiteral("如果一直停在这里，请重新安装本软件");
+  coreDown();
+  RootView root(*model);
+  Tasks::spawn(model->start());
+  settle();
+  for (int i = 0; i < 22 && model->phase() != Phase::unreachable; ++i) advance(1000);
+  ASSERT_EQ(model->phase(), Phase::unreachable);
+  coreUp();
+  const struct {
+    const char* name;
+    QByteArray hello;
+    int status;
+    const char* detail;  // empty: no detail line
+  } cases[] = {
+      {"a failing core", "Internal Server Error", 500, "核心返回了错误 500"},
+      {"a core's own error", R"({"error":"核心没有响应，请稍后再试"})", 500,
+       "核心没有响应，请稍后再试"},
+      {"an empty message", R"({"error":""})", 500, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    routes.json(QStringLiteral("GET /v1/hello"), c.hello, c.status);
+    advance(1000);
+    settle();
+    ASSERT_EQ(model->phase(), Phase::unreachable);
+    EXPECT_EQ(model->phase().message, QString::fromUtf8(c.detail));
+    auto* splash = qobject_cast<SplashView*>(root.phaseContent());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->detailShown(), *c.detail != 0);
+    EXPECT_TRUE(splash->hintShown());
+    EXPECT_EQ(splash->hint(), hint);
+  }
+  routes.json(QStringLiteral("GET /v1/hello"), R"({"logged_in":true})");
+  advance(1000);
+  settle();
+}
+
 TEST_F(ShellBehaviour, EscClosesAnUnlockedDialogOnly) {
   RootView root(*model);
   root.resize(980, 660);

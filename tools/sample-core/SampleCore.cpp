@@ -267,6 +267,9 @@ SampleReply SampleCore::handle(const QString& method, const QString& target, con
   advance();
   bool badBody = false;
   const Request request = parseRequest(method, target, body, &badBody);
+  if (options_.failStatus > 0 && request.path != "/v1/quit") {
+    return SampleReply{options_.failStatus, QByteArrayLiteral("Internal Server Error\n")};
+  }
   const auto route = routes().find({request.method, request.path});
   if (route == routes().end()) {
     const bool known = std::any_of(routes().begin(), routes().end(), [&](const auto& entry) {

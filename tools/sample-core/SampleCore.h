@@ -54,6 +54,9 @@ struct SampleOptions {
   // A slow or changing core.
   int nodesDelayMs = 0;      // the node list is answered this late
   int flipStateSeconds = 0;  // > 0: the tunnel goes up or down by itself this often
+  // Above 0: a core that has broken down. Every request but the quit is
+  // answered with this status and a plain-text body, no error object.
+  int failStatus = 0;
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
