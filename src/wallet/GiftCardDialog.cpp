@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
@@ -112,7 +113,7 @@ QCoro::Task<> GiftCardDialog::check() {
   }
   if (busy_) co_return;
   busy_ = true;
-  checkButton_->setEnabled(false);
+  Busy::set(checkButton_, true);
   setError(std::nullopt);
   preview_.reset();
   previewedCode_.clear();
@@ -141,7 +142,7 @@ QCoro::Task<> GiftCardDialog::check() {
   }
   if (!self) co_return;
   busy_ = false;
-  checkButton_->setEnabled(true);
+  Busy::set(checkButton_, false);
   if (failure) {
     setError(Tasks::errorText(failure));
     rebuildPanel();
@@ -162,7 +163,7 @@ QCoro::Task<> GiftCardDialog::check() {
 QCoro::Task<> GiftCardDialog::redeem(QString code) {
   if (redeeming_) co_return;
   redeeming_ = true;
-  if (redeemButton_) redeemButton_->setEnabled(false);
+  if (redeemButton_) Busy::set(redeemButton_, true);
   QPointer<GiftCardDialog> self(this);
   QPointer<AppModel> model(&m_);
   const quint64 generation = m_.signInGeneration();
@@ -182,7 +183,7 @@ QCoro::Task<> GiftCardDialog::redeem(QString code) {
   if (failure) {
     // Every kind alike; the panel stays so the user may confirm again.
     setError(Tasks::errorText(failure));
-    if (redeemButton_) redeemButton_->setEnabled(true);
+    if (redeemButton_) Busy::set(redeemButton_, false);
     co_return;
   }
   result_ = std::move(answer);
@@ -242,7 +243,7 @@ QWidget* GiftCardDialog::noPreviewPanel(const QString& code) {
   stack->addSpacing(12);
   redeemButton_ = new StyledButton(L::translate("确认兑换"), DialogPrimaryStyle{40, 96, false},
                                    [this, code] { Tasks::spawn(redeem(code)); });
-  redeemButton_->setEnabled(!redeeming_);
+  Busy::set(redeemButton_, redeeming_);
   stack->addWidget(redeemButton_, 0, Qt::AlignLeft);
   return panel;
 }
@@ -267,7 +268,7 @@ QWidget* GiftCardDialog::previewPanel(const GiftPreview& preview) {
     const QString code = previewedCode_;
     redeemButton_ = new StyledButton(L::translate("确认兑换"), PrimaryButtonStyle{true},
                                      [this, code] { Tasks::spawn(redeem(code)); });
-    redeemButton_->setEnabled(!redeeming_);
+    Busy::set(redeemButton_, redeeming_);
     stack->addWidget(redeemButton_);
   } else {
     const QString reason = nonEmpty(preview.reason) ? *preview.reason : L::translate("此兑换码当前不可兑换。");

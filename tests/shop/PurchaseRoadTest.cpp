@@ -15,6 +15,9 @@
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "ui/rows/KeyValueRow.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace shop_test {
 namespace {
 
@@ -96,6 +99,34 @@ TEST_F(PurchaseRoadTest, StoreCheckoutCashierPaidAndTheFollowUps) {
   EXPECT_EQ(count(u"POST /v1/nodes/update"_s), 1) << "4 s after the payment";
   step(11'000);
   EXPECT_EQ(count(u"POST /v1/nodes/update"_s), 2) << "15 s after the payment";
+}
+
+// Paying from the balance with the keyboard: the pay button keeps the focus
+// while the payment runs, and the order list that follows takes it, not the
+// sidebar.
+TEST_F(PurchaseRoadTest, AfterPayingFromTheBalanceTheOrderListHasTheFocus) {
+  routes.json("GET /v1/orders/detail?trade_no=T%2D1", order("T-1", R"("total":0,"balance":2500)"));
+  routes.json("GET /v1/shop/payment-methods", "[]");
+  routes.json("POST /v1/orders/checkout", R"({"paid":true})");
+  auto root = window();
+  QApplication::setActiveWindow(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+  model->push(CashierPage::factory(*model, u"T-1"_s, false, -1));
+  rest();
+  CashierPage* cashier = shown<CashierPage>(*root);
+  ASSERT_TRUE(cashier);
+  ASSERT_TRUE(cashier->isFree());
+  StyledButton* pay = cashier->parts().pay;
+  pay->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), pay);
+  QTest::keyClick(pay, Qt::Key_Space);
+  rest();
+  OrdersPage* orders = shown<OrdersPage>(*root);
+  ASSERT_TRUE(orders);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == orders || orders->isAncestorOf(focus))
+      << "the focus is on " << focus->metaObject()->className();
 }
 
 TEST_F(PurchaseRoadTest, RenewalFromTheHomeScreen) {
