@@ -89,6 +89,11 @@ void NodeRowsView::doRecordAction(qsizetype index, const QString& action) {
     emit toggled(tags_.at(index));
 }
 
+// A row Space checks and unchecks is a check box, whose change a reader speaks.
+QAccessible::Role NodeRowsView::recordRole() const {
+  return look_ == Look::pick ? QAccessible::CheckBox : QAccessible::ListItem;
+}
+
 int NodeRowsView::rowHeight() const {
   const Metrics k = metricsOf(look_);
   const int lines = QFontMetrics(Paint::font(k.namePt, k.nameWeight)).height() + k.lineGap +

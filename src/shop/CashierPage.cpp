@@ -108,18 +108,27 @@ QList<QWidget*> CashierPage::controls() const {
 void CashierPage::refresh() {
   // The card is built anew on every change: the control that had the focus
   // hands it to the one in its place, so a keyboard user stays where they
-  // were (on the method just chosen, on the pay button).
+  // were (on the method just chosen, on the pay button). The new card shows
+  // and takes the focus before the old one hides: hiding the focused
+  // control first would send the focus to the sidebar meanwhile.
   QWidget* focus = QApplication::focusWidget();
   const qsizetype focused = focus ? controls().indexOf(focus) : -1;
-  ShopParts::clear(body_);
+  auto* old = new QVBoxLayout;
+  while (QLayoutItem* item = body_->takeAt(0)) old->addItem(item);
   parts_ = Parts{};
   rebuild();
-  if (focused < 0) return;
-  const QList<QWidget*> now = controls();
-  QWidget* heir = focused < now.size() ? now[focused] : nullptr;
-  if (!heir || !heir->isEnabled())
-    heir = parts_.pay && parts_.pay->isEnabled() ? parts_.pay : nullptr;
-  if (heir) heir->setFocus(Qt::OtherFocusReason);
+  if (focused >= 0) {
+    const QList<QWidget*> now = controls();
+    QWidget* heir = focused < now.size() ? now[focused] : nullptr;
+    if (!heir || !heir->isEnabled())
+      heir = parts_.pay && parts_.pay->isEnabled() ? parts_.pay : nullptr;
+    if (heir) {
+      for (QWidget* w = heir; w && !w->isVisible() && w != this; w = w->parentWidget()) w->show();
+      heir->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  ShopParts::clear(old);
+  delete old;
 }
 
 void CashierPage::rebuild() {

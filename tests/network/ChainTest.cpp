@@ -620,6 +620,8 @@ TEST_F(ChainDialogTest, TheFirstRowIsTheReadersFocusAndSpaceIsHeardOnIt) {
   QCoreApplication::processEvents();
   ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
   EXPECT_EQ(events.of(QAccessible::Focus).first().child, 0);
+  // A check box, whose change a reader speaks where a list item's is silent.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(rows)->child(0)->role(), QAccessible::CheckBox);
 
   for (const bool checked : {true, false}) {
     events.clear();
