@@ -7,6 +7,7 @@
 #include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -135,5 +136,5 @@ void ChangePasswordDialog::refresh() {
   // The dialog is 420 wide; the line gets its height from the width inside the padding.
   const int width = testAttribute(Qt::WA_Resized) || isVisible() ? this->width() - 48 : 420 - 48;
   parts_.error->setFixedHeight(error_ ? parts_.error->heightForWidth(width) : 0);
-  parts_.submit->setEnabled(!working_);
+  Busy::set(parts_.submit, working_);
 }

@@ -8,7 +8,6 @@
 #include "shop/ShopFeature.h"
 #include "support/SupportFeature.h"
 #include "ui/access/Accessibility.h"
-#include "ui/controls/BusyFocus.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
@@ -20,7 +19,6 @@ Program::Program() : Program(Options{}) {}
 Program::WindowGlobals::WindowGlobals() {
   installAccessibility();
   ReturnPress::install();
-  BusyFocus::install();
 }
 
 Program::Program(Options options)

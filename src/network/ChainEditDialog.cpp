@@ -10,6 +10,7 @@
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
@@ -262,7 +263,7 @@ void ChainEditDialog::refresh() {
   const bool newError = error_.has_value() && (parts_.error->isHidden() || parts_.error->text() != *error_);
   parts_.error->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
-  parts_.save->setEnabled(!working_);
+  Busy::set(parts_.save, working_);
   if (newError) revealError();
 }
 

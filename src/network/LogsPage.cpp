@@ -44,6 +44,8 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   title->setMinimumWidth(title->sizeHint().width());
   switchRow->addWidget(title, 0, Qt::AlignVCenter);
   switch_ = new WindowsSwitch(false);
+  // Named for its row, not for the page's title above it.
+  switch_->setAccessibleName(title->text());
   switch_->setToolTip(ToolTip::plain(L::translate("排查问题时打开：记录更详细的内核信息")));
   connect(switch_, &QAbstractButton::toggled, this, [this](bool on) { Tasks::spawn(setVerbose(on)); });
   switchRow->addWidget(switch_);

@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "shell/ShellWidgets.h"
 #include "ui/access/ReaderEvents.h"
+#include "ui/controls/WindowsSwitch.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -87,6 +89,11 @@ void NodeRowsView::doRecordAction(qsizetype index, const QString& action) {
     emit toggled(tags_.at(index));
 }
 
+// A row Space checks and unchecks is a check box, whose change a reader speaks.
+QAccessible::Role NodeRowsView::recordRole() const {
+  return look_ == Look::pick ? QAccessible::CheckBox : QAccessible::ListItem;
+}
+
 int NodeRowsView::rowHeight() const {
   const Metrics k = metricsOf(look_);
   const int lines = QFontMetrics(Paint::font(k.namePt, k.nameWeight)).height() + k.lineGap +
@@ -149,11 +156,9 @@ void NodeRowsView::paintRow(QPainter& p, int row, const QRect& box) {
   double x = box.left() + k.padX;
   const QRectF inner = QRectF(box).adjusted(k.padX, k.padY, -k.padX, -k.padY);
   if (look_ == Look::pick) {
-    QStyleOptionButton check;
     const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-    check.rect = QRect(int(x), int(inner.center().y() - side / 2.0), side, side);
-    check.state = QStyle::State_Enabled | (picked_.contains(tag) ? QStyle::State_On : QStyle::State_Off);
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &p, this);
+    WindowsCheck::paintBox(p, QRectF(int(x), int(inner.center().y() - side / 2.0), side, side),
+                           picked_.contains(tag), true);
     x += side + 10;
   } else if (look_ == Look::numbered) {
     p.setFont(Paint::font(12));
@@ -259,6 +264,18 @@ void NodeRowsView::focusInEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   if (current_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) showRow(*current_);
   update();
+  // The current row is the reader's focus, so that Space is heard to check
+  // or uncheck it; it follows the list's own focus event, which Qt sends
+  // once this returns.
+  if (current_ && Accessibility::listening()) {
+    QPointer<NodeRowsView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+          if (self && self->current_) Accessibility::recordFocused(self, *self->current_);
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void NodeRowsView::focusOutEvent(QFocusEvent* event) {

@@ -59,6 +59,7 @@ class NodeRowsView : public QWidget, public AccessibleRecords {
   qsizetype recordAt(const QPoint& point) const override { return rowAt(point).value_or(-1); }
   QStringList recordActions(qsizetype index) const override;
   void doRecordAction(qsizetype index, const QString& action) override;
+  QAccessible::Role recordRole() const override;
 
  signals:
   // A click on a pick row.

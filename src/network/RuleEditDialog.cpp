@@ -9,6 +9,7 @@
 #include "model/Tasks.h"
 #include "network/RuleId.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -170,7 +171,7 @@ void RuleEditDialog::refresh() {
   parts_.errorBox->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   parts_.form->setFixedHeight(error_ ? kFormHeightWithError : kFormHeight);
-  parts_.save->setEnabled(!working_);
+  Busy::set(parts_.save, working_);
 }
 
 void RuleEditDialog::cancel() { closeOwnDialog(m_, id_); }

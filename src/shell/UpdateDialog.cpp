@@ -5,6 +5,7 @@
 #include "model/DialogCall.h"
 #include "shell/ShellWidgets.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -204,7 +205,7 @@ void UpdateDialog::refresh() {
   later_->setText(L::translate("稍后"));
   later_->setVisible(!forced && !installing_);
   primary_->setText(primaryTitle(info_, installing_));
-  primary_->setEnabled(!busy_ && !installing_ && state(info_) != QLatin1String("downloading"));
+  Busy::set(primary_, busy_ || installing_ || state(info_) == QLatin1String("downloading"));
 }
 
 QString UpdateDialog::shownError() const {

@@ -13,6 +13,7 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopSubPage.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -123,6 +124,7 @@ QWidget* CheckoutPage::payColumn() {
   auto* couponRow = new QHBoxLayout;
   couponRow->setSpacing(8);
   parts_.couponField = new PlainField(L::translate("输入优惠码"), QString());
+  parts_.couponField->setLabel(L::translate("优惠码"));
   connect(parts_.couponField, &FieldBox::textChanged, this, &CheckoutPage::setCouponCode);
   couponRow->addWidget(parts_.couponField, 1);
   parts_.useCoupon = new StyledButton(L::translate("使用"), GhostButtonStyle{false},
@@ -209,7 +211,9 @@ void CheckoutPage::refresh() {
   parts_.payable->setText(Format::money(std::max<qint64>(0, c.payable)));
 
   parts_.order->setText(busy_ ? L::translate("正在下单…") : L::translate("立即下单"));
-  parts_.order->setEnabled(canOrder());
+  // An order on its way keeps the button, and its focus, busy rather than disabled.
+  Busy::set(parts_.order, busy_);
+  parts_.order->setEnabled(busy_ || canOrder());
   parts_.error->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
 }

@@ -12,6 +12,7 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -171,7 +172,7 @@ QWidget* OrderDetailView::content(const Order& order) {
     parts_.cancel =
         new StyledButton(cancelling_ ? L::translate("正在取消…") : L::translate("取消订单"),
                          GhostButtonStyle{false}, [this] { Tasks::spawn(cancel()); });
-    parts_.cancel->setEnabled(!cancelling_);
+    Busy::set(parts_.cancel, cancelling_);
     actions->addWidget(parts_.cancel);
     actions->addStretch(1);
     parts_.pay = new StyledButton(L::translate("继续支付"), DialogPrimaryStyle{42, 140, false},

@@ -51,6 +51,7 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   tabs_ = new Segmented(tabOptions(orders_), tab_, std::nullopt,
                         [this](const QString& key) { setTab(key); });
   tabs_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  tabs_->setAccessibleName(L::translate("订单状态"));
   VirtualGridOf<OrderCard, Order>::Cells cells;
   cells.make = [this] { return makeCard(); };
   cells.fill = [](OrderCard& card, const Order& order, qsizetype) { card.setOrder(order); };

@@ -6,6 +6,7 @@
 #include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -130,5 +131,5 @@ void NewTicketDialog::refresh() {
   parts_.level->setSelection(QString::number(level_));
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
-  parts_.submit->setEnabled(!busy_);
+  Busy::set(parts_.submit, busy_);
 }

@@ -5,6 +5,7 @@
 #include "base/Theme.h"
 #include "support/TicketStatusChip.h"
 #include "support/TicketText.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/ClosureMenuItem.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
@@ -131,7 +132,7 @@ QString TicketCard::spokenName(const Ticket& ticket) {
 
 void TicketCard::setClosing(bool closing) {
   closing_ = closing;
-  close_->setEnabled(!closing);
+  Busy::set(close_, closing);
 }
 
 QMenu* TicketCard::makeMenu() {

@@ -9,6 +9,7 @@
 #include "support/TicketBubble.h"
 #include "support/TicketText.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/TextEditorBox.h"
@@ -16,6 +17,7 @@
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/DialogRoom.h"
 #include "ui/page/Headers.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
@@ -80,10 +82,13 @@ TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, Q
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
-      if (parts_.send->isEnabled()) Tasks::spawn(send());
+      if (Busy::pressable(parts_.send)) Tasks::spawn(send());
     });
   }
   connect(&m_, &AppModel::dialogChanged, this, &TicketChat::leftScreen);
+  // Tab out of the messages goes round the dialog, also when they are its
+  // last stop (a closed ticket has no editor after them).
+  TabStops::setRing(this);
   render();
 }
 
@@ -390,7 +395,9 @@ void TicketChat::render() {
     fitMessages();
   }
   parts_.editor->setPlaceholder(placeholder());
-  parts_.editor->setEnabled(!waiting() && !sending_);
+  // While a reply is sent the editor keeps the cursor and takes no typing.
+  parts_.editor->setEnabled(!waiting() || sending_);
+  parts_.editor->setBusy(sending_);
   // The user came to write: once the first load opens the editor, the
   // cursor waits there.
   if (!editorFocused_ && open && parts_.editor->isEnabled()) {
@@ -399,8 +406,9 @@ void TicketChat::render() {
   }
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
-  parts_.closeTicket->setEnabled(!closing_);
-  parts_.send->setEnabled(!waiting() && !sending_ && !reply_.trimmed().isEmpty());
+  Busy::set(parts_.closeTicket, closing_);
+  parts_.send->setEnabled(!waiting() && !reply_.trimmed().isEmpty());
+  Busy::set(parts_.send, sending_);
 
   const QString now = key();
   if (now != shownKey_) {

@@ -45,6 +45,7 @@ DepositDialog::DepositDialog(AppModel& m, qint64 balance, QWidget* parent)
 
   layout->addWidget(new ShopFieldLabel(L::translate("其他金额")));
   field_ = new PlainField(L::translate("输入充值金额"), QString());
+  field_->setLabel(L::translate("其他金额"));
   connect(field_, &FieldBox::textChanged, this, [this](const QString& text) {
     amount_ = text;
     refreshChips();

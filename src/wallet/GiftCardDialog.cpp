@@ -6,6 +6,7 @@
 #include "model/AppModel.h"
 #include "model/DialogCall.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
@@ -112,7 +113,7 @@ QCoro::Task<> GiftCardDialog::check() {
   }
   if (busy_) co_return;
   busy_ = true;
-  checkButton_->setEnabled(false);
+  Busy::set(checkButton_, true);
   setError(std::nullopt);
   preview_.reset();
   previewedCode_.clear();
@@ -126,7 +127,7 @@ QCoro::Task<> GiftCardDialog::check() {
       co_await DialogCall::run(m_, this, id_, m_.core.giftCheck(code), kRules);
   if (!reply.view()) co_return;
   busy_ = false;
-  checkButton_->setEnabled(true);
+  Busy::set(checkButton_, false);
   if (!reply.value) {
     setError(reply.error);
     rebuildPanel();
@@ -148,7 +149,7 @@ QCoro::Task<> GiftCardDialog::check() {
 QCoro::Task<> GiftCardDialog::redeem(QString code) {
   if (redeeming_) co_return;
   redeeming_ = true;
-  if (redeemButton_) redeemButton_->setEnabled(false);
+  if (redeemButton_) Busy::set(redeemButton_, true);
   // Every kind of failure alike; the panel stays so the user may confirm again.
   static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};
   DialogCall::Reply<GiftCardDialog, GiftResult> reply =
@@ -162,7 +163,7 @@ QCoro::Task<> GiftCardDialog::redeem(QString code) {
   redeeming_ = false;
   if (!reply.value) {
     setError(reply.error);
-    if (redeemButton_) redeemButton_->setEnabled(true);
+    if (redeemButton_) Busy::set(redeemButton_, false);
     co_return;
   }
   result_ = std::move(reply.value);
@@ -222,7 +223,7 @@ QWidget* GiftCardDialog::noPreviewPanel(const QString& code) {
   stack->addSpacing(12);
   redeemButton_ = new StyledButton(L::translate("确认兑换"), DialogPrimaryStyle{40, 96, false},
                                    [this, code] { Tasks::spawn(redeem(code)); });
-  redeemButton_->setEnabled(!redeeming_);
+  Busy::set(redeemButton_, redeeming_);
   stack->addWidget(redeemButton_, 0, Qt::AlignLeft);
   return panel;
 }
@@ -247,7 +248,7 @@ QWidget* GiftCardDialog::previewPanel(const GiftPreview& preview) {
     const QString code = previewedCode_;
     redeemButton_ = new StyledButton(L::translate("确认兑换"), PrimaryButtonStyle{true},
                                      [this, code] { Tasks::spawn(redeem(code)); });
-    redeemButton_->setEnabled(!redeeming_);
+    Busy::set(redeemButton_, redeeming_);
     stack->addWidget(redeemButton_);
   } else {
     const QString reason = nonEmpty(preview.reason) ? *preview.reason : L::translate("此兑换码当前不可兑换。");

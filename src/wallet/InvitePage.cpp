@@ -8,6 +8,7 @@
 #include "model/DialogCall.h"
 #include "model/PageKeys.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/layout/WeightedColumns.h"
 #include "ui/page/EmptyCard.h"
@@ -324,7 +325,7 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
     parts_.create = new StyledButton(creating_ ? L::translate("正在生成…") : L::translate("生成邀请码"),
                                      wrapping(PrimaryButtonStyle{true}),
                                      [this] { Tasks::spawn(createCode()); });
-    parts_.create->setEnabled(!creating_);
+    Busy::set(parts_.create, creating_);
     stack->addWidget(parts_.create);
     stack->addStretch(1);
     return Card::shopCard(column, 22, 20);

@@ -8,6 +8,7 @@
 #include "model/Tasks.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/UsageMeter.h"
 #include "ui/layout/WeightedColumns.h"
@@ -106,7 +107,7 @@ void TrafficPage::setRefreshing(bool refreshing) {
   refreshing_ = refreshing;
   if (!parts_.refresh) return;
   parts_.refresh->setText(refreshing ? L::translate("正在刷新…") : L::translate("刷新明细"));
-  parts_.refresh->setEnabled(!refreshing);
+  Busy::set(parts_.refresh, refreshing);
 }
 
 void TrafficPage::refreshResetButton() {
@@ -194,7 +195,7 @@ StyledButton* TrafficPage::refreshButton(bool ghost) {
                                   [this] {
                                     if (!refreshing_) Tasks::spawn(load(true));
                                   });
-  button->setEnabled(!refreshing_);
+  Busy::set(button, refreshing_);
   parts_.refresh = button;
   return button;
 }

@@ -115,6 +115,12 @@ TEST_F(ThemeTest, TextAndControlOutlinesStandOutInBothAppearances) {
   pairs.push_back({"text on a primary button", Theme::onPrimary, Theme::primary, 4.5});
   pairs.push_back({"switch on against its track off", Theme::primary, Theme::border, 3.0});
   pairs.push_back({"switch on against the card", Theme::primary, Theme::surface, 3.0});
+  // The sign-in and registration check boxes on their card: the outline of an
+  // unchecked box, a checked box's fill, and its tick on that fill.
+  pairs.push_back(
+      {"check box outline on the sign-in card", Theme::controlBorder, Theme::surface, 3.0});
+  pairs.push_back({"checked box on the sign-in card", Theme::primary, Theme::surface, 3.0});
+  pairs.push_back({"tick on a checked box", Theme::onPrimary, Theme::primary, 3.0});
   for (const bool dark : {false, true}) {
     Theme::setDark(dark);
     for (const Pair& c : pairs) {

@@ -9,6 +9,7 @@
 #include "network/LogPatch.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/text/TextLabel.h"
@@ -472,6 +473,15 @@ TEST_F(LogsPageTest, OneTimedReadAtATimeWhenTheCoreIsSlow) {
   clock.setSettle(settle);
   settle();
   EXPECT_EQ(count("GET /v1/logs"), reads + 1);
+}
+
+// The verbose switch is heard by its own row's title, not the page's.
+TEST_F(LogsPageTest, TheVerboseSwitchIsNamedForItsRow) {
+  Accessibility::install();
+  auto page = showPage<LogsPage>();
+  auto* toggle = page->findChild<WindowsSwitch*>();
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), u("详细日志"));
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "harness/OverTheCap.h"
 
 #include "model/AdvancedStore.h"
+#include "network/NetworkFeature.h"
 #include "network/RuleEditDialog.h"
+#include "network/RuleLineView.h"
 #include "network/RulesPage.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -16,6 +19,7 @@
 #include "ui/rows/LookPickerRow.h"
 #include "ui/text/TextLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -446,7 +450,7 @@ TEST_F(RulesPageTest, SavedRuleClosesOnlyItsDialogAndTheListIsReadBack) {
   routes.json("GET /v1/advanced", document({"a.example", typed}));
   Tasks::spawn(dialog->save(false));
   EXPECT_TRUE(dialog->working());
-  EXPECT_FALSE(dialog->parts().save->isEnabled());
+  EXPECT_FALSE(Busy::pressable(dialog->parts().save));
   // The user closes the dialog and opens another before the answer.
   dialog->cancel();
   EXPECT_FALSE(model->dialog().has_value());
@@ -503,6 +507,51 @@ TEST_F(RulesPageTest, FailedSaveStaysInTheDialogWithTheInput) {
   EXPECT_FALSE(model->dialog().has_value());
   EXPECT_TRUE(sentValues(lastBody("POST /v1/advanced")).isEmpty());
   EXPECT_FALSE(model->toast().has_value());
+}
+
+// A reader hears each control of the form by its label; a field's example
+// is its description, and follows the type.
+TEST_F(RulesPageTest, TheRuleFormNamesEachControlByItsLabel) {
+  Accessibility::install();
+  auto page = showPage<RulesPage>();
+  page->addButton()->click();
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  const RuleEditDialog::Parts& parts = dialog->parts();
+  QAccessibleInterface* type = QAccessible::queryAccessibleInterface(parts.type);
+  EXPECT_EQ(type->role(), QAccessible::ComboBox);
+  EXPECT_EQ(type->text(QAccessible::Name), u("匹配方式"));
+  EXPECT_EQ(type->text(QAccessible::Value), u("域名后缀（含子域名）"));
+  QAccessibleInterface* value = QAccessible::queryAccessibleInterface(parts.value);
+  EXPECT_EQ(value->text(QAccessible::Name), u("内容"));
+  EXPECT_EQ(value->text(QAccessible::Description), QStringLiteral("example.com"));
+  std::unique_ptr<QMenu> types(parts.type->buildMenu());
+  entry(types.get(), u("完整域名"))->trigger();
+  EXPECT_EQ(value->text(QAccessible::Name), u("内容"));
+  EXPECT_EQ(value->text(QAccessible::Description), QStringLiteral("www.example.com"));
+  QAccessibleInterface* target = QAccessible::queryAccessibleInterface(parts.target);
+  EXPECT_EQ(target->text(QAccessible::Name), u("动作"));
+  EXPECT_EQ(target->childCount(), 3);
+}
+
+// A custom rule's row is a Tab stop that a reader hears by its rule.
+TEST_F(RulesPageTest, ACustomRuleRowIsHeardByItsRule) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  routes.json("GET /v1/advanced", document({"a.example", "b.example"}));
+  auto page = showPage<RulesPage>();
+  const QList<QWidget*> rows = page->customRows();
+  ASSERT_EQ(rows.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    QWidget* row = rows[i];
+    EXPECT_NE(row->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(row);
+    EXPECT_EQ(access->role(), QAccessible::Button);
+    const RuleLineView::Fields& fields = row->findChild<RuleLineView*>()->fields();
+    EXPECT_EQ(access->text(QAccessible::Name), RuleLineView::spoken(fields));
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(rows[0])->text(QAccessible::Name),
+            u("1, a.example, DOMAIN, 代理"));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/access/AccessEvents.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -1776,14 +1777,14 @@ TEST_F(ShellBehaviour, NodesHeaderButtonsFollowTheList) {
   list.testing = true;
   model->setNodes(list);
   EXPECT_EQ(header.updateButton()->text(), QStringLiteral("正在更新…"));
-  EXPECT_FALSE(header.updateButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(header.updateButton()));
   EXPECT_EQ(header.latencyButton()->text(), QStringLiteral("测速中…"));
-  EXPECT_FALSE(header.latencyButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(header.latencyButton()));
   NodeList empty;
   model->setNodes(empty);
   EXPECT_EQ(header.shownCount(), QStringLiteral("0"));
-  EXPECT_FALSE(header.latencyButton()->isEnabled());
-  EXPECT_TRUE(header.updateButton()->isEnabled());
+  EXPECT_FALSE(header.latencyButton()->isEnabled()) << "no node to test";
+  EXPECT_TRUE(Busy::pressable(header.updateButton()));
 }
 
 TEST(PlanBoxText, NamesDatesAndRatio) {
@@ -2192,7 +2193,7 @@ TEST_F(ShellBehaviour, UpdateDialogDownloadsFollowsProgressAndInstalls) {
   dialog->primaryButton()->click();
   settle();
   EXPECT_EQ(dialog->info().state, QStringLiteral("downloading"));
-  EXPECT_FALSE(dialog->primaryButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(dialog->primaryButton()));
   routes.json("GET /v1/update", R"({"available":true,"state":"ready","sha256_checked":true})");
   advance(500);
   EXPECT_EQ(dialog->shownStatus(), QStringLiteral("下载完成，已校验"));

@@ -5,6 +5,7 @@
 #include "support/TicketCard.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/EmptyCard.h"
@@ -238,7 +239,7 @@ TEST_F(TicketsPageTest, ClosingSendsOneRequestKeepsTheButtonsOffAndReloads) {
   before->actions().last()->trigger();
   delete before;
   EXPECT_TRUE(page.isClosing(7));
-  EXPECT_FALSE(card->closeButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(card->closeButton()));
   QMenu* menu = card->makeMenu();
   EXPECT_FALSE(menu->actions().last()->isEnabled());
   delete menu;

@@ -148,4 +148,10 @@ QStringList shownTexts(const QWidget* widget) {
 
 QString shownText(const QWidget* widget) { return shownTexts(widget).join(QStringLiteral(", ")); }
 
+void describe(QWidget* widget, const QString& description) {
+  if (!widget || widget->accessibleDescription() == description) return;
+  widget->setAccessibleDescription(description);
+  descriptionChanged(widget);
+}
+
 }  // namespace Accessibility

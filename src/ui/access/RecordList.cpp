@@ -85,7 +85,7 @@ class RecordItem : public QAccessibleInterface,
     const QRect r = records_->recordRect(index_);
     return QRect(list_->mapToGlobal(r.topLeft()), r.size());
   }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::Role role() const override { return records_->recordRole(); }
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid()) {

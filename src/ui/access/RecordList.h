@@ -49,6 +49,10 @@ class AccessibleRecords {
   // set focus, toggle) or a shown text of the list's own ("关闭" of a connection).
   virtual QStringList recordActions(qsizetype index) const = 0;
   virtual void doRecordAction(qsizetype index, const QString& action) = 0;
+  // The role of every record: a list item, or a check box where a record is
+  // checked and unchecked from the keyboard (a reader speaks that change
+  // only for a check box).
+  virtual QAccessible::Role recordRole() const { return QAccessible::ListItem; }
 };
 
 // The interface of a widget that is an AccessibleRecords: a list (or another

@@ -1,5 +1,7 @@
 #include "ui/dialogs/DefaultButton.h"
 
+#include "ui/controls/Busy.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QShortcut>
@@ -17,9 +19,9 @@ void bind(QWidget* owner, QAbstractButton* button) {
     auto* shortcut = new QShortcut(QKeySequence(key), owner);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, owner, [owner, target] {
-      // A disabled or hidden default (a request in flight, an installing
-      // update) ignores the key, as the button ignores clicks.
-      if (target && target->isEnabled() && target->isVisibleTo(owner)) target->click();
+      // A disabled, busy or hidden default (a request in flight, an
+      // installing update) ignores the key, as the button ignores clicks.
+      if (target && Busy::pressable(target) && target->isVisibleTo(owner)) target->click();
     });
   }
 }

@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/Headers.h"
 #include "ui/text/TextLabel.h"
@@ -74,6 +75,6 @@ ShopDialogButtons::ShopDialogButtons(AppModel& m, const QString& confirm, bool b
 }
 
 void ShopDialogButtons::setBusy(bool busy) {
-  cancel_->setEnabled(!busy);
-  confirm_->setEnabled(!busy);
+  Busy::set(cancel_, busy);
+  Busy::set(confirm_, busy);
 }

@@ -4,6 +4,7 @@
 #include "core/OffMain.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/layout/LayoutMath.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/FocusRing.h"
 
 #include <QAccessible>
@@ -850,12 +851,15 @@ bool VirtualGrid::focusCellStop(qsizetype index, bool first) {
   return true;
 }
 
-// The next widget of the window's Tab chain outside the grid.
+// The next widget of the window's Tab chain outside the grid; inside a
+// dialog, the next one of the dialog, round its end.
 bool VirtualGrid::leave(bool next) {
+  const QWidget* ring = TabStops::ringOf(this);
   for (QWidget* widget = next ? nextInFocusChain() : previousInFocusChain();
        widget && widget != this;
        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
     if (isAncestorOf(widget) || widget->window() != window()) continue;
+    if (ring && !ring->isAncestorOf(widget)) continue;
     if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
       continue;
     widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

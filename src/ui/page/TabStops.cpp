@@ -1,5 +1,6 @@
 #include "ui/page/TabStops.h"
 
+#include <QVariant>
 #include <QWidget>
 
 namespace TabStops {
@@ -44,6 +45,20 @@ void focusFirst(QWidget* view) {
 
 bool holds(const QWidget* ancestor, const QWidget* widget) {
   return ancestor && widget && (ancestor == widget || ancestor->isAncestorOf(widget));
+}
+
+namespace {
+constexpr char kRing[] = "yarvoTabRing";
+}
+
+void setRing(QWidget* ring) {
+  if (ring) ring->setProperty(kRing, true);
+}
+
+QWidget* ringOf(const QWidget* widget) {
+  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (w->property(kRing).toBool()) return w;
+  return nullptr;
 }
 
 }  // namespace TabStops

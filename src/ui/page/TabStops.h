@@ -30,4 +30,11 @@ void focusFirst(QWidget* view);
 // Whether `ancestor` is `widget` or holds it.
 bool holds(const QWidget* ancestor, const QWidget* widget);
 
+// Marks `ring` as a view that Tab goes round and never leaves (a dialog's
+// content over the dimmed page). A list that hands the focus on to the next
+// control by itself keeps to the ring it lies in.
+void setRing(QWidget* ring);
+// The ring that holds `widget`, or null.
+QWidget* ringOf(const QWidget* widget);
+
 }  // namespace TabStops
