@@ -175,6 +175,8 @@ QMenu* OrderCard::contextMenu() {
     menu->addSeparator();
     QAction* cancelling =
         menu->addAction(L::translate("取消订单"), this, [this] { Tasks::spawn(cancel()); });
+    // Nothing asks again before the order is cancelled: its colour is the warning.
+    ThemedMenu::markDestructive(cancelling);
     cancelling->setEnabled(!this->cancelling());
   }
   return menu;

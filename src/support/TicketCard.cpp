@@ -145,6 +145,8 @@ QMenu* TicketCard::makeMenu() {
     menu->addSeparator();
     auto* close = new ClosureMenuItem(
         L::translate(QStringLiteral("关闭工单")), [closeTicket, id] { closeTicket(id); }, menu);
+    // Nothing asks again before the ticket is closed: its colour is the warning.
+    ThemedMenu::markDestructive(close);
     close->setEnabled(!closing_);
     menu->addAction(close);
   }
