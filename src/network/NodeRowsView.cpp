@@ -31,9 +31,13 @@ struct Metrics {
   int lineGap;
 };
 
+// The focus ring of the current row runs along the inside of the row's edge:
+// a pick row's check box keeps clear of it, and a held row lines up with it.
+constexpr int kRingRoom = 8;
+
 Metrics metricsOf(NodeRowsView::Look look) {
   if (look == NodeRowsView::Look::numbered) return {16, 10, {22, 16}, 14, 12, QFont::Normal, 2};
-  return {0, 6, {20, 14}, 13, 11, QFont::Medium, 1};
+  return {kRingRoom, 6, {20, 14}, 13, 11, QFont::Medium, 1};
 }
 
 }  // namespace
@@ -121,6 +125,14 @@ const NodeRowsView::Known& NodeRowsView::known(int row) const {
 
 QString NodeRowsView::subOf(int row) const { return known(row).sub; }
 
+QRect NodeRowsView::checkRect(int row) const {
+  if (look_ != Look::pick) return {};
+  const Metrics k = metricsOf(look_);
+  const QRectF inner = QRectF(rowRect(row)).adjusted(k.padX, k.padY, -k.padX, -k.padY);
+  const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+  return QRect(int(inner.left()), int(inner.center().y() - side / 2.0), side, side);
+}
+
 QSize NodeRowsView::sizeHint() const { return {360, contentHeight()}; }
 
 QSize NodeRowsView::minimumSizeHint() const { return {0, contentHeight()}; }
@@ -150,11 +162,10 @@ void NodeRowsView::paintRow(QPainter& p, int row, const QRect& box) {
   const QRectF inner = QRectF(box).adjusted(k.padX, k.padY, -k.padX, -k.padY);
   if (look_ == Look::pick) {
     QStyleOptionButton check;
-    const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-    check.rect = QRect(int(x), int(inner.center().y() - side / 2.0), side, side);
+    check.rect = checkRect(row);
     check.state = QStyle::State_Enabled | (picked_.contains(tag) ? QStyle::State_On : QStyle::State_Off);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &p, this);
-    x += side + 10;
+    x = check.rect.right() + 1 + 10;
   } else if (look_ == Look::numbered) {
     p.setFont(Paint::font(12));
     p.setPen(Theme::secondary());
