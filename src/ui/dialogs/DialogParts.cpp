@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
 #include "ui/page/Headers.h"
 #include "ui/text/TextLabel.h"
 
@@ -69,6 +70,8 @@ ShopDialogButtons::ShopDialogButtons(AppModel& m, const QString& confirm, bool b
   cancel_ = new StyledButton(L::translate(QStringLiteral("取消")), cancelLook, closer(m));
   row->addWidget(cancel_);
   confirm_ = new StyledButton(confirm, DialogPrimaryStyle{40, 96, false}, std::move(action));
+  // A dialog without a field starts on it (a confirmation): Return confirms.
+  DefaultButton::startOn(confirm_);
   row->addWidget(confirm_);
   setBusy(busy);
 }
