@@ -440,6 +440,46 @@ TEST_F(OrdersPageTest, ACancellationStaysWithItsOrderWhenItsCardShowsAnotherOne)
   EXPECT_FALSE(page->cards().first()->cancelling());
 }
 
+// The stored copy shows an order unpaid and the live list, a moment later,
+// activating: its card changes height class while the new list is first laid
+// out. At every turn on the way, each card of the list is in sight.
+TEST_F(OrdersPageTest, AnOrderThatChangesItsHeightClassAsTheListFirstShowsNeverHidesACard) {
+  const QByteArray stored =
+      R"([{"trade_no":"T1","status":0,"total":100},)"
+      R"({"trade_no":"T2","status":3,"total":100},{"trade_no":"T3","status":3,"total":100}])";
+  QByteArray live = stored;
+  live.replace(R"("T1","status":0)", R"("T1","status":1)");
+  for (const int delay : {0, 5, 20, 60}) {
+    SCOPED_TRACE(delay);
+    model->forget({u"orders"_s});
+    routes.json("GET /v1/orders?cached=1", stored);
+    ScriptedReply later = ScriptedReply::json(live);
+    later.delay = std::chrono::milliseconds(delay);
+    routes.set("GET /v1/orders", later);
+    auto page = std::make_unique<OrdersPage>(*model);
+    page->resize(760, 900);
+    page->show();
+    VirtualGrid* grid = page->grid();
+    for (int turn = 0;
+         turn < 400 && !(page->cards().size() == 3 && page->cards().first()->order().status == 1);
+         ++turn) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!grid->isVisible() || grid->count() != 3) continue;
+      int inSight = 0;
+      for (qsizetype i = 0; i < 3; ++i) {
+        QWidget* cell = grid->cellAt(i);
+        if (cell && cell->isVisible() && cell->geometry() == grid->cellRect(i) &&
+            !grid->cellRect(i).isEmpty())
+          ++inSight;
+      }
+      EXPECT_TRUE(inSight == 3 || inSight == 0)
+          << "turn " << turn << ": " << inSight << " of 3 cards";
+    }
+    rest();
+    EXPECT_EQ(page->cards().size(), 3);
+  }
+}
+
 TEST_F(OrdersPageTest, TheKeyboardOpensTheCurrentOrder) {
   routes.json("GET /v1/orders", manyOrders());
   routes.json("GET /v1/orders/detail?trade_no=T3", order("T3", R"("status":3)"));
