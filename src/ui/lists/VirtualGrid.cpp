@@ -470,8 +470,9 @@ void VirtualGrid::watchScrollArea() {
   for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
     above->installEventFilter(this);
     ancestors_.append(above);
-    area = qobject_cast<QScrollArea*>(above->parentWidget());
-    if (area || above->isWindow()) break;
+    auto* around = qobject_cast<QScrollArea*>(above->parentWidget());
+    if (!area && around && around->viewport() == above) area = around;
+    if (above->isWindow()) break;
   }
   if (area == area_) return;
   if (bar_) disconnect(bar_, nullptr, this, nullptr);

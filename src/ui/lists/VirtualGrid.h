@@ -270,8 +270,10 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
 
   QPointer<QScrollArea> area_;
   QPointer<QScrollBar> bar_;
-  // The widgets between the grid and the scroll area's viewport: when one of
-  // them moves or takes another size, what is in sight changes too.
+  // The widgets around the grid up to its window: when one of them moves or
+  // takes another size, what is in sight changes too, also beyond the scroll
+  // area (a window squeezed below its least size cuts off a page that keeps
+  // its layout, and shows it again as it grows).
   QList<QPointer<QObject>> ancestors_;
   int pendingScroll_ = 0;
   // The menu opened last on a cell, with the record and place it was opened for.

@@ -702,8 +702,9 @@ TEST_F(VirtualGridTest, TabLeavesTheGridInTheReadingOrderOfAPage) {
   cells.fill = [this](QWidget* cell, qsizetype index) { static_cast<Cell*>(cell)->present(shown.at(index)); };
   grid = new VirtualGrid(list(), std::move(cells));
   column->addWidget(grid);
-  auto* above = new QPushButton(QStringLiteral("above"));
-  auto* below = new QPushButton(QStringLiteral("below"));
+  // The window's chain: the grid, then the control above it, then the one below.
+  auto* above = new QPushButton(QStringLiteral("above"), &page);
+  auto* below = new QPushButton(QStringLiteral("below"), &page);
   column->addWidget(below);
   column->insertWidget(0, above);
   page.resize(400, 600);
@@ -723,41 +724,52 @@ TEST_F(VirtualGridTest, TabLeavesTheGridInTheReadingOrderOfAPage) {
 
 // --- Shapes of the node grid -------------------------------------------------------------
 
-// The node list is its scroll area's own widget. A window squeezed below its
-// least size leaves the area no room at all; when the room comes back, the
-// rows in sight are filled at once, not at some later resize.
-TEST_F(VirtualGridTest, AViewThatGrowsFromNothingShowsTheCellsInSight) {
-  const struct {
-    const char* name;
-    QSize squeezed;
-  } cases[] = {{"no height", {400, 0}}, {"no width", {0, 300}}, {"nothing", {0, 0}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QScrollArea view;
-    view.setWidgetResizable(true);
+// A window squeezed below its least size cuts off the page it holds, which
+// keeps its size: the node list, its scroll area's own widget, lies beyond
+// the window's edge, in a view that does not change as the window grows back.
+// The rows that come into sight are filled at once, not at some later resize.
+TEST_F(VirtualGridTest, AListBeyondTheWindowsEdgeFillsItsRowsWhenTheWindowGrows) {
+  for (const bool firstShownCut : {false, true}) {
+    SCOPED_TRACE(firstShownCut ? "first shown cut off" : "cut off once shown");
+    QWidget window;
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 400, 600);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* above = new QWidget;
+    above->setFixedHeight(320);
+    column->addWidget(above);
+    auto* view = new QScrollArea;
+    view->setWidgetResizable(true);
+    column->addWidget(view, 1);
     VirtualGrid::Cells cells;
     cells.make = [] { return new Cell; };
     cells.fill = [this](QWidget* cell, qsizetype index) {
       static_cast<Cell*>(cell)->present(shown.at(index));
     };
     grid = new VirtualGrid(list(), std::move(cells));
-    view.setWidget(grid);
-    view.resize(400, 300);
-    view.show();
     grid->setRecords(shown.replace(records(100)));
+    view->setWidget(grid);
+    window.resize(400, firstShownCut ? 300 : 600);
+    window.show();
     settle();
-    ASSERT_FALSE(grid->shownIndexes().isEmpty());
-
-    view.resize(c.squeezed);
+    if (!firstShownCut) {
+      ASSERT_FALSE(grid->shownIndexes().isEmpty());
+      window.resize(400, 300);
+      settle();
+    }
+    const QSize viewBefore = view->viewport()->size();
+    window.resize(400, 600);
     settle();
-    view.resize(400, 300);
-    settle();
+    ASSERT_EQ(view->viewport()->size(), viewBefore) << "the view itself does not change";
     const QList<qsizetype> shownNow = grid->shownIndexes();
     ASSERT_FALSE(shownNow.isEmpty());
     EXPECT_EQ(shownNow.first(), 0);
     ASSERT_NE(grid->cellAt(0), nullptr);
     EXPECT_TRUE(grid->cellAt(0)->isVisible());
     EXPECT_EQ(grid->cellAt(0)->geometry(), grid->cellRect(0));
+    shown.replace({});
   }
   grid = nullptr;
 }
