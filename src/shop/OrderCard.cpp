@@ -30,10 +30,12 @@ namespace {
 constexpr double kRadius = 16;
 
 // The upper part of the card: a plain button whose hover tint follows the
-// card's rounded corners.
+// card's rounded corners. No Tab stop of its own: the list's current card is
+// the stop, and Return there opens the order as a click here does.
 class UpperArea : public HoverButton {
  public:
   UpperArea(std::function<void()> action, QWidget* content) : HoverButton(std::move(action)) {
+    setFocusPolicy(Qt::NoFocus);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(20, 18, 20, 10);
     box->addWidget(content);

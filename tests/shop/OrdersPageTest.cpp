@@ -20,12 +20,15 @@
 #include "harness/PaintCounter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace shop_test {
 namespace {
@@ -478,6 +481,58 @@ TEST_F(OrdersPageTest, AnOrderThatChangesItsHeightClassAsTheListFirstShowsNeverH
     rest();
     EXPECT_EQ(page->cards().size(), 3);
   }
+}
+
+// The focused order cancelled from its own menu, opened by the menu key, on
+// the tab of unpaid orders: its card goes, and the keyboard stays in the list
+// on the order that came to its place.
+TEST_F(OrdersPageTest, CancellingTheFocusedOrderFromItsMenuLeavesTheFocusOnItsNeighbour) {
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B") + "," + order("C") + "]");
+  auto page = open();
+  QApplication::setActiveWindow(page.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  page->setTab(u"pending"_s);
+  rest();
+  VirtualGrid* grid = page->grid();
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(1);
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &tab);
+  ASSERT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton()) << "B's card";
+
+  routes.json("POST /v1/orders/cancel", "{}");
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B", R"("status":2)") + "," + order("C") + "]");
+  // The card's own menu, as the menu key opens it.
+  std::unique_ptr<QMenu> menu(page->cards().at(1)->contextMenu());
+  QAction* cancel = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == u"取消订单"_s) cancel = action;
+  }
+  ASSERT_NE(cancel, nullptr);
+  cancel->trigger();
+  rest();
+  EXPECT_EQ(shownNumbers(*page), (QStringList{u"A"_s, u"C"_s}));
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), 1);
+  QCoreApplication::sendEvent(grid, &tab);
+  EXPECT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton()) << "C's card, the next stop";
+}
+
+// The list's current card is the card's one stop for opening it (Return):
+// Tab goes on to its button, not to its upper part first.
+TEST_F(OrdersPageTest, ACardIsOneStopForOpeningItThenItsButton) {
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B", R"("status":3)") + "]");
+  auto page = open();
+  VirtualGrid* grid = page->grid();
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(0);
+  QList<QWidget*> walked;
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
+    walked.append(QApplication::focusWidget());
+  }
+  EXPECT_EQ(walked, (QList<QWidget*>{page->cards().at(0)->actionButton(), page->cards().at(1)->actionButton()}));
 }
 
 TEST_F(OrdersPageTest, TheKeyboardOpensTheCurrentOrder) {
