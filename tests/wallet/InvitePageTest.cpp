@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "harness/PaintCounter.h"
+#include "shell/MainView.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -268,15 +269,20 @@ TEST_F(InviteTest, TabFollowsTheReadingOrderOfThePage) {
 
 // A transfer changes what the cards show, and they are made anew: the
 // control that had the focus hands it to the one now in its place, or, with
-// nothing left to move, to the next control that takes it.
+// nothing left to move, to the next control that takes it, not to the
+// window's first control.
 TEST_F(InviteTest, CardsMadeAnewGiveTheFocusToTheControlInThePlaceOfTheFocusedOne) {
   routes.json("GET /v1/invite?cached=1", "null");
   routes.json("GET /v1/invite", kInvite);
-  auto page = openPage();
-  page->resize(760, 900);
-  page->show();
-  QApplication::setActiveWindow(page.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  MainView window(*model);
+  window.resize(980, 900);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QPointer<InvitePage> page;
+  model->push([this, &page] { return page = new InvitePage(*model); });
+  settle();
+  ASSERT_TRUE(page);
   QPointer<StyledButton> before = page->parts().transfer;
   before->setFocus(Qt::TabFocusReason);
 
