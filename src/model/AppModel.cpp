@@ -247,28 +247,48 @@ void AppModel::setAuthNotice(const std::optional<QString>& notice) {
 // --- Navigation, dialog, toast, links ----------------------------------------------------------
 
 void AppModel::navigate(Page page) {
+  uncoveredFocus_.reset();
   setPage(page);
   if (page == Page::connect || page == Page::account) refreshAccountIfStale();
 }
 
+void AppModel::navigate(Page page, ViewFactory over) {
+  uncoveredFocus_.reset();
+  // The stack first, quietly: whoever hears of the page finds the sub-page
+  // over it already, and builds only that.
+  stack_ = {SubPage{QUuid::createUuid(), std::move(over), {}}};
+  page_ = page;
+  emit pageChanged();
+  emit changed();
+  setStack(stack_);
+  if (page == Page::connect || page == Page::account) refreshAccountIfStale();
+}
+
 void AppModel::push(ViewFactory view) {
+  uncoveredFocus_.reset();
   QList<SubPage> stack = stack_;
-  stack.append(SubPage{QUuid::createUuid(), std::move(view)});
+  stack.append(SubPage{QUuid::createUuid(), std::move(view), {}});
   setStack(stack);
 }
 
 void AppModel::back() {
   if (stack_.isEmpty()) return;
   QList<SubPage> stack = stack_;
-  stack.removeLast();
+  uncoveredFocus_ = stack.takeLast().coveredFocus;
   setStack(stack);
 }
 
 void AppModel::replace(ViewFactory view) {
+  uncoveredFocus_.reset();
   QList<SubPage> stack = stack_;
-  if (!stack.isEmpty()) stack.removeLast();
-  stack.append(SubPage{QUuid::createUuid(), std::move(view)});
+  std::any covered;
+  if (!stack.isEmpty()) covered = stack.takeLast().coveredFocus;
+  stack.append(SubPage{QUuid::createUuid(), std::move(view), std::move(covered)});
   setStack(stack);
+}
+
+void AppModel::noteCoveredFocus(std::any note) {
+  if (!stack_.isEmpty()) stack_.last().coveredFocus = std::move(note);
 }
 
 QUuid AppModel::showDialog(ViewFactory view, double width, bool locked) {

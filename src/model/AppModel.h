@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 class QWidget;
 
@@ -42,6 +43,10 @@ using ViewFactory = std::function<QWidget*()>;
 struct SubPage {
   QUuid id;
   ViewFactory view;
+  // Where the keyboard focus was on the view this sub-page covers, as the
+  // shell noted it in its own terms (the model only keeps it): that view is
+  // built afresh when it is uncovered, and the focus goes back to it there.
+  std::any coveredFocus;
 
   bool operator==(const SubPage& other) const { return id == other.id; }
 };
@@ -227,10 +232,21 @@ class AppModel : public QObject {
   // Sets the page and empties the stack (also for the current page); for
   // connect and account refreshes the account when stale. The dialog stays.
   void navigate(Page page);
+  // navigate(page) and push(view) as one change: the page itself is not
+  // built on the way to the sub-page over it.
+  void navigate(Page page, ViewFactory over);
   void push(ViewFactory view);
   void back();
   // Puts a new sub-page in place of the top one (or pushes onto an empty stack).
+  // It covers the same view, and keeps the note of that view's focus.
   void replace(ViewFactory view);
+
+  // The shell's note of where the focus was on the view that the top
+  // sub-page covers, taken when it was pushed (see SubPage::coveredFocus).
+  void noteCoveredFocus(std::any note);
+  // The note of the sub-page that back() removed last, once: the view it
+  // uncovered gives the focus back from it. Empty after any other move.
+  std::any takeUncoveredFocus() { return std::exchange(uncoveredFocus_, {}); }
 
   // Opens the one modal dialog, replacing an unlocked one. Ignored while a
   // locked dialog is open. Returns the dialog's identity, null when ignored.
@@ -522,6 +538,7 @@ class AppModel : public QObject {
   QImage logo_;
   Page page_ = Page::connect;
   QList<SubPage> stack_;
+  std::any uncoveredFocus_;
   std::optional<SubPage> dialog_;
   double dialogWidth_ = 420;
   bool dialogLocked_ = false;

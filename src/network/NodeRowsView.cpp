@@ -33,9 +33,13 @@ struct Metrics {
   int lineGap;
 };
 
+// The focus ring of the current row runs along the inside of the row's edge:
+// a pick row's check box keeps clear of it, and a held row lines up with it.
+constexpr int kRingRoom = 8;
+
 Metrics metricsOf(NodeRowsView::Look look) {
   if (look == NodeRowsView::Look::numbered) return {16, 10, {22, 16}, 14, 12, QFont::Normal, 2};
-  return {0, 6, {20, 14}, 13, 11, QFont::Medium, 1};
+  return {kRingRoom, 6, {20, 14}, 13, 11, QFont::Medium, 1};
 }
 
 }  // namespace
@@ -128,6 +132,14 @@ const NodeRowsView::Known& NodeRowsView::known(int row) const {
 
 QString NodeRowsView::subOf(int row) const { return known(row).sub; }
 
+QRect NodeRowsView::checkRect(int row) const {
+  if (look_ != Look::pick) return {};
+  const Metrics k = metricsOf(look_);
+  const QRectF inner = QRectF(rowRect(row)).adjusted(k.padX, k.padY, -k.padX, -k.padY);
+  const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+  return QRect(int(inner.left()), int(inner.center().y() - side / 2.0), side, side);
+}
+
 QSize NodeRowsView::sizeHint() const { return {360, contentHeight()}; }
 
 QSize NodeRowsView::minimumSizeHint() const { return {0, contentHeight()}; }
@@ -156,10 +168,9 @@ void NodeRowsView::paintRow(QPainter& p, int row, const QRect& box) {
   double x = box.left() + k.padX;
   const QRectF inner = QRectF(box).adjusted(k.padX, k.padY, -k.padX, -k.padY);
   if (look_ == Look::pick) {
-    const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-    WindowsCheck::paintBox(p, QRectF(int(x), int(inner.center().y() - side / 2.0), side, side),
-                           picked_.contains(tag), true);
-    x += side + 10;
+    const QRect check = checkRect(row);
+    WindowsCheck::paintBox(p, QRectF(check), picked_.contains(tag), true);
+    x = check.right() + 1 + 10;
   } else if (look_ == Look::numbered) {
     p.setFont(Paint::font(12));
     p.setPen(Theme::secondary());

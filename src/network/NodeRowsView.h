@@ -45,6 +45,8 @@ class NodeRowsView : public QWidget, public AccessibleRecords {
   std::optional<int> rowAt(const QPoint& point) const;
   // The second line of a row, as drawn.
   QString subOf(int row) const;
+  // Where a pick row draws its check box (empty for the other looks).
+  QRect checkRect(int row) const;
   // The row the keyboard is on; absent until the view first takes the focus.
   std::optional<int> currentRow() const { return current_; }
 

@@ -407,11 +407,14 @@ void CashierPage::done() {
     m_.loadAccount();
   } else {
     m_.show(L::translate("支付成功，正在同步套餐与节点"));
-    ShopActions::of(m_).afterPlanChange();
+    // The order list below reads the orders, and keeps and announces them
+    // for the pending order as well.
+    ShopActions::of(m_).afterPlanChange(ShopActions::Orders::readByCaller);
   }
   m_.forget({ShopKeys::orders()});
-  m_.navigate(Page::account);
-  m_.push(OrdersPage::factory(m_));
+  // The order list over the account page, and the account page not built on
+  // the way: its own read of the orders would go out beside the list's.
+  m_.navigate(Page::account, OrdersPage::factory(m_));
 }
 
 // --- Cancelling ----------------------------------------------------------------------------------

@@ -285,12 +285,12 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
 
 // --- After a plan change ------------------------------------------------------------------------
 
-void ShopActions::afterPlanChange() {
+void ShopActions::afterPlanChange(Orders orders) {
   const qint64 change = m_.memo<qint64>(ShopKeys::planChange()).value_or(0) + 1;
   m_.setMemo(ShopKeys::planChange(), change);
   m_.markStale({ShopKeys::orders(), ShopKeys::plans(), PageKeys::invite()});
   m_.loadAccount();
-  refreshPendingOrder(true);
+  if (orders == Orders::reload) refreshPendingOrder(true);
   Tasks::spawn(followUp(change));
 }
 

@@ -24,10 +24,12 @@ namespace {
 constexpr double kRadius = 16;
 
 // The upper part of the card as a button; its hover fill keeps to the card's
-// rounded corners.
+// rounded corners. No Tab stop of its own: the list's current card is the
+// stop, and Return there opens the ticket as a click here does.
 class SummaryButton : public HoverButton {
  public:
   SummaryButton(std::function<void()> action, QWidget* card) : HoverButton(std::move(action)) {
+    setFocusPolicy(Qt::NoFocus);
     setHoverShape([this, card] {
       const QRectF cardRect(mapFrom(card, QPoint(0, 0)), QSizeF(card->size()));
       QPainterPath inside;
@@ -146,6 +148,8 @@ QMenu* TicketCard::makeMenu() {
     menu->addSeparator();
     auto* close = new ClosureMenuItem(
         L::translate(QStringLiteral("关闭工单")), [closeTicket, id] { closeTicket(id); }, menu);
+    // Nothing asks again before the ticket is closed: its colour is the warning.
+    ThemedMenu::markDestructive(close);
     close->setEnabled(!closing_);
     menu->addAction(close);
   }

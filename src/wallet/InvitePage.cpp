@@ -12,6 +12,8 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/layout/WeightedColumns.h"
 #include "ui/page/EmptyCard.h"
+#include "ui/page/FocusMemory.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/Card.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/SelectableText.h"
@@ -21,9 +23,11 @@
 #include "wallet/WalletParts.h"
 #include "wallet/WithdrawDialog.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -74,6 +78,11 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
   (void)co_await model->loadPage<InviteInfo>(PageKeys::invite(), CoreClient::invite(), Freshness::invite(), true,
                                              present, options);
 }
+
+// A commission row around its lines: half the 12 between rows above and
+// below, and room at the sides for the focus ring of the current row.
+constexpr QMargins kLogRowInset(10, 6, 10, 6);
+constexpr double kLogRowRadius = 8;
 
 // At the narrowest window a card holds half the page: a label that does not
 // fit takes a second line instead of losing its end.
@@ -208,18 +217,30 @@ void InvitePage::showCards() {
   InviteInfo cards = *info_;
   cards.logs.reset();
   if (!columns_ || builtCards_ != cards || builtCreating_ != creating_) {
+    // A control of the old cards that has the focus hands it to the control
+    // in its place on the new ones (the button a transfer was opened from).
+    QWidget* focus = QApplication::focusWidget();
+    const FocusMemory::Mark focused = columns_ && TabStops::holds(columns_, focus)
+                                          ? FocusMemory::of(columns_, focus)
+                                          : FocusMemory::Mark{};
     parts_ = Parts{};
     auto* columns = new QWidget;
     auto* layout = new WeightedColumns({1, 1}, {0, 0}, 16, 0, columns);
     layout->addWidget(commissionCard(*info_));
     layout->addWidget(inviteCard(*info_));
     const int at = columns_ ? body_->indexOf(columns_) : body_->indexOf(heading_);
+    body_->insertWidget(at, columns);
+    if (!focused.isNull()) {
+      // Shown now, and taking the focus before the old cards hide: Qt would
+      // pass it on to whatever follows them.
+      columns->show();
+      FocusMemory::restore(columns, focused);
+    }
     if (columns_) {
       body_->removeWidget(columns_);
       columns_->hide();
       columns_->deleteLater();
     }
-    body_->insertWidget(at, columns);
     columns_ = columns;
     builtCards_ = cards;
     builtCreating_ = creating_;
@@ -246,11 +267,14 @@ void InvitePage::buildLogs() {
         QStringLiteral(", "));
     return spoken;
   };
+  // Each row keeps its lines inside a margin, where the focus ring of the
+  // current row runs clear of them; the card's own inset is smaller by as
+  // much, so the lines sit where they would without.
   VirtualGrid::Shape shape;
-  shape.rowSpacing = 12;
+  shape.cornerRadius = kLogRowRadius;
   logs_ = new VirtualGridOf<QWidget, CommissionLog>(shape, logKey, std::move(cells));
   logs_->setAccessibleName(L::translate("奖励明细"));
-  logCard_ = Card::shopCard(logs_, 22, 18);
+  logCard_ = Card::shopCard(logs_, 22 - kLogRowInset.left(), 18 - kLogRowInset.top());
   body_->addWidget(logCard_);
   heading_->hide();
   noLogs_->hide();
@@ -358,7 +382,7 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
 QWidget* InvitePage::logRow() {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(kLogRowInset);
   auto* detail = line(QString(), 11, QFont::Normal, Theme::secondary);
   detail->setObjectName(QStringLiteral("detail"));
   layout->addWidget(

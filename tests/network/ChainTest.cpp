@@ -19,9 +19,11 @@
 #include "ui/controls/ThemedMenu.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/page/EmptyCard.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/text/TextLabel.h"
 
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -406,6 +408,53 @@ TEST_F(ChainDialogTest, TheSmallestWindowScrollsOnlyTheFormAndATallerOneGrowsIt)
   settle();
   EXPECT_EQ(outer->maximum(), 0);
   EXPECT_EQ(dialog->parts().form->height(), 440);
+}
+
+// Tab from the last button wraps round to the name at the top of the form,
+// which scrolls back up to show it: a key typed next lands in sight.
+TEST_F(ChainDialogTest, TabFromTheLastButtonWrapsToTheNameAndTheFormShowsIt) {
+  signIn();
+  auto p = page({}, false, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  p->edit(std::nullopt);
+  settle();
+  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  auto* form = qobject_cast<QScrollArea*>(dialog->parts().form);
+  ASSERT_NE(form, nullptr);
+  ASSERT_GT(form->verticalScrollBar()->maximum(), 0) << "the form scrolls in the smallest window";
+  form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+  dialog->parts().save->setFocus(Qt::TabFocusReason);
+  settle();
+  for (int i = 0; i < 40 && QApplication::focusWidget() != dialog->parts().name; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), dialog->parts().name);
+  settle();
+  const QWidget* viewport = form->viewport();
+  const QRect name(dialog->parts().name->mapTo(viewport, QPoint(0, 0)),
+                   dialog->parts().name->size());
+  EXPECT_TRUE(viewport->rect().contains(name)) << "the name is out of sight";
+}
+
+// The ring of the current node row runs along the inside of the row's edge,
+// clear of the row's check box.
+TEST_F(ChainDialogTest, TheRingOfAPickedRowRunsClearOfItsCheckBox) {
+  signIn();
+  auto p = page({}, false, {"a", "b"});
+  auto dialog = dialogFor(*p, std::nullopt);
+  ASSERT_TRUE(dialog);
+  NodeRowsView* rows = dialog->parts().freeRows;
+  ASSERT_NE(rows, nullptr);
+  rows->resize(360, rows->height());
+  const QRect row = rows->rowRect(0);
+  const QRect ring = row.adjusted(1, 1, -1, -1);  // where the ring is drawn, FocusRing::kWidth wide
+  const QRect clear = ring.adjusted(int(FocusRing::kWidth), 0, -int(FocusRing::kWidth), 0);
+  EXPECT_TRUE(clear.contains(rows->checkRect(0))) << "the ring crosses the check box";
 }
 
 TEST_F(ChainDialogTest, NewRuleSavesAppendedAndTurnsTheFeatureOn) {

@@ -28,8 +28,13 @@
 #include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
+#include "ui/controls/ReturnPress.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/lists/VirtualGrid.h"
+#include "ui/page/PageScaffold.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/text/FittedText.h"
 #include "ui/text/TextLabel.h"
@@ -1173,6 +1178,171 @@ TEST_F(DialogFocus, WithItsOpenerGoneTheFocusGoesToThePageShownNow) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   settle();
   EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+QCoro::Task<> countConfirmation(int* confirmed) {
+  ++*confirmed;
+  co_return;
+}
+
+// A confirmation has no field to start in: it opens on its confirm button,
+// with the ring showing also when a click opened it, and Return confirms.
+TEST_F(DialogFocus, AConfirmationOpensOnItsConfirmButtonRingedAndReturnConfirms) {
+  ReturnPress::install();
+  QTest::mouseClick(root_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+  ASSERT_FALSE(FocusRing::keyboardMode());
+  int confirmed = 0;
+  ShopConfirmDialog::open(*model, QStringLiteral("确认更换套餐？"), QStringLiteral("说明"),
+                          QStringLiteral("确认更换并下单"),
+                          [&confirmed] { return countConfirmation(&confirmed); });
+  settle();
+  auto* dialog = qobject_cast<ShopConfirmDialog*>(root_->dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  StyledButton* confirm = dialog->buttons()->confirmButton();
+  EXPECT_EQ(QApplication::focusWidget(), confirm);
+  EXPECT_TRUE(FocusRing::shows(confirm));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_FALSE(model->dialog().has_value());
+}
+
+// A page whose buttons are built anew each time, all of them named.
+std::function<QWidget*()> pageOfButtons(const QStringList& names) {
+  return [names] {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    for (const QString& name : names) column->addWidget(new QPushButton(name));
+    return page;
+  };
+}
+
+QPushButton* buttonNamed(QWidget* in, const QString& name) {
+  for (QPushButton* button : in->findChildren<QPushButton*>()) {
+    if (button->text() == name) return button;
+  }
+  return nullptr;
+}
+
+// A control that takes no focus from a click (a round icon button) opened
+// the dialog: the focus goes back to it, not to what had it before.
+TEST_F(DialogFocus, ADialogOpenedByAClickGivesTheFocusBackToWhatWasClicked) {
+  IconCircleButton* opener = nullptr;
+  model->push([this, &opener] {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new QPushButton(QStringLiteral("first")));
+    opener = new IconCircleButton(
+        QStringLiteral("headphones"), QStringLiteral("客服"), false,
+        [this] { model->showDialog(AboutDialog::factory(*model), 440, false); });
+    column->addWidget(opener);
+    return page;
+  });
+  settle();
+  ASSERT_NE(opener, nullptr);
+  auto* main = qobject_cast<MainView*>(root_->phaseContent());
+  main->sidebar()->items().at(3)->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(opener, Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(focusInDialog());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
+// The cards of a page were made anew from what the dialog changed while it
+// was open: its opener went, and the control in its place takes the focus.
+TEST_F(DialogFocus, AnOpenerMadeAnewWhileItsDialogWasOpenHandsTheFocusToTheOneInItsPlace) {
+  QWidget* page = nullptr;
+  model->push([&page] {
+    page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new QPushButton(QStringLiteral("first")));
+    return page;
+  });
+  settle();
+  ASSERT_NE(page, nullptr);
+  const auto makeCard = [&page] {
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->addWidget(new QPushButton(QStringLiteral("转入余额")));
+    page->layout()->addWidget(card);
+    card->show();
+    return card;
+  };
+  QWidget* card = makeCard();
+  buttonNamed(card, QStringLiteral("转入余额"))->setFocus(Qt::TabFocusReason);
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  settle();
+  ASSERT_TRUE(focusInDialog());
+  delete card;
+  QPushButton* successor = buttonNamed(makeCard(), QStringLiteral("转入余额"));
+  model->closeDialog(model->dialog()->id);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), successor);
+}
+
+// "Back" gives the focus to the control that had it when the sub-page
+// covered its page, found again on the page built afresh; in a list, by its
+// record, scrolled into sight.
+TEST_F(DialogFocus, BackGivesTheFocusToTheControlThatHadItOnThePageBuiltAfresh) {
+  model->push(
+      pageOfButtons({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+  settle();
+  auto* main = qobject_cast<MainView*>(root_->phaseContent());
+  QPushButton* before = buttonNamed(main->content(), QStringLiteral("two"));
+  before->setFocus(Qt::TabFocusReason);
+  model->push(pageOfButtons({QStringLiteral("sub")}));
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), buttonNamed(main->content(), QStringLiteral("sub")));
+  // A sub-page that takes another's place covers the same page.
+  model->replace(pageOfButtons({QStringLiteral("other")}));
+  model->back();
+  settle();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_NE(focus, before);
+  EXPECT_EQ(focus, buttonNamed(main->content(), QStringLiteral("two")));
+
+  // A long list in a page's scroll area: the record whose cell held it.
+  VirtualGrid* grid = nullptr;
+  model->replace([&grid] {
+    VirtualGrid::Cells cells;
+    cells.make = [] { return new QPushButton; };
+    cells.fill = [](QWidget* cell, qsizetype index) {
+      static_cast<QPushButton*>(cell)->setText(QString::number(index));
+    };
+    VirtualGrid::Shape shape;
+    shape.rowSpacing = 10;
+    grid = new VirtualGrid(shape, std::move(cells));
+    VirtualGrid::Records records;
+    for (int i = 0; i < 1000; ++i) records.keys.append(ListKey(QStringLiteral("r%1").arg(i)));
+    grid->setRecords(std::move(records));
+    auto* page = new QWidget;
+    PageScaffold::fill(page, std::nullopt, nullptr, grid);
+    return page;
+  });
+  settle();
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(grid, Qt::Key_PageDown);
+  const qsizetype current = grid->currentIndex();
+  ASSERT_GT(current, 20);
+  model->push(pageOfButtons({QStringLiteral("sub")}));
+  settle();
+  grid = nullptr;
+  model->back();
+  settle();
+  settle();
+  auto* rebuilt = main->content()->findChild<VirtualGrid*>();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), rebuilt);
+  EXPECT_EQ(rebuilt->currentIndex(), current);
+  ASSERT_NE(rebuilt->cellAt(current), nullptr) << "scrolled into sight";
+  QWidget* viewport = main->content()->findChild<QScrollArea*>()->viewport();
+  const QRect inView(rebuilt->cellAt(current)->mapTo(viewport, QPoint(0, 0)),
+                     rebuilt->cellAt(current)->size());
+  EXPECT_TRUE(viewport->rect().contains(inView));
 }
 
 // --- Toast panel ------------------------------------------------------------------------------

@@ -15,10 +15,12 @@
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
 
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {
@@ -346,6 +348,36 @@ TEST_F(TicketsPageTest, TheRegularReloadWithTheSameTicketsPaintsNothing) {
   QCoreApplication::processEvents();
   EXPECT_GT(count(u("GET /v1/tickets")), asked);
   EXPECT_EQ(paints.painted, QStringList());
+}
+
+// The list's current card is the card's one stop for opening it (Return):
+// Tab goes on to its buttons, not to its upper part first.
+TEST_F(TicketsPageTest, ACardIsOneStopForOpeningItAndReturnOpensIt) {
+  routes.json("GET /v1/tickets", kMixed);
+  TicketsPage& page = open();
+  ASSERT_EQ(page.cards().size(), 3);
+  auto* grid = page.findChild<VirtualGrid*>();
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  QList<QWidget*> walked;
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
+    walked.append(QApplication::focusWidget());
+  }
+  const TicketCard* first = page.cards().first();
+  const TicketCard* second = page.cards().at(1);
+  EXPECT_EQ(walked, (QList<QWidget*>{first->closeButton(), first->detailsButton(),
+                                     second->detailsButton()}));
+
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(0);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &enter);
+  ASSERT_TRUE(model->dialog().has_value());
+  std::unique_ptr<QWidget> chat(model->dialog()->view());
+  EXPECT_NE(qobject_cast<TicketChat*>(chat.get()), nullptr);
 }
 
 }  // namespace

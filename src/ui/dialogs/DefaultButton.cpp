@@ -8,6 +8,9 @@
 #include <QWidget>
 
 namespace DefaultButton {
+namespace {
+const char* const kStart = "yarvoDialogStart";
+}
 
 void bind(QWidget* owner, QAbstractButton* button) {
   // A click on a part that takes no focus (a segmented choice, a label)
@@ -24,6 +27,18 @@ void bind(QWidget* owner, QAbstractButton* button) {
       if (target && Busy::pressable(target) && target->isVisibleTo(owner)) target->click();
     });
   }
+}
+
+void startOn(QAbstractButton* button) {
+  button->setProperty(kStart, true);
+}
+
+QAbstractButton* start(const QWidget* view) {
+  for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+    if (button->property(kStart).toBool() && button->isEnabled() && button->isVisibleTo(view))
+      return button;
+  }
+  return nullptr;
 }
 
 }  // namespace DefaultButton

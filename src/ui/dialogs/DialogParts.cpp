@@ -6,6 +6,7 @@
 #include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
 #include "ui/page/Headers.h"
 #include "ui/text/TextLabel.h"
 
@@ -70,6 +71,8 @@ ShopDialogButtons::ShopDialogButtons(AppModel& m, const QString& confirm, bool b
   cancel_ = new StyledButton(L::translate(QStringLiteral("取消")), cancelLook, closer(m));
   row->addWidget(cancel_);
   confirm_ = new StyledButton(confirm, DialogPrimaryStyle{40, 96, false}, std::move(action));
+  // A dialog without a field starts on it (a confirmation): Return confirms.
+  DefaultButton::startOn(confirm_);
   row->addWidget(confirm_);
   setBusy(busy);
 }
