@@ -1,9 +1,9 @@
 #pragma once
 
+#include "harness/StandInCore.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,52 +21,27 @@ inline double mainThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// CPU time of the whole process (every thread), in seconds: the main thread's
-// share plus the core link's workers.
+// CPU time of the whole process, in seconds: every thread it ran, those that
+// have ended included; the main thread's share plus the core link's workers.
 inline double processSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// CPU time in seconds of the client's threads other than the calling one:
-// every thread Qt named (the core link's workers, the X11 reader). The
-// stand-in core's threads run in this process too; they keep the program's
-// name and are left out.
-inline double otherClientThreadsSeconds() {
-  const QString self = QString::number(QCoreApplication::applicationPid());
-  QFile programName(QStringLiteral("/proc/self/comm"));
-  programName.open(QIODevice::ReadOnly);
-  const QByteArray program = programName.readAll();
-  double seconds = 0;
-  for (const QString& task :
-       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (task == self) continue;
-    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
-    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
-    if (comm.readAll() == program) continue;
-    seconds += stat.readAll().split(' ').value(0).toDouble() / 1e9;  // run time in ns
-  }
-  return seconds;
-}
-
-// CPU time in seconds of the client's threads, the calling (main) one
-// included. Its own reading of the others' counters is left out of it.
+// CPU time in seconds of the client in this process, the main thread's share
+// apart: the process's own counter (every thread it ran, those that ended
+// since included: a pool thread that expires takes nothing with it) less
+// what the stand-in core serving it here spent. Read at both ends of a run.
 struct ClientSeconds {
   double main = 0;
-  double others = 0;
-  double total() const { return main + others; }
-  static ClientSeconds before() {
-    ClientSeconds read;
-    read.others = otherClientThreadsSeconds();
-    read.main = mainThreadSeconds();
-    return read;
-  }
-  static ClientSeconds after() {
+  double all = 0;
+  double total() const { return all; }
+  double others() const { return all - main; }
+  static ClientSeconds now(const StandInCore& core) {
     ClientSeconds read;
     read.main = mainThreadSeconds();
-    read.others = otherClientThreadsSeconds();
+    read.all = processSeconds() - core.cpuSeconds();
     return read;
   }
 };

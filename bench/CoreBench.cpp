@@ -46,16 +46,16 @@ void TypedCall(benchmark::State& state) {
 BENCHMARK(TypedCall)->UseRealTime();
 
 // Awaits start()'s task once an iteration, the link at rest (100 ms) before
-// each: the client's CPU for it, every thread of its own (the stand-in core's
-// left out), waking its idle threads included; the main thread's share apart.
+// each: the client's CPU for it, the whole process less the stand-in core,
+// waking its idle threads included; the main thread's share apart.
 template <class Start>
-void atRest(benchmark::State& state, const Start& start) {
+void atRest(benchmark::State& state, const StandInCore& core, const Start& start) {
   double mainSeconds = 0;
   for (auto _ : state) {
     QThread::msleep(100);
-    const ClientSeconds before = ClientSeconds::before();
+    const ClientSeconds before = ClientSeconds::now(core);
     benchmark::DoNotOptimize(QCoro::waitFor(start()));
-    const ClientSeconds after = ClientSeconds::after();
+    const ClientSeconds after = ClientSeconds::now(core);
     state.SetIterationTime(after.total() - before.total());
     mainSeconds += after.main - before.main;
   }
@@ -70,7 +70,7 @@ void TypedCallAtRest(benchmark::State& state) {
   StandInCore core;
   core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
   const CoreClient client("bench", core.clientPaths());
-  atRest(state, [&client] { return trafficUp(client); });
+  atRest(state, core, [&client] { return trafficUp(client); });
 }
 BENCHMARK(TypedCallAtRest)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
@@ -96,7 +96,7 @@ void HandBackAtRest(benchmark::State& state) {
   core.setHandler([](const RecordedRequest&) { return ScriptedReply::json(kTrafficAnswer); });
   const QStringList paths = core.clientPaths();
   const bool watcher = state.range(0) != 0;
-  atRest(state, [&paths, watcher] { return exchangeOnWorker(paths, watcher); });
+  atRest(state, core, [&paths, watcher] { return exchangeOnWorker(paths, watcher); });
 }
 BENCHMARK(HandBackAtRest)
     ->ArgName("watcher")

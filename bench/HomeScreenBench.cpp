@@ -15,17 +15,20 @@
 // until the window has laid itself out and painted. "launch ms" is the main
 // thread's time from the launch to the first home screen with the whole list.
 //
-// TrayMenuOpens: the filling of the tray menu as it opens, first and again
-// (the node submenu is kept while the list is the same).
+// TrayMenuOpens: the tray menu popped up, filled, laid out and painted, first
+// and again; and its node submenu the same way, which is filled as it opens
+// and kept while the list is the same.
 //
-// AtRest: the client's CPU (every thread of its own; the stand-in core's
-// threads left out) over real seconds on the system clock, signed in and
+// AtRest: the client's CPU (the whole process's counter, which keeps the time
+// of threads that ended, less the stand-in core's threads) over real seconds
+// on the system clock, signed in and
 // disconnected, the window shown or hidden (as closed to the tray), as
 // "cpu %" of one core. The aim: at most 0.3 shown and 0.1 hidden.
 //
 // Run by hand, in a Release build:
 //   xvfb-run -a build/<dir>/bench/yarvo_bench_HomeScreenBench
 #include "BenchMain.h"
+#include "TurnWatch.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
 #include "harness/StandInCore.h"
@@ -36,6 +39,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -126,11 +130,23 @@ class Launched {
     drain();
   }
 
-  // Fills the tray menu as its opening does.
+  // Opens the tray menu as a tray without a menu host of its own does: it
+  // pops up, fills as it is about to show, lays itself out and paints.
   void openTrayMenu() {
-    delegate_->menuNeedsUpdate(delegate_->statusMenu());
+    delegate_->statusMenu()->popup(QPoint(20, 20));
     drain();
   }
+  // Opens its node submenu, which fills then.
+  void openNodeMenu() {
+    nodeMenu()->popup(QPoint(260, 20));
+    drain();
+  }
+  void closeTrayMenu() {
+    if (QMenu* nodes = nodeMenu()) nodes->hide();
+    delegate_->statusMenu()->hide();
+    drain();
+  }
+  qsizetype nodeMenuItems() { return nodeMenu() ? nodeMenu()->actions().size() : 0; }
 
   // Runs the event loop for real time, the model's timers firing on their own.
   static void rest(double seconds) {
@@ -145,11 +161,20 @@ class Launched {
   }
 
   qsizetype nodeCount() const { return model_->nodes().nodes ? model_->nodes().nodes->size() : 0; }
+  // The client's CPU so far: the whole process less its stand-in core.
+  ClientSeconds cpu() const { return ClientSeconds::now(core_); }
 
   double launchSeconds = 0;
 
  private:
   static void drain() { waitForCoreIdle(600'000); }
+  QMenu* nodeMenu() const {
+    for (QAction* action : delegate_->statusMenu()->actions()) {
+      if (action->menu() && action->property("yarvoKind").toString() == QLatin1String("nodes"))
+        return action->menu();
+    }
+    return nullptr;
+  }
   qint64 now() const { return model_->now(); }
 
   ScriptedReply answer(const RecordedRequest& request) {
@@ -219,26 +244,63 @@ BENCHMARK(PollTickWithHomeScreen)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The tray menu filled as it opens, with its node submenu: the first opening
-// and the later ones while the list stays the same.
+// Pops a plain menu up and down once: the first menu a process shows pays
+// for what every menu needs (its style, fonts, a window of the display),
+// which is not the node list's cost.
+void warmMenus() {
+  QMenu menu;
+  menu.addAction(QStringLiteral("warm"));
+  menu.popup(QPoint(20, 20));
+  waitForCoreIdle(60'000);
+  menu.hide();
+  waitForCoreIdle(60'000);
+}
+
+// The tray menu as it opens, and its node submenu as it opens after it: the
+// main thread's CPU from the pop-up until the menu is painted (the
+// benchmark's time) and the longest turn of the loop meanwhile, the first
+// opening and the later ones while the list stays the same (the submenu is
+// kept then). Menus are warmed up first.
 void TrayMenuOpens(benchmark::State& state) {
   Launched program({int(state.range(0)), false, true});
   const bool again = state.range(1) != 0;
-  if (again) program.openTrayMenu();
-  for (auto _ : state) {
-    const double before = mainThreadSeconds();
+  const bool submenu = state.range(2) != 0;
+  warmMenus();
+  if (again) {
     program.openTrayMenu();
-    state.SetIterationTime(mainThreadSeconds() - before);
+    if (submenu) program.openNodeMenu();
+    program.closeTrayMenu();
   }
+  for (auto _ : state) {
+    if (submenu) program.openTrayMenu();
+    TurnWatch turns;
+    const double before = mainThreadSeconds();
+    turns.loop([&] {
+      if (submenu) {
+        program.openNodeMenu();
+      } else {
+        program.openTrayMenu();
+      }
+    });
+    state.SetIterationTime(mainThreadSeconds() - before);
+    turns.report(state);
+    state.counters["items"] = double(program.nodeMenuItems());
+    program.closeTrayMenu();
+  }
+  reportLoad(state);
 }
 BENCHMARK(TrayMenuOpens)
-    ->ArgNames({"nodes", "again"})
-    ->Args({2000, 0})
-    ->Args({2000, 1})
-    ->Args({20000, 0})
-    ->Args({20000, 1})
+    ->ArgNames({"nodes", "again", "submenu"})
+    ->Args({8, 0, 0})  // for scale: a few nodes
+    ->Args({2000, 0, 0})
+    ->Args({2000, 1, 0})
+    ->Args({2000, 0, 1})
+    ->Args({20000, 0, 0})
+    ->Args({20000, 1, 0})
+    ->Args({20000, 0, 1})
+    ->Args({20000, 1, 1})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The whole process at rest, signed in and disconnected, on the sample's
@@ -254,9 +316,9 @@ void AtRest(benchmark::State& state) {
   if (!shown) program.hideWindow();
   Launched::rest(3);  // the first loads and the latency watch settle
   for (auto _ : state) {
-    const ClientSeconds before = ClientSeconds::before();
+    const ClientSeconds before = program.cpu();
     Launched::rest(seconds);
-    const double used = ClientSeconds::after().total() - before.total();
+    const double used = program.cpu().total() - before.total();
     state.SetIterationTime(used);
     state.counters["cpu %"] = 100 * used / seconds;
   }

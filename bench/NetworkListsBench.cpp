@@ -21,6 +21,7 @@
 // nothing read, compared or shown (ConnectionsReaderAlone10000).
 // Run by hand, in a Release build.
 #include "BenchMain.h"
+#include "TurnWatch.h"
 #include "core/Heap.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
@@ -34,6 +35,8 @@
 #include "network/ConnListView.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
+#include "network/RulesPage.h"
+#include "ui/lists/VirtualGrid.h"
 
 #include "core/AnswerTypes.h"
 
@@ -75,11 +78,16 @@ QByteArray connections(int round) {
   return json + "]";
 }
 
+// The lines of the log window and the custom rules the stand-in answers
+// with; a bench of a longer log or list sets them before it makes its world.
+int logLineCount = kLogLines;
+int customRuleCount = 10;
+
 // The log window of refresh `round`.
 QByteArray logLines(int round) {
   QByteArray json = R"({"verbose":false,"lines":[)";
   const qint64 start = 1'700'000'000'000;
-  for (int i = 0; i < kLogLines; ++i) {
+  for (int i = 0; i < logLineCount; ++i) {
     const int n = round * kLogStep + i;
     if (i) json += ',';
     json += R"({"level":)" + QByteArray::number(2 + n % 3) + R"(,"source":"core","at":)" +
@@ -90,15 +98,31 @@ QByteArray logLines(int round) {
   return json + "]}";
 }
 
+// The settings document with customRuleCount rules of about a hundred bytes.
+QByteArray rulesDocument() {
+  QByteArray json = R"({"settings":{"custom_rules":[)";
+  for (int i = 0; i < customRuleCount; ++i) {
+    if (i) json += ',';
+    json += R"({"id":"rule-)" + QByteArray::number(i) +
+            R"(","type":"DOMAIN-SUFFIX","value":"host-)" + QByteArray::number(i) +
+            R"(.example.com","target":")" + (i % 3 ? "proxy" : "direct") + "\"}";
+  }
+  return json + R"(]},"nodes":[]})";
+}
+
 // A model on a stand-in core that answers with the answers of the current
 // round, made before the round is measured (the stand-in runs in this process).
 struct World {
   World() : core(StandInCore::Options{QString(), false}) {
     nextRound(0);
+    rulesAnswer = rulesDocument();
     core.setHandler([this](const RecordedRequest& request) {
       const std::lock_guard lock(mutex);
       if (request.target == QLatin1String("/v1/connections")) return ScriptedReply::json(connectionsAnswer);
       if (request.target == QLatin1String("/v1/logs")) return ScriptedReply::json(logAnswer);
+      if (request.target == QLatin1String("/v1/advanced")) return ScriptedReply::json(rulesAnswer);
+      if (request.target == QLatin1String("/v1/rules"))
+        return ScriptedReply::json(R"({"default":[{"type":"MATCH","target":"proxy"}]})");
       return ScriptedReply::json("null");
     });
     AppModel::Environment environment;
@@ -126,6 +150,7 @@ struct World {
   std::mutex mutex;
   QByteArray connectionsAnswer;
   QByteArray logAnswer;
+  QByteArray rulesAnswer;
 
  public:
   QTemporaryDir folder;
@@ -135,66 +160,21 @@ struct World {
   std::unique_ptr<AppModel> model;
 };
 
-// Per refresh: the client's CPU time on all its threads, as a counter beside
-// the main thread's time that the benchmark reports.
+// Per refresh: the client's CPU time (the whole process less the stand-in
+// core), as a counter beside the main thread's time that the benchmark reports.
 class ProcessCpu {
  public:
-  void start() { started_ = ClientSeconds::before(); }
-  void stop() { total_ += ClientSeconds::after().total() - started_.total(); }
+  explicit ProcessCpu(const StandInCore& core) : core_(core) {}
+  void start() { started_ = ClientSeconds::now(core_); }
+  void stop() { total_ += ClientSeconds::now(core_).total() - started_.total(); }
   void report(benchmark::State& state) const {
     state.counters["client CPU ms"] = benchmark::Counter(total_ * 1000, benchmark::Counter::kAvgIterations);
   }
 
  private:
+  const StandInCore& core_;
   ClientSeconds started_;
   double total_ = 0;
-};
-
-// The longest stretch of main-thread CPU time the event loop spends between
-// two sleeps: what a frame must wait for. Qt's dispatchers run the woken work
-// after the wake-up signal (GLib's between aboutToBlock and awake), so a turn
-// is measured from one aboutToBlock to the next, and the work a task does
-// before and after its loop counts into its first and last turns.
-class TurnWatch {
- public:
-  TurnWatch() {
-    auto* loop = QAbstractEventDispatcher::instance();
-    sleeps_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { blocks(); });
-  }
-  ~TurnWatch() { QObject::disconnect(sleeps_); }
-  TurnWatch(const TurnWatch&) = delete;
-  TurnWatch& operator=(const TurnWatch&) = delete;
-
-  // Runs the loop through a task (or any work that turns it).
-  template <class Work>
-  void loop(Work work) {
-    began_ = mainThreadSeconds();
-    work();
-    ended();
-  }
-  // A paint called outside the loop, counted as one turn.
-  template <class Work>
-  void turn(Work work) {
-    loop(work);
-  }
-  double longestMs() const { return longest_ * 1000; }
-  void report(benchmark::State& state) const { state.counters["longest turn ms"] = longestMs(); }
-
- private:
-  void blocks() {
-    if (began_ < 0) return;
-    ended();
-    began_ = mainThreadSeconds();
-  }
-  void ended() {
-    if (began_ < 0) return;
-    longest_ = std::max(longest_, mainThreadSeconds() - began_);
-    began_ = -1;
-  }
-
-  QMetaObject::Connection sleeps_;
-  double began_ = -1;
-  double longest_ = 0;
 };
 
 // Turns the loop as the program does until `done` holds and the workers are
@@ -222,17 +202,6 @@ void loopUntilShown(ActivityPage& page) {
 QCoro::Task<> counted(QCoro::Task<> task, int& done) {
   co_await std::move(task);
   ++done;
-}
-
-// The load average beside the figures of the run, as /proc/loadavg gives it.
-void reportLoad(benchmark::State& state) {
-  QFile file(QStringLiteral("/proc/loadavg"));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QList<QByteArray> fields = file.readAll().split(' ');
-  if (fields.size() >= 3) {
-    state.counters["load 1 min"] = fields[0].toDouble();
-    state.counters["load 5 min"] = fields[1].toDouble();
-  }
 }
 
 // Lets the page go, waits until the workers have freed its lists, and reports
@@ -272,7 +241,7 @@ void ConnectionsRefresh10000(benchmark::State& state) {
   const double openMs = firstLoad.longestMs();
   firstLoad.loop([&] { loopUntilShown(*page); });
   firstLoad.turn([&] { page->listView()->viewport()->repaint(); });
-  ProcessCpu cpu;
+  ProcessCpu cpu(world.core);
   TurnWatch turns;
   for (auto _ : state) {
     world.nextRound();
@@ -366,7 +335,7 @@ void LogRefresh10000Lines(benchmark::State& state) {
   const double privateBefore = privateMB();
   auto page = shownPage<LogsPage>(*world.model);
   awaitTask(page->load());
-  ProcessCpu cpu;
+  ProcessCpu cpu(world.core);
   for (auto _ : state) {
     world.nextRound();
     const double before = mainThreadSeconds();
@@ -393,6 +362,83 @@ void LogFirstLoad10000Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The log page opened on a log of range(0) lines, as the program opens it:
+// the longest turn of the main thread until every line is in the view, then
+// the longest turn of refreshes that move the window on by 5 lines. The
+// yardstick is the same page at 10,000 lines in the same run.
+void LogOpenLongestTurn(benchmark::State& state) {
+  logLineCount = int(state.range(0));
+  {
+    World world;
+    TurnWatch opens;
+    TurnWatch refreshes;
+    for (auto _ : state) {
+      std::unique_ptr<LogsPage> page;
+      const double before = mainThreadSeconds();
+      opens.turn([&] { page = shownPage<LogsPage>(*world.model); });
+      opens.loop([&] {
+        loopUntil([&] {
+          return !page->view()->building() && page->view()->ids().size() == logLineCount;
+        });
+      });
+      opens.turn([&] { page->view()->viewport()->repaint(); });
+      state.SetIterationTime(mainThreadSeconds() - before);
+      for (int refresh = 0; refresh < 3; ++refresh) {
+        world.nextRound();
+        refreshes.loop([&] { awaitTask(page->load()); });
+        refreshes.turn([&] { page->view()->viewport()->repaint(); });
+      }
+      page.reset();
+      waitForCoreIdle(60'000);
+    }
+    state.counters["lines"] = logLineCount;
+    state.counters["open longest turn ms"] = opens.longestMs();
+    state.counters["refresh longest turn ms"] = refreshes.longestMs();
+    reportLoad(state);
+  }
+  logLineCount = kLogLines;
+}
+BENCHMARK(LogOpenLongestTurn)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The rules page opened on range(0) custom rules, as the program opens it:
+// the longest turn of the main thread from its making until its rows show.
+// The yardstick is the same page at 10 rules in the same run.
+void RulesOpenLongestTurn(benchmark::State& state) {
+  customRuleCount = int(state.range(0));
+  {
+    World world;
+    TurnWatch opens;
+    for (auto _ : state) {
+      std::unique_ptr<RulesPage> page;
+      const double before = mainThreadSeconds();
+      opens.turn([&] { page = shownPage<RulesPage>(*world.model); });
+      opens.loop([&] {
+        loopUntil(
+            [&] { return page->showsContent() && page->customGrid()->count() == customRuleCount; });
+      });
+      opens.turn([&] { page->repaint(); });
+      state.SetIterationTime(mainThreadSeconds() - before);
+      page.reset();
+      waitForCoreIdle(60'000);
+    }
+    state.counters["rules"] = customRuleCount;
+    state.counters["open longest turn ms"] = opens.longestMs();
+    reportLoad(state);
+  }
+  customRuleCount = 10;
+}
+BENCHMARK(RulesOpenLongestTurn)
+    ->Arg(10)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

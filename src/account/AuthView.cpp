@@ -10,6 +10,7 @@
 #include "model/Appearance.h"
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/LogoView.h"
@@ -758,7 +759,7 @@ void AuthView::refresh() {
   if (parts_.remember->isChecked() != s.remember) parts_.remember->setChecked(s.remember);
   tintCheck(parts_.remember);
   parts_.login->setText(s.working ? L::translate("正在登录…") : L::translate("登录"));
-  parts_.login->setEnabled(!s.working);
+  Busy::set(parts_.login, s.working);
 
   // Registration form.
   const QStringList list = suffixes();
@@ -793,19 +794,20 @@ void AuthView::refresh() {
   agreement->layout()->invalidate();
   agreement->setFixedHeight(agreement->layout()->heightForWidth(kCardInner));
   parts_.registerButton->setText(s.working ? L::translate("正在创建…") : L::translate("创建账户"));
-  parts_.registerButton->setEnabled(!s.working);
+  Busy::set(parts_.registerButton, s.working);
 
   // Reset form; the code buttons of both forms share the countdown.
   parts_.resetEmail->setText(s.email);
   parts_.code->setText(s.code);
   parts_.newPassword->setText(s.newPassword);
   parts_.resetButton->setText(s.working ? L::translate("正在提交…") : L::translate("重置密码"));
-  parts_.resetButton->setEnabled(!s.working);
+  Busy::set(parts_.resetButton, s.working);
   const QString codeLabel =
       s.countdown < 1 ? L::translate("发送验证码") : L::format("%ds 后重发", s.countdown);
   for (StyledButton* button : {parts_.codeButton, parts_.regCodeButton}) {
     button->setText(codeLabel);
-    button->setEnabled(s.countdown <= 0);
+    // Counting down it keeps the focus a press gave it.
+    Busy::set(button, s.countdown > 0);
   }
 
   // Footer.
@@ -828,6 +830,7 @@ void AuthView::retranslate() {
   p.password->setPlaceholder(L::translate("密码"));
   p.remember->setText(L::translate("记住账号"));
   p.forgot->setText(L::translate("忘记密码？"));
+  p.suffix->setAccessibleName(L::translate("邮箱后缀"));
   p.regCode->setPlaceholder(L::translate("邮箱验证码"));
   p.regPassword->setPlaceholder(L::translate("密码（至少 8 位）"));
   p.regPassword2->setPlaceholder(L::translate("确认密码"));

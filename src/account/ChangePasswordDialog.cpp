@@ -4,8 +4,10 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -14,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
@@ -109,29 +110,17 @@ QCoro::Task<> ChangePasswordDialog::submit() {
 
   // The user may close the dialog while the request runs; a late success
   // still reports itself, and closes the dialog only if it is still this one.
-  QPointer<ChangePasswordDialog> self(this);
-  QPointer<AppModel> model(&m_);
-  const QUuid id = id_;
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.changePassword(old_, pw_);
-  } catch (...) {
-    failure = std::current_exception();
+  // Every kind of failure alike: "auth" stays in the error line and keeps the
+  // sign-in.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .closeOnSuccess = true};
+  const DialogCall::Reply<ChangePasswordDialog> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.changePassword(old_, pw_), kRules);
+  if (AppModel* model = reply.model(); model && reply.succeeded()) {
+    model->show(L::translate("密码已修改"));
   }
-  if (!failure) {
-    if (model) {
-      model->closeDialog(id);
-      model->show(L::translate("密码已修改"));
-    }
-    if (self) {
-      working_ = false;
-      refresh();
-    }
-    co_return;
-  }
-  if (!self) co_return;
-  // Every kind alike: "auth" stays in the error line and keeps the sign-in.
-  error_ = Tasks::errorText(failure);
+  if (!reply.view()) co_return;
+  error_ = reply.error;
   working_ = false;
   refresh();
 }
@@ -147,5 +136,5 @@ void ChangePasswordDialog::refresh() {
   // The dialog is 420 wide; the line gets its height from the width inside the padding.
   const int width = testAttribute(Qt::WA_Resized) || isVisible() ? this->width() - 48 : 420 - 48;
   parts_.error->setFixedHeight(error_ ? parts_.error->heightForWidth(width) : 0);
-  parts_.submit->setEnabled(!working_);
+  Busy::set(parts_.submit, working_);
 }

@@ -4,6 +4,7 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<> RefreshAccountButton::run(QPointer<RefreshAccountButton> self, QPo
 
 void RefreshAccountButton::setBusy(bool busy) {
   busy_ = busy;
-  setEnabled(!busy);
+  Busy::set(this, busy);
   if (busy) {
     spin_.start(80, this);
   } else {

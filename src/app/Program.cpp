@@ -9,7 +9,6 @@
 #include "support/SupportFeature.h"
 #include "ui/access/Accessibility.h"
 #include "ui/access/ReaderGate.h"
-#include "ui/controls/BusyFocus.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/WalletFeature.h"
@@ -21,7 +20,6 @@ Program::Program() : Program(Options{}) {}
 Program::WindowGlobals::WindowGlobals() {
   installAccessibility();
   ReturnPress::install();
-  BusyFocus::install();
 }
 
 Program::Program(Options options)

@@ -102,7 +102,13 @@ const QList<Phrase>& hantPhrases() {
       {u"窗口", u"視窗"},
       {u"程序", u"程式"},
       {u"虚拟网卡", u"虛擬網卡"},
+      // Before its parts: 管理员 alone reads 系統管理員, which must not
+      // double the 系统 of the whole phrase.
+      {u"系统管理员", u"系統管理員"},
       {u"管理员", u"系統管理員"},
+      // Taiwan writes 身分 and 一般使用者.
+      {u"身份", u"身分"},
+      {u"普通用户", u"一般使用者"},
       {u"菜单栏", u"選單列"},
       {u"用户名", u"使用者名稱"},
       {u"客户端", u"用戶端"},
@@ -121,6 +127,7 @@ const QList<Phrase>& hantPhrases() {
       {u"回复", u"回覆"},
       {u"网络", u"網路"},
       {u"信息", u"資訊"},
+      {u"消息", u"訊息"},
       {u"默认", u"預設"},
       {u"设置", u"設定"},
       {u"支持", u"支援"},
@@ -131,6 +138,7 @@ const QList<Phrase>& hantPhrases() {
       {u"重复", u"重複"},
       {u"粘贴", u"貼上"},
       {u"链接", u"連結"},
+      {u"联系客服", u"聯絡客服"},
       {u"联系", u"聯繫"},
       {u"合并", u"合併"},
       {u"占用", u"佔用"},

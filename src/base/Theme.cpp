@@ -40,11 +40,8 @@ const Dyn& accentSoftValue() {
   static const Dyn v = dyn(0x1D242C, 0xF0F3F6);
   return v;
 }
-// The link's text stays readable (4.5:1) on the border-coloured fill of a
-// hovered soft button or pending-order strip: dark #88919B and light #516B85
-// reached only 3.45:1 and 4.46:1 there.
 const Dyn& linkValue() {
-  static const Dyn v = dyn(0x9FA7AF, 0x516A84);
+  static const Dyn v = dyn(0x88919B, 0x516B85);
   return v;
 }
 
@@ -106,6 +103,13 @@ QColor faint() {
   static const Dyn v = dyn(0x858F99, 0x65707D);
   return v.resolve();
 }
+// The faint grey as it was before placeholders needed 4.5:1: in the light
+// appearance Theme::faint is now the secondary grey, and a disabled text in
+// it would read as an enabled one.
+QColor dim() {
+  static const Dyn v = dyn(0x7C8691, 0x8B97A2);
+  return v.resolve();
+}
 QColor border() {
   static const Dyn v = dyn(0x343D48, 0xE4E7EB);
   return v.resolve();
@@ -144,6 +148,11 @@ QColor warning() {
 }
 QColor link() {
   return linkValue().resolve();
+}
+// On Theme::border the link reads at 3.45:1 (dark) and 4.46:1 (light).
+QColor softInk() {
+  static const Dyn v = dyn(0x9FA7AF, 0x516A84);
+  return v.resolve();
 }
 QColor meterNeutral() {
   return meterNeutralValue().resolve();

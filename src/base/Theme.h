@@ -32,7 +32,11 @@ QColor surface();
 QColor surfaceTint();
 QColor text();
 QColor secondary();
+// Placeholders and hints: text that must be read, at 4.5:1 on every fill.
 QColor faint();
+// Disabled text and chevrons: lighter than the secondary text, so that a
+// disabled control looks disabled. Not for text that must be read.
+QColor dim();
 QColor border();
 QColor cardBorder();
 QColor markBorder();
@@ -46,6 +50,10 @@ QColor online();
 QColor danger();
 QColor warning();
 QColor link();
+// Text and icons on a soft fill that turns Theme::border while hovered (a soft
+// button, the pending-order strip): the link's colour a shade further from
+// that fill, so that it reads at 4.5:1 on it as on the fill at rest.
+QColor softInk();
 QColor meterNeutral();
 
 // Text and icons on the accent colour: white in both appearances.

@@ -416,7 +416,7 @@ QByteArray CoreClient::answerBytes(const QString& method, const QString& path,
 
 CoreReply CoreClient::parse(const QByteArray& reply) {
   const qsizetype headerEnd = headerEndIn(reply);
-  if (headerEnd < 0) throw CoreError(QString(), QStringLiteral("bad response from core"));
+  if (headerEnd < 0) throw CoreError::badResponse();
 
   const QByteArrayView header(reply.constData(), headerEnd);
   CoreReply result;
@@ -446,11 +446,11 @@ QCoro::Task<CoreReply> CoreClient::raw(QString method, QString path,
 }
 
 CoreError CoreClient::errorFor(const CoreReply& reply) {
-  const QString fallback = QStringLiteral("core returned ") + QString::number(reply.status);
   const std::optional<Wire::ErrorBody> body = Wire::decodeErrorBody(reply.body);
-  if (!body) return CoreError(QString(), fallback);
-  return CoreError(body->kind.value_or(QString()),
-                   body->error ? L::translate(*body->error) : fallback);
+  if (!body) return CoreError::failedWith(reply.status);
+  return CoreError(
+      body->kind.value_or(QString()),
+      body->error ? L::translate(*body->error) : CoreError::failedWith(reply.status).message);
 }
 
 CoreError CoreClient::badAnswer(const QString& path) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -57,7 +58,7 @@ class CoreClient final {
   static CoreReply request(const QStringList& paths, const QString& method, const QString& path,
                            const std::optional<QByteArray>& body, int timeoutSeconds);
   // Splits a complete reply into status and body, undoing chunked coding.
-  // Throws CoreError "bad response from core" without a header end.
+  // Throws CoreError::badResponse() without a header end.
   static CoreReply parse(const QByteArray& reply);
 
   // Blocking, for work already on a worker: a typed call's exchange with the
@@ -93,6 +94,19 @@ class CoreClient final {
   template <class T>
   QCoro::Task<std::optional<T>> storedCopy(const CachedRead<T>& endpoint) const {
     return send<std::optional<T>>(QString("GET"), endpoint.storedPath());
+  }
+  // The same reads, each answer made into what keep makes of it on the
+  // worker that decoded it: the rest of a long list is freed there and never
+  // reaches the caller's thread. keep runs on a worker and owns what it reads.
+  template <class T, class K>
+  QCoro::Task<std::optional<K>> live(const CachedRead<T>& endpoint,
+                                     std::function<K(T)> keep) const {
+    return sendKept<T, K>(endpoint.livePath(), std::move(keep));
+  }
+  template <class T, class K>
+  QCoro::Task<std::optional<K>> storedCopy(const CachedRead<T>& endpoint,
+                                           std::function<K(T)> keep) const {
+    return sendKept<T, K>(endpoint.storedPath(), std::move(keep));
   }
 
   // --- Start-up, control, nodes (ControlAPI.cpp) ----------------------------
@@ -213,6 +227,10 @@ class CoreClient final {
     co_await call;
   }
 
+  // A GET whose answer, when there is one, keep makes smaller on the worker.
+  template <class T, class K>
+  QCoro::Task<std::optional<K>> sendKept(QString path, std::function<K(T)> keep) const;
+
   // On a worker: the client is a copy, and its socket paths are built there.
   template <class T>
   static T typedExchange(CoreClient client, QString method, QString path,
@@ -247,5 +265,17 @@ QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<Core
                body = std::move(body)]() mutable {
         return typedExchange<T>(std::move(client), std::move(method), std::move(path),
                                 std::move(body));
+      });
+}
+
+template <class T, class K>
+QCoro::Task<std::optional<K>> CoreClient::sendKept(QString path, std::function<K(T)> keep) const {
+  co_return co_await onWorker(
+      pool(), [client = *this, path = std::move(path), keep = std::move(keep)]() mutable {
+        std::optional<T> answer =
+            typedExchange<std::optional<T>>(std::move(client), QString("GET"), path, std::nullopt);
+        std::optional<K> kept;
+        if (answer) kept.emplace(keep(std::move(*answer)));
+        return kept;
       });
 }

@@ -12,3 +12,11 @@ CoreError CoreError::unreachable() {
 CoreError CoreError::noAnswer() {
   return CoreError(QString(), L::translate("核心没有响应，请稍后再试"));
 }
+
+CoreError CoreError::badResponse() {
+  return CoreError(QString(), L::translate("无法读取核心的应答"));
+}
+
+CoreError CoreError::failedWith(qint64 status) {
+  return CoreError(QString(), L::format("核心返回了错误 %d", status));
+}

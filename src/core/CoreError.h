@@ -27,6 +27,10 @@ class CoreError : public std::exception {
 
   static CoreError unreachable();  // "无法连接核心，请重新打开程序"
   static CoreError noAnswer();     // "核心没有响应，请稍后再试"
+  // A reply without the end of its header: "无法读取核心的应答".
+  static CoreError badResponse();
+  // A status other than 200 whose body names no error: "核心返回了错误 %d".
+  static CoreError failedWith(qint64 status);
 
  private:
   std::string utf8_;

@@ -5,30 +5,43 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
-// A live list's read as a page that refreshes it every few seconds takes it.
-// A list refused for its size is neither a failure to pass over quietly nor an
-// empty list: the page says it is too large, and shows no old rows as the
-// core's.
+// A list's read as a page takes it. A list refused for its size is neither a
+// failure to pass over quietly or to offer again, nor an empty list: the page
+// says it is too large, shows no old rows as the core's, and does not ask
+// for it again on its own.
 template <class T>
 struct ListRead {
   T answer{};             // made by default when the list was too large
   bool tooLarge = false;  // the core link refused the reply for its size
 };
 
+// Whether a failure is the core link refusing a reply for its size; every
+// list read tells that case apart from the others through here.
+inline bool isListTooLarge(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const CoreError& coreError) {
+    return CoreClient::isTooLarge(coreError);
+  } catch (...) {
+  }
+  return false;
+}
+
 // Awaits call. No value for any other failure: the page keeps what it shows,
 // and its next refresh tries again.
 template <class T>
 QCoro::Task<std::optional<ListRead<T>>> readList(QCoro::Task<T> call) {
-  bool tooLarge = false;
+  std::exception_ptr error;
   try {
     co_return ListRead<T>{co_await std::move(call), false};
-  } catch (const CoreError& error) {
-    tooLarge = CoreClient::isTooLarge(error);
   } catch (...) {
+    error = std::current_exception();
   }
-  if (!tooLarge) co_return std::nullopt;
+  if (!isListTooLarge(error)) co_return std::nullopt;
   co_return ListRead<T>{T{}, true};
 }

@@ -1,6 +1,7 @@
 #include "model/AdvancedStore.h"
 
 #include "base/L.h"
+#include "core/ListRead.h"
 #include "core/OffMain.h"
 #include "core/Unchanged.h"
 #include "model/AppModel.h"
@@ -79,17 +80,28 @@ QCoro::Task<> AdvancedStore::load(AppModel& model, bool withRules) {
     // A save that began meanwhile wins: its edit stays on screen.
     if (!saving_) setState(answer);
     if (withRules) {
-      RulesInfo listing = co_await owner->core.rules();
+      std::exception_ptr listingError;
+      std::optional<RulesInfo> listing;
+      try {
+        listing = co_await owner->core.rules();
+      } catch (...) {
+        listingError = std::current_exception();
+      }
       if (!self) co_return;
-      if (rules_ && current()) {
-        listing = co_await Unchanged::kept(*rules_, std::move(listing));
+      // A listing refused for its size is told apart from a failure: no
+      // toast, and the page says it is too large rather than empty.
+      const bool tooLarge = isListTooLarge(listingError);
+      if (listingError && !tooLarge) std::rethrow_exception(listingError);
+      if (listing && rules_ && !rulesTooLarge_ && current()) {
+        listing = co_await Unchanged::kept(*rules_, std::move(*listing));
         if (!self) co_return;
       }
       if (!current()) {
         loading_ = false;
         co_return;
       }
-      setRules(listing);
+      rulesTooLarge_ = tooLarge;
+      setRules(listing.value_or(RulesInfo{}));
     }
   } catch (...) {
     error = std::current_exception();

@@ -23,6 +23,9 @@ class AdvancedStore : public QObject {
   const std::optional<AdvancedState>& state() const { return state_; }  // stateChanged
   // The last rule listing read from the core.
   const std::optional<RulesInfo>& rules() const { return rules_; }  // rulesChanged
+  // The last listing was too large for the core link: rules() holds an empty
+  // one, and the page says so instead of listing the default rules.
+  bool rulesTooLarge() const { return rulesTooLarge_; }  // rulesChanged
   bool loading() const { return loading_; }
   // A save of this store is waiting for its turn or in flight.
   bool saving() const { return saving_ > 0; }
@@ -75,6 +78,7 @@ class AdvancedStore : public QObject {
 
   std::optional<AdvancedState> state_;
   std::optional<RulesInfo> rules_;
+  bool rulesTooLarge_ = false;
   bool loading_ = false;
   int saving_ = 0;
 };

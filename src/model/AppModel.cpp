@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/LoginItem.h"
 
 #include <QDesktopServices>
@@ -246,28 +247,48 @@ void AppModel::setAuthNotice(const std::optional<QString>& notice) {
 // --- Navigation, dialog, toast, links ----------------------------------------------------------
 
 void AppModel::navigate(Page page) {
+  uncoveredFocus_.reset();
   setPage(page);
   if (page == Page::connect || page == Page::account) refreshAccountIfStale();
 }
 
+void AppModel::navigate(Page page, ViewFactory over) {
+  uncoveredFocus_.reset();
+  // The stack first, quietly: whoever hears of the page finds the sub-page
+  // over it already, and builds only that.
+  stack_ = {SubPage{QUuid::createUuid(), std::move(over), {}}};
+  page_ = page;
+  emit pageChanged();
+  emit changed();
+  setStack(stack_);
+  if (page == Page::connect || page == Page::account) refreshAccountIfStale();
+}
+
 void AppModel::push(ViewFactory view) {
+  uncoveredFocus_.reset();
   QList<SubPage> stack = stack_;
-  stack.append(SubPage{QUuid::createUuid(), std::move(view)});
+  stack.append(SubPage{QUuid::createUuid(), std::move(view), {}});
   setStack(stack);
 }
 
 void AppModel::back() {
   if (stack_.isEmpty()) return;
   QList<SubPage> stack = stack_;
-  stack.removeLast();
+  uncoveredFocus_ = stack.takeLast().coveredFocus;
   setStack(stack);
 }
 
 void AppModel::replace(ViewFactory view) {
+  uncoveredFocus_.reset();
   QList<SubPage> stack = stack_;
-  if (!stack.isEmpty()) stack.removeLast();
-  stack.append(SubPage{QUuid::createUuid(), std::move(view)});
+  std::any covered;
+  if (!stack.isEmpty()) covered = stack.takeLast().coveredFocus;
+  stack.append(SubPage{QUuid::createUuid(), std::move(view), std::move(covered)});
   setStack(stack);
+}
+
+void AppModel::noteCoveredFocus(std::any note) {
+  if (!stack_.isEmpty()) stack_.last().coveredFocus = std::move(note);
 }
 
 QUuid AppModel::showDialog(ViewFactory view, double width, bool locked) {
@@ -400,10 +421,12 @@ QCoro::Task<> AppModel::showMain() {
   setPhase(Phase{Phase::main});
   setPage(Page::connect);
   loadAccount();
-  co_await pollOnce(true);
-  // A sign-in that ended during the first poll must not leave a poll behind.
+  // The timer starts once the first status is in: the window shows the
+  // tunnel's state at once, whatever the node list takes.
+  co_await poll(true, true);
+  // A sign-in that ended during the first poll has stopped its timer, and
+  // its latency test is not the next one's.
   if (!self || !current(generation)) co_return;
-  startPolling();
   if (latencyTested_) co_return;
   latencyTested_ = true;
   try {
@@ -499,6 +522,18 @@ void AppModel::markStale(const QStringList& keys) {
     if (it != memo_.end()) it->at = kDistantPast;
   }
   emit changed();
+}
+
+bool AppModel::memoTooLarge(const QString& key) const {
+  const auto it = memo_.constFind(key);
+  return it != memo_.constEnd() && std::any_cast<TooLargeList>(&it->value) != nullptr;
+}
+
+void AppModel::setMemoTooLarge(const QString& key) {
+  // The list shown before goes too, and it can be thousands of records.
+  const auto it = memo_.find(key);
+  if (it != memo_.end()) releaseOffMain(std::exchange(it->value, std::any()));
+  setMemo(key, TooLargeList{});
 }
 
 void AppModel::forget(const QStringList& keys) {
@@ -616,6 +651,10 @@ QCoro::Task<AppModel::Reading<T>> AppModel::readOnce(Read kind,
 }
 
 QCoro::Task<> AppModel::pollOnce(bool full) {
+  co_await poll(full, false);
+}
+
+QCoro::Task<> AppModel::poll(bool full, bool startsPolling) {
   if (phase_ != Phase::main) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
@@ -623,12 +662,18 @@ QCoro::Task<> AppModel::pollOnce(bool full) {
   // A read of a kind that is still waiting on the core is skipped: this tick
   // goes on with what is stored, and the waiting read stores its answer when
   // it comes. A failed read ends the tick.
-  const PollTrip::Plan plan = pollPlan(full, tick);
   const qint64 askedAt = now();
-  PollTrip::Readings readings = co_await PollTrip::read(core, plan, pollShared_);
-  if (!self) co_return;
-  if (!current(generation) || !takePollReadings(std::move(readings), generation, askedAt)) {
-    co_return;
+  PollTrip::Trip trip(core, pollPlan(full, tick), pollShared_);
+  const PollTrip::First first = co_await trip.first();
+  if (!self || !current(generation)) co_return;
+  const bool goesOn = takeFirstReadings(first, generation, askedAt);
+  if (startsPolling && current(generation)) startPolling();
+  if (!goesOn) co_return;
+  if (first.nodesFollow()) {
+    PollTrip::Reading<NodeList> nodes = co_await trip.nodes();
+    if (!self || !current(generation) || !takeNodeReading(std::move(nodes), generation)) {
+      co_return;
+    }
   }
   if (nodes_.testing == true) watchLatency();
   if (tick % kUsageTicks == 0) refreshUsageWhileWatched();
@@ -642,38 +687,55 @@ PollTrip::Plan AppModel::pollPlan(bool full, qint64 tick) const {
   return plan;
 }
 
-bool AppModel::takePollReadings(PollTrip::Readings readings, quint64 generation,
-                                qint64 askedAt) {
-  if (readings.status.failure) {
-    statusReadFailed(readings.status.failure, askedAt, generation);
-    return false;
-  }
-  if (readings.status.answer) {
+bool AppModel::takeNewest(PollTrip::Shared::Kind kind, quint64 sequence) {
+  quint64& taken = takenSequence_[static_cast<size_t>(kind)];
+  if (sequence <= taken) return false;
+  taken = sequence;
+  return true;
+}
+
+bool AppModel::takeFirstReadings(const PollTrip::First& first, quint64 generation, qint64 askedAt) {
+  using Kind = PollTrip::Shared::Kind;
+  const PollTrip::Reading<CoreStatus>& status = first.status;
+  if (status.made() && takeNewest(Kind::status, status.sequence)) {
+    if (status.failure) {
+      statusReadFailed(status.failure, askedAt, generation);
+      return false;
+    }
     statusFailingSince_.reset();
-    setStatus(*readings.status.answer);
+    setStatus(*status.answer);
   }
   if (status_.logged_in == false) {
     showAuth();
     return false;
   }
+  const PollTrip::Reading<Traffic>& traffic = first.traffic;
+  const bool trafficIsNews = traffic.made() && takeNewest(Kind::traffic, traffic.sequence);
   if (!connected()) {
     updateRates(std::nullopt);
-  } else if (readings.traffic.failure) {
+  } else if (trafficIsNews && traffic.failure) {
     // Rates of a core that no longer answers would claim a live tunnel.
     updateRates(std::nullopt);
-    endSignInOnAuth(readings.traffic.failure, generation);
+    endSignInOnAuth(traffic.failure, generation);
     return false;
-  } else if (readings.traffic.answer) {
-    updateRates(readings.traffic.answer);
+  } else if (trafficIsNews) {
+    updateRates(traffic.answer);
   }
-  if (readings.nodes.failure) {
-    endSignInOnAuth(readings.nodes.failure, generation);
+  return true;
+}
+
+bool AppModel::takeNodeReading(PollTrip::Reading<NodeList> reading, quint64 generation) {
+  if (!takeNewest(PollTrip::Shared::Kind::nodes, reading.sequence)) {
+    // A later list is on screen; this one may be long.
+    if (reading.answer) releaseOffMain(std::move(*reading.answer));
+    return true;
+  }
+  if (reading.failure) {
+    endSignInOnAuth(reading.failure, generation);
     return false;
   }
-  if (readings.nodes.answer) {
-    setNodes(std::move(*readings.nodes.answer));
-    setNodesLoaded(true);
-  }
+  setNodes(std::move(*reading.answer));
+  setNodesLoaded(true);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreClient.h"
+#include "core/ListRead.h"
 #include "core/Unchanged.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -20,6 +21,7 @@
 #include <QUuid>
 
 #include <any>
+#include <array>
 #include <bitset>
 #include <exception>
 #include <functional>
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 class QWidget;
 
@@ -40,6 +43,10 @@ using ViewFactory = std::function<QWidget*()>;
 struct SubPage {
   QUuid id;
   ViewFactory view;
+  // Where the keyboard focus was on the view this sub-page covers, as the
+  // shell noted it in its own terms (the model only keeps it): that view is
+  // built afresh when it is uncovered, and the focus goes back to it there.
+  std::any coveredFocus;
 
   bool operator==(const SubPage& other) const { return id == other.id; }
 };
@@ -88,6 +95,9 @@ struct PageLoadOptions {
   // Announces a change of the model after each value stored, for views that
   // read the entry without loading it (the pending-order banner).
   bool announce = false;
+  // The page's own timed refresh, not a user's: a list the core link refused
+  // for its size is not asked for again, whatever the age of that refusal.
+  bool timed = false;
 };
 
 // The outcome of AppModel::loadPage.
@@ -100,6 +110,10 @@ struct PageLoad {
   bool authEnded = false;
   // The live answer was null and the options keep what was there.
   bool keptOnNull = false;
+  // The list is too large for the core link's reply cap, as the core answered
+  // now or recently (the entry remembers it like a list): the page says so,
+  // shows no rows and offers no retry.
+  bool tooLarge = false;
   // The live request failed otherwise: the page's to show.
   std::optional<QString> error;
 };
@@ -218,10 +232,21 @@ class AppModel : public QObject {
   // Sets the page and empties the stack (also for the current page); for
   // connect and account refreshes the account when stale. The dialog stays.
   void navigate(Page page);
+  // navigate(page) and push(view) as one change: the page itself is not
+  // built on the way to the sub-page over it.
+  void navigate(Page page, ViewFactory over);
   void push(ViewFactory view);
   void back();
   // Puts a new sub-page in place of the top one (or pushes onto an empty stack).
+  // It covers the same view, and keeps the note of that view's focus.
   void replace(ViewFactory view);
+
+  // The shell's note of where the focus was on the view that the top
+  // sub-page covers, taken when it was pushed (see SubPage::coveredFocus).
+  void noteCoveredFocus(std::any note);
+  // The note of the sub-page that back() removed last, once: the view it
+  // uncovered gives the focus back from it. Empty after any other move.
+  std::any takeUncoveredFocus() { return std::exchange(uncoveredFocus_, {}); }
 
   // Opens the one modal dialog, replacing an unlocked one. Ignored while a
   // locked dialog is open. Returns the dialog's identity, null when ignored.
@@ -243,6 +268,9 @@ class AppModel : public QObject {
   void open(const std::optional<QString>& link);
 
   // --- Core calls with the usual error routing -------------------------------
+
+  // A page's core call. A dialog's goes through DialogCall::run
+  // (model/DialogCall.h), which also keeps to the dialog's slot and its rules.
 
   // Runs op: kind "auth" ends the sign-in, any other failure becomes a toast;
   // both give none. Never throws.
@@ -270,7 +298,9 @@ class AppModel : public QObject {
   // Signs out at the core, clears the signed-in state, no notice.
   QCoro::Task<> logout();
   // Enters the main phase: connect page, account load, one full poll, the 1 s
-  // poll, and once per sign-in a silent latency test.
+  // poll, and once per sign-in a silent latency test. The timer starts as
+  // soon as the first poll's status is in, without waiting for its node
+  // list; showMain itself returns once the list is in too.
   QCoro::Task<> showMain();
   // A number that changes whenever a sign-in ends. Work started under one
   // value drops its answer when the value has changed meanwhile.
@@ -321,10 +351,26 @@ class AppModel : public QObject {
   // still exists (hold a QPointer). Answers that arrive after the sign-in ended are
   // dropped, and outside main it returns at once. The answer types are
   // std::optional<T> (see core/AnswerTypes.h).
-  template <class T>
+  //
+  // A list over the core link's reply cap (the stored copy's or the live
+  // one) is kept as the entry "too large", dated like a list: a load that
+  // would find a list fresh finds it so and asks nothing (PageLoad::tooLarge),
+  // and neither does a timed refresh of any age. A stored copy over the cap
+  // counts as the answer: the live one would be as long.
+  //
+  // keep, when given, makes the entry smaller than the answer (K from T) on
+  // the worker that decoded it, where the rest is freed: for views that need
+  // a part of a long list (the pending order of the home screen).
+  template <class T, class K = T>
   QCoro::Task<PageLoad> loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
-                                 bool force, std::function<void(const T&)> present,
-                                 PageLoadOptions options = {});
+                                 bool force,
+                                 std::type_identity_t<std::function<void(const K&)>> present,
+                                 PageLoadOptions options = {},
+                                 std::type_identity_t<std::function<K(T)>> keep = {});
+  // Whether the entry under key says its list was too large, whatever its age.
+  bool memoTooLarge(const QString& key) const;
+  // Keeps under key that its list was too large, dated now.
+  void setMemoTooLarge(const QString& key);
 
   // --- Start-up -----------------------------------------------------------------------
 
@@ -404,6 +450,13 @@ class AppModel : public QObject {
     std::any value;
     qint64 at = 0;
   };
+  // The value of an entry whose list the core link refused for its size.
+  struct TooLargeList {};
+  // One read of a page's list for loadPage: decoded whole, or made smaller
+  // by keep on the worker.
+  template <class T, class K>
+  QCoro::Task<std::optional<K>> readEntry(CachedRead<T> endpoint, bool stored,
+                                          std::function<K(T)> keep);
 
   // Setters of the published fields: assign, then signal.
   void setPhase(const Phase& phase);
@@ -454,11 +507,20 @@ class AppModel : public QObject {
   void startPolling();
   void updateRates(const std::optional<Traffic>& traffic);
   void refreshUsageWhileWatched();
+  // One poll; the first one of a sign-in starts the timer once its status
+  // is taken.
+  QCoro::Task<> poll(bool full, bool startsPolling);
   // The reads a tick makes.
   PollTrip::Plan pollPlan(bool full, qint64 tick) const;
-  // Takes a tick's answers in their order; false when one failed or ended
-  // the sign-in (the rest of the tick is skipped).
-  bool takePollReadings(PollTrip::Readings readings, quint64 generation, qint64 askedAt);
+  // Take a tick's readings as they come: the status and the traffic, then
+  // the node list. False when one failed or ended the sign-in (the rest of
+  // the tick is skipped). A reading that a later one of its kind has
+  // overtaken (takeNewest) counts as not made: the later one stays.
+  bool takeFirstReadings(const PollTrip::First& first, quint64 generation, qint64 askedAt);
+  bool takeNodeReading(PollTrip::Reading<NodeList> reading, quint64 generation);
+  // True when a reading of kind with this sequence number is the newest of
+  // its kind so far, which it then becomes.
+  bool takeNewest(PollTrip::Shared::Kind kind, quint64 sequence);
   void watchLatency();
   QCoro::Task<> latencyTick();
   QCoro::Task<> connectNow();
@@ -476,6 +538,7 @@ class AppModel : public QObject {
   QImage logo_;
   Page page_ = Page::connect;
   QList<SubPage> stack_;
+  std::any uncoveredFocus_;
   std::optional<SubPage> dialog_;
   double dialogWidth_ = 420;
   bool dialogLocked_ = false;
@@ -511,6 +574,9 @@ class AppModel : public QObject {
   std::bitset<static_cast<size_t>(Read::count)> reading_;
   // Shared with the poll's trips on their workers.
   std::shared_ptr<PollTrip::Shared> pollShared_ = std::make_shared<PollTrip::Shared>();
+  // The sequence number of the newest poll reading taken, by kind: answers
+  // of a slow read must not overwrite what a later tick has stored.
+  std::array<quint64, static_cast<size_t>(PollTrip::Shared::Kind::count)> takenSequence_{};
   QHash<QString, MemoEntry> memo_;
 };
 
@@ -539,31 +605,60 @@ std::optional<T> AppModel::memo(const QString& key) const {
   return std::nullopt;
 }
 
-template <class T>
-QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Freshness freshness,
-                                         bool force, std::function<void(const T&)> present,
-                                         PageLoadOptions options) {
+template <class T, class K>
+QCoro::Task<std::optional<K>> AppModel::readEntry(CachedRead<T> endpoint, bool stored,
+                                                  std::function<K(T)> keep) {
+  if constexpr (std::is_same_v<T, K>) {
+    if (!keep) co_return co_await (stored ? core.storedCopy(endpoint) : core.live(endpoint));
+  }
+  co_return co_await (stored ? core.storedCopy<T, K>(endpoint, keep)
+                             : core.live<T, K>(endpoint, keep));
+}
+
+template <class T, class K>
+QCoro::Task<PageLoad> AppModel::loadPage(
+    QString key, CachedRead<T> endpoint, Freshness freshness, bool force,
+    std::type_identity_t<std::function<void(const K&)>> present, PageLoadOptions options,
+    std::type_identity_t<std::function<K(T)>> keep) {
   PageLoad outcome;
   // Outside main nobody is signed in whose pages could show it.
   if (phase_ != Phase::main) co_return outcome;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
+  // A refused list is told once: no load of a page's routine reads it again.
+  const auto refused = [&] {
+    setMemoTooLarge(key);
+    if (options.announce) objectWillChange();
+    outcome.tooLarge = true;
+  };
 
-  if (std::optional<T> entry = memo<T>(key)) {
+  if (memoTooLarge(key)) {
+    if (options.timed || (!force && freshness.fresh(memoAge(key)))) {
+      outcome.tooLarge = true;
+      outcome.fresh = true;
+      co_return outcome;
+    }
+  } else if (std::optional<K> entry = memo<K>(key)) {
     if (present) present(*entry);
     if (!force && freshness.fresh(memoAge(key))) {
       outcome.fresh = true;
       co_return outcome;
     }
   } else {
-    std::optional<T> stored;
+    std::optional<K> stored;
+    std::exception_ptr storedError;
     try {
-      std::optional<T> answer = co_await core.storedCopy(endpoint);
+      std::optional<K> answer = co_await readEntry<T, K>(endpoint, true, keep);
       stored = std::move(answer);
     } catch (...) {
       // The stored copy is a nicety: the live request follows.
+      storedError = std::current_exception();
     }
     if (!self || !self->current(generation)) co_return outcome;
+    if (isListTooLarge(storedError)) {
+      refused();
+      co_return outcome;
+    }
     if (stored) {
       setMemo(key, *stored, kDistantPast);
       if (options.announce) objectWillChange();
@@ -577,16 +672,16 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Fr
 
   std::exception_ptr error;
   try {
-    std::optional<T> answer = co_await core.live(endpoint);
+    std::optional<K> answer = co_await readEntry<T, K>(endpoint, false, keep);
     if (!self || !self->current(generation)) co_return outcome;
     if (!answer && options.keepOnNull) {
       outcome.keptOnNull = true;
       co_return outcome;
     }
-    T value = answer ? std::move(*answer) : T{};
-    if constexpr (Unchanged::Keeps<T>) {
+    K value = answer ? std::move(*answer) : K{};
+    if constexpr (Unchanged::Keeps<K>) {
       // The records that did not change keep the storage of those shown.
-      if (std::optional<T> before = memo<T>(key)) {
+      if (std::optional<K> before = memo<K>(key)) {
         value = co_await Unchanged::kept(std::move(*before), std::move(value));
         if (!self || !self->current(generation)) co_return outcome;
       }
@@ -600,7 +695,9 @@ QCoro::Task<PageLoad> AppModel::loadPage(QString key, CachedRead<T> endpoint, Fr
     error = std::current_exception();
   }
   if (!self || !self->current(generation)) co_return outcome;
-  if (!options.authIsOrdinary && endSignInOnAuth(error, generation)) {
+  if (isListTooLarge(error)) {
+    refused();
+  } else if (!options.authIsOrdinary && endSignInOnAuth(error, generation)) {
     outcome.authEnded = true;
   } else {
     outcome.error = Tasks::errorText(error);

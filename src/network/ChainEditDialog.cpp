@@ -4,11 +4,13 @@
 #include "base/Theme.h"
 #include "model/AdvancedStore.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "network/ChainPage.h"
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
@@ -25,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -265,7 +266,7 @@ void ChainEditDialog::refresh() {
   const bool newError = error_.has_value() && (parts_.error->isHidden() || parts_.error->text() != *error_);
   parts_.error->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
-  parts_.save->setEnabled(!working_);
+  Busy::set(parts_.save, working_);
   if (newError) revealError();
 }
 
@@ -284,16 +285,16 @@ QCoro::Task<> ChainEditDialog::save() {
   working_ = true;
   refresh();
 
-  QPointer<ChainEditDialog> self(this);
-  QPointer<AppModel> model(&m_);
+  // The dialog may be dismissed while the save runs: the save goes on, and a
+  // late success closes this dialog only. A save that fails does not end the
+  // sign-in: the dialog shows the failure, whatever its kind.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .closeOnSuccess = true};
   const std::shared_ptr<AdvancedStore> store = adv_;
-  const QUuid id = id_;
-  const AdvancedStore::SaveOutcome outcome =
-      co_await store->trySave(m_, std::get<AdvancedSettings>(std::move(made)));
-  if (outcome.saved && model) model->closeDialog(id);
-  if (!self) co_return;
-  // The dialog shows the failure.
-  if (outcome.failure) error_ = outcome.failure;
+  const DialogCall::Reply<ChainEditDialog, bool> reply = co_await DialogCall::run(
+      m_, this, id_, store->save(m_, std::get<AdvancedSettings>(std::move(made))), kRules);
+  if (!reply.view()) co_return;
+  if (reply.error) error_ = reply.error;
   working_ = false;
   refresh();
 }

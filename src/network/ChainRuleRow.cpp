@@ -40,7 +40,8 @@ ChainRuleRow::ChainRuleRow(const ChainRule& rule, bool master, Actions actions, 
   texts->addWidget(detail_);
   row->addLayout(texts, 1);
   row->addSpacing(8);
-  auto* chevron = new SymbolView(QStringLiteral("chevron.right"), 12, Theme::faint, Icon::Weight::Medium);
+  auto* chevron =
+      new SymbolView(QStringLiteral("chevron.right"), 12, Theme::dim, Icon::Weight::Medium);
   // The texts let clicks through to the row; the switch is added after, and keeps its own.
   adoptChildren();
   switch_ = new WindowsSwitch(rule.enabled);

@@ -61,6 +61,8 @@ QWidget* LanShareRow::buildBox() {
   row->addWidget(new TextLabel(L::translate("端口"), 12, QFont::Normal, Theme::secondary), 0, Qt::AlignVCenter);
   row->addSpacing(8);
   port_ = new ThemedLineEdit;
+  // Named by the label beside its box.
+  port_->setAccessibleName(L::translate("端口"));
   port_->installEventFilter(this);
   connect(port_, &QLineEdit::returnPressed, this, [this] {
     if (actions_.submit) actions_.submit();

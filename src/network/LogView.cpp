@@ -2,16 +2,22 @@
 
 #include "base/Theme.h"
 #include "core/OffMain.h"
+#include "model/Tasks.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Forms.h"
 
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <array>
 
 namespace {
 
@@ -77,20 +83,68 @@ int LogView::blockEnd(int block) const {
   return found.position() + found.length() - 1;
 }
 
-void LogView::insertLines(QTextCursor& cursor, const QList<LogPatch::Entry>& entries, bool separatorFirst,
-                          bool separatorLast) {
-  QTextCharFormat format;
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    if (i > 0 || separatorFirst) cursor.insertBlock();
-    format.setForeground(colorOf(entries[i].level));
-    cursor.insertText(entries[i].text, format);
-  }
-  if (separatorLast && !entries.isEmpty()) cursor.insertBlock();
+LogView::~LogView() {
+  // Thousands of lines not yet shown are freed off the main thread.
+  if (pending_) releaseOffMain(std::move(pending_->entries));
 }
 
-void LogView::apply(const LogPatch& patch) {
+bool LogView::insertSlice() {
+  Pending& pending = *pending_;
+  const qsizetype last = std::min(pending.entries.size(), pending.next + kLinesPerTurn);
+  QTextCursor& cursor = pending.cursor;
+  // The three formats of the levels, made once a slice.
+  std::array<QTextCharFormat, 3> formats;
+  for (const LogPatch::Level level :
+       {LogPatch::Level::error, LogPatch::Level::warning, LogPatch::Level::info})
+    formats[size_t(level)].setForeground(colorOf(level));
+  QElapsedTimer spent;
+  spent.start();
+  // One edit a slice: the layout drops the laid-out lines of what it touches
+  // once, and the view updates once.
+  cursor.beginEditBlock();
+  qsizetype i = pending.next;
+  while (i < last) {
+    // Every line but the patch's first starts a block of its own; the first
+    // does when it follows kept lines at the end of the log (see apply).
+    if (i > 0 || pending.separatorFirst) cursor.insertBlock();
+    const LogPatch::Entry& entry = pending.entries[i];
+    cursor.insertText(entry.text, formats[size_t(entry.level)]);
+    ++i;
+    // A slow machine puts fewer lines in a turn, not a longer turn.
+    if (i % kLinesPerCheck == 0 && spent.elapsed() >= kSliceMs) break;
+  }
+  const bool done = i == pending.entries.size();
+  if (done && pending.separatorLast && !pending.entries.isEmpty()) cursor.insertBlock();
+  cursor.endEditBlock();
+  pending.next = i;
+  if (pending.follow) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  if (!done) return false;
+  releaseOffMain(std::move(pending_->entries));
+  pending_.reset();
+  return true;
+}
+
+QCoro::Task<> LogView::insertRest(quint64 version) {
+  QPointer<LogView> self(this);
+  for (;;) {
+    // A trip through the core link's hand-back: the next slice runs in a
+    // later turn, and whatever waits for the link to come to rest waits for
+    // the whole log.
+    co_await offMain([] { return true; });
+    if (!self || self->version_ != version || !self->pending_) co_return;
+    if (self->insertSlice()) co_return;
+  }
+}
+
+void LogView::finishPending() {
+  while (pending_ && !insertSlice()) {
+  }
+}
+
+void LogView::apply(LogPatch patch) {
   if (patch.changesNothing()) return;
-  ++version_;
+  finishPending();
+  const quint64 version = ++version_;
   QScrollBar* bar = verticalScrollBar();
   // A view that shows the newest line follows the new ones; a reader who
   // scrolled back keeps the lines in view.
@@ -112,7 +166,11 @@ void LogView::apply(const LogPatch& patch) {
     levels_.remove(0, patch.dropFront);
   }
 
-  // Replace the run [from, from + removeCount) of blocks by the inserted lines.
+  // Replace the run [from, from + removeCount) of blocks by the inserted
+  // lines. The cursor ends where the first new line goes: after a separator
+  // when lines come before the run, and a separator follows the last new
+  // line when lines come after it.
+  Pending pending;
   cursor.beginEditBlock();
   const int count = int(ids_.size()) - patch.dropFront;
   const int from = patch.from;
@@ -122,34 +180,36 @@ void LogView::apply(const LogPatch& patch) {
     cursor.setPosition(document()->findBlockByNumber(from).position());
     cursor.setPosition(document()->findBlockByNumber(from + removed).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    insertLines(cursor, patch.inserted, false, true);
+    pending.separatorLast = true;
   } else if (from > 0) {
     // The run is the end of the log: it takes the separator before it along.
     cursor.setPosition(blockEnd(from - 1));
     cursor.setPosition(document()->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    insertLines(cursor, patch.inserted, true, false);
+    pending.separatorFirst = true;
   } else {
     cursor.setPosition(0);
     cursor.setPosition(document()->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    insertLines(cursor, patch.inserted, false, false);
   }
   cursor.endEditBlock();
 
-  releaseOffMain(std::exchange(ids_, patch.ids));
+  releaseOffMain(std::exchange(ids_, std::move(patch.ids)));
   levels_.remove(from, removed);
-  QList<LogPatch::Level> added;
-  added.reserve(patch.inserted.size());
-  for (const LogPatch::Entry& entry : patch.inserted) added.append(entry.level);
-  levels_.insert(from, added.size(), LogPatch::Level::info);
-  for (qsizetype i = 0; i < added.size(); ++i) levels_[from + i] = added[i];
+  const qsizetype added = patch.inserted.size();
+  levels_.insert(from, added, LogPatch::Level::info);
+  for (qsizetype i = 0; i < added; ++i) levels_[from + i] = patch.inserted[i].level;
 
-  if (atEnd) {
-    bar->setValue(bar->maximum());
-  } else if (lineShift > 0) {
-    bar->setValue(std::max(0, bar->value() - lineShift));
+  if (lineShift > 0 && !atEnd) bar->setValue(std::max(0, bar->value() - lineShift));
+  if (added == 0) {
+    if (atEnd) bar->setValue(bar->maximum());
+    return;
   }
+  pending.entries = std::move(patch.inserted);
+  pending.cursor = cursor;
+  pending.follow = atEnd;
+  pending_ = std::move(pending);
+  if (!insertSlice()) Tasks::spawn(insertRest(version));
 }
 
 QString LogView::lineText(int line) const { return document()->findBlockByNumber(line).text(); }
@@ -175,8 +235,15 @@ void LogView::recolor() {
 
 void LogView::setPlaceholder(const QString& text) {
   if (text == placeholderText()) return;
+  const QString before = placeholderText();
   setPlaceholderText(text);
   viewport()->update();
+  // An empty log reads as its placeholder (see LogViewAccessible): a reader
+  // learns that the text changed.
+  if (QAccessible::isActive() && document()->isEmpty()) {
+    QAccessibleTextUpdateEvent event(this, 0, before, text);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void LogView::followTheme() {

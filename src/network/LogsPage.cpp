@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
 
 LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("LogsPage"));
@@ -43,6 +44,8 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   title->setMinimumWidth(title->sizeHint().width());
   switchRow->addWidget(title, 0, Qt::AlignVCenter);
   switch_ = new WindowsSwitch(false);
+  // Named for its row, not for the page's title above it.
+  switch_->setAccessibleName(title->text());
   switch_->setToolTip(ToolTip::plain(L::translate("排查问题时打开：记录更详细的内核信息")));
   connect(switch_, &QAbstractButton::toggled, this, [this](bool on) { Tasks::spawn(setVerbose(on)); });
   switchRow->addWidget(switch_);
@@ -107,18 +110,35 @@ QCoro::Task<> LogsPage::load() {
 QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
   QPointer<LogsPage> self(this);
   // The lines shown before are freed off the main thread, as thousands of them can be.
-  releaseOffMain(std::exchange(lines_, lines));
+  releaseOffMain(std::exchange(lines_, std::move(lines)));
+  const quint64 round = ++presentRound_;
   // Comparing thousands of lines with the shown ones and building the new
   // lines' texts happens off the main thread; the view then changes a few
   // blocks. An answer that arrives while another is being applied is
-  // compared again against what the view shows by then.
-  const quint64 version = view_->version();
-  LogPatch patch = co_await offMain([shown = view_->ids(), lines = std::move(lines)] {
-    return LogPatch::between(shown, lines);
-  });
-  if (!self) co_return;
-  if (view_->version() != version) patch = LogPatch::between(view_->ids(), lines_);
-  view_->apply(patch);
+  // compared again, off the main thread too, against what the view shows by
+  // then; the newest answer wins.
+  for (;;) {
+    const quint64 version = view_->version();
+    LogPatch patch = co_await offMain([shown = view_->ids(), next = lines_]() mutable {
+      const QList<QString> before = std::move(shown);
+      const QList<LogLine> after = std::move(next);
+      return LogPatch::between(before, after);
+    });
+    if (!self || round != presentRound_) {
+      releaseOffMain(std::move(patch));
+      co_return;
+    }
+    if (view_->version() == version && !view_->building()) {
+      view_->apply(std::move(patch));
+      co_return;
+    }
+    releaseOffMain(std::move(patch));
+    // A long log still going into the view is compared once it is in.
+    while (view_->building()) {
+      co_await offMain([] { return true; });
+      if (!self || round != presentRound_) co_return;
+    }
+  }
 }
 
 QCoro::Task<> LogsPage::setVerbose(bool on) {

@@ -53,6 +53,7 @@ class LogsPage : public QWidget {
 
   AppModel& m_;
   QList<LogLine> lines_;
+  quint64 presentRound_ = 0;  // the answer being shown; a newer one takes over
   bool verbose_ = false;
   QString copied_;
   LiveRefresh* refresh_;

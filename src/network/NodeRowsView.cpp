@@ -6,6 +6,7 @@
 #include "shell/ShellWidgets.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/access/SpokenText.h"
+#include "ui/controls/WindowsSwitch.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -32,9 +34,13 @@ struct Metrics {
   int lineGap;
 };
 
+// The focus ring of the current row runs along the inside of the row's edge:
+// a pick row's check box keeps clear of it, and a held row lines up with it.
+constexpr int kRingRoom = 8;
+
 Metrics metricsOf(NodeRowsView::Look look) {
   if (look == NodeRowsView::Look::numbered) return {16, 10, {22, 16}, 14, 12, QFont::Normal, 2};
-  return {0, 6, {20, 14}, 13, 11, QFont::Medium, 1};
+  return {kRingRoom, 6, {20, 14}, 13, 11, QFont::Medium, 1};
 }
 
 }  // namespace
@@ -88,6 +94,11 @@ void NodeRowsView::doRecordAction(qsizetype index, const QString& action) {
     emit toggled(tags_.at(index));
 }
 
+// A row Space checks and unchecks is a check box, whose change a reader speaks.
+QAccessible::Role NodeRowsView::recordRole() const {
+  return look_ == Look::pick ? QAccessible::CheckBox : QAccessible::ListItem;
+}
+
 int NodeRowsView::rowHeight() const {
   const Metrics k = metricsOf(look_);
   const int lines = QFontMetrics(Paint::font(k.namePt, k.nameWeight)).height() + k.lineGap +
@@ -122,6 +133,14 @@ const NodeRowsView::Known& NodeRowsView::known(int row) const {
 
 QString NodeRowsView::subOf(int row) const { return known(row).sub; }
 
+QRect NodeRowsView::checkRect(int row) const {
+  if (look_ != Look::pick) return {};
+  const Metrics k = metricsOf(look_);
+  const QRectF inner = QRectF(rowRect(row)).adjusted(k.padX, k.padY, -k.padX, -k.padY);
+  const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+  return QRect(int(inner.left()), int(inner.center().y() - side / 2.0), side, side);
+}
+
 QSize NodeRowsView::sizeHint() const { return {360, contentHeight()}; }
 
 QSize NodeRowsView::minimumSizeHint() const { return {0, contentHeight()}; }
@@ -150,12 +169,9 @@ void NodeRowsView::paintRow(QPainter& p, int row, const QRect& box) {
   double x = box.left() + k.padX;
   const QRectF inner = QRectF(box).adjusted(k.padX, k.padY, -k.padX, -k.padY);
   if (look_ == Look::pick) {
-    QStyleOptionButton check;
-    const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-    check.rect = QRect(int(x), int(inner.center().y() - side / 2.0), side, side);
-    check.state = QStyle::State_Enabled | (picked_.contains(tag) ? QStyle::State_On : QStyle::State_Off);
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &p, this);
-    x += side + 10;
+    const QRect check = checkRect(row);
+    WindowsCheck::paintBox(p, QRectF(check), picked_.contains(tag), true);
+    x = check.right() + 1 + 10;
   } else if (look_ == Look::numbered) {
     p.setFont(Paint::font(12));
     p.setPen(Theme::secondary());
@@ -260,6 +276,18 @@ void NodeRowsView::focusInEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   if (current_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) showRow(*current_);
   update();
+  // The current row is the reader's focus, so that Space is heard to check
+  // or uncheck it; it follows the list's own focus event, which Qt sends
+  // once this returns.
+  if (current_ && Accessibility::listening()) {
+    QPointer<NodeRowsView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+          if (self && self->current_) Accessibility::recordFocused(self, *self->current_);
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void NodeRowsView::focusOutEvent(QFocusEvent* event) {

@@ -45,6 +45,8 @@ class NodeRowsView : public QWidget, public AccessibleRecords {
   std::optional<int> rowAt(const QPoint& point) const;
   // The second line of a row, as drawn.
   QString subOf(int row) const;
+  // Where a pick row draws its check box (empty for the other looks).
+  QRect checkRect(int row) const;
   // The row the keyboard is on; absent until the view first takes the focus.
   std::optional<int> currentRow() const { return current_; }
 
@@ -59,6 +61,7 @@ class NodeRowsView : public QWidget, public AccessibleRecords {
   qsizetype recordAt(const QPoint& point) const override { return rowAt(point).value_or(-1); }
   QStringList recordActions(qsizetype index) const override;
   void doRecordAction(qsizetype index, const QString& action) override;
+  QAccessible::Role recordRole() const override;
 
  signals:
   // A click on a pick row.

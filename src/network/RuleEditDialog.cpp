@@ -5,9 +5,11 @@
 #include "base/Theme.h"
 #include "model/AdvancedStore.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "network/RuleId.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -19,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,7 +171,7 @@ void RuleEditDialog::refresh() {
   parts_.errorBox->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   parts_.form->setFixedHeight(error_ ? kFormHeightWithError : kFormHeight);
-  parts_.save->setEnabled(!working_);
+  Busy::set(parts_.save, working_);
 }
 
 void RuleEditDialog::cancel() { closeOwnDialog(m_, id_); }
@@ -189,26 +190,18 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   document.custom_rules = *rules;
 
   // The dialog may be dismissed while the save runs: the save goes on, and a
-  // late success closes this dialog only.
-  QPointer<RuleEditDialog> self(this);
-  QPointer<AppModel> model(&m_);
+  // late success closes this dialog only. A save that fails does not end the
+  // sign-in: the dialog shows the failure, whatever its kind.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .closeOnSuccess = true};
   const std::shared_ptr<AdvancedStore> store = adv_;
-  const QUuid id = id_;
-  const AdvancedStore::SaveOutcome outcome = co_await store->trySave(m_, std::move(document));
-  if (!outcome.failure) {
-    if (model && outcome.saved) {
-      model->closeDialog(id);
-      co_await store->load(*model, true);
-    }
-    if (self) {
-      working_ = false;
-      refresh();
-    }
-    co_return;
+  const DialogCall::Reply<RuleEditDialog, bool> reply =
+      co_await DialogCall::run(m_, this, id_, store->save(m_, std::move(document)), kRules);
+  if (AppModel* model = reply.model(); model && reply.succeeded()) {
+    co_await store->load(*model, true);
   }
-  if (!self) co_return;
-  // The dialog shows the failure.
-  error_ = outcome.failure;
+  if (!reply.view()) co_return;
+  if (reply.error) error_ = reply.error;
   working_ = false;
   refresh();
 }

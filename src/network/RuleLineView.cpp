@@ -4,6 +4,8 @@
 #include "base/L.h"
 #include "base/TextBounds.h"
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
+#include "ui/access/AccessibleText.h"
 #include "ui/paint/Paint.h"
 
 #include <QEvent>
@@ -37,6 +39,21 @@ RuleLineView::RuleLineView(Fields fields, QWidget* parent)
 }
 
 RuleLineView::~RuleLineView() = default;
+
+QString RuleLineView::spoken(const Fields& fields) {
+  return QStringList{QString::number(fields.index), fields.value, fields.type, fields.target}.join(
+      QStringLiteral(", "));
+}
+
+// A row is refilled as the list scrolls: it sends no name change of its own,
+// the list's record events tell a reader what moved.
+void RuleLineView::installAccessibility() {
+  Accessibility::add<RuleLineView>([](QObject* object) -> QAccessibleInterface* {
+    return new AccessibleText(static_cast<QWidget*>(object), [](const QWidget* w) {
+      return spoken(static_cast<const RuleLineView*>(w)->fields());
+    });
+  });
+}
 
 void RuleLineView::setFields(Fields fields) {
   if (fields == fields_) return;
@@ -82,8 +99,8 @@ void RuleLineView::paintRow(QPainter& p, const QRectF& box, const Fields& fields
   double right = box.right();
   if (fields.chevron) {
     const double side = Paint::iconSide(kChevronPt);
-    Paint::icon(p, QRectF(right - side, box.top(), side, box.height()), QStringLiteral("chevron.right"),
-                kChevronPt, Theme::faint(), Icon::Weight::Medium);
+    Paint::icon(p, QRectF(right - side, box.top(), side, box.height()),
+                QStringLiteral("chevron.right"), kChevronPt, Theme::dim(), Icon::Weight::Medium);
     right -= side + kChevronGap;
   }
   const QRectF target(right - kTargetWidth, box.top(), kTargetWidth, box.height());

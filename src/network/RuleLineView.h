@@ -38,6 +38,11 @@ class RuleLineView : public QWidget {
   // Theme.danger for the translated "拒绝访问", Theme.good for "直连",
   // Theme.link for anything else.
   static QColor targetColor(const QString& target);
+  // The row as a reader hears it: the fields in the order they are drawn.
+  static QString spoken(const Fields& fields);
+  // Registers what a reader reads of a row: its text, which also names the
+  // row's button on the rules page.
+  static void installAccessibility();
 
   QSize sizeHint() const override;
 

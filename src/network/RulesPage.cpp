@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/AdvancedStore.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
@@ -24,6 +25,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 // One custom rule: the row's content across the card, highlighted under the
 // pointer; a click edits the rule at the row's place, the menu (pointer or
@@ -93,6 +96,10 @@ QWidget* RulesPage::buildContent() {
   stack->addWidget(buildCustomRows());
   defaultTitle_ = heading();
   stack->addWidget(Forms::padded(defaultTitle_, QMargins(2, 22, 0, 10)));
+  tooLargeNote_ = new TextLabel(L::translate("默认规则列表太大，无法在这里显示。"), 13,
+                                QFont::Normal, Theme::secondary);
+  tooLargeNote_->hide();
+  stack->addWidget(tooLargeNote_);
   defaults_ = new DefaultRulesCard;
   stack->addWidget(defaults_);
   stack->addWidget(new PageFootnote(L::translate("默认规则只读，未命中自定义规则时按顺序匹配。"), 10));
@@ -179,16 +186,25 @@ QString RulesPage::customTitle() const { return customTitle_->text(); }
 QString RulesPage::defaultHeading() const { return defaultTitle_->text(); }
 
 void RulesPage::refresh() {
-  // The listing is read after the document: until both are in, the spinner stays.
+  // The listing is read after the document: until both are in, and the
+  // custom rows are made, the spinner stays.
   const bool ready = adv_->state() && adv_->rules();
-  panel_->setReady(ready);
-  if (!ready) return;
+  if (!ready) {
+    panel_->setReady(false);
+    return;
+  }
   const QList<CustomRule>& rules = adv_->state()->settings.custom_rules;
   customTitle_->setText(counted(L::translate("自定义规则"), rules.size()));
-  showCustomRules(rules);
+  Tasks::spawn(showCustomRules(rules));
+  showDefaultRules(*adv_->rules());
+}
 
-  const RulesInfo& listing = *adv_->rules();
-  defaultTitle_->setText(defaultTitle(listing));
+void RulesPage::showDefaultRules(const RulesInfo& listing) {
+  // A listing too large for the core link lists nothing, and says so.
+  const bool tooLarge = adv_->rulesTooLarge();
+  tooLargeNote_->setVisible(tooLarge);
+  defaults_->setVisible(!tooLarge);
+  defaultTitle_->setText(tooLarge ? L::translate("默认规则过多") : defaultTitle(listing));
   const QList<RuleLine> lines = listing.default_.value_or(QList<RuleLine>());
   QList<DefaultRulesCard::Row> shown;
   const int count = int(std::min<qsizetype>(lines.size(), kMaxDefaultRows));
@@ -197,19 +213,60 @@ void RulesPage::refresh() {
   defaults_->setRows(std::move(shown), lines.size() > kMaxDefaultRows);
 }
 
-void RulesPage::showCustomRules(const QList<CustomRule>& rules) {
-  if (shownRules_ && shownRules_->isSharedWith(rules)) return;
-  shownRules_ = rules;
+QList<RulesPage::ShownRule> RulesPage::numbered(const QList<CustomRule>& rules) {
   QList<ShownRule> shown;
   shown.reserve(rules.size());
   for (qsizetype i = 0; i < rules.size(); ++i) shown.append({rules[i], i});
-  grid_->setList(std::move(shown));
-  if (!rules.isEmpty()) {
-    frame_->showList();
-    return;
+  return shown;
+}
+
+QCoro::Task<> RulesPage::showCustomRules(QList<CustomRule> rules) {
+  if (shownRules_ && shownRules_->isSharedWith(rules)) {
+    // The same rules again (the listing came after the document): the rows
+    // made for them, or being made, stand.
+    if (!rowsPending_) panel_->setReady(true);
+    co_return;
   }
-  frame_->showPanel({QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
-                     L::translate("例如让某个网站直连，或屏蔽广告域名。"), std::nullopt});
+  // The rules shown before may be the last holder of thousands of them.
+  releaseOffMain(std::exchange(shownRules_, rules));
+  const quint64 round = ++showRound_;
+  if (rules.size() <= kRowsMadeHere) {
+    // A short list, an edit among them, shows in this very turn.
+    rowsPending_ = false;
+    grid_->setList(numbered(rules));
+    showRows(rules.isEmpty());
+    co_return;
+  }
+  rowsPending_ = true;
+  QPointer<RulesPage> self(this);
+  // Numbering, keying and comparing a hundred thousand rows with those shown
+  // takes longer than a frame: it runs on a worker, which also frees what
+  // it took.
+  Keyed::Prepared prepared =
+      co_await offMain([base = grid_->keyed(), rules = std::move(rules)]() mutable {
+        const Keyed shownBefore = std::move(base);
+        const QList<CustomRule> taken = std::move(rules);
+        return shownBefore.prepare(numbered(taken));
+      });
+  // A newer list is on its way, or the page has gone.
+  if (!self || round != showRound_) {
+    releaseOffMain(std::move(prepared));
+    co_return;
+  }
+  const bool empty = prepared.records.isEmpty();
+  rowsPending_ = false;
+  grid_->setPrepared(std::move(prepared));
+  showRows(empty);
+}
+
+void RulesPage::showRows(bool empty) {
+  if (empty) {
+    frame_->showPanel({QStringLiteral("square.grid.2x2"), L::translate("还没有自定义规则"),
+                       L::translate("例如让某个网站直连，或屏蔽广告域名。"), std::nullopt});
+  } else {
+    frame_->showList();
+  }
+  panel_->setReady(true);
 }
 
 QMenu* RulesPage::rowMenu(int position) {

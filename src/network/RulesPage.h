@@ -75,10 +75,19 @@ class RulesPage : public QWidget {
     bool operator==(const ShownRule&) const = default;
   };
 
+  using Grid = VirtualGridOf<CustomRuleRow, ShownRule>;
+  using Keyed = KeyedRecords<ShownRule>;
+
   QWidget* buildContent();
   QWidget* buildCustomRows();
   void refresh();
-  void showCustomRules(const QList<CustomRule>& rules);
+  // Custom rows up to this many are made in the turn that shows them; a
+  // longer list is made on a worker.
+  static constexpr qsizetype kRowsMadeHere = 1000;
+  static QList<ShownRule> numbered(const QList<CustomRule>& rules);
+  QCoro::Task<> showCustomRules(QList<CustomRule> rules);
+  void showRows(bool empty);
+  void showDefaultRules(const RulesInfo& listing);
 
   AppModel& m_;
   std::shared_ptr<AdvancedStore> adv_;
@@ -87,11 +96,14 @@ class RulesPage : public QWidget {
   StyledButton* add_ = nullptr;
   // The card of rows, or a panel in its place while there are none.
   ListFrame* frame_ = nullptr;
-  VirtualGridOf<CustomRuleRow, ShownRule>* grid_ = nullptr;
+  Grid* grid_ = nullptr;
   // The custom rules the card shows: a reload that reads the listing after
   // the document refreshes the page twice with the same list, and the second
   // time the card is left as it is.
   std::optional<QList<CustomRule>> shownRules_;
+  quint64 showRound_ = 0;  // the custom rows being made; the newest shows
+  bool rowsPending_ = false;  // rows are being made off the main thread
   TextLabel* defaultTitle_ = nullptr;
+  TextLabel* tooLargeNote_ = nullptr;  // in place of the default rules
   DefaultRulesCard* defaults_ = nullptr;
 };

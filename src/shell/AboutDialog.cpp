@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "model/DialogCall.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UpdateDialog.h"
 #include "ui/access/Accessibility.h"
@@ -220,29 +221,26 @@ QString AboutDialog::checkTitle() const {
 
 QCoro::Task<> AboutDialog::check() {
   if (checking_) co_return;
-  QPointer<AboutDialog> self(this);
-  AppModel* model = &m_;
-  QPointer<AppModel> modelGuard(model);
-  const quint64 generation = model->signInGeneration();
   checking_ = true;
   rebuild();
-  std::optional<UpdateInfo> answer;
-  std::exception_ptr error;
-  try {
-    answer = co_await model->core.update(true);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (!modelGuard) co_return;
-  if (answer && answer->available.value_or(false)) {
-    if (self) model->closeDialog(self->id_);
-    UpdateDialog::present(*model, *answer);
-  } else if (answer) {
+  // Failures go as a page's do: "auth" ends the sign-in, anything else is a toast.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::endsSignIn,
+                                            .shown = DialogCall::Shown::toast};
+  const DialogCall::Reply<AboutDialog, UpdateInfo> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.update(true), kRules);
+  AppModel* model = reply.model();
+  if (model && reply.value && reply.value->available.value_or(false)) {
+    // The update takes the about dialog's place. Once the user has closed
+    // the about dialog, the update opens only into an empty slot: a dialog
+    // opened since stays.
+    if (reply.open() || !model->dialog()) {
+      reply.close();
+      UpdateDialog::present(*model, *reply.value);
+    }
+  } else if (model && reply.value) {
     model->show(L::translate("已是最新版本"));
-  } else {
-    model->showFailure(error, generation);
   }
-  if (!self) co_return;
+  if (!reply.view()) co_return;
   checking_ = false;
   rebuild();
 }

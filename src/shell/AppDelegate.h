@@ -150,10 +150,16 @@ class AppDelegate : public QObject {
   void trigger(QAction* action);
   // The tray icon for the current logo template, ink and state.
   QImage statusImage(const QColor& ink, bool dimmed) const;
-  // The tray menu's node submenu, kept or filled anew (fillNodeMenu, from
-  // the node menu members below), with its title, checks and latencies current.
+  // The tray menu's node submenu, kept or made anew, with its title current.
+  // A new one is empty until it is about to show: then fillNodeMenu fills it
+  // from the node menu members below. Its checks and latencies follow the
+  // model once it is filled (updateNodeItems).
   QMenu* nodeMenu(QMenu* parent);
-  QMenu* fillNodeMenu(QMenu* parent, const QColor& ink);
+  QMenu* emptyNodeMenu(QMenu* parent);
+  // Lets the node submenu go, to be freed once the events in hand are done.
+  void retireNodeMenu();
+  void fillNodeMenu();
+  void updateNodeItems();
   // What decides which items the tray menu holds.
   struct StatusMenuShape {
     bool main = false;
@@ -201,7 +207,8 @@ class AppDelegate : public QObject {
     bool operator==(const StatusLook&) const = default;
   };
   std::optional<StatusLook> shownLook_;
-  // The node submenu and what it was filled from.
+  // The node submenu, what it is filled from, and the latencies and choice
+  // its items show.
   QPointer<QMenu> nodeMenu_;
   NodeMenuSource nodeMenuSource_;
   std::optional<QMap<QString, qint64>> nodeMenuLatency_;

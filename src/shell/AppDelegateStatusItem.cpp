@@ -166,10 +166,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
   AppModel& m = *model_;
   const bool main = m.phase() == AppModel::Phase::main;
   const bool connected = m.connected();
-  if (!main && nodeMenu_) {
-    nodeMenu_->deleteLater();
-    nodeMenu_ = nullptr;
-  }
+  if (!main) retireNodeMenu();
 
   QAction* header = menu->addAction(headerTitle(m));
   header->setProperty("yarvoKind", QStringLiteral("header"));
@@ -235,37 +232,20 @@ QString nodeItemText(const QString& title, const std::optional<QMap<QString, qin
 
 QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   const AppModel& m = *model_;
-  const NodeList& list = m.nodes();
-  const QColor ink = QApplication::palette().color(QPalette::WindowText);
   // A menu item per node: with thousands of nodes the filling is what the
-  // opening costs. The menu is kept while what it was filled from holds
-  // (QList compares its data first: an unchanged list costs nothing), and
-  // only its title, check marks and latencies are brought up to date.
+  // opening costs. The submenu is filled as it opens, not with the tray
+  // menu, and kept while what it was filled from holds (QList compares its
+  // data first: an unchanged list costs nothing); only its title, check
+  // marks and latencies are brought up to date.
   NodeMenuSource source = nodeMenuSourceNow();
-  const QString chosen = m.chosenNode();
   if (!nodeMenu_ || source != nodeMenuSource_) {
-    if (nodeMenu_) nodeMenu_->deleteLater();
+    retireNodeMenu();
     nodeMenuSource_ = std::move(source);
-    nodeMenuLatency_ = list.latency;
-    nodeMenuChosen_ = chosen;
-    nodeMenu_ = fillNodeMenu(parent, ink);
+    nodeMenu_ = emptyNodeMenu(parent);
   }
   QMenu* nodes = nodeMenu_;
-  const bool relabel = list.latency != nodeMenuLatency_;
-  const bool recheck = chosen != nodeMenuChosen_;
-  nodeMenuLatency_ = list.latency;
-  nodeMenuChosen_ = chosen;
-  if (relabel || recheck) {
-    for (QAction* item : nodes->actions()) {
-      if (item->property("yarvoKind").toString() != QLatin1String("pickNode")) continue;
-      const QString tag = item->data().toString();
-      if (recheck) item->setChecked(tag == chosen);
-      if (relabel && !tag.isEmpty()) {
-        item->setText(nodeItemText(Format::displayName(tag), nodeMenuLatency_, tag));
-      }
-    }
-  }
-
+  updateNodeItems();
+  const QString chosen = m.chosenNode();
   QString current = L::translate("自动选择");
   if (!chosen.isEmpty()) current = Format::displayName(chosen);
   // One format text: the colon and the word order are the language's.
@@ -273,6 +253,26 @@ QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   nodes->menuAction()->setEnabled(!m.busy());
   plainDisabledText(nodes);
   return nodes;
+}
+
+void AppDelegate::updateNodeItems() {
+  // Not filled yet: it is filled from the model as it opens.
+  if (!nodeMenu_ || nodeMenu_->isEmpty()) return;
+  const NodeList& list = model_->nodes();
+  const QString chosen = model_->chosenNode();
+  const bool relabel = list.latency != nodeMenuLatency_;
+  const bool recheck = chosen != nodeMenuChosen_;
+  if (!relabel && !recheck) return;
+  nodeMenuLatency_ = list.latency;
+  nodeMenuChosen_ = chosen;
+  for (QAction* item : nodeMenu_->actions()) {
+    if (item->property("yarvoKind").toString() != QLatin1String("pickNode")) continue;
+    const QString tag = item->data().toString();
+    if (recheck) item->setChecked(tag == chosen);
+    if (relabel && !tag.isEmpty()) {
+      item->setText(nodeItemText(Format::displayName(tag), nodeMenuLatency_, tag));
+    }
+  }
 }
 
 AppDelegate::NodeMenuSource AppDelegate::nodeMenuSourceNow() const {
@@ -350,10 +350,33 @@ QString AppDelegate::headerTitle(const AppModel& m) {
   return menuText(m.appName() + QStringLiteral(" · ") + headerStateLine(m));
 }
 
-QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {
+QMenu* AppDelegate::emptyNodeMenu(QMenu* parent) {
   auto* nodes = new QMenu(parent);
   nodes->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
-  nodes->setIcon(Icon::themed(QStringLiteral("network-workgroup"), QStringLiteral("globe"), ink));
+  nodes->setIcon(Icon::themed(QStringLiteral("network-workgroup"), QStringLiteral("globe"),
+                              QColor::fromRgba(nodeMenuSource_.ink)));
+  connect(nodes, &QMenu::aboutToShow, this, [this, nodes] {
+    if (nodes == nodeMenu_) fillNodeMenu();
+  });
+  return nodes;
+}
+
+void AppDelegate::retireNodeMenu() {
+  if (!nodeMenu_) return;
+  // The radio group first, and at once: an item that outlives its group
+  // leaves it by a walk over all the others, which for thousands of nodes
+  // is most of what freeing the submenu costs.
+  qDeleteAll(nodeMenu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+  nodeMenu_->deleteLater();
+  nodeMenu_ = nullptr;
+}
+
+void AppDelegate::fillNodeMenu() {
+  QMenu* const nodes = nodeMenu_;
+  if (!model_ || !nodes || !nodes->isEmpty()) return;
+  nodeMenuLatency_ = model_->nodes().latency;
+  nodeMenuChosen_ = model_->chosenNode();
+  const QColor ink = QColor::fromRgba(nodeMenuSource_.ink);
   // One picture per region, not one per node.
   QHash<QString, QIcon> flagIcons;
   auto addNode = [&](const QString& tag, const QString& title,
@@ -381,5 +404,5 @@ QMenu* AppDelegate::fillNodeMenu(QMenu* parent, const QColor& ink) {
   QList<QAction*> choices = nodes->actions();
   choices.removeIf([](QAction* action) { return action->isSeparator(); });
   ChoiceMenu::radioGroup(nodes, choices);
-  return nodes;
+  for (QAction* action : choices) validateMenuItem(action);
 }

@@ -8,6 +8,7 @@
 #include "shell/PlanBox.h"
 #include "shell/ShellWidgets.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/page/ShownRefresh.h"
 #include "ui/paint/FocusRing.h"
@@ -51,7 +52,10 @@ QSize PowerButton::sizeHint() const { return {int(kButton) + 2 * kHalo, int(kBut
 
 void PowerButton::refresh() {
   const bool connected = m_.connected();
-  setEnabled(enabledFor(m_.busy(), connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
+  // While the model is busy the button keeps the focus and ignores presses;
+  // without a node to connect through it cannot be used at all.
+  Busy::set(this, m_.busy());
+  setEnabled(enabledFor(false, connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
   setToolTip(toggleConnectTitle(connected));
   if (connected != paintedConnected_) update();
   if (toldConnected_ && *toldConnected_ != connected) {
@@ -91,7 +95,7 @@ void PowerButton::paintEvent(QPaintEvent*) {
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   const bool connected = m_.connected();
   paintedConnected_ = connected;
-  const bool enabled = isEnabled();
+  const bool enabled = Busy::pressable(this);
   const bool hot = hover_ && enabled;
   p.setOpacity(enabled ? 1.0 : 0.5);
   const QPointF c = QRectF(rect()).center();
@@ -284,6 +288,7 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   modes_ = new ModePicker({}, 74, [this](const QString& key) {
     Tasks::spawn(m_.applyChoice(m_.nodes().selected.value_or(QString()), key));
   }, bar_);
+  modes_->setAccessibleName(L::translate("模式"));
   bar->addWidget(modes_, 0, Qt::AlignVCenter);
   barSlot_ = new QSpacerItem(0, kBarHeight, QSizePolicy::Minimum, QSizePolicy::Fixed);
   column->addItem(barSlot_);
@@ -313,10 +318,13 @@ void ConnectionCard::refresh() {
   node_->setText(line.text);
   flag_->setRegion(line.region);
   flag_->setVisible(line.region.has_value());
+  // What a sighted user reads beside the power button, heard after its name.
+  Accessibility::describe(
+      power_, QStringList{state_->text(), line.text, status_->text()}.join(QStringLiteral(" · ")));
   modes_->setOptions({{QStringLiteral("rule"), L::translate("规则")},
                       {QStringLiteral("global"), L::translate("全局")}});
   modes_->setSelection(m_.mode());
-  modes_->setEnabled(!shown.busy);
+  Busy::set(modes_, shown.busy);
   power_->refresh();
   // Only what changed repaints: the card behind it stays as it is. The dot
   // and the status line take their colours from the connection.

@@ -4,8 +4,12 @@
 #include "model/AppModel.h"
 #include "shell/DialogSheet.h"
 #include "ui/access/Accessibility.h"
+#include "ui/dialogs/DefaultButton.h"
 #include "ui/dialogs/DialogRoom.h"
+#include "ui/page/TabStops.h"
+#include "ui/paint/FocusRing.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
@@ -20,8 +24,26 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// Tells of every pointer press in the application.
+class PressWatch : public QObject {
+ public:
+  using Pressed = std::function<void(QObject* target, const QMouseEvent* press)>;
+  PressWatch(QObject* parent, Pressed pressed) : QObject(parent), pressed_(std::move(pressed)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      pressed_(watched, static_cast<QMouseEvent*>(event));
+    return false;
+  }
+
+ private:
+  Pressed pressed_;
+};
 
 // The height a dialog's content needs at a width: what its layout asks for
 // the width, never below its minimum.
@@ -63,6 +85,10 @@ DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   connect(&m_, &AppModel::dialogChanged, this, &DialogHost::refresh);
   connect(qApp, &QApplication::focusChanged, this, &DialogHost::keepFocus);
+  // A click does not move the focus onto a button: what a click opened is
+  // told by the press.
+  qApp->installEventFilter(new PressWatch(
+      this, [this](QObject* target, const QMouseEvent* press) { notePress(target, press); }));
   refresh();
 }
 
@@ -115,10 +141,7 @@ void DialogHost::refresh() {
   bool opened = false;
   if (dialog->id != shown_ || !view_) {
     const bool replaced = view_ != nullptr;
-    if (!replaced) {
-      QWidget* focus = window()->focusWidget();
-      opener_ = (focus && !isAncestorOf(focus)) ? focus : nullptr;
-    }
+    if (!replaced) noteOpener();
     dropView();
     shown_ = dialog->id;
     QWidget* view = dialog->view ? dialog->view() : nullptr;
@@ -136,7 +159,7 @@ void DialogHost::refresh() {
   show();
   raise();
   place();
-  if (opened) focusInto(view_);
+  if (opened) focusInto(view_, true);
 }
 
 void DialogHost::useSheet(DialogSheet* sheet) {
@@ -145,22 +168,51 @@ void DialogHost::useSheet(DialogSheet* sheet) {
   for (DialogSheet* each : {dialogSheet_, confirmationSheet_}) each->setVisible(each == sheet);
 }
 
-void DialogHost::focusInto(QWidget* view) {
+void DialogHost::focusInto(QWidget* view, bool opening) {
   if (QWidget* input = firstTextInput(view)) {
     input->setFocus(Qt::OtherFocusReason);
+  } else if (QAbstractButton* start = DefaultButton::start(view)) {
+    start->setFocus(Qt::OtherFocusReason);
+    // As the dialog opens, also after a click: the ring says what Return does.
+    if (opening) FocusRing::showKeyboardFocus();
   } else {
     view->setFocus(Qt::OtherFocusReason);
   }
 }
 
+// The control just clicked when the pointer opened the dialog (a button
+// keeps no focus from a click), else the widget with the focus.
+void DialogHost::noteOpener() {
+  QWidget* opener = window()->focusWidget();
+  if (!FocusRing::keyboardMode() && pressed_ && pressed_->window() == window()) opener = pressed_;
+  opener_ = (opener && !isAncestorOf(opener)) ? opener : nullptr;
+  openerMark_ = opener_ ? FocusMemory::of(parentWidget(), opener_) : FocusMemory::Mark{};
+}
+
 void DialogHost::giveFocusBack() {
-  QPointer<QWidget> opener = opener_;
-  opener_ = nullptr;
+  const QPointer<QWidget> opener = std::exchange(opener_, nullptr);
+  const FocusMemory::Mark mark = std::exchange(openerMark_, {});
   if (opener && opener->isVisible() && opener->isEnabled()) {
     opener->setFocus(Qt::OtherFocusReason);
-  } else if (focusFallback_) {
-    focusFallback_();
+    return;
   }
+  // Made anew while the dialog was open (the cards of a page rebuilt from
+  // the data the dialog changed): the control now in its place. Only one
+  // that says the same: an opener whose page went has no place to go back to.
+  if (!opener && FocusMemory::restore(parentWidget(), mark, FocusMemory::Match::named)) return;
+  if (focusFallback_) focusFallback_();
+}
+
+void DialogHost::notePress(QObject* target, const QMouseEvent* press) {
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (!widget || widget->window() != window()) return;
+  // A press that nobody takes climbs to the parents: the first one counts.
+  if (press->timestamp() == pressedAt_ && TabStops::holds(widget, pressedOn_)) return;
+  pressedAt_ = press->timestamp();
+  pressedOn_ = widget;
+  while (widget && !widget->isWindow() && !TabStops::isStop(widget))
+    widget = widget->parentWidget();
+  pressed_ = widget && !widget->isWindow() ? widget : nullptr;
 }
 
 bool DialogHost::holdsFocus() const {

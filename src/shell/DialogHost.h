@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/page/FocusMemory.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -9,6 +11,7 @@
 #include "shell/DialogSheet.h"
 
 class AppModel;
+class QMouseEvent;
 class QScrollArea;
 
 // The one modal dialog of the main window: an overlay over the whole window
@@ -19,11 +22,14 @@ class QScrollArea;
 //
 // A dialog taller than the window scrolls inside its sheet rather than being
 // cut, and it receives the keyboard focus when it opens, so that Return
-// reaches its default action without a click first. When it closes, the
-// focus goes back to the widget that had it when the dialog opened (a
-// dialog that replaces another keeps the first one's opener); when that
-// widget is gone (its page was replaced meanwhile), to the fallback. While
-// it is open, a focus dropped or moved to the page under it comes back.
+// reaches its default action without a click first: its first field, else
+// the button it starts on (a confirmation's, ringed), else itself. When it
+// closes, the focus goes back to what opened it: the control clicked to open
+// it, else the widget that had the focus (a dialog that replaces another
+// keeps the first one's opener). An opener made again meanwhile (cards
+// rebuilt from new data) is found again in its place; one whose page went,
+// not: the fallback takes the focus. While it is open, a focus dropped or
+// moved to the page under it comes back.
 class DialogHost : public QWidget {
   Q_OBJECT
 
@@ -62,10 +68,12 @@ class DialogHost : public QWidget {
   void useSheet(DialogSheet* sheet);
   void place();
   void dropView();
-  void focusInto(QWidget* view);
+  void focusInto(QWidget* view, bool opening = false);
   bool holdsFocus() const;
+  void noteOpener();
   void giveFocusBack();
   void keepFocus(QWidget* old, QWidget* now);
+  void notePress(QObject* target, const QMouseEvent* press);
 
   AppModel& m_;
   DialogSheet* dialogSheet_;
@@ -74,7 +82,13 @@ class DialogHost : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> view_;
   QUuid shown_;
-  // The widget that had the focus when the dialog opened.
+  // What opened the dialog, and where it was in the window, to find it
+  // again once it was made anew.
   QPointer<QWidget> opener_;
+  FocusMemory::Mark openerMark_;
+  // The control under the last pointer press in the window, and that press.
+  QPointer<QWidget> pressed_;
+  QPointer<QWidget> pressedOn_;
+  quint64 pressedAt_ = 0;
   std::function<void()> focusFallback_;
 };

@@ -57,14 +57,28 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   refresh();
 }
 
-bool HomeView::bellDot(const AppModel& m) {
-  const auto count = m.memo<int>(QStringLiteral("unreadNotices"));
-  if (count) return *count > 0;
-  const auto wide = m.memo<qint64>(QStringLiteral("unreadNotices"));
-  return wide && *wide > 0;
+qint64 HomeView::unreadCount(const AppModel& m) {
+  if (const auto count = m.memo<int>(QStringLiteral("unreadNotices"))) return *count;
+  return m.memo<qint64>(QStringLiteral("unreadNotices")).value_or(0);
 }
 
-void HomeView::refresh() { bell_->setDot(bellDot(m_)); }
+bool HomeView::bellDot(const AppModel& m) {
+  return unreadCount(m) > 0;
+}
+
+// The dot says what the name says to a reader: how many notices are unread.
+QString HomeView::bellName(const AppModel& m) {
+  const qint64 unread = unreadCount(m);
+  return unread > 0 ? L::format("公告，%d 条未读", unread) : L::translate("公告");
+}
+
+void HomeView::refresh() {
+  bell_->setDot(bellDot(m_));
+  const QString name = bellName(m_);
+  if (bell_->accessibleName() == name) return;
+  bell_->setAccessibleName(name);
+  Accessibility::nameChanged(bell_);
+}
 
 void HomeView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

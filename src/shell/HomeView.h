@@ -16,8 +16,12 @@ class HomeView : public QWidget {
  public:
   explicit HomeView(AppModel& m, QWidget* parent = nullptr);
 
+  // The page cache's count of unread notices, 0 while unknown.
+  static qint64 unreadCount(const AppModel& m);
   // The bell's dot: the page cache's unread count is above 0.
   static bool bellDot(const AppModel& m);
+  // The bell's name to a reader: "公告", or with the unread count.
+  static QString bellName(const AppModel& m);
 
   ConnectionCard* card() const { return card_; }
   NodesHeader* nodesHeader() const { return header_; }

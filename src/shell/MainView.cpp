@@ -7,6 +7,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
 #include "shell/Sidebar.h"
+#include "ui/page/FocusMemory.h"
 #include "ui/page/TabStops.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ MainView::MainView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   host->setContentsMargins(0, 0, 0, 0);
   row->addWidget(contentHost_, 1);
 
+  // Lists inside leave their cells for the next stop of this walk.
+  TabStops::walkInOrder(this);
   connect(&m_, &AppModel::pageChanged, this, &MainView::refresh);
   connect(&m_, &AppModel::stackChanged, this, &MainView::refresh);
   refresh();
@@ -64,45 +67,40 @@ MainView::MainView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 bool MainView::focusNextPrevChild(bool next) {
   QWidget* focus = QApplication::focusWidget();
   while (focus && focus->focusProxy()) focus = focus->focusProxy();
-  const QList<QWidget*> stops = TabStops::under(this, focus);
-  const qsizetype at = focus ? stops.indexOf(focus) : -1;
-  const qsizetype count = stops.size();
-  if (count == 0 || (count == 1 && at == 0 && !(focus->focusPolicy() & Qt::TabFocus))) {
-    return QWidget::focusNextPrevChild(next);
-  }
-  qsizetype to = 0;
-  if (at < 0) {
-    to = next ? 0 : count - 1;
-  } else {
-    to = (at + (next ? 1 : count - 1)) % count;
-  }
-  stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  QWidget* to = TabStops::step(this, focus, next);
+  if (!to) return QWidget::focusNextPrevChild(next);
+  to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
 
 void MainView::focusPage() { TabStops::focusFirst(content_); }
 
-void MainView::setContent(QWidget* widget) {
+void MainView::setContent(QWidget* widget, const std::any& focusBack) {
   // A page that gives way to another (an order placed, a sub-page opened or
   // left) hands the focus to the new page: a keyboard user goes on from
-  // there, not from the top of the window. A page chosen in the sidebar
-  // leaves the focus in the sidebar, and an open dialog keeps it (the dialog
-  // gives it back when it closes). The new page takes it before the old one
-  // hides, or Qt would pass it on to whatever follows in its chain.
+  // there, not from the top of the window; a page uncovered by "back" gives
+  // it to the control that had it when the sub-page covered it. A page
+  // chosen in the sidebar leaves the focus in the sidebar, and an open dialog
+  // keeps it (the dialog gives it back when it closes). The new page takes
+  // it before the old one hides, or Qt would pass it on to whatever follows
+  // in its chain.
   QWidget* focus = window()->focusWidget();
   const bool handOver = !focus || (TabStops::holds(this, focus) && !TabStops::holds(sidebar_, focus));
   QPointer<QWidget> old = content_;
   content_ = widget;
   contentHost_->layout()->addWidget(widget);
   widget->show();
-  if (handOver) TabStops::focusFirst(widget);
+  const auto* mark = std::any_cast<FocusMemory::Mark>(&focusBack);
+  if (handOver && !(mark && FocusMemory::restore(widget, *mark))) TabStops::focusFirst(widget);
   if (old) {
     old->hide();
     old->deleteLater();
-    // The page's records, cells and texts are freed with it, many of them on
-    // the core link's workers: the heap gives that memory back once they are.
-    Heap::trimSoon();
   }
+  // The page's records, cells and texts are freed with it, many of them on
+  // the core link's workers: the heap gives that memory back once they are.
+  // The first page too: what the start read and decoded to show it is
+  // given back once it has settled.
+  Heap::trimSoon();
 }
 
 void MainView::refresh() {
@@ -110,12 +108,16 @@ void MainView::refresh() {
   // view is on its way out then, and a page built now would load for nobody.
   if (m_.phase() != AppModel::Phase::main) return;
   const QList<SubPage>& stack = m_.stack();
+  // Only back() leaves a note for the view it uncovers; taken at once, so
+  // that no later change finds it.
+  const std::any focusBack = m_.takeUncoveredFocus();
   if (!stack.isEmpty()) {
     const SubPage& top = stack.last();
     if (top.id == shownSubPage_ && content_) return;
+    noteCoveredFocus();
     shownSubPage_ = top.id;
     shownPage_.reset();
-    setContent(top.view ? top.view() : new PlaceholderPage(""));
+    setContent(top.view ? top.view() : new PlaceholderPage(""), focusBack);
     return;
   }
   // navigate() announces the page also when it stays the same; the page is
@@ -123,5 +125,19 @@ void MainView::refresh() {
   if (shownPage_ == m_.page() && content_) return;
   shownSubPage_ = QUuid();
   shownPage_ = m_.page();
-  setContent(buildPage(m_, m_.page()));
+  setContent(buildPage(m_, m_.page()), focusBack);
+}
+
+// A sub-page pushed over the view shown: the stack keeps where the focus was
+// on that view, for "back". One that took another's place covers what that
+// one covered, and the model keeps that note.
+void MainView::noteCoveredFocus() {
+  const QList<SubPage>& stack = m_.stack();
+  const bool pushedOverPage =
+      stack.size() == 1 && shownSubPage_.isNull() && shownPage_ == m_.page();
+  const bool pushedOverSubPage = stack.size() >= 2 && stack[stack.size() - 2].id == shownSubPage_;
+  if (!content_ || !(pushedOverPage || pushedOverSubPage)) return;
+  QWidget* focus = window()->focusWidget();
+  if (!TabStops::holds(content_, focus)) return;
+  m_.noteCoveredFocus(FocusMemory::of(content_, focus));
 }

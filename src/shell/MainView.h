@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 
 class Sidebar;
@@ -35,7 +36,8 @@ class MainView : public QWidget {
 
  private:
   void refresh();
-  void setContent(QWidget* widget);
+  void noteCoveredFocus();
+  void setContent(QWidget* widget, const std::any& focusBack);
 
   AppModel& m_;
   Sidebar* sidebar_;

@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "shell/ShellWidgets.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/ShownRefresh.h"
 
@@ -40,9 +41,10 @@ void NodesHeader::refresh() {
   title_->setText(L::translate("节点"));
   count_->setText(QString::number(count));
   update_->setText(updating ? L::translate("正在更新…") : L::translate("更新节点"));
-  update_->setEnabled(!updating);
+  Busy::set(update_, updating);
   latency_->setText(testing ? L::translate("测速中…") : L::translate("延迟测试"));
-  latency_->setEnabled(!testing && count > 0);
+  Busy::set(latency_, testing);
+  latency_->setEnabled(count > 0);
 }
 
 QString NodesHeader::shownCount() const { return count_->text(); }

@@ -8,13 +8,17 @@
 #include "richtext/HTMLInlineText.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
-#include "ui/access/AccessibleText.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/AccessibleText.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/ShownRefresh.h"
+#include "ui/paint/FocusRing.h"
 
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -102,7 +106,15 @@ PlanNameText::PlanNameText(std::optional<Account> account, QString fallback, dou
   rich_->setAttribute(Qt::WA_TransparentForMouseEvents);
   layout->addWidget(rich_);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  FocusRing::attach(this, 4);
   rebuild();
+}
+
+void PlanNameText::setLinkTarget(const QString& target) {
+  if (link_ == target) return;
+  link_ = target;
+  setFocusPolicy(target.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+  Accessibility::nameChanged(this);
 }
 
 void PlanNameText::set(std::optional<Account> account, QString fallback, bool underline) {
@@ -165,6 +177,18 @@ void PlanNameText::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit clicked();
   }
+}
+
+// Return, Enter and Space follow the link, as a click does.
+void PlanNameText::keyPressEvent(QKeyEvent* event) {
+  const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                     event->key() == Qt::Key_Space;
+  if (linkTarget().isEmpty() || !press ||
+      (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (!event->isAutoRepeat()) emit clicked();
 }
 
 void PlanNameText::enterEvent(QEnterEvent*) { emit hoverChanged(true); }
@@ -301,6 +325,8 @@ PlanBox::PlanBox(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* title = new QHBoxLayout;
   title->setSpacing(8);
   name_ = new PlanNameText(std::nullopt, QString(), 17, false, this);
+  // A shortcut to the plan's details: a link once the account is known.
+  name_->setLinkTarget(QString());
   name_->setToolTip(L::translate("查看套餐详情"));
   connect(name_, &PlanNameText::clicked, this, &PlanBox::nameClicked);
   connect(name_, &PlanNameText::hoverChanged, this, [this](bool hover) {
@@ -341,6 +367,15 @@ void PlanBox::refreshName() {
   name_->set(account, planName(account, m_.accountError(), name_->plainName(account)),
              hoverName_ && account.has_value());
   name_->setCursor(account ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  // Named for where it leads (see nameClicked); without an account it leads nowhere.
+  QString link;
+  if (account) {
+    link =
+        account->state == QStringLiteral("none") ? L::translate("商店") : L::translate("流量用量");
+  }
+  name_->setLinkTarget(link);
+  // A link named for its target says what it shows after its name.
+  Accessibility::describe(name_, link.isEmpty() ? QString() : spoken(name_->shownText()));
 }
 
 void PlanBox::refreshReset() {
@@ -370,6 +405,13 @@ void PlanBox::refresh() {
     note_->setText(account->state == QStringLiteral("expired") ? L::translate("已过期")
                                                                : L::translate("本周期流量已用尽"));
   }
+  // The box's lines, heard after the renew button's name: what a sighted
+  // user reads before pressing it.
+  QStringList lines{name_->shownText(), dates_->text()};
+  if (usage) lines << usage_->spoken();
+  if (noted) lines << note_->text();
+  lines.removeAll(QString());
+  Accessibility::describe(renew_, spoken(lines.join(QStringLiteral(" · "))));
 }
 
 QString PlanBox::shownNote() const { return note_->isVisibleTo(this) ? note_->text() : QString(); }
@@ -412,11 +454,58 @@ void PlanBox::renew() {
   }
 }
 
+namespace {
+
+// The plan name as a link: named for where it leads, described by the name
+// it shows, followed by the press action. While it leads nowhere it reads as
+// what it shows. Its text views are not read again inside it.
+class AccessibleLink : public QAccessibleWidget {
+ public:
+  explicit AccessibleLink(PlanNameText* text) : QAccessibleWidget(text, QAccessible::Link) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      const QString target = link()->linkTarget();
+      return target.isEmpty() ? PlanBox::spoken(link()->shownText()) : target;
+    }
+    return QAccessibleWidget::text(kind);
+  }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QStringList actionNames() const override {
+    const QStringList own = QAccessibleWidget::actionNames();
+    return link()->linkTarget().isEmpty() ? own : QStringList{pressAction()} + own;
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && !link()->linkTarget().isEmpty()) {
+      emit link()->clicked();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  PlanNameText* link() const { return static_cast<PlanNameText*>(widget()); }
+};
+
+}  // namespace
+
+// A plan name or a line built from it can be as long as the core sends it.
+QString PlanBox::spoken(QString text) {
+  return SpokenText::bounded(std::move(text));
+}
+
 void PlanBox::installAccessibility() {
   Accessibility::add<UsageBlock>([](QObject* object) -> QAccessibleInterface* {
     return new AccessibleText(static_cast<QWidget*>(object), [](const QWidget* w) {
       return static_cast<const UsageBlock*>(w)->spoken();
     });
+  });
+  // Elsewhere (the account page) a plan name is a plain text.
+  Accessibility::add<PlanNameText>([](QObject* object) -> QAccessibleInterface* {
+    auto* text = static_cast<PlanNameText*>(object);
+    return text->isLink() ? new AccessibleLink(text) : nullptr;
   });
 }
 

@@ -15,7 +15,9 @@ class TextLabel;
 class UsageBlock;
 
 // A plan name from the panel, which may carry markup: as a line of rich text
-// when it has visible content, else the given fallback as plain text.
+// when it has visible content, else the given fallback as plain text. Where a
+// click on it leads somewhere (setLink), it is a link the keyboard reaches
+// too, named for where it leads.
 class PlanNameText : public QWidget {
   Q_OBJECT
 
@@ -31,6 +33,12 @@ class PlanNameText : public QWidget {
   // box asks on every change of the model.
   const QString& plainName(const std::optional<Account>& account) const;
   QString shownText() const;
+  // Makes it a link (for good: a reader keeps the role it first read),
+  // named for where a click leads ("流量用量"); an empty target leads nowhere
+  // for now, and the link is then read by what it shows and skipped by Tab.
+  void setLinkTarget(const QString& target);
+  bool isLink() const { return link_.has_value(); }
+  QString linkTarget() const { return link_.value_or(QString()); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -41,6 +49,7 @@ class PlanNameText : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
 
@@ -58,6 +67,7 @@ class PlanNameText : public QWidget {
   std::optional<bool> richShown_;
   mutable std::optional<QString> plainOf_;  // the plan name plain_ was made from
   mutable QString plain_;
+  std::optional<QString> link_;
 };
 
 // The expiry and the reset day on one line, four blanks apart; where the
@@ -112,6 +122,8 @@ class PlanBox : public QWidget {
   static std::pair<QString, QString> dateParts(const std::optional<Account>& account,
                                                const std::optional<QString>& accountError);
   static double usedRatio(const std::optional<Account>& account);
+  // A text for a reader, cut where a name from the core would run too long.
+  static QString spoken(QString text);
   // Registers what a reader reads of the traffic line.
   static void installAccessibility();
 

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/CoreError.h"
 #include "model/AppEvents.h"
 #include "shell/DialogHost.h"
 #include "shell/MainView.h"
@@ -14,6 +15,19 @@
 #include <QAccessible>
 #include <QBoxLayout>
 #include <QPainter>
+
+namespace {
+
+// The line under the unreachable screen's detail. The core link's own
+// "无法连接核心，请重新打开程序" already says what to do; any other detail
+// (a core that answers with an error, a reply that does not read) or none
+// at all leaves the user without a next step, which the hint gives.
+std::optional<QString> unreachableHint(const QString& detail) {
+  if (detail == CoreError::unreachable().message) return std::nullopt;
+  return L::translate("如果一直停在这里，请重新安装本软件");
+}
+
+}  // namespace
 
 RootView::RootView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("RootView"));
@@ -39,7 +53,7 @@ void RootView::refresh() {
     // The unreachable splash follows the latest error text.
     if (phase.kind == AppModel::Phase::unreachable) {
       if (auto* splash = qobject_cast<SplashView*>(content_.data())) {
-        splash->set(L::translate("正在连接核心…"), phase.message, std::nullopt);
+        splash->set(L::translate("正在连接核心…"), phase.message, unreachableHint(phase.message));
       }
     }
     return;
@@ -50,9 +64,9 @@ void RootView::refresh() {
       next = new SplashView(m_, L::translate("正在启动…"));
       break;
     case AppModel::Phase::unreachable:
-      // The error text is the one instruction ("reopen the app", "try again
-      // later"); the note names the program the same way it does.
-      next = new SplashView(m_, L::translate("正在连接核心…"), phase.message);
+      // The note names the program the same way the error texts do.
+      next = new SplashView(m_, L::translate("正在连接核心…"), phase.message,
+                            unreachableHint(phase.message));
       break;
     case AppModel::Phase::auth:
       next = m_.features.authView ? m_.features.authView() : new PlaceholderPage(L::key("登录"));

@@ -4,6 +4,8 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/AccessibleChoices.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Segmented.h"
 #include "ui/paint/FocusRing.h"
 
@@ -144,7 +146,7 @@ void ModePicker::setSelection(const QString& key) {
 QRectF ModePicker::segmentRect(int index) const { return QRectF(3 + index * segmentWidth_, 3, segmentWidth_, 32); }
 
 void ModePicker::tap(const QString& key) {
-  if (!isEnabled() || key == selection_) return;
+  if (!Busy::pressable(this) || key == selection_) return;
   if (onSelect_) onSelect_(key);
 }
 
@@ -155,7 +157,7 @@ QSize ModePicker::sizeHint() const {
 void ModePicker::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  if (!isEnabled()) p.setOpacity(0.45);
+  if (!Busy::pressable(this)) p.setOpacity(0.45);
   const QRectF track = QRectF(rect());
   Paint::fill(p, track, 9, Theme::bg());
   Paint::stroke(p, track, 9, Theme::border());
@@ -188,6 +190,11 @@ void ModePicker::keyPressEvent(QKeyEvent* event) {
     if (options_[i].key == selection_) current = i;
   const int next = current < 0 ? 0 : current + step;
   if (next >= 0 && next < options_.size()) tap(options_[next].key);
+}
+
+void ModePicker::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  AccessibleChoices::focusChosenSoon(this);
 }
 
 void ModePicker::changeEvent(QEvent* event) {

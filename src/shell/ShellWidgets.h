@@ -72,6 +72,7 @@ class FlagTile : public QWidget {
 
 // The rule and global picker: a track of segments, the selected one raised.
 // It keeps no selection of its own; a tap on another segment reports its key.
+// While the mode changes it is busy (Busy.h): it keeps the keyboard focus.
 class ModePicker : public QWidget {
   Q_OBJECT
 
@@ -98,6 +99,7 @@ class ModePicker : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
   void changeEvent(QEvent*) override;
 
  private:

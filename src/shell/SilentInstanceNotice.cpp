@@ -1,11 +1,17 @@
 #include "shell/SilentInstanceNotice.h"
 
 #include "base/L.h"
+#include "model/Defaults.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 
 namespace SilentInstanceNotice {
+
+void useChosenLanguage(const Defaults& settings) {
+  L::apply(
+      settings.string(QString::fromLatin1(Defaults::kLanguage)).value_or(QStringLiteral("system")));
+}
 
 QString headline(const QString& programName) {
   return L::format("%s 已在运行，但没有应答", programName);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Defaults;
 class QMessageBox;
 
 // What a start shows when the program runs already but does not answer (it
@@ -11,6 +12,11 @@ class QMessageBox;
 // read, so a small window says so and what to do. No model or core exists at
 // that point; the window is the start's only one.
 namespace SilentInstanceNotice {
+
+// Speaks the language chosen in the program's settings from here on. The
+// notice comes before anything else has read them, and would otherwise
+// speak the system's language, not the one the user picked.
+void useChosenLanguage(const Defaults& settings);
 
 // The window, not yet shown, for the program of that name; its one button
 // closes it.

@@ -2,8 +2,10 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "model/DialogCall.h"
 #include "shell/ShellWidgets.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -203,7 +205,7 @@ void UpdateDialog::refresh() {
   later_->setText(L::translate("稍后"));
   later_->setVisible(!forced && !installing_);
   primary_->setText(primaryTitle(info_, installing_));
-  primary_->setEnabled(!busy_ && !installing_ && state(info_) != QLatin1String("downloading"));
+  Busy::set(primary_, busy_ || installing_ || state(info_) == QLatin1String("downloading"));
 }
 
 QString UpdateDialog::shownError() const {
@@ -214,29 +216,31 @@ QString UpdateDialog::shownStatus() const {
   return progressBox_->isVisibleTo(this) ? status_->text() : QString();
 }
 
+// The kind is not examined: "auth" is shown like any other failure and the
+// sign-in goes on.
+static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};
+
 QCoro::Task<> UpdateDialog::primary() {
   if (busy_ || installing_) co_return;
-  QPointer<UpdateDialog> self(this);
   busy_ = true;
   error_.reset();
   refresh();
   const bool install = verified(info_);
   const bool again = state(info_) == QLatin1String("failed") || state(info_) == QLatin1String("ready");
   std::optional<QString> failure;
-  try {
-    if (install) {
-      co_await m_.core.installUpdate();
-      if (!self) co_return;
-      installing_ = true;
-    } else {
-      UpdateInfo answer = co_await m_.core.updateDownload(again);
-      if (!self) co_return;
-      info_ = std::move(answer);
-    }
-  } catch (...) {
-    failure = Tasks::errorText(std::current_exception());
+  if (install) {
+    const DialogCall::Reply<UpdateDialog> reply =
+        co_await DialogCall::run(m_, this, id_, m_.core.installUpdate(), kRules);
+    if (!reply.view()) co_return;
+    if (reply.succeeded()) installing_ = true;
+    failure = reply.error;
+  } else {
+    DialogCall::Reply<UpdateDialog, UpdateInfo> reply =
+        co_await DialogCall::run(m_, this, id_, m_.core.updateDownload(again), kRules);
+    if (!reply.view()) co_return;
+    if (reply.value) info_ = std::move(*reply.value);
+    failure = reply.error;
   }
-  if (!self) co_return;
   if (failure) error_ = failure;
   busy_ = false;
   refresh();
@@ -244,18 +248,14 @@ QCoro::Task<> UpdateDialog::primary() {
 
 QCoro::Task<> UpdateDialog::watchOnce() {
   if (installing_ || watching_ || state(info_) != QLatin1String("downloading")) co_return;
-  QPointer<UpdateDialog> self(this);
   watching_ = true;
-  std::optional<UpdateInfo> answer;
-  try {
-    answer = co_await m_.core.update(false);
-  } catch (...) {
-    // The next pass asks again.
-  }
-  if (!self) co_return;
+  // A failure is not shown: the next pass asks again.
+  DialogCall::Reply<UpdateDialog, UpdateInfo> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.update(false), kRules);
+  if (!reply.view()) co_return;
   watching_ = false;
-  if (answer && !installing_) {
-    info_ = std::move(*answer);
+  if (reply.value && !installing_) {
+    info_ = std::move(*reply.value);
     refresh();
   }
 }

@@ -13,6 +13,8 @@
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
 #include "shop/ShopSubPage.h"
+#include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -106,18 +108,27 @@ QList<QWidget*> CashierPage::controls() const {
 void CashierPage::refresh() {
   // The card is built anew on every change: the control that had the focus
   // hands it to the one in its place, so a keyboard user stays where they
-  // were (on the method just chosen, on the pay button).
+  // were (on the method just chosen, on the pay button). The new card shows
+  // and takes the focus before the old one hides: hiding the focused
+  // control first would send the focus to the sidebar meanwhile.
   QWidget* focus = QApplication::focusWidget();
   const qsizetype focused = focus ? controls().indexOf(focus) : -1;
-  ShopParts::clear(body_);
+  auto* old = new QVBoxLayout;
+  while (QLayoutItem* item = body_->takeAt(0)) old->addItem(item);
   parts_ = Parts{};
   rebuild();
-  if (focused < 0) return;
-  const QList<QWidget*> now = controls();
-  QWidget* heir = focused < now.size() ? now[focused] : nullptr;
-  if (!heir || !heir->isEnabled())
-    heir = parts_.pay && parts_.pay->isEnabled() ? parts_.pay : nullptr;
-  if (heir) heir->setFocus(Qt::OtherFocusReason);
+  if (focused >= 0) {
+    const QList<QWidget*> now = controls();
+    QWidget* heir = focused < now.size() ? now[focused] : nullptr;
+    if (!heir || !heir->isEnabled())
+      heir = parts_.pay && parts_.pay->isEnabled() ? parts_.pay : nullptr;
+    if (heir) {
+      for (QWidget* w = heir; w && !w->isVisible() && w != this; w = w->parentWidget()) w->show();
+      heir->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  ShopParts::clear(old);
+  delete old;
 }
 
 void CashierPage::rebuild() {
@@ -159,13 +170,11 @@ QWidget* CashierPage::orderCard() {
   header->addSpacing(12);
   auto* right = new QVBoxLayout;
   right->setSpacing(2);
-  right->addWidget(ShopParts::text(free ? L::translate("余额支付") : L::translate("待支付金额"), 12,
-                                   QFont::Normal, Theme::secondary),
-                   0, Qt::AlignRight);
-  right->addWidget(
-      ShopParts::text(Format::money(free ? order.balance.value_or(0) : order.total.value_or(0)), 30,
-                      QFont::DemiBold, Theme::text),
-      0, Qt::AlignRight);
+  const QString amountLabel = free ? L::translate("余额支付") : L::translate("待支付金额");
+  const QString amount = Format::money(free ? order.balance.value_or(0) : order.total.value_or(0));
+  right->addWidget(ShopParts::text(amountLabel, 12, QFont::Normal, Theme::secondary), 0,
+                   Qt::AlignRight);
+  right->addWidget(ShopParts::text(amount, 30, QFont::DemiBold, Theme::text), 0, Qt::AlignRight);
   header->addLayout(right);
   column->addLayout(header);
   column->addWidget(new ShopDivider(16, 16));
@@ -215,7 +224,10 @@ QWidget* CashierPage::orderCard() {
   buttons->setSpacing(10);
   parts_.pay = new StyledButton(payTitle(), DialogPrimaryStyle{42, 0, true},
                                 [this] { Tasks::spawn(pay()); });
-  parts_.pay->setEnabled(!paying_ && (free || method_ >= 1));
+  parts_.pay->setEnabled(free || method_ >= 1);
+  Busy::set(parts_.pay, paying_);
+  // The amount it pays, as the card shows it above; its own label may not say.
+  Accessibility::describe(parts_.pay, amountLabel + QLatin1Char(' ') + amount);
   buttons->addWidget(parts_.pay, 1);
   if (launched_ && !free) {
     parts_.check = new StyledButton(L::translate("我已支付，查询状态"), ShopSecondaryStyle{42},
@@ -395,11 +407,14 @@ void CashierPage::done() {
     m_.loadAccount();
   } else {
     m_.show(L::translate("支付成功，正在同步套餐与节点"));
-    ShopActions::of(m_).afterPlanChange();
+    // The order list below reads the orders, and keeps and announces them
+    // for the pending order as well.
+    ShopActions::of(m_).afterPlanChange(ShopActions::Orders::readByCaller);
   }
   m_.forget({ShopKeys::orders()});
-  m_.navigate(Page::account);
-  m_.push(OrdersPage::factory(m_));
+  // The order list over the account page, and the account page not built on
+  // the way: its own read of the orders would go out beside the list's.
+  m_.navigate(Page::account, OrdersPage::factory(m_));
 }
 
 // --- Cancelling ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "shop/ShopParts.h"
 #include "shop/ShopSubPage.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -124,6 +125,7 @@ QWidget* CheckoutPage::payColumn() {
   auto* couponRow = new QHBoxLayout;
   couponRow->setSpacing(8);
   parts_.couponField = new PlainField(L::translate("输入优惠码"), QString());
+  parts_.couponField->setLabel(L::translate("优惠码"));
   connect(parts_.couponField, &FieldBox::textChanged, this, &CheckoutPage::setCouponCode);
   couponRow->addWidget(parts_.couponField, 1);
   parts_.useCoupon = new StyledButton(L::translate("使用"), GhostButtonStyle{false},
@@ -212,7 +214,9 @@ void CheckoutPage::refresh() {
   parts_.payable->setText(Format::money(std::max<qint64>(0, c.payable)));
 
   parts_.order->setText(busy_ ? L::translate("正在下单…") : L::translate("立即下单"));
-  parts_.order->setEnabled(canOrder());
+  // An order on its way keeps the button, and its focus, busy rather than disabled.
+  Busy::set(parts_.order, busy_);
+  parts_.order->setEnabled(busy_ || canOrder());
   parts_.error->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
 }
@@ -267,7 +271,10 @@ QCoro::Task<> CheckoutPage::loadMethods() {
       co_await m_.loadPage<QList<PayMethod>>(ShopKeys::payMethods(), CoreClient::payMethods(),
                                              Freshness::payMethods(), false, present, options);
   if (!self) co_return;
-  if (load.error && (!methods_ || methods_->isEmpty())) {
+  if (load.tooLarge) {
+    // Asking again brings the same: the page says so, once.
+    error_ = L::translate("支付方式列表太大，无法在这里显示。");
+  } else if (load.error && (!methods_ || methods_->isEmpty())) {
     error_ = L::format("支付方式加载失败：%s", *load.error);
   }
   if (!methods_) {

@@ -31,10 +31,12 @@ namespace {
 constexpr double kRadius = 16;
 
 // The upper part of the card: a plain button whose hover tint follows the
-// card's rounded corners.
+// card's rounded corners. No Tab stop of its own: the list's current card is
+// the stop, and Return there opens the order as a click here does.
 class UpperArea : public HoverButton {
  public:
   UpperArea(std::function<void()> action, QWidget* content) : HoverButton(std::move(action)) {
+    setFocusPolicy(Qt::NoFocus);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(20, 18, 20, 10);
     box->addWidget(content);
@@ -175,6 +177,8 @@ QMenu* OrderCard::contextMenu() {
     menu->addSeparator();
     QAction* cancelling =
         menu->addAction(L::translate("取消订单"), this, [this] { Tasks::spawn(cancel()); });
+    // Nothing asks again before the order is cancelled: its colour is the warning.
+    ThemedMenu::markDestructive(cancelling);
     cancelling->setEnabled(!this->cancelling());
   }
   return menu;

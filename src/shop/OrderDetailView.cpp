@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "richtext/HTML.h"
 #include "shop/CashierPage.h"
@@ -11,6 +12,7 @@
 #include "shop/ShopKeys.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -170,7 +172,7 @@ QWidget* OrderDetailView::content(const Order& order) {
     parts_.cancel =
         new StyledButton(cancelling_ ? L::translate("正在取消…") : L::translate("取消订单"),
                          GhostButtonStyle{false}, [this] { Tasks::spawn(cancel()); });
-    parts_.cancel->setEnabled(!cancelling_);
+    Busy::set(parts_.cancel, cancelling_);
     actions->addWidget(parts_.cancel);
     actions->addStretch(1);
     parts_.pay = new StyledButton(L::translate("继续支付"), DialogPrimaryStyle{42, 140, false},
@@ -198,26 +200,20 @@ QCoro::Task<> OrderDetailView::follow() {
 
 QCoro::Task<> OrderDetailView::load() {
   const std::optional<Order> previous = order_;
-  QPointer<OrderDetailView> self(this);
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  Order loaded;
-  try {
-    loaded = co_await m_.core.order(tradeNo_);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || m_.signInGeneration() != generation) co_return;
-  if (!failure) {
-    order_ = loaded;
+  // A failure of kind "auth" closes the dialog and ends the sign-in; as a
+  // page's body the view has no identity in the slot, and nothing closes.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::endsSignIn};
+  DialogCall::Reply<OrderDetailView, Order> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.order(tradeNo_), kRules);
+  if (!reply.view() || !reply.model()) co_return;
+  if (reply.value) {
+    order_ = std::move(reply.value);
     error_.reset();
-  } else if (Tasks::isAuthError(failure)) {
-    if (dialog_) closeOwnDialog(m_, id_);
-    m_.endSignInOnAuth(failure, generation);
-    co_return;
-  } else {
+  } else if (reply.error) {
     // Also while an order is shown, where it stays hidden.
-    error_ = Tasks::errorText(failure);
+    error_ = reply.error;
+  } else {
+    co_return;
   }
   refresh();
   if (!previous || !order_) co_return;

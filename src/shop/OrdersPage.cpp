@@ -20,13 +20,19 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 // The cards as the grid of the list shows them: at least 300 wide, at most
 // two side by side, 14 apart, every cell as tall as the tallest card.
-constexpr ListFrame::Panels kPanels{"doc.text", L::key("正在加载订单…"), L::key("订单加载失败"),
-                                    L::key("暂无订单"), L::key("购买套餐后，订单会显示在这里。")};
+constexpr ListFrame::Panels kPanels{"doc.text",
+                                    L::key("正在加载订单…"),
+                                    L::key("订单加载失败"),
+                                    L::key("暂无订单"),
+                                    L::key("购买套餐后，订单会显示在这里。"),
+                                    L::key("订单过多"),
+                                    L::key("订单列表太大，无法在这里显示。")};
 
 VirtualGrid::Shape cardShape() {
   VirtualGrid::Shape shape;
@@ -45,6 +51,7 @@ OrdersPage::OrdersPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   tabs_ = new Segmented(tabOptions(orders_), tab_, std::nullopt,
                         [this](const QString& key) { setTab(key); });
   tabs_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  tabs_->setAccessibleName(L::translate("订单状态"));
   VirtualGridOf<OrderCard, Order>::Cells cells;
   cells.make = [this] { return makeCard(); };
   cells.fill = [](OrderCard& card, const Order& order, qsizetype) { card.setOrder(order); };
@@ -149,7 +156,7 @@ void OrdersPage::refresh() {
   if (listed) {
     frame_->showList();
   } else {
-    frame_->showPanel(ListFrame::panelFor(kPanels, orders_.has_value(), error_));
+    frame_->showPanel(ListFrame::panelFor(kPanels, {orders_.has_value(), error_, tooLarge_}));
   }
 }
 
@@ -177,7 +184,7 @@ QCoro::Task<> OrdersPage::reload(QPointer<OrdersPage> page) {
   if (page) co_await page->load(true);
 }
 
-QCoro::Task<> OrdersPage::load(bool force) {
+QCoro::Task<> OrdersPage::load(bool force, bool timed) {
   std::optional<QList<Order>> previous = orders_;
   QPointer<OrdersPage> self(this);
   const quint64 generation = m_.signInGeneration();
@@ -185,13 +192,26 @@ QCoro::Task<> OrdersPage::load(bool force) {
   std::function<void(const QList<Order>&)> present = [self, presented](const QList<Order>& orders) {
     if (!self) return;
     self->orders_ = orders;
+    self->tooLarge_ = false;
     self->refresh();
     *presented = true;
   };
+  PageLoadOptions options;
+  options.timed = timed;
   const PageLoad load = co_await m_.loadPage<QList<Order>>(
-      ShopKeys::orders(), CoreClient::orders(), Freshness::orders(), force, present);
+      ShopKeys::orders(), CoreClient::orders(), Freshness::orders(), force, present, options);
   if (!self || m_.signInGeneration() != generation || load.authEnded) co_return;
   const std::optional<QString> errorBefore = error_;
+  if (load.tooLarge) {
+    // No rows are shown as the core's, and none waits to be reloaded.
+    tooLarge_ = true;
+    error_.reset();
+    releaseOffMain(std::exchange(orders_, std::nullopt));
+    refresh();
+    releaseOffMain(std::move(previous));
+    m_.objectWillChange();
+    co_return;
+  }
   if (load.error) {
     // With a list on screen a failure stays silent.
     if (!orders_) error_ = load.error;
@@ -251,7 +271,7 @@ QCoro::Task<> OrdersPage::waitLoop(int generation) {
   for (int reload = 0; reload < kReloads; ++reload) {
     co_await clock.sleep(kReloadMs);
     if (!self || self->waitGeneration_ != generation || !self->waiting()) co_return;
-    co_await self->load(true);
+    co_await self->load(true, true);
   }
 }
 

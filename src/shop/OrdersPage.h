@@ -35,8 +35,9 @@ class OrdersPage : public QWidget {
 
   // The cached list at once; the core's when it is absent, older than 300 s
   // or the load is forced. A load without force that finds a waiting order
-  // (re)starts the reload loop.
-  QCoro::Task<> load(bool force);
+  // (re)starts the reload loop. A timed load (the reload loop's) never asks
+  // again for a list refused for its size.
+  QCoro::Task<> load(bool force, bool timed = false);
   // An order of the list waits for payment or activation.
   bool waiting() const;
   // The details as a dialog; closing them reloads the list without force.
@@ -45,6 +46,8 @@ class OrdersPage : public QWidget {
 
   const std::optional<QList<Order>>& orders() const { return orders_; }
   const std::optional<QString>& error() const { return error_; }
+  // The core's list was too large for the core link: nothing is listed.
+  bool tooLarge() const { return tooLarge_; }
   const QString& tab() const { return tab_; }
   int waitGeneration() const { return waitGeneration_; }
   // The orders the selected tab shows.
@@ -73,6 +76,7 @@ class OrdersPage : public QWidget {
   AppModel& m_;
   std::optional<QList<Order>> orders_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;
   QString tab_ = QStringLiteral("all");
   int waitGeneration_ = 0;
 

@@ -20,7 +20,7 @@
 namespace {
 
 // The clickable strip: Theme.accentSoft, Theme.border while hovered, with a
-// hairline outline.
+// hairline outline. What it holds is in Theme::softInk, readable on both.
 class Strip : public HoverButton {
  public:
   Strip(std::function<void()> action, QWidget* row) : HoverButton(std::move(action)) {
@@ -47,18 +47,18 @@ PendingOrderBanner::PendingOrderBanner(AppModel& m, QWidget* parent) : QWidget(p
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
-  auto* icon = new SymbolView(QStringLiteral("doc.text"), 13, Theme::link);
+  auto* icon = new SymbolView(QStringLiteral("doc.text"), 13, Theme::softInk);
   icon->setFixedWidth(15);
   line->addWidget(icon);
   line->addSpacing(8);
-  label_ = ShopParts::text(QString(), 12, QFont::Medium, Theme::link);
+  label_ = ShopParts::text(QString(), 12, QFont::Medium, Theme::softInk);
   label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   line->addWidget(label_, 1);
   line->addSpacing(12);
-  line->addWidget(ShopParts::text(L::translate("继续支付"), 12, QFont::DemiBold, Theme::link));
+  line->addWidget(ShopParts::text(L::translate("继续支付"), 12, QFont::DemiBold, Theme::softInk));
   line->addSpacing(4);
   line->addWidget(
-      new SymbolView(QStringLiteral("chevron.right"), 10, Theme::link, Icon::Weight::Semibold));
+      new SymbolView(QStringLiteral("chevron.right"), 10, Theme::softInk, Icon::Weight::Semibold));
 
   strip_ = new Strip([this] { open(); }, row);
   auto* column = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "shop/CheckoutPage.h"
 #include "shop/ShopParts.h"
 #include "shop/ShopRules.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
@@ -112,8 +113,13 @@ QWidget* PlanCard::priceRow() {
   button_ = new StyledButton(ShopRules::actionTitle(plan_), PrimaryButtonStyle{false},
                              [model, plan] { model->push(CheckoutPage::factory(*model, plan)); });
   button_->setEnabled(ShopRules::actionEnabled(plan_));
-  // One such button per plan: a reader hears which plan it is for.
+  // One such button per plan: a reader hears which plan it is for, and then
+  // what the card says of it: the price and the traffic.
   button_->setAccessibleName(button_->text() + QLatin1Char(' ') + HTML::plain(plan_.name));
+  QStringList about{priceText()};
+  if (plan_.traffic_gb && *plan_.traffic_gb > 0)
+    about << L::format("流量 %s GB", QString::number(*plan_.traffic_gb));
+  Accessibility::describe(button_, about.join(QStringLiteral(" · ")));
   layout->addWidget(button_, 0, Qt::AlignBottom);
   return row;
 }

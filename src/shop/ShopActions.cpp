@@ -2,12 +2,14 @@
 
 #include "base/Format.h"
 #include "base/L.h"
+#include "core/Heap.h"
 #include "model/AppModel.h"
 #include "model/PageKeys.h"
 #include "model/Tasks.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
 #include "shop/OrdersPage.h"
+#include "shop/PendingOrders.h"
 #include "shop/ShopKeys.h"
 #include "shop/ShopRules.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -30,9 +32,11 @@ ShopActions& ShopActions::of(AppModel& m) {
 }
 
 std::optional<Order> ShopActions::pendingOrder() const {
-  const std::optional<QList<Order>> orders = m_.memo<QList<Order>>(ShopKeys::orders());
-  if (!orders) return std::nullopt;
-  return ShopRules::firstAwaitingPayment(*orders);
+  if (const std::optional<QList<Order>> orders = m_.memo<QList<Order>>(ShopKeys::orders()))
+    return ShopRules::firstAwaitingPayment(*orders);
+  if (const std::optional<PendingOrders> kept = m_.memo<PendingOrders>(ShopKeys::orders()))
+    return kept->pending();
+  return std::nullopt;
 }
 
 bool ShopActions::canResetTraffic() const {
@@ -212,9 +216,13 @@ QCoro::Task<> ShopActions::pendingWatch(int watch, QPointer<QWidget> view, bool 
 }
 
 void ShopActions::settlePaidElsewhere(const QString& tradeNo) {
-  const std::optional<QList<Order>> orders = m_.memo<QList<Order>>(ShopKeys::orders());
+  std::optional<QList<Order>> orders = m_.memo<QList<Order>>(ShopKeys::orders());
+  if (!orders) {
+    if (std::optional<PendingOrders> kept = m_.memo<PendingOrders>(ShopKeys::orders()))
+      orders = std::move(kept->kept);
+  }
   if (!orders) return;
-  for (const Order& order : *orders) {
+  for (const Order& order : std::as_const(*orders)) {
     if (order.trade_no != tradeNo) continue;
     if (!ShopRules::paid(order.status)) return;
     if (ShopRules::isTopUp(order)) {
@@ -227,14 +235,30 @@ void ShopActions::settlePaidElsewhere(const QString& tradeNo) {
 }
 
 QCoro::Task<> ShopActions::refreshTask(bool force) {
+  const QString key = ShopKeys::orders();
+  const bool wholeList = m_.memo<QList<Order>>(key).has_value();
   // A list already cached is announced at once, so that views reading the
   // pending order redraw before anything is asked.
-  if (m_.memo<QList<Order>>(ShopKeys::orders())) m_.objectWillChange();
+  if (wholeList || m_.memo<PendingOrders>(key)) m_.objectWillChange();
   PageLoadOptions options;
   options.authIsOrdinary = true;  // a background refresh never ends the sign-in
   options.announce = true;
-  co_await m_.loadPage<QList<Order>>(ShopKeys::orders(), CoreClient::orders(),
-                                     Freshness::orders(), force, {}, options);
+  if (wholeList) {
+    // The order list page keeps the whole list: it stays whole.
+    co_await m_.loadPage<QList<Order>>(key, CoreClient::orders(), Freshness::orders(), force, {},
+                                       options);
+    co_return;
+  }
+  // The banner and the watch need one or two orders of the list: the rest is
+  // freed on the worker that decoded it, and the heap gives it back.
+  const std::optional<Order> watched = pendingOrder();
+  std::function<PendingOrders(QList<Order>)> keep =
+      [tradeNo = watched ? watched->trade_no : QString()](QList<Order> orders) {
+        return PendingOrders::of(std::move(orders), tradeNo);
+      };
+  const PageLoad load = co_await m_.loadPage<QList<Order>, PendingOrders>(
+      key, CoreClient::orders(), Freshness::orders(), force, {}, options, std::move(keep));
+  if (!load.fresh) Heap::trimSoon();
 }
 
 // --- Cancelling ---------------------------------------------------------------------------------
@@ -261,12 +285,12 @@ QCoro::Task<bool> ShopActions::cancelOrder(QString tradeNo) {
 
 // --- After a plan change ------------------------------------------------------------------------
 
-void ShopActions::afterPlanChange() {
+void ShopActions::afterPlanChange(Orders orders) {
   const qint64 change = m_.memo<qint64>(ShopKeys::planChange()).value_or(0) + 1;
   m_.setMemo(ShopKeys::planChange(), change);
   m_.markStale({ShopKeys::orders(), ShopKeys::plans(), PageKeys::invite()});
   m_.loadAccount();
-  refreshPendingOrder(true);
+  if (orders == Orders::reload) refreshPendingOrder(true);
   Tasks::spawn(followUp(change));
 }
 

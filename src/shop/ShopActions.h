@@ -59,8 +59,10 @@ class ShopActions : public QObject {
   // After anything that may change plan, traffic or expiry: marks the shop's
   // cache stale, reloads account and orders, and refreshes the nodes 4 s and
   // again 11 s later unless a newer plan change or the end of the sign-in
-  // intervenes.
-  void afterPlanChange();
+  // intervenes. A caller that shows the order list next lets that list read
+  // the orders (Orders::readByCaller): the two reads would go out together.
+  enum class Orders { reload, readByCaller };
+  void afterPlanChange(Orders orders = Orders::reload);
   // Cancels an order without asking, as the order cards and the details do:
   // marks the cached orders stale, says so and reloads the account. A failure
   // is a toast, kind "auth" too. True when the order was cancelled.

@@ -5,7 +5,8 @@
 // The page-cache entries of the shop. Each entry is stored
 // with exactly the type its readers ask for, or a typed read finds nothing:
 //   "plans"      QList<StorePlan>
-//   "orders"     QList<Order>
+//   "orders"     QList<Order> (the order list page's), or PendingOrders (the
+//                home screen's and account page's part of it)
 //   "paymethods" QList<PayMethod>
 //   "planChange" qint64
 namespace ShopKeys {

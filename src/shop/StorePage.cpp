@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "shop/OrdersPage.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 StorePage::StorePage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* content = new QWidget;
@@ -68,8 +71,14 @@ QCoro::Task<> StorePage::load() {
   const PageLoad load = co_await m_.loadPage<QList<StorePlan>>(
       ShopKeys::plans(), CoreClient::plans(), Freshness::plans(), false, present);
   if (!self) co_return;
-  // A failure shows only while no list has arrived; it never becomes a toast.
-  if (load.error && !plans_) {
+  if (load.tooLarge) {
+    // No plan is shown as the core's.
+    tooLarge_ = true;
+    error_.reset();
+    releaseOffMain(std::exchange(plans_, std::nullopt));
+    refresh();
+  } else if (load.error && !plans_) {
+    // A failure shows only while no list has arrived; it never becomes a toast.
     error_ = load.error;
     refresh();
   }
@@ -78,6 +87,7 @@ QCoro::Task<> StorePage::load() {
 
 void StorePage::showPlans(const QList<StorePlan>& plans) {
   plans_ = plans;
+  tooLarge_ = false;
   error_.reset();
   refresh();
 }
@@ -94,7 +104,11 @@ void StorePage::refresh() {
   ShopParts::clear(content_);
   empty_ = nullptr;
   cards_.clear();
-  if (error_ && !plans_) {
+  if (tooLarge_ && !plans_) {
+    // Asking again brings the same: no retry.
+    empty_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("套餐过多"),
+                           L::translate("套餐列表太大，无法在这里显示。"));
+  } else if (error_ && !plans_) {
     empty_ = ShopParts::failedCard(L::translate("套餐加载失败"), *error_,
                                    [this] { Tasks::spawn(load()); });
   } else if (plans_ && plans_->isEmpty()) {

@@ -42,6 +42,7 @@ class StorePage : public QWidget {
   AppModel& m_;
   std::optional<QList<StorePlan>> plans_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;  // the plan list was refused for its size
   bool loading_ = false;
   bool checkQueued_ = false;
 

@@ -33,8 +33,9 @@ struct ChatPlacement {
 // Why a chat shows no page, each with its own message.
 enum class ChatTrouble {
   missing,  // a part of the program is missing, damaged or in an unsafe place
-  asRoot,   // the engine refuses the system administrator while its sandbox is on
+  asRoot,   // the engine refuses root while its sandbox is on
   ended,    // the engine ended by itself, or was ended for not keeping to the link
+  slow,     // the engine's window did not come up within the start limit
 };
 
 // Implemented by the panel; called on the main thread.
@@ -43,8 +44,9 @@ class ChatWindowEvents : public ChatPageEvents {
   // The user closed the window.
   virtual void windowClosed() = 0;
   // The window went away by itself: the engine ended, never started, or was
-  // ended for not keeping to the link.
-  virtual void windowLost() = 0;
+  // ended for not keeping to the link (`ended`), or for not coming up in time
+  // (`slow`).
+  virtual void windowLost(ChatTrouble why) = 0;
 };
 
 // One chat's window. Destroying it closes the window (without windowClosed)

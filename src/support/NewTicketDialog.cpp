@@ -3,8 +3,10 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -17,7 +19,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,34 +110,19 @@ QCoro::Task<> NewTicketDialog::submit() {
   if (busy_) co_return;
   busy_ = true;
   refresh();
-  QPointer<NewTicketDialog> self(this);
-  QPointer<AppModel> model(&m_);
-  const QUuid id = id_;
-  const quint64 generation = m_.signInGeneration();
   // The callback outlives a dismissed dialog: the list still reloads.
   const std::function<void()> onDone = onDone_;
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.createTicket(subject_, level_, message_);
-  } catch (...) {
-    failure = std::current_exception();
+  // A failure of kind "auth" closes the dialog and ends the sign-in.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::endsSignIn,
+                                            .closeOnSuccess = true};
+  const DialogCall::Reply<NewTicketDialog> reply = co_await DialogCall::run(
+      m_, this, id_, m_.core.createTicket(subject_, level_, message_), kRules);
+  if (AppModel* model = reply.model(); model && reply.succeeded()) {
+    model->show(L::translate(QStringLiteral("工单已提交")));
+    if (onDone) onDone();
   }
-  if (!failure) {
-    // A success of a sign-in that has ended since is no news to this one.
-    if (model && model->signInGeneration() == generation) {
-      model->closeDialog(id);
-      model->show(L::translate(QStringLiteral("工单已提交")));
-      if (onDone) onDone();
-    }
-  } else if (Tasks::isAuthError(failure)) {
-    if (model) {
-      model->closeDialog(id);
-      model->endSignInOnAuth(failure, generation);
-    }
-  } else if (self) {
-    error_ = Tasks::errorText(failure);
-  }
-  if (!self) co_return;
+  if (!reply.view()) co_return;
+  if (reply.error) error_ = reply.error;
   busy_ = false;
   refresh();
 }
@@ -145,5 +131,5 @@ void NewTicketDialog::refresh() {
   parts_.level->setSelection(QString::number(level_));
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
-  parts_.submit->setEnabled(!busy_);
+  Busy::set(parts_.submit, busy_);
 }

@@ -1,6 +1,7 @@
 #include "support/NoticesPage.h"
 
 #include "base/L.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "richtext/HTML.h"
@@ -16,12 +17,19 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString kKey = QStringLiteral("notices");
 
-constexpr ListFrame::Panels kPanels{"bell", L::key("正在加载公告…"), L::key("公告加载失败"),
-                                    L::key("暂无公告"), L::key("服务商发布公告后会显示在这里。")};
+constexpr ListFrame::Panels kPanels{"bell",
+                                    L::key("正在加载公告…"),
+                                    L::key("公告加载失败"),
+                                    L::key("暂无公告"),
+                                    L::key("服务商发布公告后会显示在这里。"),
+                                    L::key("公告过多"),
+                                    L::key("公告列表太大，无法在这里显示。")};
 
 QString countText(qsizetype total, qsizetype unread) {
   if (unread == 0) return L::format(QStringLiteral("%d 条公告 · 全部已读"), total);
@@ -116,14 +124,20 @@ QCoro::Task<> NoticesPage::load() {
       kKey, CoreClient::notices(), Freshness::notices(), false, present);
   if (!self) co_return;
   const std::optional<QString> before = error_;
-  if (outcome.fresh || outcome.loaded) {
+  const bool tooLargeBefore = tooLarge_;
+  tooLarge_ = outcome.tooLarge;
+  if (tooLarge_) {
+    // No rows are shown as the core's.
+    error_.reset();
+    releaseOffMain(std::exchange(notices_, std::nullopt));
+  } else if (outcome.fresh || outcome.loaded) {
     error_.reset();
   } else if (outcome.error && !notices_) {
     error_ = outcome.error;
   }
   // Every list the load presented is drawn already; only a changed error
-  // changes what the page shows.
-  if (error_ != before) render();
+  // or size verdict changes what the page shows.
+  if (error_ != before || tooLarge_ != tooLargeBefore) render();
 }
 
 void NoticesPage::showNotices(const QList<Notice>& notices) {
@@ -150,7 +164,7 @@ void NoticesPage::render() {
     return;
   }
   grid_->setList({});
-  frame_->showPanel(ListFrame::panelFor(kPanels, notices_.has_value(), error_));
+  frame_->showPanel(ListFrame::panelFor(kPanels, {notices_.has_value(), error_, tooLarge_}));
 }
 
 void NoticesPage::refreshMarks() {

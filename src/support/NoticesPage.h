@@ -34,6 +34,8 @@ class NoticesPage : public QWidget {
 
   const std::optional<QList<Notice>>& notices() const { return notices_; }
   const std::optional<QString>& error() const { return error_; }
+  // The core's list was too large for the core link: nothing is listed.
+  bool tooLarge() const { return tooLarge_; }
   int tick() const { return tick_; }
 
   // The panel shown instead of the list (loading, failed, empty); null with notices.
@@ -60,6 +62,7 @@ class NoticesPage : public QWidget {
   AppModel& m_;
   std::optional<QList<Notice>> notices_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;
   // Raised by every opened notice: the marks are looked up again.
   int tick_ = 0;
   bool loadedOnce_ = false;

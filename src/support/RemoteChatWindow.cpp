@@ -57,7 +57,7 @@ RemoteChatWindow::RemoteChatWindow(const QString& program, const ChatProfile& pr
       },
       Qt::QueuedConnection);
   QTimer::singleShot(limits_.startMs, this, [this] {
-    if (standIn_) giveUp("its panel did not come up in time");
+    if (standIn_) giveUp("its panel did not come up in time", ChatTrouble::slow);
   });
   second_.start();
   process_->start(program, {});
@@ -203,10 +203,10 @@ void RemoteChatWindow::ended() {
     how = QStringLiteral("exit code %1").arg(process_->exitCode());
   }
   qWarning().noquote() << "live chat: the chat helper ended by itself:" << how;
-  events_.windowLost();
+  events_.windowLost(ChatTrouble::ended);
 }
 
-void RemoteChatWindow::giveUp(const char* why) {
+void RemoteChatWindow::giveUp(const char* why, ChatTrouble trouble) {
   if (lost_) return;
   lost_ = true;
   qWarning().noquote() << "live chat: the chat helper was ended:" << why;
@@ -214,5 +214,5 @@ void RemoteChatWindow::giveUp(const char* why) {
     disconnect(process_, &QProcess::readyReadStandardOutput, this, nullptr);
     process_->kill();
   }
-  events_.windowLost();
+  events_.windowLost(trouble);
 }

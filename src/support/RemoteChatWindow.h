@@ -70,7 +70,7 @@ class RemoteChatWindow : public QObject, public ChatWindow {
   void handle(const QJsonObject& event);
   void ended();
   // Ends a helper that does not keep to the link, and reports the window lost.
-  void giveUp(const char* why);
+  void giveUp(const char* why, ChatTrouble trouble = ChatTrouble::ended);
 
   ChatWindowEvents& events_;
   Limits limits_;

@@ -301,9 +301,11 @@ QString SupportChat::troubleText(ChatTrouble trouble) {
   switch (trouble) {
     case ChatTrouble::asRoot:
       return L::translate(
-          QStringLiteral("在线客服不能以系统管理员身份运行，请以普通用户身份打开本软件"));
+          QStringLiteral("在线客服不能以 root 身份运行，请以普通用户身份打开本软件"));
     case ChatTrouble::ended:
       return L::translate(QStringLiteral("在线客服意外中断，请关闭此窗口后重新打开"));
+    case ChatTrouble::slow:
+      return L::translate(QStringLiteral("在线客服打开时间过长，请关闭此窗口后重试"));
     case ChatTrouble::missing:
       break;
   }
@@ -445,14 +447,14 @@ void SupportChat::windowClosed() {
   windowWillClose();
 }
 
-void SupportChat::windowLost() {
+void SupportChat::windowLost(ChatTrouble why) {
   if (closing_ || !hasEngine_) return;
   // The engine's window is gone: the program's own says so in its place.
   // Later, since the window being lost is the one reporting it.
   hasEngine_ = false;
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, [this, why] {
     if (closing_) return;
-    useLocalWindow(ChatTrouble::ended);
+    useLocalWindow(why);
     place();
     raise();
   });

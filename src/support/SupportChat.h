@@ -114,7 +114,7 @@ class SupportChat : public QObject, private ChatWindowEvents {
   void navigationFinished(const QUrl& url) override;
   void navigationFailed(const ChatLoadFailure& failure) override;
   void windowClosed() override;
-  void windowLost() override;
+  void windowLost(ChatTrouble why) override;
 
   // Makes the program's own window, saying why there is no page.
   void useLocalWindow(ChatTrouble trouble);

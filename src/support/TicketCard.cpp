@@ -6,6 +6,7 @@
 #include "support/TicketStatusChip.h"
 #include "support/TicketText.h"
 #include "ui/access/SpokenText.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/ClosureMenuItem.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
@@ -24,10 +25,12 @@ namespace {
 constexpr double kRadius = 16;
 
 // The upper part of the card as a button; its hover fill keeps to the card's
-// rounded corners.
+// rounded corners. No Tab stop of its own: the list's current card is the
+// stop, and Return there opens the ticket as a click here does.
 class SummaryButton : public HoverButton {
  public:
   SummaryButton(std::function<void()> action, QWidget* card) : HoverButton(std::move(action)) {
+    setFocusPolicy(Qt::NoFocus);
     setHoverShape([this, card] {
       const QRectF cardRect(mapFrom(card, QPoint(0, 0)), QSizeF(card->size()));
       QPainterPath inside;
@@ -132,7 +135,7 @@ QString TicketCard::spokenName(const Ticket& ticket) {
 
 void TicketCard::setClosing(bool closing) {
   closing_ = closing;
-  close_->setEnabled(!closing);
+  Busy::set(close_, closing);
 }
 
 QMenu* TicketCard::makeMenu() {
@@ -146,6 +149,8 @@ QMenu* TicketCard::makeMenu() {
     menu->addSeparator();
     auto* close = new ClosureMenuItem(
         L::translate(QStringLiteral("关闭工单")), [closeTicket, id] { closeTicket(id); }, menu);
+    // Nothing asks again before the ticket is closed: its colour is the warning.
+    ThemedMenu::markDestructive(close);
     close->setEnabled(!closing_);
     menu->addAction(close);
   }

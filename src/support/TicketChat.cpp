@@ -4,10 +4,12 @@
 #include "base/Theme.h"
 #include "core/Unchanged.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "support/TicketBubble.h"
 #include "support/TicketText.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/TextEditorBox.h"
@@ -15,6 +17,7 @@
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/DialogRoom.h"
 #include "ui/page/Headers.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
@@ -79,10 +82,13 @@ TicketChat::TicketChat(AppModel& m, qint64 id, std::function<void()> onClosed, Q
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
-      if (parts_.send->isEnabled()) Tasks::spawn(send());
+      if (Busy::pressable(parts_.send)) Tasks::spawn(send());
     });
   }
   connect(&m_, &AppModel::dialogChanged, this, &TicketChat::leftScreen);
+  // Tab out of the messages goes round the dialog, also when they are its
+  // last stop (a closed ticket has no editor after them).
+  TabStops::setRing(this);
   render();
 }
 
@@ -294,64 +300,51 @@ QCoro::Task<> TicketChat::load() {
       render();
     }
   }
-  QPointer<TicketChat> self(this);
-  QPointer<AppModel> model(&m_);
-  const quint64 generation = m_.signInGeneration();
-  const QUuid dialogId = dialogId_;
-  std::exception_ptr failure;
-  try {
-    Ticket answer = co_await m_.core.ticket(id_);
-    if (!self || !model || model->signInGeneration() != generation) co_return;
-    if (ticket_) {
-      answer = co_await Unchanged::kept(*ticket_, std::move(answer));
-      if (!self || !model || model->signInGeneration() != generation) co_return;
+  // A failure of kind "auth" closes the dialog and ends the sign-in.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::endsSignIn};
+  DialogCall::Reply<TicketChat, Ticket> outcome =
+      co_await DialogCall::run(m_, this, dialogId_, m_.core.ticket(id_), kRules);
+  if (!outcome.view()) co_return;
+  if (!outcome.value) {
+    // With a ticket on screen the failure goes unseen; the next tick tries again.
+    if (outcome.error && !ticket_) {
+      error_ = outcome.error;
+      render();
     }
-    m_.setMemo(cacheKey(), answer);
-    ticket_ = std::move(answer);
-    error_.reset();
-    // A closed ticket gets no more answers: the refresh stops for good.
-    if (TicketText::closed(*ticket_)) timer_.reset();
-    render();
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!model || model->signInGeneration() != generation) co_return;
-  if (Tasks::isAuthError(failure)) {
-    closeOwnDialog(*model, dialogId);
-    model->endSignInOnAuth(failure, generation);
     co_return;
   }
-  if (!self) co_return;
-  // With a ticket on screen the failure goes unseen; the next tick tries again.
-  if (!ticket_) {
-    error_ = Tasks::errorText(failure);
-    render();
+  Ticket answer = std::move(*outcome.value);
+  if (ticket_) {
+    answer = co_await Unchanged::kept(*ticket_, std::move(answer));
+    if (!outcome.view() || !outcome.model()) co_return;
   }
+  m_.setMemo(cacheKey(), answer);
+  ticket_ = std::move(answer);
+  error_.reset();
+  // A closed ticket gets no more answers: the refresh stops for good.
+  if (TicketText::closed(*ticket_)) timer_.reset();
+  render();
 }
 
 QCoro::Task<> TicketChat::send() {
   if (sending_ || !ticket_ || reply_.trimmed().isEmpty()) co_return;
   sending_ = true;
   render();
-  QPointer<TicketChat> self(this);
-  std::exception_ptr failure;
-  try {
-    // As typed: the trim above only tells whether there is anything to send.
-    co_await m_.core.replyTicket(id_, reply_);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    error_ = Tasks::errorText(failure);
+  // Every kind of failure alike, "auth" included: it stays in the error line.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};
+  // As typed: the trim above only tells whether there is anything to send.
+  const DialogCall::Reply<TicketChat> outcome =
+      co_await DialogCall::run(m_, this, dialogId_, m_.core.replyTicket(id_, reply_), kRules);
+  if (!outcome.view()) co_return;
+  if (!outcome.succeeded()) {
+    if (outcome.error) error_ = outcome.error;
     sending_ = false;
     render();
     co_return;
   }
   setReply(QString());
   co_await load();
-  if (!self) co_return;
+  if (!outcome.view()) co_return;
   sending_ = false;
   render();
 }
@@ -364,27 +357,22 @@ QCoro::Task<> TicketChat::closeTicket() {
   closing_ = true;
   if (hadFocus) parts_.close->setFocus(Qt::OtherFocusReason);
   render();
-  QPointer<TicketChat> self(this);
-  QPointer<AppModel> model(&m_);
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.closeTicket(id_);
-  } catch (...) {
-    failure = std::current_exception();
+  // Every kind of failure alike, "auth" included: it stays in the error line.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};
+  const DialogCall::Reply<TicketChat> outcome =
+      co_await DialogCall::run(m_, this, dialogId_, m_.core.closeTicket(id_), kRules);
+  if (AppModel* model = outcome.model(); model && outcome.succeeded()) {
+    model->show(L::translate(QStringLiteral("工单已关闭")));
   }
-  // An answer for a sign-in that has ended since says nothing to this one.
-  if (!model || model->signInGeneration() != generation) co_return;
-  if (!failure) model->show(L::translate(QStringLiteral("工单已关闭")));
-  if (!self) co_return;
-  if (failure) {
-    error_ = Tasks::errorText(failure);
+  if (!outcome.view()) co_return;
+  if (!outcome.succeeded()) {
+    if (outcome.error) error_ = outcome.error;
     closing_ = false;
     render();
     co_return;
   }
   co_await load();
-  if (!self) co_return;
+  if (!outcome.view()) co_return;
   closing_ = false;
   render();
 }
@@ -407,7 +395,9 @@ void TicketChat::render() {
     fitMessages();
   }
   parts_.editor->setPlaceholder(placeholder());
-  parts_.editor->setEnabled(!waiting() && !sending_);
+  // While a reply is sent the editor keeps the cursor and takes no typing.
+  parts_.editor->setEnabled(!waiting() || sending_);
+  parts_.editor->setBusy(sending_);
   // The user came to write: once the first load opens the editor, the
   // cursor waits there.
   if (!editorFocused_ && open && parts_.editor->isEnabled()) {
@@ -416,8 +406,9 @@ void TicketChat::render() {
   }
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
-  parts_.closeTicket->setEnabled(!closing_);
-  parts_.send->setEnabled(!waiting() && !sending_ && !reply_.trimmed().isEmpty());
+  Busy::set(parts_.closeTicket, closing_);
+  parts_.send->setEnabled(!waiting() && !reply_.trimmed().isEmpty());
+  Busy::set(parts_.send, sending_);
 
   const QString now = key();
   if (now != shownKey_) {

@@ -1,6 +1,7 @@
 #include "support/TicketsPage.h"
 
 #include "base/L.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "support/NewTicketDialog.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -28,8 +30,13 @@ constexpr double kGap = 14;
 const QString kKey = QStringLiteral("tickets");
 
 constexpr ListFrame::Panels kPanels{
-    "headphones", L::key("正在加载工单…"), L::key("工单加载失败"), L::key("还没有工单"),
-    L::key("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。")};
+    "headphones",
+    L::key("正在加载工单…"),
+    L::key("工单加载失败"),
+    L::key("还没有工单"),
+    L::key("订单、账号或连接问题都可以提交。同一时间可有一张未解决工单。"),
+    L::key("工单过多"),
+    L::key("工单列表太大，无法在这里显示。")};
 
 bool anyOpen(const QList<Ticket>& tickets) {
   return std::any_of(tickets.begin(), tickets.end(),
@@ -102,7 +109,7 @@ void TicketsPage::showEvent(QShowEvent* event) {
   Tasks::spawn(load(true));
   QPointer<TicketsPage> self(this);
   timer_ = m_.clock().repeat(kRefreshMs, [self] {
-    if (self) Tasks::spawn(self->load(true));
+    if (self) Tasks::spawn(self->load(true, true));
   });
 }
 
@@ -113,17 +120,24 @@ void TicketsPage::hideEvent(QHideEvent* event) {
 
 // --- Actions -----------------------------------------------------------------------------
 
-QCoro::Task<> TicketsPage::load(bool force) {
+QCoro::Task<> TicketsPage::load(bool force, bool timed) {
   // A conversation closed by the end of the sign-in asks for nothing more.
   if (m_.phase() != AppModel::Phase::main) co_return;
   QPointer<TicketsPage> self(this);
   std::function<void(const QList<Ticket>&)> present = [self](const QList<Ticket>& tickets) {
     if (self) self->showTickets(tickets);
   };
+  PageLoadOptions options;
+  options.timed = timed;
   const PageLoad outcome = co_await m_.loadPage<QList<Ticket>>(
-      kKey, CoreClient::tickets(), Freshness::tickets(), force, present);
+      kKey, CoreClient::tickets(), Freshness::tickets(), force, present, options);
   if (!self) co_return;
-  if (outcome.fresh || outcome.loaded) {
+  tooLarge_ = outcome.tooLarge;
+  if (tooLarge_) {
+    // No rows are shown as the core's.
+    error_.reset();
+    releaseOffMain(std::exchange(tickets_, std::nullopt));
+  } else if (outcome.fresh || outcome.loaded) {
     error_.reset();
   } else if (outcome.error && !tickets_) {
     // Once a list is shown, later failures stay silent.
@@ -135,7 +149,8 @@ QCoro::Task<> TicketsPage::load(bool force) {
 QCoro::Task<> TicketsPage::create() {
   QPointer<TicketsPage> self(this);
   const quint64 generation = m_.signInGeneration();
-  if (!tickets_) {
+  // A list too large to read says nothing of an open ticket: the core decides.
+  if (!tickets_ && !tooLarge_) {
     // Asked here so that an open ticket is found also before the first load
     // answered; the cache is the loads' to write.
     std::optional<QList<Ticket>> answer;
@@ -214,7 +229,7 @@ void TicketsPage::render() {
     return;
   }
   grid_->setList({});
-  frame_->showPanel(ListFrame::panelFor(kPanels, tickets_.has_value(), error_));
+  frame_->showPanel(ListFrame::panelFor(kPanels, {tickets_.has_value(), error_, tooLarge_}));
 }
 
 // The count line and the cards; an unchanged list repaints nothing.

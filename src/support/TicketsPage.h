@@ -34,7 +34,9 @@ class TicketsPage : public QWidget {
   ~TicketsPage() override;
 
   // Shows the cached list, then (forced, or older than 60 s) the live one.
-  QCoro::Task<> load(bool force);
+  // A timed load (the page's timer) never asks again for a list refused for
+  // its size.
+  QCoro::Task<> load(bool force, bool timed = false);
   // "提交工单": the new-ticket dialog, unless a ticket is still open.
   QCoro::Task<> create();
   // Closes one ticket at the provider (one request per ticket at a time).
@@ -44,6 +46,8 @@ class TicketsPage : public QWidget {
 
   const std::optional<QList<Ticket>>& tickets() const { return tickets_; }
   const std::optional<QString>& error() const { return error_; }
+  // The core's list was too large for the core link: nothing is listed.
+  bool tooLarge() const { return tooLarge_; }
   bool isClosing(qint64 id) const { return closing_.contains(id); }
   bool refreshing() const { return timer_ != nullptr; }
 
@@ -72,6 +76,7 @@ class TicketsPage : public QWidget {
   AppModel& m_;
   std::optional<QList<Ticket>> tickets_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;
   QSet<qint64> closing_;
   std::unique_ptr<Clock::Repeater> timer_;
 

@@ -1,9 +1,12 @@
 #include "support/UnreadNotices.h"
 
+#include "core/ListRead.h"
 #include "model/AppModel.h"
 #include "support/NoticeReads.h"
 
 #include <QPointer>
+
+#include <exception>
 
 namespace UnreadNotices {
 
@@ -23,13 +26,20 @@ QCoro::Task<> refreshUnreadOnce(AppModel& m) {
   QPointer<AppModel> model(&m);
   const quint64 generation = m.signInGeneration();
   std::optional<QList<Notice>> answer;
+  std::exception_ptr error;
   try {
     answer = co_await m.core.live(CoreClient::notices());
   } catch (...) {
     // The bell simply shows no dot; the mark stays, so this sign-in asks no more.
-    co_return;
+    error = std::current_exception();
   }
   if (!model || model->signInGeneration() != generation) co_return;
+  if (error) {
+    // The notices page then says so without asking for the list again.
+    if (isListTooLarge(error) && !model->hasMemo(QStringLiteral("notices")))
+      model->setMemoTooLarge(QStringLiteral("notices"));
+    co_return;
+  }
   const QList<Notice> notices = answer.value_or(QList<Notice>{});
   model->setMemo(QStringLiteral("notices"), notices);
   countUnread(*model, notices);

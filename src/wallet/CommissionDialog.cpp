@@ -1,13 +1,12 @@
 #include "wallet/CommissionDialog.h"
 
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/rows/Forms.h"
 #include "wallet/ErrorLine.h"
-#include "wallet/WalletParts.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 CommissionDialog::CommissionDialog(AppModel& m, std::function<void()> done, QWidget* parent)
@@ -27,24 +26,18 @@ void CommissionDialog::finishLayout(const QString& confirm) {
 QCoro::Task<> CommissionDialog::send(QCoro::Task<> request, QString toast, bool reloadAccount) {
   // An earlier message stays until this attempt replaces it.
   setBusy(true);
-  QPointer<CommissionDialog> self(this);
-  QPointer<AppModel> model(&m_);
-  const QUuid id = id_;
-  const quint64 generation = m_.signInGeneration();
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .closeOnSuccess = true};
   const std::function<void()> done = done_;
-  const std::exception_ptr failure = (co_await WalletParts::outcomeOf(std::move(request))).failure;
-  if (!failure) {
-    if (model && model->signInGeneration() == generation) {
-      closeOwnDialog(*model, id);
-      model->show(toast);
-      if (reloadAccount) model->loadAccount();
-      if (done) done();
-    }
-    if (self) self->setBusy(false);
-    co_return;
+  const DialogCall::Reply<CommissionDialog> reply =
+      co_await DialogCall::run(m_, this, id_, std::move(request), kRules);
+  if (AppModel* model = reply.model(); model && reply.succeeded()) {
+    model->show(toast);
+    if (reloadAccount) model->loadAccount();
+    if (done) done();
   }
-  if (!self) co_return;
-  setError(Tasks::errorText(failure));
+  if (!reply.view()) co_return;
+  if (reply.error) setError(reply.error);
   setBusy(false);
 }
 

@@ -3,17 +3,16 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/text/TextParts.h"
 #include "wallet/ErrorLine.h"
-#include "wallet/WalletParts.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 const QList<qint64>& DepositDialog::presets() {
@@ -46,6 +45,7 @@ DepositDialog::DepositDialog(AppModel& m, qint64 balance, QWidget* parent)
 
   layout->addWidget(new ShopFieldLabel(L::translate("其他金额")));
   field_ = new PlainField(L::translate("输入充值金额"), QString());
+  field_->setLabel(L::translate("其他金额"));
   connect(field_, &FieldBox::textChanged, this, [this](const QString& text) {
     amount_ = text;
     refreshChips();
@@ -98,33 +98,19 @@ QCoro::Task<> DepositDialog::pay() {
   }
   // The error line keeps an earlier message while the request runs.
   setWorking(true);
-  QPointer<DepositDialog> self(this);
-  QPointer<AppModel> model(&m_);
-  const QUuid id = id_;
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  std::optional<QString> tradeNo;
-  try {
-    const OrderResult result = co_await m_.core.deposit(*cents);
-    tradeNo = result.trade_no;
-  } catch (...) {
-    failure = std::current_exception();
+  // Not tied to the dialog: a success after a dismissal still leads to the
+  // cashier, and closes the dialog only while it is still this one. Every
+  // kind of failure alike, "auth" included; the amount stays in the field.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .closeOnSuccess = true};
+  const DialogCall::Reply<DepositDialog, OrderResult> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.deposit(*cents), kRules);
+  AppModel* model = reply.model();
+  if (model && reply.value && reply.value->trade_no && model->features.cashierPage) {
+    model->push(model->features.cashierPage(*reply.value->trade_no, false, -1));
   }
-  if (!failure) {
-    // Not tied to the dialog: a success after a dismissal still leads to the
-    // cashier, and closes the dialog only while it is still this one.
-    if (model && model->signInGeneration() == generation) {
-      closeOwnDialog(*model, id);
-      if (tradeNo && model->features.cashierPage) {
-        model->push(model->features.cashierPage(*tradeNo, false, -1));
-      }
-    }
-    if (self) self->setWorking(false);
-    co_return;
-  }
-  if (!self) co_return;
-  // Every kind alike, "auth" included; the amount stays in the field.
-  setError(Tasks::errorText(failure));
+  if (!reply.view()) co_return;
+  if (reply.error) setError(reply.error);
   setWorking(false);
 }
 

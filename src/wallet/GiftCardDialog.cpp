@@ -4,7 +4,9 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
@@ -20,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using WalletParts::line;
@@ -112,7 +113,7 @@ QCoro::Task<> GiftCardDialog::check() {
   }
   if (busy_) co_return;
   busy_ = true;
-  checkButton_->setEnabled(false);
+  Busy::set(checkButton_, true);
   setError(std::nullopt);
   preview_.reset();
   previewedCode_.clear();
@@ -120,37 +121,23 @@ QCoro::Task<> GiftCardDialog::check() {
   result_.reset();
   rebuildPanel();
 
-  QPointer<GiftCardDialog> self(this);
-  QPointer<AppModel> model(&m_);
-  const QUuid id = id_;
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  std::optional<GiftPreview> answer;
-  try {
-    answer = co_await m_.core.giftCheck(code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure && Tasks::isAuthError(failure)) {
-    if (model) {
-      closeOwnDialog(*model, id);
-      model->endSignInOnAuth(failure, generation);
-    }
-    if (self) self->busy_ = false;
-    co_return;
-  }
-  if (!self) co_return;
+  // A failure of kind "auth" closes the dialog and ends the sign-in.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::endsSignIn};
+  const DialogCall::Reply<GiftCardDialog, GiftPreview> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.giftCheck(code), kRules);
+  if (!reply.view()) co_return;
   busy_ = false;
-  checkButton_->setEnabled(true);
-  if (failure) {
-    setError(Tasks::errorText(failure));
+  Busy::set(checkButton_, false);
+  if (!reply.value) {
+    setError(reply.error);
     rebuildPanel();
     co_return;
   }
-  if (isTrue(answer->supported)) {
+  const GiftPreview& answer = *reply.value;
+  if (isTrue(answer.supported)) {
     // Edited while the check ran: the answer no longer speaks for the field.
     if (Format::trimBlanks(code_) == code) {
-      preview_ = std::move(answer);
+      preview_ = answer;
       previewedCode_ = code;
     }
   } else {
@@ -162,30 +149,24 @@ QCoro::Task<> GiftCardDialog::check() {
 QCoro::Task<> GiftCardDialog::redeem(QString code) {
   if (redeeming_) co_return;
   redeeming_ = true;
-  if (redeemButton_) redeemButton_->setEnabled(false);
-  QPointer<GiftCardDialog> self(this);
-  QPointer<AppModel> model(&m_);
-  const quint64 generation = m_.signInGeneration();
-  std::exception_ptr failure;
-  std::optional<GiftResult> answer;
-  try {
-    answer = co_await m_.core.giftRedeem(code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  if (redeemButton_) Busy::set(redeemButton_, true);
+  // Every kind of failure alike; the panel stays so the user may confirm again.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};
+  DialogCall::Reply<GiftCardDialog, GiftResult> reply =
+      co_await DialogCall::run(m_, this, id_, m_.core.giftRedeem(code), kRules);
   // The card is spent: the plan follow-up runs even when the dialog is gone.
-  if (!failure && model && model->signInGeneration() == generation && model->features.afterPlanChange) {
+  AppModel* model = reply.model();
+  if (model && reply.succeeded() && model->features.afterPlanChange) {
     model->features.afterPlanChange();
   }
-  if (!self) co_return;
+  if (!reply.view()) co_return;
   redeeming_ = false;
-  if (failure) {
-    // Every kind alike; the panel stays so the user may confirm again.
-    setError(Tasks::errorText(failure));
-    if (redeemButton_) redeemButton_->setEnabled(true);
+  if (!reply.value) {
+    setError(reply.error);
+    if (redeemButton_) Busy::set(redeemButton_, false);
     co_return;
   }
-  result_ = std::move(answer);
+  result_ = std::move(reply.value);
   preview_.reset();
   previewedCode_.clear();
   noPreview_.reset();
@@ -242,7 +223,7 @@ QWidget* GiftCardDialog::noPreviewPanel(const QString& code) {
   stack->addSpacing(12);
   redeemButton_ = new StyledButton(L::translate("确认兑换"), DialogPrimaryStyle{40, 96, false},
                                    [this, code] { Tasks::spawn(redeem(code)); });
-  redeemButton_->setEnabled(!redeeming_);
+  Busy::set(redeemButton_, redeeming_);
   stack->addWidget(redeemButton_, 0, Qt::AlignLeft);
   return panel;
 }
@@ -267,7 +248,7 @@ QWidget* GiftCardDialog::previewPanel(const GiftPreview& preview) {
     const QString code = previewedCode_;
     redeemButton_ = new StyledButton(L::translate("确认兑换"), PrimaryButtonStyle{true},
                                      [this, code] { Tasks::spawn(redeem(code)); });
-    redeemButton_->setEnabled(!redeeming_);
+    Busy::set(redeemButton_, redeeming_);
     stack->addWidget(redeemButton_);
   } else {
     const QString reason = nonEmpty(preview.reason) ? *preview.reason : L::translate("此兑换码当前不可兑换。");

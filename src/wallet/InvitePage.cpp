@@ -3,12 +3,17 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/PageKeys.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/layout/WeightedColumns.h"
 #include "ui/page/EmptyCard.h"
+#include "ui/page/FocusMemory.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/Card.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/SelectableText.h"
@@ -18,13 +23,16 @@
 #include "wallet/WalletParts.h"
 #include "wallet/WithdrawDialog.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 using WalletParts::line;
 using WalletParts::paragraph;
@@ -71,6 +79,11 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
                                              present, options);
 }
 
+// A commission row around its lines: half the 12 between rows above and
+// below, and room at the sides for the focus ring of the current row.
+constexpr QMargins kLogRowInset(10, 6, 10, 6);
+constexpr double kLogRowRadius = 8;
+
 // At the narrowest window a card holds half the page: a label that does not
 // fit takes a second line instead of losing its end.
 ButtonLook wrapping(ButtonLook look) {
@@ -100,7 +113,12 @@ QCoro::Task<> InvitePage::load(bool force) {
       PageKeys::invite(), CoreClient::invite(), Freshness::invite(), force, present, options);
   if (!self) co_return;
   if (load.authEnded) co_return;
-  if (load.error) {
+  tooLarge_ = load.tooLarge;
+  if (tooLarge_) {
+    // No record is shown as the core's.
+    error_.reset();
+    releaseOffMain(std::exchange(info_, std::nullopt));
+  } else if (load.error) {
     // Once data is on screen, a failed reload is dropped without a word.
     if (info_) co_return;
     error_ = load.error;
@@ -127,21 +145,16 @@ QCoro::Task<> InvitePage::createCode() {
   if (creating_) co_return;
   creating_ = true;
   rebuild();
-  QPointer<InvitePage> self(this);
-  QPointer<AppModel> model(&m_);
-  std::exception_ptr failure;
-  try {
-    co_await m_.core.createInviteCode();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    // Every kind alike, "auth" included: the toast says what went wrong.
-    if (model) model->show(Tasks::errorText(failure));
-  } else {
+  // Every kind of failure alike, "auth" included: the toast says what went
+  // wrong. The page is no dialog: nothing closes.
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
+                                            .shown = DialogCall::Shown::toast};
+  const DialogCall::Reply<InvitePage> reply =
+      co_await DialogCall::run(m_, this, QUuid(), m_.core.createInviteCode(), kRules);
+  if (!reply.view()) co_return;
+  if (reply.succeeded()) {
     co_await load(true);
-    if (!self) co_return;
+    if (!reply.view()) co_return;
   }
   creating_ = false;
   rebuild();
@@ -172,10 +185,15 @@ void InvitePage::showPanel() {
     drop();
     return;
   }
-  if (panel_ && panelError_ == error_) return;
+  if (panel_ && panelError_ == error_ && panelTooLarge_ == tooLarge_) return;
   drop();
   panelError_ = error_;
-  if (error_) {
+  panelTooLarge_ = tooLarge_;
+  if (tooLarge_) {
+    // Asking again brings the same: no retry.
+    panel_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("奖励明细过多"),
+                           L::translate("奖励明细太大，无法在这里显示。"));
+  } else if (error_) {
     panel_ = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"),
                            *error_, L::translate("重试"), [this] { Tasks::spawn(load(true)); });
     parts_.retry = panel_->actionButton();
@@ -199,18 +217,30 @@ void InvitePage::showCards() {
   InviteInfo cards = *info_;
   cards.logs.reset();
   if (!columns_ || builtCards_ != cards || builtCreating_ != creating_) {
+    // A control of the old cards that has the focus hands it to the control
+    // in its place on the new ones (the button a transfer was opened from).
+    QWidget* focus = QApplication::focusWidget();
+    const FocusMemory::Mark focused = columns_ && TabStops::holds(columns_, focus)
+                                          ? FocusMemory::of(columns_, focus)
+                                          : FocusMemory::Mark{};
     parts_ = Parts{};
     auto* columns = new QWidget;
     auto* layout = new WeightedColumns({1, 1}, {0, 0}, 16, 0, columns);
     layout->addWidget(commissionCard(*info_));
     layout->addWidget(inviteCard(*info_));
     const int at = columns_ ? body_->indexOf(columns_) : body_->indexOf(heading_);
+    body_->insertWidget(at, columns);
+    if (!focused.isNull()) {
+      // Shown now, and taking the focus before the old cards hide: Qt would
+      // pass it on to whatever follows them.
+      columns->show();
+      FocusMemory::restore(columns, focused);
+    }
     if (columns_) {
       body_->removeWidget(columns_);
       columns_->hide();
       columns_->deleteLater();
     }
-    body_->insertWidget(at, columns);
     columns_ = columns;
     builtCards_ = cards;
     builtCreating_ = creating_;
@@ -237,11 +267,14 @@ void InvitePage::buildLogs() {
         QStringLiteral(", "));
     return spoken;
   };
+  // Each row keeps its lines inside a margin, where the focus ring of the
+  // current row runs clear of them; the card's own inset is smaller by as
+  // much, so the lines sit where they would without.
   VirtualGrid::Shape shape;
-  shape.rowSpacing = 12;
+  shape.cornerRadius = kLogRowRadius;
   logs_ = new VirtualGridOf<QWidget, CommissionLog>(shape, logKey, std::move(cells));
   logs_->setAccessibleName(L::translate("奖励明细"));
-  logCard_ = Card::shopCard(logs_, 22, 18);
+  logCard_ = Card::shopCard(logs_, 22 - kLogRowInset.left(), 18 - kLogRowInset.top());
   body_->addWidget(logCard_);
   heading_->hide();
   noLogs_->hide();
@@ -316,7 +349,7 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
     parts_.create = new StyledButton(creating_ ? L::translate("正在生成…") : L::translate("生成邀请码"),
                                      wrapping(PrimaryButtonStyle{true}),
                                      [this] { Tasks::spawn(createCode()); });
-    parts_.create->setEnabled(!creating_);
+    Busy::set(parts_.create, creating_);
     stack->addWidget(parts_.create);
     stack->addStretch(1);
     return Card::shopCard(column, 22, 20);
@@ -349,7 +382,7 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
 QWidget* InvitePage::logRow() {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(kLogRowInset);
   auto* detail = line(QString(), 11, QFont::Normal, Theme::secondary);
   detail->setObjectName(QStringLiteral("detail"));
   layout->addWidget(

@@ -29,6 +29,8 @@ class InvitePage : public QWidget {
 
   const std::optional<InviteInfo>& info() const { return info_; }
   const std::optional<QString>& error() const { return error_; }
+  // The core's record was too large for the core link: nothing is shown.
+  bool tooLarge() const { return tooLarge_; }
   bool creating() const { return creating_; }
 
   // The controls of the shown state (null when not shown).
@@ -69,12 +71,14 @@ class InvitePage : public QWidget {
   AppModel& m_;
   std::optional<InviteInfo> info_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;
   bool creating_ = false;
   QVBoxLayout* body_;
   Parts parts_;
 
-  EmptyCard* panel_ = nullptr;  // loading or failed, while there is no record
+  EmptyCard* panel_ = nullptr;  // loading, failed or too large, while there is no record
   std::optional<QString> panelError_;
+  bool panelTooLarge_ = false;
   QWidget* columns_ = nullptr;            // the commission and invitation cards
   std::optional<InviteInfo> builtCards_;  // what they show, without the entries
   bool builtCreating_ = false;

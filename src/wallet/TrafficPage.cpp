@@ -3,10 +3,12 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "base/Theme.h"
+#include "core/OffMain.h"
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/UsageMeter.h"
 #include "ui/layout/WeightedColumns.h"
@@ -24,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using WalletParts::line;
 
@@ -75,7 +79,12 @@ QCoro::Task<> TrafficPage::load(bool fresh) {
   const PageLoad load = co_await m_.loadPage<QList<DayTraffic>>(kKey, CoreClient::trafficLog(),
                                                                 Freshness::traffic(), fresh, present);
   if (!self) co_return;
-  if (load.loaded) {
+  tooLarge_ = load.tooLarge;
+  if (tooLarge_) {
+    // No day is shown as the core's.
+    error_.reset();
+    releaseOffMain(std::exchange(days_, std::nullopt));
+  } else if (load.loaded) {
     error_.reset();
     if (fresh) m_.show(L::translate("流量明细已刷新"));
   } else if (load.error) {
@@ -98,7 +107,7 @@ void TrafficPage::setRefreshing(bool refreshing) {
   refreshing_ = refreshing;
   if (!parts_.refresh) return;
   parts_.refresh->setText(refreshing ? L::translate("正在刷新…") : L::translate("刷新明细"));
-  parts_.refresh->setEnabled(!refreshing);
+  Busy::set(parts_.refresh, refreshing);
 }
 
 void TrafficPage::refreshResetButton() {
@@ -186,7 +195,7 @@ StyledButton* TrafficPage::refreshButton(bool ghost) {
                                   [this] {
                                     if (!refreshing_) Tasks::spawn(load(true));
                                   });
-  button->setEnabled(!refreshing_);
+  Busy::set(button, refreshing_);
   parts_.refresh = button;
   return button;
 }
@@ -201,6 +210,11 @@ QWidget* TrafficPage::usageBlock() {
     card->body()->addSpacing(14);
     card->body()->addWidget(refreshButton(true), 0, Qt::AlignHCenter);
     return card;
+  }
+  if (tooLarge_) {
+    // Asking again brings the same: no retry.
+    return new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("流量记录过多"),
+                         L::translate("流量记录太大，无法在这里显示。"));
   }
   if (error_) {
     auto* card = new EmptyCard(QStringLiteral("exclamationmark.triangle"), L::translate("加载失败"), *error_,

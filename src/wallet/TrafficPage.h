@@ -28,6 +28,8 @@ class TrafficPage : public QWidget {
 
   const std::optional<QList<DayTraffic>>& days() const { return days_; }
   const std::optional<QString>& error() const { return error_; }
+  // The core's log was too large for the core link: no day is shown.
+  bool tooLarge() const { return tooLarge_; }
   bool refreshing() const { return refreshing_; }
   // Bytes of the current month among all the days loaded.
   qint64 monthTotal() const;
@@ -63,6 +65,7 @@ class TrafficPage : public QWidget {
   AppModel& m_;
   std::optional<QList<DayTraffic>> days_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;
   bool refreshing_ = false;
   QVBoxLayout* body_;
   Parts parts_;

@@ -20,16 +20,6 @@ QVBoxLayout* subPageFrame(QWidget* page, AppModel& m, const QString& title, cons
   return column;
 }
 
-QCoro::Task<Outcome> outcomeOf(QCoro::Task<> request) {
-  Outcome outcome;
-  try {
-    co_await std::move(request);
-  } catch (...) {
-    outcome.failure = std::current_exception();
-  }
-  co_return outcome;
-}
-
 void clear(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {

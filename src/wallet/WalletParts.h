@@ -2,10 +2,7 @@
 
 #include "ui/paint/Paint.h"
 
-#include <QCoroTask>
 #include <QString>
-
-#include <exception>
 
 class AppModel;
 class QBoxLayout;
@@ -21,14 +18,6 @@ namespace WalletParts {
 // subtitle, support button) and returns the layout of its content column,
 // whose widgets are 16 apart.
 QVBoxLayout* subPageFrame(QWidget* page, AppModel& m, const QString& title, const QString& subtitle);
-
-// How a request ended: its failure, null on success.
-struct Outcome {
-  std::exception_ptr failure;
-};
-// Awaits a request and hands back how it ended, so that the caller decides
-// after the suspension, holding only what it checked.
-QCoro::Task<Outcome> outcomeOf(QCoro::Task<> request);
 
 // Deletes every item of the layout with its widget (a page building its
 // content anew for a new state).

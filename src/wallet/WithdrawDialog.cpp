@@ -24,10 +24,12 @@ WithdrawDialog::WithdrawDialog(AppModel& m, QStringList methods, std::function<v
   for (const QString& method : methods_) options.append({method, method});
   select_ = new LookSelect(options, method_, [this](const QString& value) { method_ = value; });
   select_->setFixedHeight(40);
+  select_->setAccessibleName(L::translate("提现方式"));
   fields()->addWidget(select_);
   fields()->addSpacing(14);
   fields()->addWidget(new ShopFieldLabel(L::translate("收款账号")));
   field_ = new PlainField(L::translate("收款账号"), QString());
+  field_->setLabel(L::translate("收款账号"));
   connect(field_, &FieldBox::textChanged, this, [this](const QString& text) { account_ = text; });
   connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Tasks::spawn(submit()); });
   fields()->addWidget(field_);

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "harness/WaitUntil.h"
 #include "model/AppEvents.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
@@ -281,7 +282,7 @@ TEST_F(AuthViewTest, DoubleReturnSendsOneRequest) {
   view.parts().password->setText(u("password"));
   pressReturn(view.parts().password);
   EXPECT_TRUE(view.state().working);
-  EXPECT_FALSE(view.parts().login->isEnabled());
+  EXPECT_FALSE(Busy::pressable(view.parts().login));
   EXPECT_EQ(view.parts().login->text(), u("正在登录…"));
   pressReturn(view.parts().password);
   settle();
@@ -579,7 +580,7 @@ TEST_F(AuthViewTest, CodeCountdownRunsSixtySecondsOnBothButtons) {
   view.parts().codeButton->click();
   // Counting starts with the request, before the answer.
   EXPECT_EQ(view.state().countdown, 60);
-  EXPECT_FALSE(view.parts().codeButton->isEnabled());
+  EXPECT_FALSE(Busy::pressable(view.parts().codeButton));
   settle();
   EXPECT_EQ(bodyOf(u("/v1/email-code")), (QJsonObject{{"email", "a@b.co"}}));
   EXPECT_EQ(toast(), u("验证码已发送，请查收邮件"));
@@ -593,15 +594,15 @@ TEST_F(AuthViewTest, CodeCountdownRunsSixtySecondsOnBothButtons) {
   advance(29'000);
   EXPECT_EQ(view.parts().regCodeButton->text(), u("30s 后重发"));
   EXPECT_EQ(view.parts().codeButton->text(), u("30s 后重发"));
-  EXPECT_FALSE(view.parts().regCodeButton->isEnabled());
-  EXPECT_FALSE(view.parts().codeButton->isEnabled());
+  EXPECT_FALSE(Busy::pressable(view.parts().regCodeButton));
+  EXPECT_FALSE(Busy::pressable(view.parts().codeButton));
   advance(29'000);
   EXPECT_EQ(view.state().countdown, 1);
   advance(1000);
   EXPECT_EQ(view.state().countdown, 0);
   EXPECT_EQ(view.parts().regCodeButton->text(), u("发送验证码"));
-  EXPECT_TRUE(view.parts().regCodeButton->isEnabled());
-  EXPECT_TRUE(view.parts().codeButton->isEnabled());
+  EXPECT_TRUE(Busy::pressable(view.parts().regCodeButton));
+  EXPECT_TRUE(Busy::pressable(view.parts().codeButton));
   advance(5000);
   EXPECT_EQ(view.state().countdown, 0);
   EXPECT_EQ(clock.sleepers(), 0);
@@ -614,7 +615,7 @@ TEST_F(AuthViewTest, RefusedCodeRequestResetsTheCountdown) {
   view.parts().resetEmail->setText(u("a@b.co"));
   tap(view.parts().codeButton);
   EXPECT_EQ(view.state().countdown, 0);
-  EXPECT_TRUE(view.parts().codeButton->isEnabled());
+  EXPECT_TRUE(Busy::pressable(view.parts().codeButton));
   EXPECT_EQ(view.parts().codeButton->text(), u("发送验证码"));
   EXPECT_EQ(view.state().error, u("发送过于频繁"));
   EXPECT_EQ(toast(), u("发送过于频繁"));
@@ -634,7 +635,7 @@ TEST_F(AuthViewTest, CodeRequestIgnoresTheBusyFlag) {
   view.parts().resetButton->click();
   EXPECT_TRUE(view.state().working);
   EXPECT_EQ(view.parts().resetButton->text(), u("正在提交…"));
-  EXPECT_TRUE(view.parts().codeButton->isEnabled());
+  EXPECT_TRUE(Busy::pressable(view.parts().codeButton));
   view.parts().codeButton->click();
   settle();
   EXPECT_EQ(requestsTo(u("/v1/email-code")).size(), 1);

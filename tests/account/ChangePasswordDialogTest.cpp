@@ -1,6 +1,7 @@
 #include "AccountFixture.h"
 
 #include "account/ChangePasswordDialog.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
@@ -139,7 +140,7 @@ TEST_F(ChangePasswordTest, UnreachableCoreShowsTheLinkMessage) {
   EXPECT_FALSE(dialog.working());
 }
 
-TEST_F(ChangePasswordTest, WorkingDisablesTheButtonAndIgnoresReturn) {
+TEST_F(ChangePasswordTest, WorkingMakesTheButtonBusyAndIgnoresReturn) {
   ScriptedReply slow = ScriptedReply::json("{}");
   slow.delay = std::chrono::milliseconds(150);
   routes.set("POST /v1/password/change", slow);
@@ -148,7 +149,7 @@ TEST_F(ChangePasswordTest, WorkingDisablesTheButtonAndIgnoresReturn) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(dialog.parts().again->lineEdit(), &press);
   EXPECT_TRUE(dialog.working());
-  EXPECT_FALSE(dialog.parts().submit->isEnabled());
+  EXPECT_FALSE(Busy::pressable(dialog.parts().submit));
   EXPECT_TRUE(dialog.parts().cancel->isEnabled());
   QApplication::sendEvent(dialog.parts().again->lineEdit(), &press);
   settle();

@@ -6,6 +6,7 @@
 #include "model/ModelFixture.h"
 
 #include "account/AccountPage.h"
+#include "account/ChangePasswordDialog.h"
 #include "account/RefreshAccountButton.h"
 #include "model/AdvancedStore.h"
 #include "network/RuleEditDialog.h"
@@ -20,6 +21,7 @@
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "wallet/DepositDialog.h"
 #include "wallet/GiftCardDialog.h"
+#include "wallet/InvitePage.h"
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
 
@@ -50,6 +52,8 @@ class LateSuccess : public ModelTest {
     routes.json("POST /v1/gift/check", R"({"supported":true,"name":"卡","can_redeem":true})");
     routes.json("GET /v1/advanced", kRules);
     routes.json("GET /v1/rules", R"({"custom":[],"builtin":true})");
+    routes.json("GET /v1/invite?cached=1", "null");
+    routes.json("GET /v1/invite", R"({"available":500})");
   }
 
   AppModel& m() { return *model; }
@@ -207,6 +211,33 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"TicketCloseInTheConversation", u"POST /v1/tickets/close"_s, "{}", nullptr,
                  [](LateSuccess& t, QWidget*) {
                    Tasks::spawn(t.keep(new TicketChat(t.m(), 7, [] {}))->closeTicket());
+                 }},
+        LateCase{"PasswordChange", u"POST /v1/password/change"_s, "{}", nullptr,
+                 [](LateSuccess& t, QWidget*) {
+                   ChangePasswordDialog::open(t.m());
+                   auto* d = t.dialog<ChangePasswordDialog>();
+                   d->parts().old->setText(u"old-password"_s);
+                   d->parts().pw->setText(u"new-password"_s);
+                   d->parts().again->setText(u"new-password"_s);
+                   d->parts().submit->click();
+                 }},
+        LateCase{"TicketReply", u"POST /v1/tickets/reply"_s, "{}",
+                 [](LateSuccess& t) -> QWidget* {
+                   auto* chat = t.keep(new TicketChat(t.m(), 7, [] {}));
+                   Tasks::spawn(chat->load());
+                   return chat;
+                 },
+                 [](LateSuccess&, QWidget* view) {
+                   auto* chat = as<TicketChat>(view);
+                   chat->setReply(u"还是不行"_s);
+                   Tasks::spawn(chat->send());
+                 }},
+        LateCase{"InviteCodeCreation", u"POST /v1/invite/code"_s, "{}",
+                 [](LateSuccess& t) -> QWidget* { return t.keep(new InvitePage(t.m())); },
+                 [](LateSuccess&, QWidget* view) {
+                   auto* page = as<InvitePage>(view);
+                   ASSERT_TRUE(page->parts().create);
+                   page->parts().create->click();
                  }},
         LateCase{"TicketSubmit", u"POST /v1/tickets/create"_s, "{}", nullptr,
                  [](LateSuccess& t, QWidget*) {

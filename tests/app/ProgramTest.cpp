@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 
+#include "account/AccountPage.h"
 #include "account/ChangePasswordDialog.h"
 
 #include "base/L.h"
@@ -8,6 +9,8 @@
 #include "shell/MainView.h"
 #include "shell/RootView.h"
 #include "shell/Sidebar.h"
+#include "shop/CashierPage.h"
+#include "shop/OrdersPage.h"
 #include "shop/StorePage.h"
 #include "support/NoticesPage.h"
 #include "support/SupportChat.h"
@@ -193,6 +196,46 @@ TEST_F(ProgramTest, ASignOutWithASubPageOpenAsksNothingAfterIt) {
   EXPECT_EQ(after, QStringList{u"POST /v1/logout"_s});
   EXPECT_EQ(m.phase(), AppModel::Phase::auth);
   EXPECT_FALSE(m.hasMemo(u"orders"_s)) << "the next user would see this user's orders";
+}
+
+// A paid order gives way to the order list over the account page: one read
+// of the orders, not the list's, the pending order's and the account page's
+// at once. The account page is built when the list is left.
+TEST_F(ProgramTest, APaymentGivesWayToTheOrderListWithOneReadOfTheOrders) {
+  routes.json("GET /v1/orders?cached=1", R"([{"trade_no":"T-1","status":0,"total":100}])");
+  routes.json("GET /v1/orders", R"([{"trade_no":"T-1","status":1,"total":100}])");
+  routes.json("GET /v1/orders/detail?trade_no=T%2D1",
+              R"({"trade_no":"T-1","status":0,"total":100})");
+  routes.json("GET /v1/shop/payment-methods", R"([{"id":7,"name":"Alipay"}])");
+  routes.json("POST /v1/orders/checkout", R"({"url":"https://pay.example.com/T-1"})");
+  routes.json("GET /v1/orders/status?trade_no=T%2D1", R"({"status":0})");
+  launch();
+  AppModel& m = program_->model();
+  m.openExternally = [](const QUrl&) { return true; };
+  m.push(m.features.cashierPage(u"T-1"_s, true, 7));
+  settle();
+  MainView* main = program_->delegate().rootView()->findChild<MainView*>();
+  ASSERT_NE(qobject_cast<CashierPage*>(main->content()), nullptr);
+
+  routes.json("GET /v1/orders/status?trade_no=T%2D1", R"({"status":1})");
+  const qsizetype before = core_.requests().size();
+  clock.advance(10'000);
+  settle();
+  ASSERT_NE(qobject_cast<OrdersPage*>(main->content()), nullptr);
+  EXPECT_EQ(m.page(), Page::account);
+  int stored = 0, live = 0;
+  for (const RecordedRequest& r : core_.requests().mid(before)) {
+    if (r.method != u"GET"_s) continue;
+    stored += r.target == u"/v1/orders?cached=1"_s ? 1 : 0;
+    live += r.target == u"/v1/orders"_s ? 1 : 0;
+  }
+  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(main->findChild<AccountPage*>(), nullptr) << "built on the way";
+
+  m.back();
+  settle();
+  EXPECT_NE(qobject_cast<AccountPage*>(main->content()), nullptr);
 }
 
 // Return presses the painted button that has the keyboard, in the window the

@@ -215,6 +215,13 @@ TEST_F(LTest, TraditionalChineseAppliesPhrasesBeforeTheScriptTransform) {
       {"zh-Hant", "没有匹配的连接", "沒有符合的連線"},
       {"zh-Hant", "匹配方式", "比對方式"},
       {"zh-Hant", "自定义规则优先匹配", "自訂規則優先比對"},
+      {"zh-Hant", "在线客服不能以 root 身份运行，请以普通用户身份打开本软件",
+       "線上客服不能以 root 身分執行，請以一般使用者身分開啟本軟體"},
+      {"zh-Hant", "系统管理员", "系統管理員"},
+      {"zh-Hant", "联系客服", "聯絡客服"},
+      {"zh-Hant", "消息", "訊息"},
+      {"zh-Hant", "在线客服打开时间过长，请关闭此窗口后重试",
+       "線上客服開啟時間過長，請關閉此視窗後重試"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.input;

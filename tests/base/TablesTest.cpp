@@ -340,7 +340,10 @@ TEST(Tables, HoldsTheGivenRows) {
       {"低优先级|option", "Low", "低"},
       {"中优先级|option", "Medium", "中"},
       {"高优先级|option", "High", "高"},
-      {"确认支付", "Awaiting confirmation", "支払いの確認"},
+      {"确认支付", "Awaiting confirmation", "確認待ち"},
+      {"旧链接将失效，其他客户端需重新导入",
+       "The old link stops working; other apps must import it again",
+       "古いリンクは無効になり、他のアプリでは再インポートが必要です"},
       {"连接出问题时复制给客服", "Copy it for support when you can't connect",
        "接続に問題があるときにコピーしてサポートに送ります"},
       {"当前套餐不支持重置流量", "Your current plan doesn't allow data resets",
@@ -366,9 +369,45 @@ TEST(Tables, HoldsTheGivenRows) {
   EXPECT_GE(templates.size(), 119u);
 }
 
+// The runs of two characters or more that a text writes twice in a row
+// ("系統系統"), each once.
+std::set<QString> doubledRuns(const QString& text) {
+  std::set<QString> runs;
+  const QStringView view(text);
+  for (qsizetype start = 0; start < view.size(); ++start) {
+    for (qsizetype length = 2; start + 2 * length <= view.size(); ++length) {
+      if (view.mid(start, length) == view.mid(start + length, length)) {
+        runs.insert(view.mid(start, length).toString());
+      }
+    }
+  }
+  return runs;
+}
+
+// A phrase that fires inside a longer phrase of its own result doubles a
+// word ("系统管理员" read "系統系統管理員"). Runs that the Simplified text
+// already repeats are its own.
+TEST(Tables, TraditionalChineseDoublesNoRunOfTheSimplifiedText) {
+  struct Restore {
+    ~Restore() { L::apply(u("zh")); }
+  } restore;
+  L::apply(u("zh-Hant"));
+  EXPECT_EQ(doubledRuns(u("以系統系統管理員")), std::set<QString>{u("系統")});
+  EXPECT_TRUE(doubledRuns(u("系統管理員")).empty());
+  for (const Tables::Row& row : Tables::data().rows) {
+    std::set<QString> own;
+    for (const QString& run : doubledRuns(row.key)) own.insert(L::translate(run));
+    for (const QString& run : doubledRuns(L::translate(row.key))) {
+      EXPECT_TRUE(own.count(run)) << "line " << row.line << ": "
+                                  << L::translate(row.key).toStdString() << " repeats "
+                                  << run.toStdString();
+    }
+  }
+}
+
 TEST(Tables, PhrasesPutLongerPhrasesFirst) {
   const QList<Tables::Phrase>& phrases = Tables::hantPhrases();
-  ASSERT_EQ(phrases.size(), 95);
+  ASSERT_EQ(phrases.size(), 100);
   EXPECT_EQ(phrases.first().simplified, u("系统托盘"));
   EXPECT_EQ(phrases.last().simplified, u("于"));
   EXPECT_EQ(phrases.last().traditional, u("於"));

@@ -89,10 +89,14 @@ TEST_F(ThemeTest, TextAndControlOutlinesStandOutInBothAppearances) {
   const std::pair<const char*, Fn> fills[] = {
       {"bg", Theme::bg}, {"surface", Theme::surface}, {"surfaceTint", Theme::surfaceTint},
       {"accentSoft", Theme::accentSoft}};
-  const std::pair<const char*, Fn> texts[] = {
-      {"text", Theme::text},   {"secondary", Theme::secondary}, {"faint (placeholders, hints)", Theme::faint},
-      {"link", Theme::link},   {"good", Theme::good},           {"danger", Theme::danger},
-      {"warning", Theme::warning}};
+  const std::pair<const char*, Fn> texts[] = {{"text", Theme::text},
+                                              {"secondary", Theme::secondary},
+                                              {"faint (placeholders, hints)", Theme::faint},
+                                              {"link", Theme::link},
+                                              {"good", Theme::good},
+                                              {"danger", Theme::danger},
+                                              {"warning", Theme::warning},
+                                              {"soft ink", Theme::softInk}};
   std::vector<Pair> pairs;
   for (const auto& [textName, text] : texts) {
     for (const auto& [fillName, fill] : fills) {
@@ -103,10 +107,20 @@ TEST_F(ThemeTest, TextAndControlOutlinesStandOutInBothAppearances) {
     pairs.push_back({std::string("control outline on ") + fillName, Theme::controlBorder, fill, 3.0});
     pairs.push_back({std::string("focus ring on ") + fillName, Theme::focusRing, fill, 3.0});
   }
-  pairs.push_back({"link on a hovered soft fill", Theme::link, Theme::border, 4.5});
+  pairs.push_back({"soft ink on a hovered soft fill", Theme::softInk, Theme::border, 4.5});
+  // A disabled text (and a chevron) stays lighter than an enabled secondary
+  // one, and still shows on the card.
+  pairs.push_back({"disabled text against secondary text", Theme::dim, Theme::secondary, 1.4});
+  pairs.push_back({"disabled text on the card", Theme::dim, Theme::surface, 2.5});
   pairs.push_back({"text on a primary button", Theme::onPrimary, Theme::primary, 4.5});
   pairs.push_back({"switch on against its track off", Theme::primary, Theme::border, 3.0});
   pairs.push_back({"switch on against the card", Theme::primary, Theme::surface, 3.0});
+  // The sign-in and registration check boxes on their card: the outline of an
+  // unchecked box, a checked box's fill, and its tick on that fill.
+  pairs.push_back(
+      {"check box outline on the sign-in card", Theme::controlBorder, Theme::surface, 3.0});
+  pairs.push_back({"checked box on the sign-in card", Theme::primary, Theme::surface, 3.0});
+  pairs.push_back({"tick on a checked box", Theme::onPrimary, Theme::primary, 3.0});
   for (const bool dark : {false, true}) {
     Theme::setDark(dark);
     for (const Pair& c : pairs) {
@@ -128,7 +142,12 @@ TEST_F(ThemeTest, PaletteFollowsTheAppearance) {
   EXPECT_EQ(Theme::iconBg(), Theme::accentSoft());
   EXPECT_EQ(Theme::iconInk(), Theme::link());
   EXPECT_EQ(Theme::onCta(), QColor(Qt::white));
+  // The link, and with it every icon's ink, keeps its own colour: what has to
+  // read on a hovered fill takes Theme::softInk.
+  EXPECT_EQ(Theme::link(), hex("#516B85"));
   Theme::setDark(true);
+  EXPECT_EQ(Theme::link(), hex("#88919B"));
+  EXPECT_EQ(Theme::iconInk(), Theme::link());
   EXPECT_EQ(Theme::bg(), hex("#181D23"));
   EXPECT_EQ(Theme::text(), hex("#E7EBF0"));
   EXPECT_EQ(Theme::cardBorder(), hex("#343D48"));

@@ -106,7 +106,7 @@ TEST(ReplyParsing, RepliesWithoutHeaderEndFail) {
       ADD_FAILURE() << "parsed " << reply.toStdString();
     } catch (const CoreError& error) {
       EXPECT_EQ(error.kind, "");
-      EXPECT_EQ(error.message, "bad response from core");
+      EXPECT_EQ(error.message, "无法读取核心的应答");
     }
   }
 }
@@ -271,14 +271,14 @@ TEST_F(Exchange, FailureAfterConnectingDoesNotTryTheNextPath) {
       [&] {
         CoreClient::request({core.socketPath(), second.socketPath()}, "GET", "/v1/x", {}, 5);
       },
-      "", "bad response from core");
+      "", "无法读取核心的应答");
   EXPECT_EQ(second.connections(), 0);
 }
 
 TEST_F(Exchange, ClosingWithoutReplyIsABadResponse) {
   core.script(ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply});
   expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); }, "",
-              "bad response from core");
+              "无法读取核心的应答");
 }
 
 TEST_F(Exchange, ReplyCutInsideTheHeaderIsABadResponse) {
@@ -286,7 +286,7 @@ TEST_F(Exchange, ReplyCutInsideTheHeaderIsABadResponse) {
   reply.cutAfter = 20;
   core.script(reply);
   expectError([&] { CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5); }, "",
-              "bad response from core");
+              "无法读取核心的应答");
 }
 
 TEST_F(Exchange, ChunkedReplyFromTheCoreIsJoined) {

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ReadFailsWhenCoreClosesWithoutHeader",
                     ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply}, "",
-                    "bad response from core"},
+                    "无法读取核心的应答"},
         FailureCase{"BadAnswerNamesThePathWithQuery", ScriptedReply::json(R"({"balance":"12"})"),
                     "", "bad answer from core (/v1/account?cached=1)"},
         FailureCase{"NullForRecordWithFields", ScriptedReply::json("null"), "",
@@ -62,22 +62,22 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptedReply::json(R"({"error":"登录已过期","kind":"auth"})", 401), "auth",
                     "登录已过期"},
         FailureCase{"ErrorObjectWithKindOnly", ScriptedReply::json(R"({"kind":"panel"})", 500),
-                    "panel", "core returned 500"},
+                    "panel", "核心返回了错误 500"},
         FailureCase{"ErrorObjectWithTextOnly", ScriptedReply::json(R"({"error":"nope"})", 400), "",
                     "nope"},
         FailureCase{"PlainTextErrorBody", ScriptedReply::json("Internal Server Error", 500), "",
-                    "core returned 500"},
+                    "核心返回了错误 500"},
         FailureCase{"ErrorObjectWithWrongType",
                     ScriptedReply::json(R"({"error":5,"kind":"auth"})", 500), "",
-                    "core returned 500"},
+                    "核心返回了错误 500"},
         FailureCase{"ErrorArrayIsNoErrorObject", ScriptedReply::json(R"(["auth"])", 403), "",
-                    "core returned 403"},
+                    "核心返回了错误 403"},
         FailureCase{"OtherSuccessStatusIsAnError", ScriptedReply::json(R"({"email":"a@b.c"})", 204),
-                    "", "core returned 204"},
+                    "", "核心返回了错误 204"},
         FailureCase{"UnreadableStatusLineCountsAsZero",
                     ScriptedReply::bytes("garbage\r\n\r\n{\"error\":\"坏了\"}"), "", "坏了"},
         FailureCase{"UnreadableStatusLineWithoutErrorObject",
-                    ScriptedReply::bytes("garbage\r\n\r\n"), "", "core returned 0"}),
+                    ScriptedReply::bytes("garbage\r\n\r\n"), "", "核心返回了错误 0"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TypedCall, UnreachableCoreFailsAsUnreachable) {
@@ -95,6 +95,31 @@ TEST_F(TypedCall, CoreErrorTextIsTranslated) {
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->message, L::translate("核心没有响应，请稍后再试"));
   EXPECT_NE(outcome.error->message, "核心没有响应，请稍后再试");
+}
+
+// The link's own failure texts are shown to the user (the unreachable screen
+// shows them under its note): they come in the interface language.
+TEST_F(TypedCall, TheLinksOwnFailureTextsAreTranslated) {
+  const struct {
+    const char* language;
+    const char* failed;
+    const char* unreadable;
+  } cases[] = {
+      {"en", "The core returned error 500", "Couldn't read the core's response"},
+      {"ja", "コアがエラー 500 を返しました", "コアの応答を読み取れません"},
+      {"zh-Hant", "核心返回了錯誤 500", "無法讀取核心的回應"},
+  };
+  for (const auto& c : cases) {
+    L::apply(QString::fromUtf8(c.language));
+    const TaskOutcome<Account> failed =
+        call<Account>(ScriptedReply::json("Internal Server Error", 500));
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->message, QString::fromUtf8(c.failed));
+    const TaskOutcome<Account> unreadable =
+        call<Account>(ScriptedReply{.ending = ScriptedReply::Ending::closeWithoutReply});
+    ASSERT_TRUE(unreadable.error);
+    EXPECT_EQ(unreadable.error->message, QString::fromUtf8(c.unreadable));
+  }
 }
 
 TEST_F(TypedCall, NullGivesNoValueForOptionalAnswers) {

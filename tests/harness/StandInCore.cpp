@@ -5,16 +5,25 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// A CPU-time clock's reading in nanoseconds.
+qint64 threadNs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void sendAll(int fd, const char* data, qsizetype size) {
   while (size > 0) {
@@ -108,6 +117,8 @@ StandInCore::StandInCore(Options options) : recordRequests_(options.recordReques
     throw std::runtime_error("stand-in core cannot listen");
   }
   acceptor_ = std::thread([this] { acceptLoop(); });
+  clockid_t clock = 0;
+  if (pthread_getcpuclockid(acceptor_.native_handle(), &clock) == 0) acceptorClock_ = clock;
 }
 
 StandInCore::~StandInCore() {
@@ -125,6 +136,12 @@ StandInCore::~StandInCore() {
   ::close(wake_[0]);
   ::close(wake_[1]);
   if (ownsPath_) ::unlink(QFile::encodeName(socketPath_).constData());
+}
+
+double StandInCore::cpuSeconds() const {
+  // The acceptor runs until the destructor: its clock is there to read.
+  const qint64 acceptor = acceptorClock_ ? threadNs(*acceptorClock_) : 0;
+  return static_cast<double>(servedNs_.load() + acceptor) / 1e9;
 }
 
 QStringList StandInCore::clientPaths() const {
@@ -194,6 +211,7 @@ void StandInCore::acceptLoop() {
     workers_.push_back({std::thread([this, fd, done] {
                           serve(fd);
                           ::close(fd);
+                          servedNs_ += threadNs(CLOCK_THREAD_CPUTIME_ID);
                           done->store(true);
                         }),
                         done});

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -86,6 +87,11 @@ class StandInCore {
   // Hangs up every silent connection and sends every held reply so far;
   // later ones are held again.
   void releaseHeld() { ++releases_; }
+  // The CPU time its threads have spent, in seconds: the acceptor's, and
+  // that of every connection served to its end (one still being served
+  // counts once it ends). A benchmark in the same process takes it from the
+  // process's own to tell what the client spent.
+  double cpuSeconds() const;
 
  private:
   void acceptLoop();
@@ -105,7 +111,9 @@ class StandInCore {
   std::atomic<int> connections_{0};
   std::atomic<int> held_{0};
   std::atomic<quint64> releases_{0};
+  std::atomic<qint64> servedNs_{0};  // CPU time of the finished connections' threads
   std::thread acceptor_;
+  std::optional<clockid_t> acceptorClock_;
 
   mutable std::mutex mutex_;
   std::deque<ScriptedReply> script_;

@@ -2,6 +2,7 @@
 
 #include "base/Printers.h"
 #include "harness/AwaitTask.h"
+#include "harness/OverTheCap.h"
 
 #include <cmath>
 
@@ -182,6 +183,85 @@ TEST_F(PageCacheTest, OptionsKeepOnNullTreatAuthAsOrdinaryAndAnnounce) {
   EXPECT_FALSE(failed.value->authEnded);
   EXPECT_EQ(failed.value->error, QStringLiteral("expired"));
   EXPECT_EQ(model->phase(), Phase::main);
+}
+
+// A list over the core link's reply cap is not an error to offer again: the
+// entry remembers it like a list, so that a visit within the page's limit and
+// a timed refresh of any age ask nothing, while a user's forced load asks
+// once. A list that fits again takes its place.
+TEST_F(PageCacheTest, AListOverTheCapIsTooLargeAndAskedForOncePerUserAction) {
+  startSignedIn();
+  routes.json("GET /v1/orders?cached=1", "null");
+  routes.set("GET /v1/orders", overTheCap());
+  PageLoad load = loadOrders();
+  EXPECT_TRUE(load.tooLarge);
+  EXPECT_FALSE(load.error) << "not a failure with a retry";
+  EXPECT_TRUE(shown.isEmpty()) << "no rows are shown as the core's";
+  EXPECT_TRUE(model->memoTooLarge(QStringLiteral("orders")));
+  EXPECT_FALSE(model->memo<QList<Order>>(QStringLiteral("orders")));
+  EXPECT_EQ(count("GET /v1/orders"), 1);
+
+  clock.advance(300'000);
+  load = loadOrders();  // a visit within the limit
+  EXPECT_TRUE(load.tooLarge);
+  EXPECT_TRUE(load.fresh);
+  PageLoadOptions timed;
+  timed.timed = true;
+  for (int tick = 0; tick < 3; ++tick) {
+    clock.advance(600'000);
+    auto again = awaitTask(model->loadPage<QList<Order>>(
+        QStringLiteral("orders"), CoreClient::orders(), Freshness::orders(), true, nullptr, timed));
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again.value->tooLarge);
+  }
+  EXPECT_EQ(count("GET /v1/orders"), 1) << "neither visits nor timers read it again";
+  EXPECT_EQ(count("GET /v1/orders?cached=1"), 1);
+
+  load = loadOrders(true);  // the user's own
+  EXPECT_TRUE(load.tooLarge);
+  EXPECT_EQ(count("GET /v1/orders"), 2);
+
+  routes.json("GET /v1/orders", R"([{"trade_no":"A"}])");
+  load = loadOrders(true);
+  EXPECT_TRUE(load.loaded);
+  EXPECT_FALSE(load.tooLarge);
+  EXPECT_FALSE(model->memoTooLarge(QStringLiteral("orders")));
+  EXPECT_EQ(shown, QList<qsizetype>{1});
+}
+
+// The stored copy is the core's copy of its last live answer: one over the
+// cap is the answer, and the live list is not read to the cap as well.
+TEST_F(PageCacheTest, AStoredCopyOverTheCapIsTheAnswer) {
+  startSignedIn();
+  routes.set("GET /v1/notices?cached=1", overTheCap());
+  routes.json("GET /v1/notices", R"([{"id":1}])");
+  const PageLoad load = loadNotices();
+  EXPECT_TRUE(load.tooLarge);
+  EXPECT_FALSE(load.error);
+  EXPECT_EQ(count("GET /v1/notices"), 0);
+  EXPECT_TRUE(model->memoTooLarge(QStringLiteral("notices")));
+  // Marked stale (a change the list may reflect), the next visit asks again.
+  model->markStale({QStringLiteral("notices")});
+  EXPECT_TRUE(loadNotices().loaded);
+  EXPECT_EQ(shown, QList<qsizetype>{1});
+}
+
+// A page that needs a part of a long list keeps that part: made on the
+// worker, stored and presented as that part, with the cache's rules.
+TEST_F(PageCacheTest, AKeptPartIsStoredInPlaceOfTheList) {
+  startSignedIn();
+  routes.json("GET /v1/orders?cached=1", R"([{"trade_no":"A"}])");
+  routes.json("GET /v1/orders", R"([{"trade_no":"A"},{"trade_no":"B"},{"trade_no":"C"}])");
+  QList<qsizetype> parts;
+  std::function<qsizetype(QList<Order>)> keep = [](QList<Order> orders) { return orders.size(); };
+  auto outcome = awaitTask(model->loadPage<QList<Order>, qsizetype>(
+      QStringLiteral("orders"), CoreClient::orders(), Freshness::orders(), false,
+      [&parts](const qsizetype& part) { parts.append(part); }, {}, keep));
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_TRUE(outcome.value->loaded);
+  EXPECT_EQ(parts, (QList<qsizetype>{1, 3}));
+  EXPECT_EQ(model->memo<qsizetype>(QStringLiteral("orders")), 3);
+  EXPECT_FALSE(model->memo<QList<Order>>(QStringLiteral("orders")));
 }
 
 TEST_F(PageCacheTest, TrafficStopsAfterAStoredCopy) {

@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 using Phase = AppModel::Phase;
@@ -99,22 +102,39 @@ TEST_F(PollTest, APollThatBringsNothingNewAnnouncesNothing) {
   EXPECT_GT(model->downRate(), 0);
 }
 
-// A tick's reads go to the core link's worker together and come back
-// together: the main thread wakes once for a tick, however many it makes.
-TEST_F(PollTest, ATickHandsItsReadsToAWorkerAndBackOnce) {
+// A tick's reads go to the core link's worker together, and come back in two
+// hand-backs at most: the status and the traffic as soon as they are read,
+// the node list after.
+TEST_F(PollTest, ATickHandsItsReadsToAWorkerAndBackTwiceAtMost) {
+  struct Case {
+    const char* name;
+    QStringList asked;
+    int fewest;
+    int most;
+  };
+  const Case cases[] = {
+      {"tick 2: status, traffic and nodes",
+       {"GET /v1/status", "GET /v1/traffic", "GET /v1/nodes"},
+       1,
+       2},
+      {"tick 3: status and traffic", {"GET /v1/status", "GET /v1/traffic"}, 1, 1},
+  };
   startSignedIn();
   routes.json("GET /v1/status", R"({"state":"running"})");
-  const int before = mark();
-  int taken = 0;
-  {
-    const HandBackCounter handBacks;
-    advance(600);  // tick 2: status, traffic and nodes
-    taken = handBacks.taken();
+  for (const Case& c : cases) {  // ticks 2 and 3, the timer standing still
+    const int before = mark();
+    int taken = 0;
+    {
+      const HandBackCounter handBacks;
+      Tasks::spawn(model->pollOnce(false));
+      settle();
+      taken = handBacks.taken();
+    }
+    EXPECT_EQ(since(before), c.asked) << c.name;
+    EXPECT_TRUE(model->connected()) << c.name;
+    EXPECT_GE(taken, c.fewest) << c.name;
+    EXPECT_LE(taken, c.most) << c.name;
   }
-  EXPECT_EQ(since(before),
-            (QStringList{"GET /v1/status", "GET /v1/traffic", "GET /v1/nodes"}));
-  EXPECT_TRUE(model->connected());
-  EXPECT_EQ(taken, 1);
 }
 
 TEST_F(PollTest, TrafficIsReadOnlyWhileConnected) {
@@ -252,6 +272,153 @@ TEST_F(PollTest, ReadStillWaitingStoresItsAnswerWhenItComes) {
   settle();
   EXPECT_EQ(since(before).count(QStringLiteral("GET /v1/status")), 1);
   EXPECT_TRUE(model->connected());
+}
+
+// --- A node read that takes long ----------------------------------------------
+
+class SlowNodesTest : public ModelTest {
+ protected:
+  // Every node read waits until core_.releaseHeld().
+  void holdNodeReads() {
+    ScriptedReply held = ScriptedReply::json(
+        R"({"nodes":[{"tag":"a"},{"tag":"b"},{"tag":"late"}],"selected":"","mode":"rule"})");
+    held.hold = true;
+    routes.set("GET /v1/nodes", held);
+  }
+};
+
+// The core runs the tunnel and its node list never comes: the window says
+// connected at once, the timer runs, and the ticks go on reading the status.
+TEST_F(SlowNodesTest, ANodeReadThatNeverReturnsLeavesTheStateShownAndThePollGoingOn) {
+  routes.json("GET /v1/hello", R"({"logged_in":true})");
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  routes.set("GET /v1/nodes", ScriptedReply{.ending = ScriptedReply::Ending::neverAnswer});
+  run(model->start());
+  ASSERT_EQ(model->phase(), Phase::main);
+  EXPECT_TRUE(model->connected()) << "before the first tick of the timer";
+  EXPECT_TRUE(model->polling());
+  EXPECT_FALSE(model->nodesLoaded());
+
+  routes.json("GET /v1/status", R"({"state":"stopped"})");
+  const int before = mark();
+  advance(1000);
+  EXPECT_FALSE(model->connected()) << "one tick later";
+  advance(1000);
+  advance(1000);
+  const QStringList sent = since(before);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/status")), 3);
+  EXPECT_EQ(sent.count(QStringLiteral("GET /v1/nodes")), 0) << "one node read waits at a time";
+  EXPECT_EQ(model->phase(), Phase::main);
+}
+
+// Ticks go on while a node read outlasts two of them, the tunnel flipping
+// between running and stopped: each status is shown once, in the order
+// read, and the slow tick's older status never comes back.
+TEST_F(SlowNodesTest, AStatusThatALaterTickReplacedNeverComesBack) {
+  startSignedIn();
+  holdNodeReads();
+  QStringList shown;
+  QObject::connect(model.get(), &AppModel::statusChanged,
+                   [this, &shown] { shown << model->status().state.value_or(QString()); });
+  const char* const states[] = {"running", "stopped", "running", "stopped"};
+  for (const char* state : states) {
+    routes.json("GET /v1/status", QByteArray(R"({"state":")") + state + R"("})");
+    advance(1000);  // ticks 2 to 5; tick 2's node read waits
+  }
+  ASSERT_EQ(core_.heldConnections(), 1);
+  core_.releaseHeld();
+  settle();
+  ASSERT_TRUE(model->nodesLoaded());
+  EXPECT_EQ(model->nodes().nodes->size(), 3) << "the slow list is taken";
+  EXPECT_EQ(shown, (QStringList{"running", "stopped", "running", "stopped"}));
+  EXPECT_FALSE(model->connected());
+}
+
+// The same for the traffic counters: the rates never fall back to zero
+// for a slow tick's older counters, nor jump for the counters after them.
+TEST_F(SlowNodesTest, TrafficCountersThatALaterTickReplacedNeverComeBack) {
+  startSignedIn();
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  qint64 down = 10'000;
+  const auto nextCounters = [this, &down] {
+    down += 1'000;
+    routes.json("GET /v1/traffic",
+                QByteArray(R"({"up":0,"down":)") + QByteArray::number(down) + "}");
+  };
+  nextCounters();
+  advance(1000);  // tick 2: primes the rates
+  holdNodeReads();
+  QList<double> rates;
+  QObject::connect(model.get(), &AppModel::ratesChanged,
+                   [this, &rates] { rates << model->downRate(); });
+  for (int tick = 3; tick <= 6; ++tick) {  // tick 4's node read waits
+    nextCounters();
+    advance(1000);
+  }
+  ASSERT_EQ(core_.heldConnections(), 1);
+  core_.releaseHeld();
+  settle();
+  nextCounters();
+  advance(1000);  // tick 7
+  EXPECT_EQ(rates, QList<double>{1'000}) << "one rate, never dropped nor jumped";
+  EXPECT_DOUBLE_EQ(model->downRate(), 1'000);
+}
+
+// --- A reading that comes after a later one of its kind ------------------------
+
+// A reading of one tick waits in the main thread's queue while a later tick
+// runs to its end and stores its own; then it is taken: what the later tick
+// stored stays. For each kind the poll hands back.
+TEST_F(PollTest, AReadingOvertakenByALaterTicksReadingOfItsKindIsDropped) {
+  struct Case {
+    const char* name;
+    const char* request;
+    QByteArray older;
+    QByteArray newer;
+    bool nodes;  // the reading comes in the node list's hand-back
+    std::function<void(const AppModel&)> check;
+  };
+  const Case cases[] = {
+      {"status", "GET /v1/status", R"({"state":"running"})", R"({"state":"stopped"})", false,
+       [](const AppModel& m) { EXPECT_FALSE(m.connected()); }},
+      {"traffic", "GET /v1/traffic", R"({"up":0,"down":2000})", R"({"up":0,"down":3000})", false,
+       [](const AppModel& m) { EXPECT_GT(m.downRate(), 0) << "no falling counter"; }},
+      {"nodes", "GET /v1/nodes", R"({"nodes":[{"tag":"older"}]})", R"({"nodes":[{"tag":"newer"}]})",
+       true,
+       [](const AppModel& m) {
+         ASSERT_TRUE(m.nodes().nodes && !m.nodes().nodes->isEmpty());
+         EXPECT_EQ(m.nodes().nodes->first().tag, QStringLiteral("newer"));
+       }},
+  };
+  startSignedIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString request = QString::fromLatin1(c.request);
+    routes.json("GET /v1/status", R"({"state":"running"})");
+    routes.json("GET /v1/traffic", R"({"up":0,"down":1000})");
+    advance(1000);
+    // The node list's read waits until the main thread waits for it, so
+    // that it comes back in a hand-back of its own.
+    ScriptedReply older = ScriptedReply::json(c.older);
+    older.hold = c.nodes;
+    routes.set(request, older);
+    const auto laterTick = [&] {
+      routes.json(request, c.newer);
+      EXPECT_TRUE(finishOnHandBacks(model->pollOnce(true)));
+    };
+    std::optional<BeforeResume> later;
+    if (!c.nodes) later.emplace(1, laterTick);
+    Tasks::spawn(model->pollOnce(true));
+    settleAroundHeld();
+    if (c.nodes) {
+      ASSERT_EQ(core_.heldConnections(), 1);
+      later.emplace(1, laterTick);
+      core_.releaseHeld();
+      settle();
+    }
+    ASSERT_TRUE(later->acted());
+    c.check(*model);
+  }
 }
 
 struct UsageCase {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 using Kind = PollTrip::Shared::Kind;
@@ -21,7 +23,19 @@ class PollTripTest : public ::testing::Test {
     routes.json("GET /v1/nodes", kNodes);
   }
 
-  PollTrip::Readings trip(const PollTrip::Plan& plan) { return PollTrip::run(client, plan, shared); }
+  // A trip's readings, made one after the other as the worker makes them.
+  struct Readings {
+    PollTrip::Reading<CoreStatus> status;
+    PollTrip::Reading<Traffic> traffic;
+    PollTrip::Reading<NodeList> nodes;
+  };
+  Readings trip(const PollTrip::Plan& plan) {
+    PollTrip::First first = PollTrip::readFirst(client, plan, shared);
+    Readings readings{std::move(first.status), std::move(first.traffic), {}};
+    if (first.nodesFollow())
+      readings.nodes = PollTrip::readNodes(client, shared, first.nodesSequence);
+    return readings;
+  }
 
   // "METHOD /target" of the requests since the mark.
   QStringList since(qsizetype mark) const {
@@ -75,7 +89,7 @@ TEST_F(PollTripTest, ATripAsksWhatTheTickAsksInItsOrderAndStopsWhereItStops) {
     routes.json("GET /v1/traffic", c.traffic.isEmpty() ? R"({"error":"x"})" : c.traffic,
                 c.traffic.isEmpty() ? 500 : 200);
     const qsizetype before = mark();
-    const PollTrip::Readings readings = trip(c.plan);
+    const Readings readings = trip(c.plan);
     EXPECT_EQ(since(before), c.asked);
     EXPECT_EQ(readings.nodes.answer.has_value(), c.nodesRead);
     EXPECT_EQ(bool(readings.status.failure), c.status.isEmpty() || c.status == "[");
@@ -91,10 +105,10 @@ TEST_F(PollTripTest, AReadOfAKindStillWaitingIsSkippedAndTheTripGoesOn) {
   const QStringList all{"GET /v1/status", "GET /v1/traffic", "GET /v1/nodes"};
   for (Kind held : {Kind::status, Kind::traffic, Kind::nodes}) {
     SCOPED_TRACE(static_cast<int>(held));
-    ASSERT_TRUE(shared.claim(held));
-    ASSERT_FALSE(shared.claim(held));
+    ASSERT_NE(shared.claim(held), 0u);
+    ASSERT_EQ(shared.claim(held), 0u);
     qsizetype before = mark();
-    const PollTrip::Readings readings = trip(plan);
+    const Readings readings = trip(plan);
     QStringList expected = all;
     expected.removeAt(static_cast<qsizetype>(held));
     EXPECT_EQ(since(before), expected);
@@ -108,19 +122,37 @@ TEST_F(PollTripTest, AReadOfAKindStillWaitingIsSkippedAndTheTripGoesOn) {
   }
 }
 
+// Reads of a kind are numbered in the order they are made, so that the
+// model can tell a late answer from a newer one; a skipped read has none.
+TEST_F(PollTripTest, ReadsOfAKindAreNumberedInTheOrderTheyAreMade) {
+  routes.json("GET /v1/status", R"({"state":"running"})");
+  const PollTrip::Plan plan{.status = true, .runningBefore = true, .nodes = true};
+  const auto numbers = [](const Readings& r) {
+    return std::array<quint64, 3>{r.status.sequence, r.traffic.sequence, r.nodes.sequence};
+  };
+  EXPECT_EQ(numbers(trip(plan)), (std::array<quint64, 3>{1, 1, 1}));
+  EXPECT_EQ(numbers(trip(plan)), (std::array<quint64, 3>{2, 2, 2}));
+  ASSERT_NE(shared.claim(Kind::status), 0u);  // read 3 of the status waits
+  const Readings skipped = trip(plan);
+  EXPECT_FALSE(skipped.status.made());
+  EXPECT_EQ(numbers(skipped), (std::array<quint64, 3>{0, 3, 3}));
+  shared.release(Kind::status);
+  EXPECT_EQ(numbers(trip(plan)), (std::array<quint64, 3>{4, 4, 4}));
+}
+
 // The same bytes again give the value decoded before, sharing its storage;
 // other bytes are decoded anew, and so is a list too long to keep twice.
 TEST_F(PollTripTest, TheSameAnswerAgainIsTheValueDecodedBefore) {
   const PollTrip::Plan plan{.status = true, .runningBefore = false, .nodes = true};
-  const PollTrip::Readings first = trip(plan);
+  const Readings first = trip(plan);
   ASSERT_TRUE(first.nodes.answer && first.nodes.answer->nodes);
-  const PollTrip::Readings again = trip(plan);
+  const Readings again = trip(plan);
   ASSERT_TRUE(again.nodes.answer && again.nodes.answer->nodes);
   EXPECT_TRUE(again.nodes.answer->nodes->isSharedWith(*first.nodes.answer->nodes));
   EXPECT_TRUE(again.status.answer->state->isSharedWith(*first.status.answer->state));
 
   routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"},{"tag":"c"}],"mode":"rule"})");
-  const PollTrip::Readings changed = trip(plan);
+  const Readings changed = trip(plan);
   ASSERT_TRUE(changed.nodes.answer && changed.nodes.answer->nodes);
   EXPECT_EQ(changed.nodes.answer->nodes->at(1).tag, QStringLiteral("c"));
 
@@ -132,8 +164,8 @@ TEST_F(PollTripTest, TheSameAnswerAgainIsTheValueDecodedBefore) {
     large += R"({"tag":"node )" + QByteArray::number(large.size()) + R"("},)";
   large += R"({"tag":"last"}]})";
   routes.json("GET /v1/nodes", large);
-  const PollTrip::Readings long1 = trip(plan);
-  const PollTrip::Readings long2 = trip(plan);
+  const Readings long1 = trip(plan);
+  const Readings long2 = trip(plan);
   ASSERT_TRUE(long1.nodes.answer && long2.nodes.answer);
   EXPECT_EQ(*long1.nodes.answer, *long2.nodes.answer);
   EXPECT_FALSE(long2.nodes.answer->nodes->isSharedWith(*long1.nodes.answer->nodes));

@@ -51,6 +51,50 @@ TEST_F(StateTest, BackAndReplaceWorkOnTheTopEntry) {
   EXPECT_EQ(model->stack().size(), 1);
 }
 
+// What the shell notes of the focus on a covered view comes back once, to
+// the view that back() uncovers; a replacement covers the same view and
+// keeps the note, any other move drops it.
+TEST_F(StateTest, TheNoteOfACoveredViewsFocusComesBackWithBackOnly) {
+  const auto noteOf = [](const std::any& note) {
+    return note.has_value() ? std::any_cast<int>(note) : -1;
+  };
+  model->push(noView);
+  model->noteCoveredFocus(1);
+  model->push(noView);
+  model->noteCoveredFocus(2);
+  model->replace(noView);
+  model->back();
+  EXPECT_EQ(noteOf(model->takeUncoveredFocus()), 2) << "kept across the replacement";
+  EXPECT_EQ(noteOf(model->takeUncoveredFocus()), -1) << "handed back once";
+  model->back();
+  EXPECT_EQ(noteOf(model->takeUncoveredFocus()), 1);
+
+  for (const auto& move : std::initializer_list<std::function<void()>>{
+           [this] { model->push(noView); }, [this] { model->replace(noView); },
+           [this] { model->navigate(Page::store); }}) {
+    model->push(noView);
+    model->noteCoveredFocus(3);
+    model->back();
+    move();
+    EXPECT_EQ(noteOf(model->takeUncoveredFocus()), -1);
+    model->navigate(Page::connect);
+  }
+}
+
+// The page and the sub-page over it in one change: whoever hears of the page
+// finds the sub-page already there.
+TEST_F(StateTest, NavigatingWithASubPageShowsThePageWithItOnTop) {
+  model->push(noView);
+  model->push(noView);
+  QList<qsizetype> stackAtPageChange;
+  QObject::connect(model.get(), &AppModel::pageChanged, model.get(),
+                   [this, &stackAtPageChange] { stackAtPageChange.append(model->stack().size()); });
+  model->navigate(Page::account, noView);
+  EXPECT_EQ(model->page(), Page::account);
+  ASSERT_EQ(model->stack().size(), 1);
+  EXPECT_EQ(stackAtPageChange, QList<qsizetype>{1});
+}
+
 TEST_F(StateTest, NavigateRefreshesAStaleAccountOnlyForConnectAndAccount) {
   startSignedIn();
   for (Page page : {Page::store, Page::activity, Page::settings}) {

@@ -19,9 +19,11 @@
 #include "ui/controls/ThemedMenu.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/page/EmptyCard.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/text/TextLabel.h"
 
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -408,6 +410,53 @@ TEST_F(ChainDialogTest, TheSmallestWindowScrollsOnlyTheFormAndATallerOneGrowsIt)
   EXPECT_EQ(dialog->parts().form->height(), 440);
 }
 
+// Tab from the last button wraps round to the name at the top of the form,
+// which scrolls back up to show it: a key typed next lands in sight.
+TEST_F(ChainDialogTest, TabFromTheLastButtonWrapsToTheNameAndTheFormShowsIt) {
+  signIn();
+  auto p = page({}, false, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  p->edit(std::nullopt);
+  settle();
+  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  auto* form = qobject_cast<QScrollArea*>(dialog->parts().form);
+  ASSERT_NE(form, nullptr);
+  ASSERT_GT(form->verticalScrollBar()->maximum(), 0) << "the form scrolls in the smallest window";
+  form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+  dialog->parts().save->setFocus(Qt::TabFocusReason);
+  settle();
+  for (int i = 0; i < 40 && QApplication::focusWidget() != dialog->parts().name; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), dialog->parts().name);
+  settle();
+  const QWidget* viewport = form->viewport();
+  const QRect name(dialog->parts().name->mapTo(viewport, QPoint(0, 0)),
+                   dialog->parts().name->size());
+  EXPECT_TRUE(viewport->rect().contains(name)) << "the name is out of sight";
+}
+
+// The ring of the current node row runs along the inside of the row's edge,
+// clear of the row's check box.
+TEST_F(ChainDialogTest, TheRingOfAPickedRowRunsClearOfItsCheckBox) {
+  signIn();
+  auto p = page({}, false, {"a", "b"});
+  auto dialog = dialogFor(*p, std::nullopt);
+  ASSERT_TRUE(dialog);
+  NodeRowsView* rows = dialog->parts().freeRows;
+  ASSERT_NE(rows, nullptr);
+  rows->resize(360, rows->height());
+  const QRect row = rows->rowRect(0);
+  const QRect ring = row.adjusted(1, 1, -1, -1);  // where the ring is drawn, FocusRing::kWidth wide
+  const QRect clear = ring.adjusted(int(FocusRing::kWidth), 0, -int(FocusRing::kWidth), 0);
+  EXPECT_TRUE(clear.contains(rows->checkRect(0))) << "the ring crosses the check box";
+}
+
 TEST_F(ChainDialogTest, NewRuleSavesAppendedAndTurnsTheFeatureOn) {
   signIn();
   auto p = page({}, false);
@@ -597,6 +646,72 @@ TEST_F(ChainDialogTest, AReaderHearsTheRowTheKeyboardMovesTo) {
   ASSERT_EQ(focus.size(), 2);
   EXPECT_EQ(focus[0].child, 1);
   EXPECT_EQ(focus[1].child, 2);
+}
+
+// Taking the focus, the list makes its first row the reader's focus (after
+// its own focus event), so that Space is heard to check and uncheck it.
+TEST_F(ChainDialogTest, TheFirstRowIsTheReadersFocusAndSpaceIsHeardOnIt) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  signIn();
+  auto p = page({}, true, {"a", "b", "c"});
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  p->edit(std::nullopt);
+  settle();
+  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  NodeRowsView* rows = dialog->parts().freeRows;
+  AccessEvents events;
+  rows->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), rows);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty()) << "not before the list's own focus";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
+  EXPECT_EQ(events.of(QAccessible::Focus).first().child, 0);
+  // A check box, whose change a reader speaks where a list item's is silent.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(rows)->child(0)->role(), QAccessible::CheckBox);
+
+  for (const bool checked : {true, false}) {
+    events.clear();
+    QTest::keyClick(rows, Qt::Key_Space);
+    const QList<AccessEvents::Event> changed = events.of(QAccessible::StateChanged);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().child, 0) << "the row that has the reader's focus";
+    EXPECT_TRUE(changed.first().changed.checked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows)->child(0)->state().checked, checked);
+  }
+}
+
+// The exit rule form's controls are heard by their labels, with a field's
+// example as its description.
+TEST_F(ChainDialogTest, TheExitRuleFormNamesEachControlByItsLabel) {
+  Accessibility::install();
+  auto p = page({}, true);
+  auto dialog = dialogFor(*p, std::nullopt);
+  ASSERT_TRUE(dialog);
+  const ChainEditDialog::Parts& parts = dialog->parts();
+  const struct {
+    QWidget* control;
+    QString name;
+    QString description;
+  } cases[] = {
+      {parts.name, u("名称（选填）"), u("例如 家宽出口")},
+      {parts.host, u("地址"), QStringLiteral("1.2.3.4")},
+      {parts.port, u("端口"), QStringLiteral("1080")},
+      {parts.type, u("类型"), QString()},
+      {parts.auth, u("需要用户名和密码"), QString()},
+      {parts.username, u("用户名"), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(c.control);
+    EXPECT_EQ(access->text(QAccessible::Name), c.name);
+    if (!c.description.isEmpty()) EXPECT_EQ(access->text(QAccessible::Description), c.description);
+  }
 }
 
 }  // namespace

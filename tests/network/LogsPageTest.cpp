@@ -1,10 +1,15 @@
 #include "NetworkFixture.h"
 
+#include "harness/OverTheCap.h"
+#include "network/NetworkFeature.h"
+#include "ui/access/Accessibility.h"
+
 #include "base/Format.h"
 #include "base/Theme.h"
 #include "network/LogPatch.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/text/TextLabel.h"
@@ -106,6 +111,51 @@ TEST(LogPatchTest, ChangesOnlyTheLinesThatMoved) {
     ASSERT_EQ(view.ids(), idsOf(c.next));
     for (int i = 0; i < c.next.size(); ++i) EXPECT_EQ(view.lineText(i), LogPatch::lineText(c.next[i])) << i;
   }
+}
+
+// Many new lines go into the document a slice a turn: the first slice at
+// once, the rest in later turns, each line in its place. A patch applied
+// while lines are still going in finishes them first.
+TEST(LogViewTest, ALongLogGoesInASliceATurnAndEveryLineLandsInItsPlace) {
+  const int total = int(LogView::kLinesPerTurn * 2 + 500);
+  const struct {
+    const char* name;
+    QList<LogLine> shown;
+    QList<LogLine> next;
+  } cases[] = {
+      {"first load", {}, lines(0, total)},
+      {"after kept lines", lines(0, 3), lines(0, total)},
+      {"before kept lines", lines(total, total + 3), lines(0, total + 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogView view;
+    view.resize(400, 120);
+    view.show();
+    view.apply(LogPatch::between({}, c.shown));
+    ASSERT_FALSE(view.building());
+    view.apply(LogPatch::between(view.ids(), c.next));
+    EXPECT_TRUE(view.building());
+    EXPECT_LT(view.document()->blockCount(), c.next.size()) << "the rest waits for later turns";
+    EXPECT_EQ(view.ids(), idsOf(c.next));
+    settle();
+    EXPECT_FALSE(view.building());
+    ASSERT_EQ(view.document()->blockCount(), c.next.size());
+    for (const int i : {0, 1, int(LogView::kLinesPerTurn) - 1, int(LogView::kLinesPerTurn),
+                        int(c.next.size()) - 1})
+      EXPECT_EQ(view.lineText(i), LogPatch::lineText(c.next[i])) << i;
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a view at its end follows every slice";
+  }
+
+  LogView view;
+  view.apply(LogPatch::between({}, lines(0, total)));
+  ASSERT_TRUE(view.building());
+  view.apply(LogPatch::between(view.ids(), lines(2, total + 2)));
+  EXPECT_FALSE(view.building());
+  ASSERT_EQ(view.document()->blockCount(), total);
+  EXPECT_EQ(view.lineText(0), LogPatch::lineText(lines(2, 3).first()));
+  EXPECT_EQ(view.lineText(total - 1), LogPatch::lineText(lines(total + 1, total + 2).first()));
 }
 
 TEST(LogViewTest, LinesTakeTheirLevelsColourAndOnlyAViewAtTheEndFollowsNewLines) {
@@ -330,6 +380,43 @@ TEST_F(LogsPageTest, ALogTooLargeForTheLinkSaysSo) {
   EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
 }
 
+// A screen reader reads the log box as a read-only text: its lines, one a
+// line, or while the log is empty the sentence shown in their place, also
+// when that sentence says the log is too large.
+TEST_F(LogsPageTest, AScreenReaderReadsTheLinesOrWhatTheEmptyLogSays) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  auto page = showPage<LogsPage>();
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(page->view());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(QAccessible::Name), u("异常日志"));
+  EXPECT_TRUE(box->state().readOnly);
+  QAccessibleTextInterface* text = box->textInterface();
+  ASSERT_TRUE(text);
+  const QList<LogLine> three = lines(0, 3);
+  const QString all = LogPatch::lineText(three[0]) + "\n" + LogPatch::lineText(three[1]) + "\n" +
+                      LogPatch::lineText(three[2]);
+  EXPECT_EQ(text->characterCount(), all.size());
+  EXPECT_EQ(text->text(0, text->characterCount()), all);
+  int start = -1;
+  int end = -1;
+  const int inSecond = int(LogPatch::lineText(three[0]).size()) + 3;
+  EXPECT_EQ(text->textAtOffset(inSecond, QAccessible::LineBoundary, &start, &end),
+            LogPatch::lineText(three[1]));
+  EXPECT_EQ(text->textAfterOffset(inSecond, QAccessible::LineBoundary, &start, &end),
+            LogPatch::lineText(three[2]));
+  EXPECT_EQ(text->textBeforeOffset(inSecond, QAccessible::LineBoundary, &start, &end),
+            LogPatch::lineText(three[0]));
+  EXPECT_EQ(start, 0);
+
+  routes.json("GET /v1/logs", logJson({}, false));
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(text->text(0, text->characterCount()), u("暂无异常。"));
+  routes.set("GET /v1/logs", overTheCap());
+  advance(LogsPage::kRefreshMs);
+  EXPECT_EQ(text->text(0, text->characterCount()), u("日志过大，无法在这里显示。"));
+}
+
 // What the window shows of the log box: the pixels last painted into the
 // window (the offscreen platform keeps them), not a fresh rendering.
 QImage shownViewport(const LogView& view) {
@@ -386,6 +473,15 @@ TEST_F(LogsPageTest, OneTimedReadAtATimeWhenTheCoreIsSlow) {
   clock.setSettle(settle);
   settle();
   EXPECT_EQ(count("GET /v1/logs"), reads + 1);
+}
+
+// The verbose switch is heard by its own row's title, not the page's.
+TEST_F(LogsPageTest, TheVerboseSwitchIsNamedForItsRow) {
+  Accessibility::install();
+  auto page = showPage<LogsPage>();
+  auto* toggle = page->findChild<WindowsSwitch*>();
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), u("详细日志"));
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "NetworkFixture.h"
 
+#include "harness/OverTheCap.h"
+
 #include "model/AdvancedStore.h"
+#include "network/NetworkFeature.h"
 #include "network/RuleEditDialog.h"
+#include "network/RuleLineView.h"
 #include "network/RulesPage.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "shell/ShellAccessibility.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/ReturnPress.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -121,6 +126,54 @@ TEST_F(RulesPageTest, SpinnerStaysUntilTheListingArrives) {
   EXPECT_TRUE(page->store()->state().has_value());
   EXPECT_FALSE(page->showsContent());
   EXPECT_EQ(model->toast(), u("规则读取失败"));
+}
+
+// A default listing past the core link's reply cap is no failure to toast:
+// the custom rules show, and in place of the default ones the page says the
+// list is too large.
+TEST_F(RulesPageTest, ADefaultListingOverTheCapSaysTooLargeAndTheCustomRulesStay) {
+  routes.json("GET /v1/advanced", document({u("a.example"), u("b.example")}));
+  routes.set("GET /v1/rules", overTheCap());
+  auto page = showPage<RulesPage>();
+  ASSERT_TRUE(page->showsContent());
+  EXPECT_FALSE(model->toast()) << "not a failure";
+  EXPECT_TRUE(page->store()->rulesTooLarge());
+  EXPECT_EQ(page->customTitle(), u("自定义规则  2"));
+  EXPECT_EQ(page->defaultHeading(), u("默认规则过多"));
+  EXPECT_FALSE(page->defaultCard()->isVisibleTo(page.get()));
+  EXPECT_TRUE(page->defaultCard()->rows().isEmpty());
+
+  routes.json("GET /v1/rules", listing(3, false));
+  Tasks::spawn(page->store()->load(*model, true));
+  settle();
+  EXPECT_FALSE(page->store()->rulesTooLarge());
+  EXPECT_EQ(page->defaultHeading(), u("默认规则  3"));
+  EXPECT_TRUE(page->defaultCard()->isVisibleTo(page.get()));
+}
+
+// The custom rows of a long list are numbered, keyed and compared with
+// those shown off the main thread, and land in their places.
+TEST_F(RulesPageTest, CustomRowsOfALongListAreMadeOffTheMainThreadAndTheNewestListShows) {
+  QStringList values;
+  for (int i = 0; i < 3000; ++i) values << QStringLiteral("site%1.example").arg(i);
+  routes.json("GET /v1/advanced", document(values));
+  auto page = showPage<RulesPage>();
+  ASSERT_TRUE(page->showsContent());
+  EXPECT_EQ(page->customGrid()->count(), 3000);
+
+  // Reloads that shorten the list and move it on: every row in its place.
+  routes.json("GET /v1/advanced", document(values.mid(0, 1500)));
+  Tasks::spawn(page->store()->load(*model, true));
+  settle();
+  EXPECT_EQ(page->customGrid()->count(), 1500);
+  routes.json("GET /v1/advanced", document(values.mid(5, 2000)));
+  Tasks::spawn(page->store()->load(*model, true));
+  settle();
+  EXPECT_EQ(page->customGrid()->count(), 2000);
+  EXPECT_EQ(page->customTitle(), u("自定义规则  2000"));
+  auto* first = page->customGrid()->cellAt(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->findChild<RuleLineView*>()->fields().value, u("site5.example"));
 }
 
 // Return on the focused add button opens the dialog; Esc closes it and the
@@ -403,7 +456,7 @@ TEST_F(RulesPageTest, SavedRuleClosesOnlyItsDialogAndTheListIsReadBack) {
   routes.json("GET /v1/advanced", document({"a.example", typed}));
   Tasks::spawn(dialog->save(false));
   EXPECT_TRUE(dialog->working());
-  EXPECT_FALSE(dialog->parts().save->isEnabled());
+  EXPECT_FALSE(Busy::pressable(dialog->parts().save));
   // The user closes the dialog and opens another before the answer.
   dialog->cancel();
   EXPECT_FALSE(model->dialog().has_value());
@@ -460,6 +513,51 @@ TEST_F(RulesPageTest, FailedSaveStaysInTheDialogWithTheInput) {
   EXPECT_FALSE(model->dialog().has_value());
   EXPECT_TRUE(sentValues(lastBody("POST /v1/advanced")).isEmpty());
   EXPECT_FALSE(model->toast().has_value());
+}
+
+// A reader hears each control of the form by its label; a field's example
+// is its description, and follows the type.
+TEST_F(RulesPageTest, TheRuleFormNamesEachControlByItsLabel) {
+  Accessibility::install();
+  auto page = showPage<RulesPage>();
+  page->addButton()->click();
+  auto dialog = openDialog<RuleEditDialog>();
+  ASSERT_TRUE(dialog);
+  const RuleEditDialog::Parts& parts = dialog->parts();
+  QAccessibleInterface* type = QAccessible::queryAccessibleInterface(parts.type);
+  EXPECT_EQ(type->role(), QAccessible::ComboBox);
+  EXPECT_EQ(type->text(QAccessible::Name), u("匹配方式"));
+  EXPECT_EQ(type->text(QAccessible::Value), u("域名后缀（含子域名）"));
+  QAccessibleInterface* value = QAccessible::queryAccessibleInterface(parts.value);
+  EXPECT_EQ(value->text(QAccessible::Name), u("内容"));
+  EXPECT_EQ(value->text(QAccessible::Description), QStringLiteral("example.com"));
+  std::unique_ptr<QMenu> types(parts.type->buildMenu());
+  entry(types.get(), u("完整域名"))->trigger();
+  EXPECT_EQ(value->text(QAccessible::Name), u("内容"));
+  EXPECT_EQ(value->text(QAccessible::Description), QStringLiteral("www.example.com"));
+  QAccessibleInterface* target = QAccessible::queryAccessibleInterface(parts.target);
+  EXPECT_EQ(target->text(QAccessible::Name), u("动作"));
+  EXPECT_EQ(target->childCount(), 3);
+}
+
+// A custom rule's row is a Tab stop that a reader hears by its rule.
+TEST_F(RulesPageTest, ACustomRuleRowIsHeardByItsRule) {
+  Accessibility::install();
+  NetworkFeature::install(*model);
+  routes.json("GET /v1/advanced", document({"a.example", "b.example"}));
+  auto page = showPage<RulesPage>();
+  const QList<QWidget*> rows = page->customRows();
+  ASSERT_EQ(rows.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    QWidget* row = rows[i];
+    EXPECT_NE(row->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(row);
+    EXPECT_EQ(access->role(), QAccessible::Button);
+    const RuleLineView::Fields& fields = row->findChild<RuleLineView*>()->fields();
+    EXPECT_EQ(access->text(QAccessible::Name), RuleLineView::spoken(fields));
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(rows[0])->text(QAccessible::Name),
+            u("1, a.example, DOMAIN, 代理"));
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(AtRest, TheTrayKeepsItsNodeSubmenuWhileTheListIsTheSame) {
   AppDelegate& app = launched(true);
   QMenu* tray = app.statusMenu();
   app.menuNeedsUpdate(tray);
-  QPointer<QMenu> nodes = byKind(tray, QStringLiteral("nodes"))->menu();
+  QPointer<QMenu> nodes = openedNodeMenu(tray);
   ASSERT_TRUE(nodes);
   QPointer<QAction> singapore =
       byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Singapore"));
@@ -214,7 +214,7 @@ TEST_F(AtRest, TheTrayKeepsItsNodeSubmenuWhileTheListIsTheSame) {
   app.menuNeedsUpdate(tray);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(nodes) << "the old submenu went";
-  QMenu* fresh = byKind(tray, QStringLiteral("nodes"))->menu();
+  QMenu* fresh = openedNodeMenu(tray);
   EXPECT_NE(byKind(fresh, QStringLiteral("pickNode"), QStringLiteral("Oslo")), nullptr);
 }
 
@@ -294,6 +294,7 @@ TEST_F(AtRest, AnOpenTrayMenuShowsNewStateWhole) {
     ASSERT_NE(nodes, nullptr);
     EXPECT_EQ(nodes->text(), QString::fromUtf8(step.nodeItem));
     const QString chosen = QString::fromUtf8(step.nodeItem).mid(3);
+    ASSERT_EQ(openedNodeMenu(tray), nodes->menu());
     ASSERT_NE(byKind(nodes->menu(), QStringLiteral("pickNode"), chosen), nullptr);
     EXPECT_TRUE(byKind(nodes->menu(), QStringLiteral("pickNode"), chosen)->isChecked());
     EXPECT_EQ(item("rates") != nullptr, app.model()->connected());

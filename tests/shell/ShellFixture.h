@@ -26,6 +26,14 @@ inline QAction* byKind(QMenu* menu, const QString& kind, const QString& data = Q
   return nullptr;
 }
 
+// The tray menu's node submenu as it is about to show, when it fills.
+inline QMenu* openedNodeMenu(QMenu* tray) {
+  QAction* item = byKind(tray, QStringLiteral("nodes"));
+  if (!item || !item->menu()) return nullptr;
+  emit item->menu()->aboutToShow();
+  return item->menu();
+}
+
 // A model on the stand-in core, signed in with three nodes, plus helpers to
 // build views and a delegate over the same core.
 class ShellTest : public ModelTest {

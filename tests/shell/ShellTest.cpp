@@ -27,9 +27,15 @@
 #include "ui/access/AccessEvents.h"
 #include "ui/access/Accessibility.h"
 #include "ui/access/SpokenText.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/IconCircleButton.h"
+#include "ui/controls/ReturnPress.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/lists/VirtualGrid.h"
+#include "ui/page/PageScaffold.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/text/FittedText.h"
 #include "ui/text/TextLabel.h"
@@ -355,7 +361,7 @@ TEST_F(ShellBehaviour, TrayMenuFollowsTheConnection) {
   QAction* nodes = byKind(menu, QStringLiteral("nodes"));
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->text(), QStringLiteral("节点：自动选择"));
-  const QStringList nodeItems = titles(nodes->menu());
+  const QStringList nodeItems = titles(openedNodeMenu(menu));
   ASSERT_EQ(nodeItems.size(), 5);
   EXPECT_EQ(nodeItems[0], QStringLiteral("自动选择"));
   EXPECT_EQ(nodeItems[2], QStringLiteral("Tokyo 01\t85 ms"));
@@ -409,7 +415,8 @@ TEST_F(ShellBehaviour, TrayMenuGivesFreedesktopIconNamesOrPixelsAndRadioItems) {
     ASSERT_TRUE(rule->actionGroup());
     EXPECT_EQ(rule->actionGroup(), global->actionGroup());
     EXPECT_TRUE(rule->actionGroup()->isExclusive());
-    QMenu* nodes = byKind(menu, QStringLiteral("nodes"))->menu();
+    QMenu* nodes = openedNodeMenu(menu);
+    ASSERT_GT(nodes->actions().size(), 2);
     for (QAction* node : nodes->actions()) {
       if (node->isSeparator()) continue;
       EXPECT_TRUE(node->isCheckable());
@@ -500,7 +507,7 @@ TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->text(), QStringLiteral("节点：Singapore"));
   QStringList checked;
-  for (QAction* item : nodes->menu()->actions()) {
+  for (QAction* item : openedNodeMenu(menu)->actions()) {
     if (item->isChecked()) checked << item->data().toString();
   }
   EXPECT_EQ(checked, QStringList{QStringLiteral("Singapore")});
@@ -515,6 +522,71 @@ TEST_F(ShellBehaviour, TrayMenuIsFilledAsItOpensOnly) {
   EXPECT_EQ(menu->actions(), opened);
   emit menu->aboutToShow();
   EXPECT_EQ(byKind(menu, QStringLiteral("nodes"))->text(), QStringLiteral("节点：自动选择"));
+}
+
+// A long node list costs the tray's opening nothing: the node submenu is
+// filled as it is about to show, from the list of that moment, and again
+// after the list changed, whether the tray was closed or open meanwhile.
+TEST_F(ShellBehaviour, TrayNodeSubmenuIsFilledAsItOpensFromTheListOfThatMoment) {
+  AppDelegate& app = delegate(true);
+  settleUntil([&app] { return app.model()->phase() == Phase::main; });
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* tray = app.statusMenu();
+  const auto checkedTags = [](QMenu* menu) {
+    QStringList checked;
+    for (QAction* item : menu->actions()) {
+      if (item->isChecked()) checked << item->data().toString();
+    }
+    return checked;
+  };
+  emit tray->aboutToShow();
+  QMenu* nodes = byKind(tray, QStringLiteral("nodes"))->menu();
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_TRUE(nodes->actions().isEmpty()) << "nothing made for it as the tray opens";
+  EXPECT_EQ(openedNodeMenu(tray), nodes);
+  EXPECT_EQ(titles(nodes),
+            (QStringList{"自动选择", "-", "Tokyo 01\t85 ms", "Singapore\t超时", "Frankfurt"}));
+  EXPECT_EQ(checkedTags(nodes), QStringList{QString()});
+  EXPECT_FALSE(
+      byKind(nodes, QStringLiteral("pickNode"), QStringLiteral("Singapore"))->icon().isNull())
+      << "its region's flag";
+  emit tray->aboutToHide();
+
+  struct Step {
+    const char* what;
+    bool trayOpen;
+    const char* nodes;
+    QStringList items;
+    QString checked;
+  };
+  const Step steps[] = {
+      {"a new list, the tray closed",
+       false,
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Singapore","region":"SG"}],"selected":"Oslo",)"
+       R"("mode":"rule","latency":{"Oslo":31}})",
+       {"自动选择", "-", "Oslo\t31 ms", "Singapore"},
+       QStringLiteral("Oslo")},
+      {"a new list, the tray open",
+       true,
+       R"({"nodes":[{"tag":"Oslo"},{"tag":"Lima"}],"selected":"","mode":"rule"})",
+       {"自动选择", "-", "Oslo", "Lima"},
+       QString()},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.trayOpen) emit tray->aboutToShow();
+    routes.json("GET /v1/nodes", step.nodes);
+    advance(2000);
+    if (!step.trayOpen) emit tray->aboutToShow();
+    QMenu* fresh = openedNodeMenu(tray);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(titles(fresh), step.items);
+    EXPECT_EQ(checkedTags(fresh), QStringList{step.checked});
+    for (QAction* item : fresh->actions()) {
+      if (!item->isSeparator()) EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    }
+    emit tray->aboutToHide();
+  }
 }
 
 TEST_F(ShellBehaviour, TrayNodeAndModeItemsChoose) {
@@ -712,6 +784,47 @@ TEST_F(ShellBehaviour, UnreachableSplashNamesTheCoreAndGivesTheErrorsOneInstruct
   L::apply(QStringLiteral("zh"));
   coreUp();
   advance(1000);
+}
+
+// Whatever the detail, the screen says what to do next: the core link's
+// "reopen" is one instruction; a core that answers with an error, or with
+// an empty message, gets the hint to reinstall under it.
+TEST_F(ShellBehaviour, UnreachableSplashAlwaysGivesANextStep) {
+  const QString hint = QStringLiteral("如果一直停在这里，请重新安装本软件");
+  coreDown();
+  RootView root(*model);
+  Tasks::spawn(model->start());
+  settle();
+  for (int i = 0; i < 22 && model->phase() != Phase::unreachable; ++i) advance(1000);
+  ASSERT_EQ(model->phase(), Phase::unreachable);
+  coreUp();
+  const struct {
+    const char* name;
+    QByteArray hello;
+    int status;
+    const char* detail;  // empty: no detail line
+  } cases[] = {
+      {"a failing core", "Internal Server Error", 500, "核心返回了错误 500"},
+      {"a core's own error", R"({"error":"核心没有响应，请稍后再试"})", 500,
+       "核心没有响应，请稍后再试"},
+      {"an empty message", R"({"error":""})", 500, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    routes.json(QStringLiteral("GET /v1/hello"), c.hello, c.status);
+    advance(1000);
+    settle();
+    ASSERT_EQ(model->phase(), Phase::unreachable);
+    EXPECT_EQ(model->phase().message, QString::fromUtf8(c.detail));
+    auto* splash = qobject_cast<SplashView*>(root.phaseContent());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->detailShown(), *c.detail != 0);
+    EXPECT_TRUE(splash->hintShown());
+    EXPECT_EQ(splash->hint(), hint);
+  }
+  routes.json(QStringLiteral("GET /v1/hello"), R"({"logged_in":true})");
+  advance(1000);
+  settle();
 }
 
 TEST_F(ShellBehaviour, EscClosesAnUnlockedDialogOnly) {
@@ -1066,6 +1179,171 @@ TEST_F(DialogFocus, WithItsOpenerGoneTheFocusGoesToThePageShownNow) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   settle();
   EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+QCoro::Task<> countConfirmation(int* confirmed) {
+  ++*confirmed;
+  co_return;
+}
+
+// A confirmation has no field to start in: it opens on its confirm button,
+// with the ring showing also when a click opened it, and Return confirms.
+TEST_F(DialogFocus, AConfirmationOpensOnItsConfirmButtonRingedAndReturnConfirms) {
+  ReturnPress::install();
+  QTest::mouseClick(root_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+  ASSERT_FALSE(FocusRing::keyboardMode());
+  int confirmed = 0;
+  ShopConfirmDialog::open(*model, QStringLiteral("确认更换套餐？"), QStringLiteral("说明"),
+                          QStringLiteral("确认更换并下单"),
+                          [&confirmed] { return countConfirmation(&confirmed); });
+  settle();
+  auto* dialog = qobject_cast<ShopConfirmDialog*>(root_->dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  StyledButton* confirm = dialog->buttons()->confirmButton();
+  EXPECT_EQ(QApplication::focusWidget(), confirm);
+  EXPECT_TRUE(FocusRing::shows(confirm));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_FALSE(model->dialog().has_value());
+}
+
+// A page whose buttons are built anew each time, all of them named.
+std::function<QWidget*()> pageOfButtons(const QStringList& names) {
+  return [names] {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    for (const QString& name : names) column->addWidget(new QPushButton(name));
+    return page;
+  };
+}
+
+QPushButton* buttonNamed(QWidget* in, const QString& name) {
+  for (QPushButton* button : in->findChildren<QPushButton*>()) {
+    if (button->text() == name) return button;
+  }
+  return nullptr;
+}
+
+// A control that takes no focus from a click (a round icon button) opened
+// the dialog: the focus goes back to it, not to what had it before.
+TEST_F(DialogFocus, ADialogOpenedByAClickGivesTheFocusBackToWhatWasClicked) {
+  IconCircleButton* opener = nullptr;
+  model->push([this, &opener] {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new QPushButton(QStringLiteral("first")));
+    opener = new IconCircleButton(
+        QStringLiteral("headphones"), QStringLiteral("客服"), false,
+        [this] { model->showDialog(AboutDialog::factory(*model), 440, false); });
+    column->addWidget(opener);
+    return page;
+  });
+  settle();
+  ASSERT_NE(opener, nullptr);
+  auto* main = qobject_cast<MainView*>(root_->phaseContent());
+  main->sidebar()->items().at(3)->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(opener, Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(focusInDialog());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
+// The cards of a page were made anew from what the dialog changed while it
+// was open: its opener went, and the control in its place takes the focus.
+TEST_F(DialogFocus, AnOpenerMadeAnewWhileItsDialogWasOpenHandsTheFocusToTheOneInItsPlace) {
+  QWidget* page = nullptr;
+  model->push([&page] {
+    page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new QPushButton(QStringLiteral("first")));
+    return page;
+  });
+  settle();
+  ASSERT_NE(page, nullptr);
+  const auto makeCard = [&page] {
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->addWidget(new QPushButton(QStringLiteral("转入余额")));
+    page->layout()->addWidget(card);
+    card->show();
+    return card;
+  };
+  QWidget* card = makeCard();
+  buttonNamed(card, QStringLiteral("转入余额"))->setFocus(Qt::TabFocusReason);
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  settle();
+  ASSERT_TRUE(focusInDialog());
+  delete card;
+  QPushButton* successor = buttonNamed(makeCard(), QStringLiteral("转入余额"));
+  model->closeDialog(model->dialog()->id);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), successor);
+}
+
+// "Back" gives the focus to the control that had it when the sub-page
+// covered its page, found again on the page built afresh; in a list, by its
+// record, scrolled into sight.
+TEST_F(DialogFocus, BackGivesTheFocusToTheControlThatHadItOnThePageBuiltAfresh) {
+  model->push(
+      pageOfButtons({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+  settle();
+  auto* main = qobject_cast<MainView*>(root_->phaseContent());
+  QPushButton* before = buttonNamed(main->content(), QStringLiteral("two"));
+  before->setFocus(Qt::TabFocusReason);
+  model->push(pageOfButtons({QStringLiteral("sub")}));
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), buttonNamed(main->content(), QStringLiteral("sub")));
+  // A sub-page that takes another's place covers the same page.
+  model->replace(pageOfButtons({QStringLiteral("other")}));
+  model->back();
+  settle();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_NE(focus, before);
+  EXPECT_EQ(focus, buttonNamed(main->content(), QStringLiteral("two")));
+
+  // A long list in a page's scroll area: the record whose cell held it.
+  VirtualGrid* grid = nullptr;
+  model->replace([&grid] {
+    VirtualGrid::Cells cells;
+    cells.make = [] { return new QPushButton; };
+    cells.fill = [](QWidget* cell, qsizetype index) {
+      static_cast<QPushButton*>(cell)->setText(QString::number(index));
+    };
+    VirtualGrid::Shape shape;
+    shape.rowSpacing = 10;
+    grid = new VirtualGrid(shape, std::move(cells));
+    VirtualGrid::Records records;
+    for (int i = 0; i < 1000; ++i) records.keys.append(ListKey(QStringLiteral("r%1").arg(i)));
+    grid->setRecords(std::move(records));
+    auto* page = new QWidget;
+    PageScaffold::fill(page, std::nullopt, nullptr, grid);
+    return page;
+  });
+  settle();
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(grid, Qt::Key_PageDown);
+  const qsizetype current = grid->currentIndex();
+  ASSERT_GT(current, 20);
+  model->push(pageOfButtons({QStringLiteral("sub")}));
+  settle();
+  grid = nullptr;
+  model->back();
+  settle();
+  settle();
+  auto* rebuilt = main->content()->findChild<VirtualGrid*>();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), rebuilt);
+  EXPECT_EQ(rebuilt->currentIndex(), current);
+  ASSERT_NE(rebuilt->cellAt(current), nullptr) << "scrolled into sight";
+  QWidget* viewport = main->content()->findChild<QScrollArea*>()->viewport();
+  const QRect inView(rebuilt->cellAt(current)->mapTo(viewport, QPoint(0, 0)),
+                     rebuilt->cellAt(current)->size());
+  EXPECT_TRUE(viewport->rect().contains(inView));
 }
 
 // --- Toast panel ------------------------------------------------------------------------------
@@ -1670,14 +1948,14 @@ TEST_F(ShellBehaviour, NodesHeaderButtonsFollowTheList) {
   list.testing = true;
   model->setNodes(list);
   EXPECT_EQ(header.updateButton()->text(), QStringLiteral("正在更新…"));
-  EXPECT_FALSE(header.updateButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(header.updateButton()));
   EXPECT_EQ(header.latencyButton()->text(), QStringLiteral("测速中…"));
-  EXPECT_FALSE(header.latencyButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(header.latencyButton()));
   NodeList empty;
   model->setNodes(empty);
   EXPECT_EQ(header.shownCount(), QStringLiteral("0"));
-  EXPECT_FALSE(header.latencyButton()->isEnabled());
-  EXPECT_TRUE(header.updateButton()->isEnabled());
+  EXPECT_FALSE(header.latencyButton()->isEnabled()) << "no node to test";
+  EXPECT_TRUE(Busy::pressable(header.updateButton()));
 }
 
 TEST(PlanBoxText, NamesDatesAndRatio) {
@@ -1992,6 +2270,40 @@ TEST_F(ShellBehaviour, AboutCheckHandsOverToTheUpdateDialog) {
   EXPECT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
 }
 
+// The user asked, then closed the about dialog and opened another one: the
+// update found does not take the slot from that dialog.
+TEST_F(ShellBehaviour, AboutCheckAnsweredAfterTheDialogClosedLeavesTheDialogOpenedSince) {
+  signIn();
+  const QUuid aboutId = model->showDialog(AboutDialog::factory(*model), 440, false);
+  RootView root(*model);
+  auto* about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      holdNext(ScriptedReply::json(R"({"available":true,"version_name":"2.2.0"})")));
+  Tasks::spawn(about->check());
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  model->closeDialog(aboutId);
+  const QUuid other = model->showDialog([] { return new QWidget; }, 420, false);
+  core_.releaseHeld();
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_EQ(model->dialog()->id, other);
+
+  // Into an empty slot the update still comes.
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      holdNext(ScriptedReply::json(R"({"available":true,"version_name":"2.2.0"})")));
+  Tasks::spawn(about->check());
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  model->dismissDialog();
+  core_.releaseHeld();
+  settle();
+  ASSERT_TRUE(model->dialog());
+  EXPECT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
+}
+
 TEST(UpdateDialogText, NamesBodyProgressAndTitles) {
   UpdateInfo info;
   info.version_name = QStringLiteral("2.1.0");
@@ -2052,7 +2364,7 @@ TEST_F(ShellBehaviour, UpdateDialogDownloadsFollowsProgressAndInstalls) {
   dialog->primaryButton()->click();
   settle();
   EXPECT_EQ(dialog->info().state, QStringLiteral("downloading"));
-  EXPECT_FALSE(dialog->primaryButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(dialog->primaryButton()));
   routes.json("GET /v1/update", R"({"available":true,"state":"ready","sha256_checked":true})");
   advance(500);
   EXPECT_EQ(dialog->shownStatus(), QStringLiteral("下载完成，已校验"));

@@ -1,4 +1,5 @@
 #include "base/L.h"
+#include "model/Defaults.h"
 #include "shell/SilentInstanceNotice.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,6 +36,51 @@ TEST(SilentInstanceNotice, SaysWhatHappenedAndWhatToDoInTheUsersLanguage) {
     ASSERT_NE(notice->defaultButton(), nullptr);
     EXPECT_FALSE(notice->defaultButton()->text().isEmpty());
   }
+  L::apply(QStringLiteral("zh"));
+}
+
+// The window speaks the language the user chose in the program, whatever the
+// system's is; without a choice, the system's.
+TEST(SilentInstanceNotice, SpeaksTheLanguageChosenInTheSettings) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  Defaults settings(folder.filePath(QStringLiteral("settings.ini")));
+  const QString name = QStringLiteral("Yarvo");
+  const struct {
+    const char* chosen;  // null: no choice made
+    const char* shown;   // null: whatever the system's language gives
+  } cases[] = {
+      {"zh-Hant", "Yarvo 已在執行，但沒有回應"},
+      {"ja", "Yarvo はすでに起動していますが、応答がありません。"},
+      {"zh", "Yarvo 已在运行，但没有应答"},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen ? c.chosen : "none");
+    if (c.chosen) {
+      settings.set(QString::fromLatin1(Defaults::kLanguage), QString::fromUtf8(c.chosen));
+    } else {
+      settings.remove(QString::fromLatin1(Defaults::kLanguage));
+    }
+    // Another language until then, as at the start of the program.
+    L::apply(QStringLiteral("en"));
+    SilentInstanceNotice::useChosenLanguage(settings);
+    const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(name);
+    if (c.shown) {
+      EXPECT_EQ(notice->text(), QString::fromUtf8(c.shown));
+    } else {
+      EXPECT_EQ(L::current(), L::fromSystem());
+    }
+  }
+  L::apply(QStringLiteral("zh"));
+}
+
+// One request to open it again, not two.
+TEST(SilentInstanceNotice, EnglishAsksOnceToOpenItAgain) {
+  L::apply(QStringLiteral("en"));
+  const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(QStringLiteral("Yarvo"));
+  const QString all = notice->text() + u' ' + notice->informativeText();
+  EXPECT_EQ(all.count(QStringLiteral("open it again")), 1) << all.toStdString();
   L::apply(QStringLiteral("zh"));
 }
 

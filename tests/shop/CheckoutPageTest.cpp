@@ -6,6 +6,7 @@
 #include "base/Theme.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -247,7 +248,7 @@ TEST_F(CheckoutPageTest, PlacingSendsTheAcceptedCouponOnceAndHandsOverToTheCashi
 
   page->parts().order->click();
   EXPECT_EQ(page->parts().order->text(), u"正在下单…"_s);
-  EXPECT_FALSE(page->parts().order->isEnabled());
+  EXPECT_FALSE(Busy::pressable(page->parts().order));
   Tasks::spawn(page->place());  // a second tap while the first runs
   rest();
   EXPECT_EQ(count(u"POST /v1/shop/order"_s), 1);

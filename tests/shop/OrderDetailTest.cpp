@@ -7,6 +7,7 @@
 #include "shop/CashierPage.h"
 #include "shop/OrderDetailPage.h"
 #include "shop/OrderDetailView.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 
 namespace shop_test {
@@ -170,7 +171,7 @@ TEST_F(OrderDetailTest, CancellingReloadsTheOrder) {
   const int before = mark();
   Tasks::spawn(view->cancel());
   EXPECT_EQ(view->parts().cancel->text(), u"正在取消…"_s);
-  EXPECT_FALSE(view->parts().cancel->isEnabled());
+  EXPECT_FALSE(Busy::pressable(view->parts().cancel));
   rest();
   EXPECT_EQ(model->toast(), u"订单已取消"_s);
   EXPECT_EQ(since(before).count(u"GET /v1/account"_s), 1);

@@ -17,15 +17,19 @@
 #include "ui/page/EmptyCard.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace shop_test {
 namespace {
@@ -143,6 +147,37 @@ TEST_F(OrdersPageTest, FailureWithoutAListShowsTheErrorCard) {
   auto signedOut = open();
   EXPECT_EQ(model->phase(), AppModel::Phase::auth);
   EXPECT_FALSE(signedOut->error()) << "the sign-in ended; the page keeps its state";
+}
+
+// Orders past the core link's reply cap: the page says so in its own words,
+// offers no retry, and neither its visits nor the home screen's read the
+// list to the cap again.
+TEST_F(OrdersPageTest, OrdersOverTheCapSayTooLargeWithoutARetryOrAReadLoop) {
+  routes.set("GET /v1/orders?cached=1", overTheCap());
+  routes.set("GET /v1/orders", overTheCap());
+  auto page = open();
+  EXPECT_TRUE(page->tooLarge());
+  EXPECT_FALSE(page->error()) << "not a failure to retry";
+  ASSERT_TRUE(page->emptyCard());
+  EXPECT_EQ(page->emptyCard()->actionButton(), nullptr) << "no retry that cannot succeed";
+  QStringList texts;
+  for (const TextLabel* label : page->emptyCard()->findChildren<TextLabel*>())
+    texts << label->text();
+  EXPECT_TRUE(texts.contains(u"订单过多"_s)) << texts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts.contains(u"订单列表太大，无法在这里显示。"_s))
+      << texts.join(u" | "_s).toStdString();
+  const int reads = count(u"GET /v1/orders?cached=1"_s) + listRequests();
+  EXPECT_EQ(reads, 1) << "one read for the visit";
+
+  auto again = open();
+  EXPECT_TRUE(again->tooLarge());
+  for (int visit = 0; visit < 3; ++visit) {
+    model->features.refreshPendingOrder(false);
+    step(10'000);
+  }
+  EXPECT_EQ(count(u"GET /v1/orders?cached=1"_s) + listRequests(), 1)
+      << "visits of this page and of the home screen read nothing more";
+  EXPECT_FALSE(model->toast());
 }
 
 TEST_F(OrdersPageTest, AnOrderSeenUnpaidTurningPaidStartsOneFollowUp) {
@@ -439,6 +474,98 @@ TEST_F(OrdersPageTest, ACancellationStaysWithItsOrderWhenItsCardShowsAnotherOne)
   EXPECT_TRUE(page->cards().first()->cancelling());
   rest();
   EXPECT_FALSE(page->cards().first()->cancelling());
+}
+
+// The stored copy shows an order unpaid and the live list, a moment later,
+// activating: its card changes height class while the new list is first laid
+// out. At every turn on the way, each card of the list is in sight.
+TEST_F(OrdersPageTest, AnOrderThatChangesItsHeightClassAsTheListFirstShowsNeverHidesACard) {
+  const QByteArray stored =
+      R"([{"trade_no":"T1","status":0,"total":100},)"
+      R"({"trade_no":"T2","status":3,"total":100},{"trade_no":"T3","status":3,"total":100}])";
+  QByteArray live = stored;
+  live.replace(R"("T1","status":0)", R"("T1","status":1)");
+  for (const int delay : {0, 5, 20, 60}) {
+    SCOPED_TRACE(delay);
+    model->forget({u"orders"_s});
+    routes.json("GET /v1/orders?cached=1", stored);
+    ScriptedReply later = ScriptedReply::json(live);
+    later.delay = std::chrono::milliseconds(delay);
+    routes.set("GET /v1/orders", later);
+    auto page = std::make_unique<OrdersPage>(*model);
+    page->resize(760, 900);
+    page->show();
+    VirtualGrid* grid = page->grid();
+    for (int turn = 0;
+         turn < 400 && !(page->cards().size() == 3 && page->cards().first()->order().status == 1);
+         ++turn) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!grid->isVisible() || grid->count() != 3) continue;
+      int inSight = 0;
+      for (qsizetype i = 0; i < 3; ++i) {
+        QWidget* cell = grid->cellAt(i);
+        if (cell && cell->isVisible() && cell->geometry() == grid->cellRect(i) &&
+            !grid->cellRect(i).isEmpty())
+          ++inSight;
+      }
+      EXPECT_TRUE(inSight == 3 || inSight == 0)
+          << "turn " << turn << ": " << inSight << " of 3 cards";
+    }
+    rest();
+    EXPECT_EQ(page->cards().size(), 3);
+  }
+}
+
+// The focused order cancelled from its own menu, opened by the menu key, on
+// the tab of unpaid orders: its card goes, and the keyboard stays in the list
+// on the order that came to its place.
+TEST_F(OrdersPageTest, CancellingTheFocusedOrderFromItsMenuLeavesTheFocusOnItsNeighbour) {
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B") + "," + order("C") + "]");
+  auto page = open();
+  QApplication::setActiveWindow(page.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  page->setTab(u"pending"_s);
+  rest();
+  VirtualGrid* grid = page->grid();
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(1);
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &tab);
+  ASSERT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton()) << "B's card";
+
+  routes.json("POST /v1/orders/cancel", "{}");
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B", R"("status":2)") + "," + order("C") + "]");
+  // The card's own menu, as the menu key opens it.
+  std::unique_ptr<QMenu> menu(page->cards().at(1)->contextMenu());
+  QAction* cancel = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == u"取消订单"_s) cancel = action;
+  }
+  ASSERT_NE(cancel, nullptr);
+  cancel->trigger();
+  rest();
+  EXPECT_EQ(shownNumbers(*page), (QStringList{u"A"_s, u"C"_s}));
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), 1);
+  QCoreApplication::sendEvent(grid, &tab);
+  EXPECT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton()) << "C's card, the next stop";
+}
+
+// The list's current card is the card's one stop for opening it (Return):
+// Tab goes on to its button, not to its upper part first.
+TEST_F(OrdersPageTest, ACardIsOneStopForOpeningItThenItsButton) {
+  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B", R"("status":3)") + "]");
+  auto page = open();
+  VirtualGrid* grid = page->grid();
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(0);
+  QList<QWidget*> walked;
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
+    walked.append(QApplication::focusWidget());
+  }
+  EXPECT_EQ(walked, (QList<QWidget*>{page->cards().at(0)->actionButton(), page->cards().at(1)->actionButton()}));
 }
 
 TEST_F(OrdersPageTest, TheKeyboardOpensTheCurrentOrder) {

@@ -3,6 +3,7 @@
 #include "ShopFixture.h"
 
 #include "base/Printers.h"
+#include "base/Theme.h"
 #include "shell/HomeView.h"
 #include "shell/PlanBox.h"
 #include "shop/CashierPage.h"
@@ -11,6 +12,7 @@
 #include "shop/PendingOrderBanner.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/controls/SymbolView.h"
 #include "ui/text/TextLabel.h"
 
 namespace shop_test {
@@ -43,6 +45,26 @@ TEST_F(PendingOrderBannerTest, ShowsTheFirstUnpaidOrderAndLeadsToItsCashier) {
   cacheOrders(R"([{"trade_no":"P-1","status":2}])");
   model->objectWillChange();
   EXPECT_TRUE(banner.isHidden());
+}
+
+// The strip turns Theme::border while hovered: its texts and icons read at
+// 4.5:1 on that fill as on the one at rest, in both appearances.
+TEST_F(PendingOrderBannerTest, ItsTextsAndIconsReadOnTheHoveredStrip) {
+  cacheOrders(R"([{"trade_no":"P-1","plan_name":"Pro"}])");
+  PendingOrderBanner banner(*model);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::setDark(dark);
+    QList<QColor> inks;
+    for (TextLabel* text : banner.findChildren<TextLabel*>()) inks.append(text->color());
+    for (SymbolView* icon : banner.findChildren<SymbolView*>()) inks.append(icon->color());
+    ASSERT_EQ(inks.size(), 4) << "the title, \"继续支付\" and two icons";
+    for (const QColor& ink : inks) {
+      EXPECT_GE(Theme::contrast(ink, Theme::border()), 4.5) << ink.name().toStdString();
+      EXPECT_GE(Theme::contrast(ink, Theme::accentSoft()), 4.5) << ink.name().toStdString();
+    }
+  }
+  Theme::setDark(false);
 }
 
 TEST_F(PendingOrderBannerTest, LongTitlesStayOnOneLine) {

@@ -11,9 +11,13 @@
 #include "shop/OrdersPage.h"
 #include "shop/PlanCard.h"
 #include "shop/StorePage.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "ui/rows/KeyValueRow.h"
+
+#include <QApplication>
+#include <QTest>
 
 namespace shop_test {
 namespace {
@@ -96,6 +100,51 @@ TEST_F(PurchaseRoadTest, StoreCheckoutCashierPaidAndTheFollowUps) {
   EXPECT_EQ(count(u"POST /v1/nodes/update"_s), 1) << "4 s after the payment";
   step(11'000);
   EXPECT_EQ(count(u"POST /v1/nodes/update"_s), 2) << "15 s after the payment";
+}
+
+// Paying from the balance with the keyboard: the pay button keeps the focus
+// while the payment runs, and the order list that follows takes it; the
+// sidebar never has it on the way.
+TEST_F(PurchaseRoadTest, AfterPayingFromTheBalanceTheOrderListHasTheFocus) {
+  routes.json("GET /v1/orders/detail?trade_no=T%2D1", order("T-1", R"("total":0,"balance":2500)"));
+  routes.json("GET /v1/shop/payment-methods", "[]");
+  ScriptedReply paid = ScriptedReply::json(R"({"paid":true})");
+  paid.hold = true;
+  routes.set("POST /v1/orders/checkout", paid);
+  auto root = window();
+  QApplication::setActiveWindow(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+  model->push(CashierPage::factory(*model, u"T-1"_s, false, -1));
+  rest();
+  CashierPage* cashier = shown<CashierPage>(*root);
+  ASSERT_TRUE(cashier);
+  ASSERT_TRUE(cashier->isFree());
+  StyledButton* pay = cashier->parts().pay;
+  pay->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), pay);
+  QStringList stops;
+  const QMetaObject::Connection watch = QObject::connect(
+      qApp, &QApplication::focusChanged, root.get(), [&stops](QWidget*, QWidget* now) {
+        stops << QString::fromLatin1(now ? now->metaObject()->className() : "nothing");
+      });
+  QTest::keyClick(pay, Qt::Key_Space);
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  EXPECT_TRUE(Busy::is(cashier->parts().pay));
+  EXPECT_EQ(QApplication::focusWidget(), cashier->parts().pay)
+      << "the pay button, built anew, keeps it";
+  core_.releaseHeld();
+  // Every worker idle: the held answer has come and all it started is done.
+  settle();
+  rest();
+  QObject::disconnect(watch);
+  OrdersPage* orders = shown<OrdersPage>(*root);
+  ASSERT_TRUE(orders);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == orders || orders->isAncestorOf(focus))
+      << "the focus is on " << focus->metaObject()->className();
+  EXPECT_FALSE(stops.contains(QStringLiteral("SidebarItem")))
+      << stops.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(PurchaseRoadTest, RenewalFromTheHomeScreen) {

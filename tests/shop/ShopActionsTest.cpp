@@ -4,8 +4,10 @@
 #include "ShopFixture.h"
 
 #include "base/Printers.h"
+#include "harness/OverTheCap.h"
 #include "shop/CashierPage.h"
 #include "shop/CheckoutPage.h"
+#include "shop/PendingOrders.h"
 #include "shop/ShopActions.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -196,18 +198,20 @@ TEST_F(ShopActionsTest, FailedResetOrderStaysInTheDialog) {
 TEST_F(ShopActionsTest, RefreshKeepsTheCachedOrdersFreshAndStaysSilent) {
   startSignedIn();
   routes.json("GET /v1/orders?cached=1", "[" + order("stored") + "]");
-  routes.json("GET /v1/orders", "[" + order("live", R"("status":3)") + "]");
+  routes.json("GET /v1/orders", "[" + order("live", R"("status":3)") + "," + order("next") + "]");
   int announcements = 0;
   QObject::connect(model.get(), &AppModel::changed, [&announcements] { ++announcements; });
   actions().refreshPendingOrder(false);
   rest();
   EXPECT_EQ(count(u"GET /v1/orders?cached=1"_s), 1);
-  EXPECT_EQ(model->memo<QList<Order>>(u"orders"_s)->first().trade_no, u"live"_s);
+  ASSERT_TRUE(actions().pendingOrder());
+  EXPECT_EQ(actions().pendingOrder()->trade_no, u"next"_s);
   EXPECT_GE(announcements, 2) << "the stored copy and the live list are each announced";
 
   const int before = mark();
-  const auto orders = model->memo<QList<Order>>(u"orders"_s);
-  model->setMemo(u"orders"_s, *orders, model->now() - 300'000);
+  const auto kept = model->memo<PendingOrders>(u"orders"_s);
+  ASSERT_TRUE(kept);
+  model->setMemo(u"orders"_s, *kept, model->now() - 300'000);
   actions().refreshPendingOrder(false);
   rest();
   EXPECT_EQ(since(before).count(u"GET /v1/orders"_s), 0) << "300 s old still counts as fresh";
@@ -220,8 +224,65 @@ TEST_F(ShopActionsTest, RefreshKeepsTheCachedOrdersFreshAndStaysSilent) {
   rest();
   EXPECT_EQ(model->phase(), AppModel::Phase::main) << "a background refresh never ends the sign-in";
   EXPECT_FALSE(model->toast());
-  EXPECT_EQ(model->memo<QList<Order>>(u"orders"_s)->first().trade_no, u"live"_s)
-      << "the list stays";
+  ASSERT_TRUE(actions().pendingOrder()) << "the entry stays";
+  EXPECT_EQ(actions().pendingOrder()->trade_no, u"next"_s);
+}
+
+// The home screen and the account page need the pending order, not the
+// list: the refresh keeps that order (and the one the watch follows) and
+// frees the rest where it was decoded. A whole list that the order list
+// page keeps stays whole.
+TEST_F(ShopActionsTest, TheRefreshKeepsOnlyThePendingAndTheWatchedOrder) {
+  startSignedIn();
+  QByteArray many = "[";
+  for (int i = 0; i < 500; ++i) many += order(u"paid-%1"_s.arg(i), R"("status":3)") + ",";
+  many += order("waiting") + "," + order("later") + "]";
+  routes.json("GET /v1/orders", many);
+  actions().refreshPendingOrder(false);
+  rest();
+  auto kept = model->memo<PendingOrders>(u"orders"_s);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->kept.size(), 1);
+  EXPECT_EQ(actions().pendingOrder()->trade_no, u"waiting"_s);
+
+  // The watched order turns paid: it is kept with its new status, so that
+  // the payment made elsewhere is seen.
+  routes.json("GET /v1/orders", "[" + order("paid-0", R"("status":3)") + "," +
+                                    order("waiting", R"("status":3)") + "," + order("later") + "]");
+  actions().refreshPendingOrder(true);
+  rest();
+  kept = model->memo<PendingOrders>(u"orders"_s);
+  ASSERT_TRUE(kept);
+  QStringList numbers;
+  for (const Order& order : kept->kept) numbers << order.trade_no;
+  EXPECT_EQ(numbers, (QStringList{u"waiting"_s, u"later"_s}));
+  EXPECT_EQ(actions().pendingOrder()->trade_no, u"later"_s);
+
+  // The order list page's whole list stays whole.
+  const QByteArray two = "[" + order("a", R"("status":3)") + "," + order("b") + "]";
+  cacheOrders(two, model->now() - 400'000);
+  routes.json("GET /v1/orders", two);
+  actions().refreshPendingOrder(false);
+  rest();
+  const auto whole = model->memo<QList<Order>>(u"orders"_s);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), 2);
+  EXPECT_EQ(actions().pendingOrder()->trade_no, u"b"_s);
+}
+
+// Orders past the reply cap: the home screen's visits and the account
+// page's ask once, and the banner shows nothing.
+TEST_F(ShopActionsTest, OrdersOverTheCapAreAskedForOnceByTheHomeScreensVisits) {
+  startSignedIn();
+  routes.set("GET /v1/orders", overTheCap());
+  for (int visit = 0; visit < 4; ++visit) {
+    actions().refreshPendingOrder(false);
+    rest();
+    step(30'000);
+  }
+  EXPECT_EQ(count(u"GET /v1/orders"_s), 1);
+  EXPECT_FALSE(actions().pendingOrder());
+  EXPECT_FALSE(model->toast());
 }
 
 TEST_F(ShopActionsTest, LateOrdersOfAnEndedSignInAreDropped) {

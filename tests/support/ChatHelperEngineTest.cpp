@@ -42,8 +42,9 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
 }
 
 const char* const kMissing = "无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件";
-const char* const kAsRoot = "在线客服不能以系统管理员身份运行，请以普通用户身份打开本软件";
+const char* const kAsRoot = "在线客服不能以 root 身份运行，请以普通用户身份打开本软件";
 const char* const kEnded = "在线客服意外中断，请关闭此窗口后重新打开";
+const char* const kSlow = "在线客服打开时间过长，请关闭此窗口后重试";
 const char* const kConnecting = "正在连接客服…";
 
 Facts ready() {
@@ -417,12 +418,14 @@ class FakeHelper : public ChatHelperStart {
     return limits;
   }
 
-  // Waits for the chat to give the helper up, and for the helper to be gone.
-  ::testing::AssertionResult endsWithTheMessage(SupportChat& chat, int ms = 10000) {
+  // Waits for the chat to give the helper up with `message`, and for the
+  // helper to be gone.
+  ::testing::AssertionResult endsWithTheMessage(SupportChat& chat, const char* message = kEnded,
+                                                int ms = 10000) {
     if (!waitUntil([&] { return local(chat); }, ms)) {
       return ::testing::AssertionFailure() << "the helper was not given up";
     }
-    if (chat.statusText() != u(kEnded)) {
+    if (chat.statusText() != u(message)) {
       return ::testing::AssertionFailure() << chat.statusText().toStdString();
     }
     if (!waitUntil([&] { return !helperRunning(); }, ms)) {
@@ -472,7 +475,8 @@ TEST_F(FakeHelper, AHelperThatNeverShowsItsPanelIsEndedAfterTheStartLimit) {
   ASSERT_NE(remote_, nullptr);
   ASSERT_NE(remote_->standIn(), nullptr);
   EXPECT_EQ(chat.statusText(), u(kConnecting));
-  EXPECT_TRUE(endsWithTheMessage(chat));
+  // It took too long: the panel says so, and to try again.
+  EXPECT_TRUE(endsWithTheMessage(chat, kSlow));
   // Qt's coarse timers may fire up to 5 % early.
   EXPECT_GE(took.elapsed(), quick().startMs * 9 / 10);
 }

@@ -14,6 +14,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
 
@@ -158,6 +159,23 @@ TEST_F(NoticesPageTest, EmptyLoadingAndFailedPanels) {
   settle();
   EXPECT_EQ(failed.panel(), nullptr);
   EXPECT_EQ(failed.cards().size(), 3);
+}
+
+// Notices past the core link's reply cap: the page says so, without a retry,
+// and a visit within the list's 300 s reads nothing again.
+TEST_F(NoticesPageTest, NoticesOverTheCapSayTooLargeOnceAVisit) {
+  routes.set(u("GET /v1/notices"), overTheCap());
+  NoticesPage& page = open();
+  EXPECT_TRUE(page.tooLarge());
+  ASSERT_NE(page.panel(), nullptr);
+  EXPECT_EQ(page.panel()->titleLabel()->text(), u("公告过多"));
+  EXPECT_EQ(page.panel()->textLabel()->text(), u("公告列表太大，无法在这里显示。"));
+  EXPECT_EQ(page.panel()->actionButton(), nullptr);
+  EXPECT_EQ(count(u("GET /v1/notices")), 1);
+  advance(100'000);
+  open();
+  EXPECT_EQ(count(u("GET /v1/notices")), 1);
+  EXPECT_FALSE(model->toast());
 }
 
 TEST_F(NoticesPageTest, AFailedRefreshKeepsTheListAndAnExpiredSignInEndsIt) {

@@ -193,8 +193,9 @@ TEST(ChatRules, PanelSitsInTheMainWindowsBottomRightCorner) {
 // --- The panel -------------------------------------------------------------------------
 
 const char* const kMissing = "无法打开在线客服：网页组件缺失或已损坏，请重新安装本软件";
-const char* const kAsRoot = "在线客服不能以系统管理员身份运行，请以普通用户身份打开本软件";
+const char* const kAsRoot = "在线客服不能以 root 身份运行，请以普通用户身份打开本软件";
 const char* const kEnded = "在线客服意外中断，请关闭此窗口后重新打开";
+const char* const kSlow = "在线客服打开时间过长，请关闭此窗口后重试";
 
 class ChatPanel : public SupportTest {
  protected:
@@ -416,28 +417,37 @@ TEST_F(ChatPanel, WithoutTheWebEngineTheProgramsOwnPanelSaysWhyAndWhatToDo) {
   EXPECT_EQ(asRoot.asked, 1);
 }
 
+// An engine that ended says so; one that did not come up in time says it
+// took too long. Either way, reinstalling would not help.
 TEST_F(ChatPanel, AnEngineThatEndsByItselfLeavesTheMessageInItsPlace) {
   QWidget window;
   window.setGeometry(100, 100, 900, 700);
   window.show();
   QApplication::processEvents();
-  for (bool shownFirst : {false, true}) {
-    SupportChat& chat = open(u(kVendor), nullptr, &window);
-    if (shownFirst) view().events.navigationFinished(view().current);
-    view().events.windowLost();
-    QApplication::processEvents();
-    EXPECT_TRUE(engine_.windowGone);
-    ASSERT_EQ(SupportChat::current(), &chat);
-    EXPECT_FALSE(chat.hasEngine());
-    EXPECT_EQ(chat.statusText(), u(kEnded)) << "reinstalling would not help";
-    ChatPanelView* panel = localView(chat);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_FALSE(panel->pageShown());
-    EXPECT_EQ(panel->pos(), SupportChat::frameBeside(window.frameGeometry()).topLeft());
-    advance(60'000);
-    EXPECT_EQ(chat.statusText(), u(kEnded));
-    delete SupportChat::current();
+  const struct {
+    ChatTrouble why;
+    const char* text;
+  } cases[] = {{ChatTrouble::ended, kEnded}, {ChatTrouble::slow, kSlow}};
+  for (const auto& c : cases) {
+    for (bool shownFirst : {false, true}) {
+      SCOPED_TRACE(c.text);
+      SupportChat& chat = open(u(kVendor), nullptr, &window);
+      if (shownFirst) view().events.navigationFinished(view().current);
+      view().events.windowLost(c.why);
+      QApplication::processEvents();
+      EXPECT_TRUE(engine_.windowGone);
+      ASSERT_EQ(SupportChat::current(), &chat);
+      EXPECT_FALSE(chat.hasEngine());
+      EXPECT_EQ(chat.statusText(), u(c.text));
+      ChatPanelView* panel = localView(chat);
+      ASSERT_NE(panel, nullptr);
+      EXPECT_TRUE(panel->isVisible());
+      EXPECT_FALSE(panel->pageShown());
+      EXPECT_EQ(panel->pos(), SupportChat::frameBeside(window.frameGeometry()).topLeft());
+      advance(60'000);
+      EXPECT_EQ(chat.statusText(), u(c.text));
+      delete SupportChat::current();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "support/TicketBubble.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/lists/VirtualGrid.h"
@@ -21,13 +22,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {
@@ -136,7 +138,7 @@ TEST_F(NewTicket, ASecondPressWhileSendingDoesNothing) {
   NewTicketDialog& dialog = open();
   dialog.parts().submit->click();
   EXPECT_TRUE(dialog.busy());
-  EXPECT_FALSE(dialog.parts().submit->isEnabled());
+  EXPECT_FALSE(Busy::pressable(dialog.parts().submit));
   Tasks::spawn(dialog.submit());
   settle();
   EXPECT_EQ(count(u("POST /v1/tickets/create")), 1);
@@ -304,7 +306,7 @@ TEST_F(Conversation, SendsTheReplyAsTypedAndEmptiesTheEditor) {
   ASSERT_TRUE(chat.parts().send->isEnabled());
   chat.parts().send->click();
   EXPECT_TRUE(chat.sending());
-  EXPECT_FALSE(chat.parts().send->isEnabled());
+  EXPECT_FALSE(Busy::pressable(chat.parts().send));
   settle();
   EXPECT_EQ(lastBody(u("POST /v1/tickets/reply")).value(u("message")).toString(), reply);
   EXPECT_EQ(lastBody(u("POST /v1/tickets/reply")).value(u("id")).toInteger(), 7);
@@ -367,7 +369,7 @@ TEST_F(Conversation, ClosingTheTicketKeepsTheDialogAndStopsTheRefresh) {
   closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
   routes.json("POST /v1/tickets/get", closed);
   chat.parts().closeTicket->click();
-  EXPECT_FALSE(chat.parts().closeTicket->isEnabled());
+  EXPECT_FALSE(Busy::pressable(chat.parts().closeTicket));
   settle();
   EXPECT_EQ(lastBody(u("POST /v1/tickets/close")).value(u("id")).toInteger(), 7);
   EXPECT_EQ(model->toast(), u("工单已关闭"));
@@ -480,6 +482,40 @@ TEST_F(Conversation, OpenedFromTheListTabSkipsTheMessagesAndEscReturnsToTheList)
   settle();
   EXPECT_FALSE(model->dialog().has_value());
   EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// A closed ticket's conversation has buttons and messages but no field:
+// Tab and Shift+Tab still go round the dialog, never to the page behind it.
+TEST_F(Conversation, InAClosedTicketTabStaysInTheDialog) {
+  QByteArray closed = kOpen;
+  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+  routes.json("POST /v1/tickets/get", closed);
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
+  settle();
+  auto* chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_FALSE(chat->parts().replyArea->isVisibleTo(chat));
+  // Every stop on the way counts: a detour that the dialog pulls back at
+  // once is still heard.
+  QStringList escapes;
+  QSet<QWidget*> reached;
+  const QMetaObject::Connection watch =
+      QObject::connect(qApp, &QApplication::focusChanged, chat, [&](QWidget*, QWidget* now) {
+        reached.insert(now);
+        if (!now || !(now == chat || chat->isAncestorOf(now)))
+          escapes << QString::fromLatin1(now ? now->metaObject()->className() : "nothing");
+      });
+  for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), key);
+  }
+  QObject::disconnect(watch);
+  EXPECT_TRUE(escapes.isEmpty()) << escapes.join(QStringLiteral(", ")).toStdString();
+  EXPECT_GE(reached.size(), 2) << "the close button and the messages";
 }
 
 TEST_F(Conversation, RefreshesEvery30SecondsWhileOpen) {

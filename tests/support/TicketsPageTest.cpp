@@ -5,18 +5,22 @@
 #include "support/TicketCard.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
 
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 
 namespace support_test {
 namespace {
@@ -197,6 +201,35 @@ TEST_F(TicketsPageTest, RefreshesEvery30SecondsOnlyWhileShown) {
   EXPECT_EQ(count(u("GET /v1/tickets")), asked + 2);
 }
 
+// Tickets past the core link's reply cap: the page says so without a retry,
+// and its 30 s timer does not read the list to the cap again; a new visit
+// is the user's, and reads once.
+TEST_F(TicketsPageTest, TicketsOverTheCapSayTooLargeAndTheTimerReadsThemNoMore) {
+  routes.set(u("GET /v1/tickets?cached=1"), overTheCap());
+  routes.set(u("GET /v1/tickets"), overTheCap());
+  TicketsPage& page = open();
+  const auto reads = [this] {
+    return count(u("GET /v1/tickets")) + count(u("GET /v1/tickets?cached=1"));
+  };
+  const int afterVisit = reads();
+  EXPECT_LE(afterVisit, 2);
+  EXPECT_TRUE(page.tooLarge());
+  EXPECT_FALSE(page.error());
+  ASSERT_NE(page.panel(), nullptr);
+  EXPECT_EQ(page.panel()->actionButton(), nullptr);
+  QStringList texts;
+  for (const TextLabel* label : page.panel()->findChildren<TextLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(u("工单过多"))) << texts.join(u(" | ")).toStdString();
+  EXPECT_TRUE(texts.contains(u("工单列表太大，无法在这里显示。")));
+  for (int tick = 0; tick < 4; ++tick) advance(30'000);
+  EXPECT_EQ(reads(), afterVisit) << "the timer reads nothing more";
+  page.hide();
+  page.show();  // a new visit
+  settle();
+  EXPECT_EQ(reads(), afterVisit + 1);
+  EXPECT_TRUE(page.tooLarge());
+}
+
 TEST_F(TicketsPageTest, ClosingSendsOneRequestKeepsTheButtonsOffAndReloads) {
   routes.json("GET /v1/tickets", R"([{"id":7}])");
   routes.set(u("POST /v1/tickets/close"), slow("{}"));
@@ -208,7 +241,7 @@ TEST_F(TicketsPageTest, ClosingSendsOneRequestKeepsTheButtonsOffAndReloads) {
   before->actions().last()->trigger();
   delete before;
   EXPECT_TRUE(page.isClosing(7));
-  EXPECT_FALSE(card->closeButton()->isEnabled());
+  EXPECT_FALSE(Busy::pressable(card->closeButton()));
   QMenu* menu = card->makeMenu();
   EXPECT_FALSE(menu->actions().last()->isEnabled());
   delete menu;
@@ -315,6 +348,36 @@ TEST_F(TicketsPageTest, TheRegularReloadWithTheSameTicketsPaintsNothing) {
   QCoreApplication::processEvents();
   EXPECT_GT(count(u("GET /v1/tickets")), asked);
   EXPECT_EQ(paints.painted, QStringList());
+}
+
+// The list's current card is the card's one stop for opening it (Return):
+// Tab goes on to its buttons, not to its upper part first.
+TEST_F(TicketsPageTest, ACardIsOneStopForOpeningItAndReturnOpensIt) {
+  routes.json("GET /v1/tickets", kMixed);
+  TicketsPage& page = open();
+  ASSERT_EQ(page.cards().size(), 3);
+  auto* grid = page.findChild<VirtualGrid*>();
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  QList<QWidget*> walked;
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
+    walked.append(QApplication::focusWidget());
+  }
+  const TicketCard* first = page.cards().first();
+  const TicketCard* second = page.cards().at(1);
+  EXPECT_EQ(walked, (QList<QWidget*>{first->closeButton(), first->detailsButton(),
+                                     second->detailsButton()}));
+
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentIndex(0);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &enter);
+  ASSERT_TRUE(model->dialog().has_value());
+  std::unique_ptr<QWidget> chat(model->dialog()->view());
+  EXPECT_NE(qobject_cast<TicketChat*>(chat.get()), nullptr);
 }
 
 }  // namespace

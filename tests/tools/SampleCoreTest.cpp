@@ -8,12 +8,14 @@
 #include "base/L.h"
 #include "base/Printers.h"
 #include "core/CoreClient.h"
+#include "core/CoreError.h"
 #include "harness/AwaitTask.h"
 #include "harness/StandInCore.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QVariantMap>
 
@@ -239,6 +241,41 @@ TEST_F(SampleCoreTest, TrafficCountersMoveOnlyWhileConnected) {
   const Traffic moving = fetch<Traffic>("GET", "/v1/traffic");
   EXPECT_GT(moving.down, idle.down);
   EXPECT_GT(moving.up, idle.up);
+}
+
+// A slow core and one whose tunnel goes up and down by itself, for trying
+// how the client follows them.
+TEST_F(SampleCoreTest, NodeListsComeLateAndTheTunnelFlipsAsTheOptionsSay) {
+  SampleOptions options;
+  options.nodesDelayMs = 3500;
+  options.flipStateSeconds = 6;
+  start(options);
+  const QString get = QStringLiteral("GET");
+  EXPECT_EQ(core_->handle(get, QStringLiteral("/v1/nodes"), {}).delayMs, 3500);
+  EXPECT_EQ(core_->handle(get, QStringLiteral("/v1/status"), {}).delayMs, 0);
+
+  struct Step {
+    qint64 waitMs;
+    const char* state;
+  };
+  const Step steps[] = {{0, "stopped"},    {5999, "stopped"},  {1, "running"},
+                        {6000, "stopped"}, {12000, "stopped"},  // two periods: two flips
+                        {6000, "running"}};
+  for (const Step& step : steps) {
+    wait(step.waitMs);
+    EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, QString::fromLatin1(step.state))
+        << "after " << now_.load() << " ms";
+  }
+  const Traffic before = fetch<Traffic>("GET", "/v1/traffic");
+  wait(1000);
+  EXPECT_GT(fetch<Traffic>("GET", "/v1/traffic").down, before.down) << "up by itself, it carries";
+
+  // The user's disconnect holds until the next period.
+  EXPECT_EQ(fetch<CoreStatus>("POST", "/v1/disconnect").state, "stopped");
+  wait(4000);
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "stopped");
+  wait(1000);
+  EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "running");
 }
 
 TEST_F(SampleCoreTest, SignedOutCallsEndTheSignInUntilTheDemoAccountSignsIn) {
@@ -467,6 +504,53 @@ TEST_F(SampleCoreTest, QuitAsksTheProgramToEnd) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_TRUE(reply.quit);
   EXPECT_TRUE(core_->quitRequested());
+}
+
+// The help reads as written: every line fits a terminal's 80 columns, and a
+// line breaks between phrases, never after a word that opens one ("or",
+// "the", "at") nor inside a parenthesis, but at its commas and semicolons.
+TEST(SampleCoreHelp, LinesBreakBetweenPhrases) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(YARVO_SAMPLE_CORE_PROGRAM), {QStringLiteral("--help")});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  const QString help = QString::fromUtf8(program.readAllStandardOutput());
+  ASSERT_TRUE(help.contains(QStringLiteral("--fail-with <status>"))) << help.toStdString();
+  static const QRegularExpression opener(
+      QStringLiteral(R"(\b(a|an|the|of|to|or|and|at|in|on|for|with|by|from|than|its|is|are)$)"));
+  // The description column of an option, or a line of the text above them.
+  static const QRegularExpression option(QStringLiteral(R"(^  (?:-\S.*?|\s*)  +(\S.*)$)"));
+  int depth = 0;
+  for (const QString& line : help.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1String("Usage:"))) continue;  // names the program's path
+    EXPECT_LE(line.size(), 79) << line.toStdString();
+    const QRegularExpressionMatch column = option.match(line);
+    const QString text = column.hasMatch() ? column.captured(1) : line;
+    EXPECT_FALSE(opener.match(text).hasMatch()) << line.toStdString();
+    depth += text.count(QLatin1Char('(')) - text.count(QLatin1Char(')'));
+    if (depth > 0) {
+      EXPECT_TRUE(text.endsWith(QLatin1Char(';')) || text.endsWith(QLatin1Char(',')))
+          << "breaks inside a parenthesis: " << line.toStdString();
+    }
+    if (depth < 0) depth = 0;
+  }
+}
+
+// A core that has broken down answers every request with its status and no
+// error object, as the client's link sees it; it still quits when asked.
+TEST_F(SampleCoreTest, ABrokenCoreAnswersEveryRequestWithItsStatus) {
+  SampleOptions options;
+  options.failStatus = 500;
+  start(std::move(options));
+  for (const char* path : {"/v1/hello", "/v1/status", "/v1/nowhere"}) {
+    const TaskOutcome<Hello> outcome = awaitTask(client_->send<Hello>("GET", path));
+    ASSERT_TRUE(outcome.error) << path;
+    EXPECT_EQ(outcome.error->kind, QString()) << path;
+    EXPECT_EQ(outcome.error->message, CoreError::failedWith(500).message) << path;
+  }
+  EXPECT_TRUE(core_->handle("POST", "/v1/quit", {}).quit);
 }
 
 }  // namespace

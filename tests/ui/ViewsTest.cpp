@@ -126,6 +126,36 @@ TEST(PageScaffold, MaxWidthCentresHeaderAndContentInOneColumn) {
   EXPECT_EQ(unlimited.header()->width(), 952);
 }
 
+// The scroll bar takes its width from the content while it shows: the header
+// gives up the same width, so that both edges of the header line up with the
+// content's, narrow or held to a maximum width, and take the full width back
+// when the bar goes.
+TEST(PageScaffold, HeaderLinesUpWithTheContentWhileTheScrollBarShows) {
+  for (const std::optional<double> maxWidth :
+       {std::optional<double>(), std::optional<double>(400)}) {
+    for (const bool tall : {true, false}) {
+      SCOPED_TRACE(std::string(maxWidth ? "held to 400" : "full width") +
+                   (tall ? ", tall" : ", short"));
+      auto* header = new QWidget;
+      header->setMinimumHeight(40);
+      auto* content = new QWidget;
+      content->setMinimumHeight(tall ? 1000 : 10);
+      PageScaffold page(maxWidth, header, content);
+      page.resize(1000, 400);
+      page.setAttribute(Qt::WA_DontShowOnScreen);
+      page.show();
+      // The bar's coming and the header's new margin each lay out once more.
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      ASSERT_EQ(page.scrollArea()->verticalScrollBar()->isVisible(), tall);
+      const auto left = [&page](QWidget* w) { return w->mapTo(&page, QPoint(0, 0)).x(); };
+      EXPECT_EQ(left(header), left(content));
+      EXPECT_EQ(header->width(), content->width());
+      // Without the bar, the header has the full width.
+      if (!tall) EXPECT_EQ(header->width(), maxWidth ? 400 : 952);
+    }
+  }
+}
+
 TEST(Headers, BackAndSupportReachTheModel) {
   auto m = UiTest::model();
   L::apply(QStringLiteral("zh"));

@@ -3,19 +3,26 @@
 #include "base/Format.h"
 #include "base/L.h"
 #include "harness/PaintCounter.h"
+#include "shell/MainView.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/page/TabStops.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/rows/LookSelect.h"
+#include "ui/text/TextLabel.h"
 #include "wallet/InvitePage.h"
 #include "wallet/TransferDialog.h"
 #include "wallet/WithdrawDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 namespace wallet_test {
 namespace {
@@ -239,6 +246,63 @@ TEST_F(InviteTest, TransferSendsCentsClosesReloadsAndKeepsRefusalsInline) {
   EXPECT_EQ(live(), invites + 1);
 }
 
+// Tab reads the page as the eye does: the commission and invitation actions
+// at the top, then the reward list under them, though the cards were made
+// after the list.
+TEST_F(InviteTest, TabFollowsTheReadingOrderOfThePage) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", kInvite);
+  auto page = openPage();
+  page->resize(760, 900);
+  page->show();
+  settle();
+  const InvitePage::Parts& parts = page->parts();
+  const QList<QWidget*> stops = TabStops::under(page.get());
+  const QList<QWidget*> expected{parts.transfer, parts.withdraw, parts.copyCode, parts.copyLink,
+                                 page->logList()};
+  QList<QWidget*> walked;
+  for (QWidget* stop : stops) {
+    if (expected.contains(stop)) walked.append(stop);
+  }
+  EXPECT_EQ(walked, expected);
+}
+
+// A transfer changes what the cards show, and they are made anew: the
+// control that had the focus hands it to the one now in its place, or, with
+// nothing left to move, to the next control that takes it, not to the
+// window's first control.
+TEST_F(InviteTest, CardsMadeAnewGiveTheFocusToTheControlInThePlaceOfTheFocusedOne) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", kInvite);
+  MainView window(*model);
+  window.resize(980, 900);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QPointer<InvitePage> page;
+  model->push([this, &page] { return page = new InvitePage(*model); });
+  settle();
+  ASSERT_TRUE(page);
+  QPointer<StyledButton> before = page->parts().transfer;
+  before->setFocus(Qt::TabFocusReason);
+
+  QByteArray less = kInvite;
+  less.replace(R"("available":1234)", R"("available":1000)");
+  routes.json("GET /v1/invite", less);
+  Tasks::spawn(page->load(true));
+  settle();
+  ASSERT_NE(page->parts().transfer, before.data()) << "the cards were made anew";
+  EXPECT_EQ(QApplication::focusWidget(), page->parts().transfer);
+
+  less.replace(R"("available":1000)", R"("available":0)");
+  routes.json("GET /v1/invite", less);
+  Tasks::spawn(page->load(true));
+  settle();
+  ASSERT_FALSE(page->parts().transfer->isEnabled());
+  ASSERT_FALSE(page->parts().withdraw->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), page->parts().copyCode);
+}
+
 TEST_F(InviteTest, WithdrawalSendsMethodAndAccountAsTheyStand) {
   routes.json("GET /v1/invite?cached=1", "null");
   routes.json("GET /v1/invite", kInvite);
@@ -309,6 +373,23 @@ TEST_F(InviteTest, ALateTransferSuccessClosesOnlyItsOwnDialog) {
   ASSERT_TRUE(model->dialog());
   EXPECT_EQ(model->dialog()->id, other);
   EXPECT_EQ(model->toast(), u("佣金已转入余额"));
+}
+
+// The focus ring of the current entry runs along the inside of its row,
+// clear of the row's lines, as a card's ring does.
+TEST_F(LongInviteTest, TheRingOfTheCurrentEntryRunsClearOfItsLines) {
+  auto page = openWithLogs(3);
+  VirtualGrid* list = page->logList();
+  QWidget* row = list->cellAt(0);
+  ASSERT_NE(row, nullptr);
+  const int ring = int(FocusRing::kWidth + FocusRing::kGap);
+  const QRect clear = row->rect().adjusted(ring, ring, -ring, -ring);
+  const QList<TextLabel*> lines = row->findChildren<TextLabel*>();
+  ASSERT_EQ(lines.size(), 3);
+  for (TextLabel* line : lines) {
+    const QRect at(line->mapTo(row, QPoint(0, 0)), line->size());
+    EXPECT_TRUE(clear.contains(at)) << line->text().toStdString();
+  }
 }
 
 TEST_F(LongInviteTest, AReloadThatBringsTheSameRecordPaintsNothing) {

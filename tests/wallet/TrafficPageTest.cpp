@@ -3,6 +3,7 @@
 #include "base/L.h"
 
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 #include "wallet/TrafficPage.h"
@@ -46,7 +47,7 @@ TEST_F(TrafficTest, AStoredCopyIsShownAsItIsAndRefreshAsksForTheLiveLog) {
   page->parts().refresh->click();
   EXPECT_TRUE(page->refreshing());
   EXPECT_EQ(page->parts().refresh->text(), u("正在刷新…"));
-  EXPECT_FALSE(page->parts().refresh->isEnabled());
+  EXPECT_FALSE(Busy::pressable(page->parts().refresh));
   settle();
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(page->parts().rows.size(), 3);

@@ -267,6 +267,9 @@ SampleReply SampleCore::handle(const QString& method, const QString& target, con
   advance();
   bool badBody = false;
   const Request request = parseRequest(method, target, body, &badBody);
+  if (options_.failStatus > 0 && request.path != "/v1/quit") {
+    return SampleReply{options_.failStatus, QByteArrayLiteral("Internal Server Error\n")};
+  }
   const auto route = routes().find({request.method, request.path});
   if (route == routes().end()) {
     const bool known = std::any_of(routes().begin(), routes().end(), [&](const auto& entry) {
@@ -311,6 +314,7 @@ void SampleCore::keepCopy(const Request& request, const SampleReply& reply) {
 
 void SampleCore::advance() {
   const qint64 t = now();
+  flipState(t);
 
   if (latencyStartedAt_) {
     const auto& list = SampleData::nodes();
@@ -417,6 +421,33 @@ void SampleCore::signIn(const std::string& email) {
   email_ = email;
   trafficMark_ = trafficTotal();
   log(4, "已登录：" + email, "app");
+}
+
+void SampleCore::startTunnel() {
+  if (running()) return;
+  state_ = "running";
+  since_ = nowSeconds();
+  connectedAt_ = now();
+  closedConnections_.clear();
+  closedThrough_ = -1;
+  activityLines_ = 0;
+}
+
+void SampleCore::flipState(qint64 t) {
+  if (options_.flipStateSeconds <= 0) return;
+  const qint64 flips = (t - startedAt_) / (options_.flipStateSeconds * qint64(1000));
+  // Periods passed without a request flip it as often.
+  const bool flip = (flips - flips_) % 2 != 0;
+  flips_ = flips;
+  if (!flip) return;
+  if (running()) {
+    stopTunnel();
+    return;
+  }
+  startTunnel();
+  autoNow_ =
+      selected_.empty() ? autoPick().value_or(SampleData::nodes().front().tag) : std::string();
+  log(4, "已连接：" + (selected_.empty() ? "自动选择（" + autoNow_ + "）" : selected_), "app");
 }
 
 void SampleCore::stopTunnel() {
@@ -644,14 +675,7 @@ SampleReply SampleCore::connect(const Request& request) {
   selected_ = node;
   mode_ = text(request.body, "mode") == "global" ? "global" : "rule";
   tun_ = flag(request.body, "tun").value_or(true);
-  if (!running()) {
-    state_ = "running";
-    since_ = nowSeconds();
-    connectedAt_ = now();
-    closedConnections_.clear();
-    closedThrough_ = -1;
-    activityLines_ = 0;
-  }
+  startTunnel();
   autoNow_ = node.empty() ? autoPick().value_or(SampleData::nodes().front().tag) : std::string();
   lastError_.clear();
   log(4,
@@ -679,7 +703,7 @@ SampleReply SampleCore::quit(const Request&) {
 
 SampleReply SampleCore::nodes(const Request&) {
   if (auto refused = needSignIn()) return *refused;
-  return json(nodeList());
+  return json(nodeList(), options_.nodesDelayMs);
 }
 
 SampleReply SampleCore::prefs(const Request& request) {

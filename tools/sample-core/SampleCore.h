@@ -51,6 +51,12 @@ struct SampleOptions {
   int rules = 0;        // custom rules
   int commissions = 0;  // commission entries of the invitation page
   bool longTexts = false;  // texts of a megabyte in the places named in SampleLongTexts.h
+  // A slow or changing core.
+  int nodesDelayMs = 0;      // the node list is answered this late
+  int flipStateSeconds = 0;  // > 0: the tunnel goes up or down by itself this often
+  // Above 0: a core that has broken down. Every request but the quit is
+  // answered with this status and a plain-text body, no error object.
+  int failStatus = 0;
 };
 
 // One answer. delayMs is how long a real core would take; the server waits
@@ -174,7 +180,10 @@ class SampleCore {
   void seedTickets(qint64 nowS);
   void addLongLists(qint64 nowS);
   void signIn(const std::string& email);
+  void startTunnel();
   void stopTunnel();
+  // With flipStateSeconds: the tunnel up or down as the period says.
+  void flipState(qint64 t);
   qint64 trafficTotal() const { return up_ + down_; }
 
   // Handlers, one per request.
@@ -260,6 +269,7 @@ class SampleCore {
   std::string autoNow_;
   std::string lastError_;
   bool clearedReported_ = false;
+  qint64 flips_ = 0;  // periods of flipStateSeconds passed so far
 
   // Nodes and latency.
   bool hasNodes_ = true;

@@ -85,8 +85,8 @@ bool clearPath(const QString& path) {
 QString description() {
   return QStringLiteral(
              "A stand-in for the Yarvo core with sample data, for trying the client.\n"
-             "It answers every request of the client on a Unix socket, one HTTP/1.1\n"
-             "request per connection, and keeps its state while it runs.\n"
+             "It answers every request of the client on a Unix socket,\n"
+             "one HTTP/1.1 request per connection, and keeps its state while it runs.\n"
              "\n"
              "Sample data:\n"
              "  account        %1 / password %2\n"
@@ -95,13 +95,16 @@ QString description() {
              "  gift cards     GIFT-2026, MYSTERY-BOX, BLIND-CARD (no preview)\n"
              "  invitation     YV7K2Q, once generated on the invitation page\n"
              "  commission     transfers from 1 yuan, withdrawals need 2 yuan\n"
-             "Orders are paid by themselves %4 s after checkout (a plan then activates\n"
-             "for %6 s); the balance pays what it can when an order is placed, and an\n"
-             "order with nothing left to pay is settled at checkout; paying with USDT\n"
-             "fails, so the order stays unpaid. A traffic reset needs 80 % of the\n"
-             "traffic used; with more than one reset cycle of validity left it is free\n"
-             "and applied at once. The shop's lists answer ?cached=1 with the last live\n"
-             "answer, none at first. Tickets get a reply after %5 s.\n"
+             "Orders are paid by themselves %4 s after checkout\n"
+             "(a plan then activates for %6 s);\n"
+             "the balance pays what it can when an order is placed,\n"
+             "and an order with nothing left to pay is settled at checkout;\n"
+             "paying with USDT fails, so the order stays unpaid.\n"
+             "A traffic reset needs 80 % of the traffic used;\n"
+             "with more than one reset cycle of validity left,\n"
+             "it is free and applied at once.\n"
+             "The shop's lists answer ?cached=1 with the last live answer, none at first.\n"
+             "Tickets get a reply after %5 s.\n"
              "The default rules run past 300 lines; exit chains of every kind are set up;\n"
              "LAN port 7897 is taken by another program.\n"
              "Error messages and reasons follow the request's Content-Language:\n"
@@ -134,24 +137,24 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption socketOption(
       QStringLiteral("socket"),
-      QStringLiteral("Listen on <path> (default: the client's per-user path)."),
+      QStringLiteral("Listen on <path>\n(default: the client's per-user path)."),
       QStringLiteral("path"));
   const QCommandLineOption tenantOption(
       QStringLiteral("tenant"), QStringLiteral("Tenant id (default: YARVO_TENANT, else demo)."),
       QStringLiteral("id"));
   const QCommandLineOption probeOption(
-      QStringLiteral("probe"),
-      QStringLiteral("Only check whether a core answers on the client's socket paths (or on "
-                     "--socket); exit status 0 when one does."));
+      QStringLiteral("probe"), QStringLiteral("Only check whether a core answers\n"
+                                              "on the client's socket paths (or on --socket);\n"
+                                              "exit status 0 when one does."));
   const QCommandLineOption signedOutOption(QStringLiteral("signed-out"),
                                            QStringLiteral("Start with nobody signed in."));
   const QCommandLineOption planOption(
       QStringLiteral("plan"),
-      QStringLiteral("The demo account's plan: ok, none, expired or exhausted (default ok)."),
+      QStringLiteral("The demo account's plan:\nok, none, expired or exhausted (default ok)."),
       QStringLiteral("state"), QStringLiteral("ok"));
   const QCommandLineOption noNodesOption(
       QStringLiteral("no-nodes"),
-      QStringLiteral("Start with an empty node list; the first node update fills it."));
+      QStringLiteral("Start with an empty node list;\nthe first node update fills it."));
   const QCommandLineOption offerOption(QStringLiteral("offer-update"),
                                        QStringLiteral("Offer version 2.2.0 as an update."));
   const QCommandLineOption forceOption(QStringLiteral("force-update"),
@@ -161,10 +164,10 @@ int main(int argc, char** argv) {
       QStringLiteral("The first update download breaks off at 60 %."));
   const QCommandLineOption uncheckedOption(
       QStringLiteral("update-unchecked"),
-      QStringLiteral("A finished update download reports no verified digest."));
+      QStringLiteral("A finished update download\nreports no verified digest."));
   const QCommandLineOption conflictOption(
       QStringLiteral("conflict"),
-      QStringLiteral("Report other network software before connecting: vpn, tun, proxy or all."),
+      QStringLiteral("Report other network software before connecting:\nvpn, tun, proxy or all."),
       QStringLiteral("kind"));
   const QCommandLineOption noLogoOption(QStringLiteral("no-logo"),
                                         QStringLiteral("Provide no logo."));
@@ -173,14 +176,16 @@ int main(int argc, char** argv) {
                                          QStringLiteral("url"));
   const QCommandLineOption supportPageOption(
       QStringLiteral("support-page"),
-      QStringLiteral("Serve a sample support page on 127.0.0.1 and give its address as the support\n"
-                     "address, so that the live chat can be tried without a network."));
+      QStringLiteral("Serve a sample support page on 127.0.0.1\n"
+                     "and give its address as the support address,\n"
+                     "so that the live chat can be tried\n"
+                     "without a network."));
   const QCommandLineOption brandOption(QStringLiteral("brand-color"),
                                        QStringLiteral("The provider's brand colour, e.g. #2563EB."),
                                        QStringLiteral("colour"));
   const QCommandLineOption clearedOption(
       QStringLiteral("cleared-proxy"),
-      QStringLiteral("Report once that a stale system proxy <text> was switched off."),
+      QStringLiteral("Report once that a stale system proxy <text>\nwas switched off."),
       QStringLiteral("text"));
   const QCommandLineOption noTrafficLogOption(QStringLiteral("no-traffic-log"),
                                               QStringLiteral("Keep the daily traffic log empty."));
@@ -189,14 +194,14 @@ int main(int argc, char** argv) {
                                          QStringLiteral("name"));
   const QCommandLineOption noteLinesOption(
       QStringLiteral("update-note-lines"),
-      QStringLiteral("The offered update's release note runs to <n> lines."), QStringLiteral("n"));
+      QStringLiteral("The offered update's release note\nruns to <n> lines."), QStringLiteral("n"));
   const QCommandLineOption noRenewOption(
       QStringLiteral("no-renew"),
-      QStringLiteral("The demo account's renewal is switched off: its plan can only be changed."));
+      QStringLiteral("The demo account's renewal is switched off:\nits plan can only be changed."));
   const QCommandLineOption usedOption(
       QStringLiteral("used"),
-      QStringLiteral("Percent of the plan's traffic used at start, 0 to 100 (80 and up offers "
-                     "a traffic reset)."),
+      QStringLiteral("Percent of the plan's traffic used at start,\n"
+                     "0 to 100 (80 and up offers a traffic reset)."),
       QStringLiteral("percent"));
   parser.addOptions({socketOption, tenantOption, probeOption, signedOutOption, planOption,
                      noNodesOption, offerOption, forceOption, failOption, uncheckedOption,
@@ -212,21 +217,35 @@ int main(int argc, char** argv) {
       QStringLiteral("Answer the node list in a new order every time."));
   const QCommandLineOption longPlanOption(
       QStringLiteral("long-plan-name"),
-      QStringLiteral("Pad the plan name with markup and words to <length> characters."),
+      QStringLiteral("Pad the plan name with markup and words\nto <length> characters."),
       QStringLiteral("length"));
   parser.addOptions({manyNodesOption, shuffleOption, longPlanOption});
   parser.addOptions({supportPageOption});
   const QCommandLineOption connectionsOption(
       QStringLiteral("connections"),
-      QStringLiteral("While connected, report <n> live connections that keep coming and going "
+      QStringLiteral("While connected, report <n> live connections\n"
+                     "that keep coming and going\n"
                      "(default: six sample connections)."),
       QStringLiteral("n"));
   const QCommandLineOption logLinesOption(
       QStringLiteral("log-lines"),
-      QStringLiteral("Start with <n> lines in the log (it keeps at least 2000; the running "
-                     "tunnel adds a line every 3 s)."),
+      QStringLiteral("Start with <n> lines in the log\n"
+                     "(it keeps at least 2000;\n"
+                     "the running tunnel adds a line every 3 s)."),
       QStringLiteral("n"));
   parser.addOptions({connectionsOption, logLinesOption});
+  // A core that answers slowly, or whose state changes under the client.
+  const QCommandLineOption nodesDelayOption(
+      QStringLiteral("nodes-delay"),
+      QStringLiteral("Answer the node list <ms> milliseconds late, as a busy core or one with a "
+                     "very long list does."),
+      QStringLiteral("ms"));
+  const QCommandLineOption flipStateOption(
+      QStringLiteral("flip-state"),
+      QStringLiteral("The tunnel goes up or down by itself every <s> seconds, the first time "
+                     "<s> seconds after start."),
+      QStringLiteral("s"));
+  parser.addOptions({nodesDelayOption, flipStateOption});
   // Long card lists: generated records after the sample ones.
   const QCommandLineOption ordersOption(
       QStringLiteral("orders"), QStringLiteral("Add <n> generated orders."), QStringLiteral("n"));
@@ -237,7 +256,7 @@ int main(int argc, char** argv) {
       QStringLiteral("notices"), QStringLiteral("Add <n> generated notices."), QStringLiteral("n"));
   const QCommandLineOption messagesOption(
       QStringLiteral("messages"),
-      QStringLiteral("Start the open sample ticket with <n> earlier messages."),
+      QStringLiteral("Start the open sample ticket\nwith <n> earlier messages."),
       QStringLiteral("n"));
   const QCommandLineOption rulesOption(QStringLiteral("rules"),
                                        QStringLiteral("Add <n> generated custom rules."),
@@ -249,15 +268,25 @@ int main(int argc, char** argv) {
       {ordersOption, ticketsOption, noticesOption, messagesOption, rulesOption, commissionsOption});
   const QCommandLineOption logRequestsOption(
       QStringLiteral("log-requests"),
-      QStringLiteral("Write each request (time, method, path) to the standard error."));
+      QStringLiteral("Write each request (time, method, path)\nto the standard error."));
   parser.addOptions({logRequestsOption});
   const QCommandLineOption longTextsOption(
       QStringLiteral("long-texts"),
-      QStringLiteral("Send texts of a megabyte: the account's reason and plan content, order\n"
-                     "titles, ticket subjects, the invitation link, a gift card's description,\n"
-                     "the first plan's and notice's HTML, one multi-line log line, the first and\n"
-                     "newest message of a ticket (unbroken) and every field of the first rules."));
+      QStringLiteral("Send texts of a megabyte: the account's reason\n"
+                     "and plan content, order titles, ticket subjects,\n"
+                     "the invitation link, a gift card's description,\n"
+                     "the first plan's and notice's HTML,\n"
+                     "one multi-line log line,\n"
+                     "the first and newest message of a ticket\n"
+                     "(unbroken) and every field of the first rules."));
   parser.addOption(longTextsOption);
+  const QCommandLineOption brokenOption(QStringLiteral("fail-with"),
+                                        QStringLiteral("Answer every request but a quit\n"
+                                                       "with HTTP <status> and a plain-text body,\n"
+                                                       "as a core that has broken down\n"
+                                                       "(400 to 599, for example 500)."),
+                                        QStringLiteral("status"));
+  parser.addOption(brokenOption);
   parser.process(app);
 
   const QString tenant = parser.isSet(tenantOption) ? parser.value(tenantOption) : defaultTenant();
@@ -330,6 +359,14 @@ int main(int argc, char** argv) {
     err() << "yarvo-sample-core: --many-nodes and --long-plan-name take a count" << Qt::endl;
     return 2;
   }
+  if (parser.isSet(brokenOption)) {
+    bool ok = false;
+    options.failStatus = parser.value(brokenOption).toInt(&ok);
+    if (!ok || options.failStatus < 400 || options.failStatus > 599) {
+      err() << "yarvo-sample-core: --fail-with takes a status from 400 to 599" << Qt::endl;
+      return 2;
+    }
+  }
   options.shuffleNodes = parser.isSet(shuffleOption);
   options.longTexts = parser.isSet(longTextsOption);
   for (const auto& [option, target] :
@@ -337,7 +374,9 @@ int main(int argc, char** argv) {
         std::pair{&logLinesOption, &options.logLines}, std::pair{&ordersOption, &options.orders},
         std::pair{&ticketsOption, &options.tickets}, std::pair{&noticesOption, &options.notices},
         std::pair{&messagesOption, &options.messages}, std::pair{&rulesOption, &options.rules},
-        std::pair{&commissionsOption, &options.commissions}}) {
+        std::pair{&commissionsOption, &options.commissions},
+        std::pair{&nodesDelayOption, &options.nodesDelayMs},
+        std::pair{&flipStateOption, &options.flipStateSeconds}}) {
     if (!parser.isSet(*option)) continue;
     bool ok = false;
     *target = parser.value(*option).toInt(&ok);

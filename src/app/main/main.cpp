@@ -2,6 +2,7 @@
 #include "app/Program.h"
 #include "base/L.h"
 #include "core/Heap.h"
+#include "model/Defaults.h"
 #include "shell/SignalBridge.h"
 #include "shell/SilentInstanceNotice.h"
 #include "shell/SingleInstance.h"
@@ -30,6 +31,7 @@ bool hasDisplay() {
 // desktop's menu has no terminal, so a window says it too.
 int otherInstanceSilent(int& argc, char** argv) {
   const QString name = CommandLine::displayName();
+  SilentInstanceNotice::useChosenLanguage(Defaults::standard());
   printed(SilentInstanceNotice::headline(name) + u'\n', stderr, 1);
   if (!hasDisplay()) return 1;
   std::optional<QApplication> own;

@@ -201,4 +201,10 @@ QString shownText(const QWidget* widget) {
   return SpokenText::join(shownTexts(widget));
 }
 
+void describe(QWidget* widget, const QString& description) {
+  if (!widget || widget->accessibleDescription() == description) return;
+  widget->setAccessibleDescription(description);
+  descriptionChanged(widget);
+}
+
 }  // namespace Accessibility

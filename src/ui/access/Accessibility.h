@@ -87,4 +87,9 @@ bool isQuiet(const QObject* object);
 QString shownText(const QWidget* widget);
 QStringList shownTexts(const QWidget* widget);
 
+// Gives `widget` the description a reader hears after its name (what a
+// sighted user reads beside it: a price, a state line) and, when it changed,
+// tells the reader; Qt's own setter tells nobody.
+void describe(QWidget* widget, const QString& description);
+
 }  // namespace Accessibility

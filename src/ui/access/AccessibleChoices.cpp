@@ -1,5 +1,8 @@
 #include "ui/access/AccessibleChoices.h"
 
+#include "ui/access/ReaderEvents.h"
+#include "ui/controls/Busy.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -45,7 +48,7 @@ class AccessibleChoice : public QAccessibleInterface, public QAccessibleActionIn
     const bool chosen = traits_.chosen(widget_, index_);
     state.focusable = true;
     state.focused = chosen && widget_->hasFocus();
-    state.disabled = !widget_->isEnabled();
+    state.disabled = !Busy::pressable(widget_);
     state.invisible = !widget_->isVisible();
     if (traits_.childRole == QAccessible::PageTab) {
       state.selectable = true;
@@ -63,10 +66,10 @@ class AccessibleChoice : public QAccessibleInterface, public QAccessibleActionIn
   }
 
   QStringList actionNames() const override {
-    return isValid() && widget_->isEnabled() ? QStringList{pressAction()} : QStringList();
+    return isValid() && Busy::pressable(widget_) ? QStringList{pressAction()} : QStringList();
   }
   void doAction(const QString& action) override {
-    if (action == pressAction() && isValid() && widget_->isEnabled())
+    if (action == pressAction() && isValid() && Busy::pressable(widget_))
       traits_.choose(widget_, index_);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -135,4 +138,20 @@ QAccessibleInterface* AccessibleChoices::focusChild() const {
   if (!widget()->hasFocus()) return nullptr;
   const int chosen = chosenIndex();
   return chosen < 0 ? nullptr : child(chosen);
+}
+
+void AccessibleChoices::focusChosenSoon(QWidget* group) {
+  if (!group || !Accessibility::listening()) return;
+  QPointer<QWidget> target(group);
+  QMetaObject::invokeMethod(
+      group,
+      [target] {
+        if (!target || !target->hasFocus()) return;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(target);
+        QAccessibleInterface* chosen = access ? access->focusChild() : nullptr;
+        if (!chosen) return;
+        QAccessibleEvent event(chosen, QAccessible::Focus);
+        Accessibility::send(event);
+      },
+      Qt::QueuedConnection);
 }

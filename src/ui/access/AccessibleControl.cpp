@@ -1,6 +1,7 @@
 #include "ui/access/AccessibleControl.h"
 
 #include "ui/access/SpokenText.h"
+#include "ui/controls/Busy.h"
 
 #include <QAbstractButton>
 
@@ -35,18 +36,20 @@ QAccessible::State AccessibleControl::state() const {
     if (b->isDown()) state.pressed = true;
   }
   if (states_) states_(widget(), state);
+  // A busy control keeps the focus but cannot be used meanwhile.
+  if (Busy::is(widget())) state.disabled = true;
   return state;
 }
 
 QStringList AccessibleControl::actionNames() const {
   QStringList names;
-  if (button(widget()) && widget()->isEnabled()) names << pressAction();
+  if (button(widget()) && Busy::pressable(widget())) names << pressAction();
   return names + QAccessibleWidget::actionNames();
 }
 
 void AccessibleControl::doAction(const QString& action) {
   QAbstractButton* b = button(widget());
-  if (action == pressAction() && b && b->isEnabled()) {
+  if (action == pressAction() && b && Busy::pressable(b)) {
     b->click();
     return;
   }

@@ -84,7 +84,7 @@ class RecordItem : public QAccessibleInterface,
     const QRect r = records_->recordRect(index());
     return QRect(list_->mapToGlobal(r.topLeft()), r.size());
   }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::Role role() const override { return records_->recordRole(); }
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid()) {
@@ -304,13 +304,17 @@ namespace {
 
 // A key held down moves the current record twenty or thirty times a second,
 // and a reader told of each record falls behind by as many announcements
-// (Orca was still speaking the list two minutes after the key came up): it
-// is told of the record the keyboard rests on, this long after the last move.
+// (Orca was still speaking the list two minutes after the key came up). The
+// first move after a rest is told at once; the moves that follow it within
+// this long are told as one, the record the keyboard rests on.
 constexpr int kSettleMs = 100;
 
 struct SettlingFocus {
-  QPointer<QWidget> list;
   QTimer* timer = nullptr;
+  // The list whose move is still to be told, if any.
+  QPointer<QWidget> pending;
+  // The record told last, so that a rest on it is not told twice.
+  QAccessible::Id told = 0;
 };
 
 SettlingFocus& settling() {
@@ -318,15 +322,33 @@ SettlingFocus& settling() {
   return focus;
 }
 
-void tellSettledFocus() {
-  const QPointer<QWidget> list = std::exchange(settling().list, nullptr);
+// `again`: also when the record is the one told last.
+void tellFocus(QWidget* list, bool again) {
   if (!list || !list->hasFocus()) return;
   RecordList* records = listOf(list);
   QAccessibleInterface* item =
       records ? records->record(records->records()->currentRecord()) : nullptr;
   if (!item) return;
+  const QAccessible::Id id = QAccessible::uniqueId(item);
+  // A run of moves that ended where it began has been said.
+  if (std::exchange(settling().told, id) == id && !again) return;
   QAccessibleEvent event(item, QAccessible::Focus);
   send(event);
+}
+
+void tellPending() {
+  if (QPointer<QWidget> list = std::exchange(settling().pending, nullptr)) tellFocus(list, false);
+}
+
+QTimer* settleTimer() {
+  SettlingFocus& focus = settling();
+  if (!focus.timer) {
+    focus.timer = new QTimer(QCoreApplication::instance());
+    focus.timer->setSingleShot(true);
+    focus.timer->setInterval(kSettleMs);
+    QObject::connect(focus.timer, &QTimer::timeout, &tellPending);
+  }
+  return focus.timer;
 }
 
 }  // namespace
@@ -334,16 +356,16 @@ void tellSettledFocus() {
 void recordFocused(QWidget* list, qsizetype) {
   if (!list || !list->hasFocus() || !listening()) return;
   SettlingFocus& focus = settling();
-  // Another list's news is not dropped for this one's.
-  if (focus.list && focus.list != list) tellSettledFocus();
-  if (!focus.timer) {
-    focus.timer = new QTimer(QCoreApplication::instance());
-    focus.timer->setSingleShot(true);
-    focus.timer->setInterval(kSettleMs);
-    QObject::connect(focus.timer, &QTimer::timeout, &tellSettledFocus);
+  QTimer* timer = settleTimer();
+  if (!timer->isActive()) {
+    // After a rest: the reader hears the record now.
+    tellFocus(list, true);
+  } else {
+    // Another list's news is not dropped for this one's.
+    if (focus.pending && focus.pending != list) tellPending();
+    focus.pending = list;
   }
-  focus.list = list;
-  focus.timer->start();
+  timer->start();
 }
 
 void recordRenamed(QWidget* list, qsizetype index) {

@@ -58,6 +58,10 @@ class AccessibleRecords {
   // set focus, toggle) or a shown text of the list's own ("关闭" of a connection).
   virtual QStringList recordActions(qsizetype index) const = 0;
   virtual void doRecordAction(qsizetype index, const QString& action) = 0;
+  // The role of every record: a list item, or a check box where a record is
+  // checked and unchecked from the keyboard (a reader speaks that change
+  // only for a check box).
+  virtual QAccessible::Role recordRole() const { return QAccessible::ListItem; }
 };
 
 // The interface of a widget that is an AccessibleRecords: a list (or another
@@ -124,8 +128,9 @@ namespace Accessibility {
 // records a reader holds and that are still there stay what they were.
 void recordsReset(QWidget* list);
 // The keyboard moved to the record (only while the list has the focus). The
-// reader is told of the record the keyboard rests on, a moment after the
-// last move: a key held down does not bury it under a record for each step.
+// reader is told at once of a move after a rest, and of the record the
+// keyboard rests on a moment after a run of moves: a key held down does not
+// bury it under a record for each step.
 void recordFocused(QWidget* list, qsizetype index);
 // What a record says changed: its name, or the states in `changed`.
 void recordRenamed(QWidget* list, qsizetype index);

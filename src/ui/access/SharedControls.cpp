@@ -1,8 +1,10 @@
 #include "ui/access/SharedControls.h"
 
+#include "base/L.h"
 #include "ui/access/Accessibility.h"
 #include "ui/access/AccessibleChoices.h"
 #include "ui/access/AccessibleControl.h"
+#include "ui/access/AccessiblePicker.h"
 #include "ui/access/AccessibleText.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/HoverButton.h"
@@ -47,13 +49,34 @@ QAccessibleInterface* styledButton(QObject* object) {
                                [](const QWidget* w) { return as<StyledButton>(w)->text(); });
 }
 
+int percentOf(const QWidget* meter) {
+  return int(std::lround(as<UsageMeter>(meter)->fillFraction() * 100));
+}
+
+// The traffic used, as a share of the allowance: a progress bar named for
+// what it measures (a name given where it is built wins), whose value a
+// reader speaks as a percentage.
+class AccessibleMeter : public AccessibleControl, public QAccessibleValueInterface {
+ public:
+  explicit AccessibleMeter(QWidget* widget)
+      : AccessibleControl(
+            widget, QAccessible::ProgressBar,
+            [](const QWidget*) { return L::translate("已用流量"); }, nullptr,
+            [](const QWidget* w) { return QString::number(percentOf(w)) + QLatin1Char('%'); }) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return AccessibleControl::interface_cast(type);
+  }
+  QVariant currentValue() const override { return percentOf(widget()); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return 100; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+};
+
 QAccessibleInterface* meter(QObject* object) {
-  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::ProgressBar, nullptr,
-                               nullptr, [](const QWidget* w) {
-                                 const double share = as<UsageMeter>(w)->fillFraction();
-                                 return QString::number(int(std::lround(share * 100))) +
-                                        QLatin1Char('%');
-                               });
+  return new AccessibleMeter(static_cast<QWidget*>(object));
 }
 
 QAccessibleInterface* iconButton(QObject* object) {
@@ -87,14 +110,12 @@ QAccessibleInterface* toggle(QObject* object) {
       });
 }
 
-// A picker is a combo box whose value is the chosen title; without a label
-// of its own it reads as that title.
+// A picker is a combo box named by its label, whose value is the chosen
+// title; without a label of its own it reads as that title.
 template <class W>
 QAccessibleInterface* picker(QObject* object) {
-  return new AccessibleControl(
-      static_cast<QWidget*>(object), QAccessible::ComboBox,
-      [](const QWidget* w) { return as<W>(w)->shownTitle(); }, nullptr,
-      [](const QWidget* w) { return as<W>(w)->shownTitle(); });
+  return new AccessiblePicker(static_cast<QWidget*>(object),
+                              [](const QWidget* w) { return as<W>(w)->shownTitle(); });
 }
 
 // A confirmation's own view: the sheet that holds it reads as the alert, with
@@ -136,7 +157,15 @@ QAccessibleInterface* segments(QObject* object) {
 
 namespace SharedControls {
 
+// Qt's own button interface knows nothing of a busy button, which keeps the
+// focus but cannot be pressed meanwhile.
+QAccessibleInterface* button(QObject* object) {
+  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Button,
+                               [](const QWidget* w) { return as<QAbstractButton>(w)->text(); });
+}
+
 void install() {
+  Accessibility::add<StyledButton>(&button);
   Accessibility::add<TextLabel>(&text<TextLabel>);
   Accessibility::add<FittedText>(&text<FittedText>);
   Accessibility::add<Chip>(&text<Chip>);

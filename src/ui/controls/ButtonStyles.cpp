@@ -51,7 +51,7 @@ SoftButtonStyle::operator ButtonLook() const {
   ButtonLook l;
   l.pt = 12;
   l.weight = QFont::Medium;
-  l.label = Theme::link;
+  l.label = Theme::softInk;
   l.padX = 12;
   l.minHeight = 30;
   l.radius = 8;

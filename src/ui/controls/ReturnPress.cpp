@@ -1,5 +1,7 @@
 #include "ui/controls/ReturnPress.h"
 
+#include "ui/controls/Busy.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,9 +23,10 @@ class Filter : public QObject {
     if (!isReturn(key)) return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button || !button->hasFocus() || !button->isEnabled()) return false;
-    // Taken here, the key reaches the button instead of a default action's shortcut.
+    // Taken here, the key reaches the button instead of a default action's
+    // shortcut; a busy button takes it and does nothing, as it does a click.
     event->accept();
-    if (type == QEvent::KeyPress && !key->isAutoRepeat()) button->click();
+    if (type == QEvent::KeyPress && !key->isAutoRepeat() && !Busy::is(button)) button->click();
     return true;
   }
 };

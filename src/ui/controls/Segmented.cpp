@@ -2,6 +2,8 @@
 
 #include "base/Theme.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/AccessibleChoices.h"
+#include "ui/controls/Busy.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 
@@ -105,6 +107,7 @@ void Segmented::paintEvent(QPaintEvent*) {
 }
 
 void Segmented::choose(int index) {
+  if (index < 0 || index >= options_.size() || !Busy::pressable(this)) return;
   const QString key = options_[index].first;
   if (key == selection_) return;
   if (onSelect_) onSelect_(key);
@@ -131,6 +134,12 @@ int Segmented::arrowStep(const QKeyEvent* event) {
     default:
       return 0;
   }
+}
+
+// A reader hears the chosen segment, as in a group of radio buttons.
+void Segmented::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  AccessibleChoices::focusChosenSoon(this);
 }
 
 // The arrow keys choose the neighbouring segment, as in a group of radio buttons.

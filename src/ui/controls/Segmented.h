@@ -13,6 +13,8 @@ class QKeyEvent;
 
 // A row of segments in a track; shows the selection it is given and reports a
 // tap on another segment through onSelect. It keeps no selection of its own.
+// A reader meets it as a group of radio buttons named by what it chooses:
+// give it that name (setAccessibleName) where it is built.
 class Segmented : public QWidget {
   Q_OBJECT
 
@@ -52,6 +54,7 @@ class Segmented : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   Options options_;

@@ -1,4 +1,6 @@
 #include "ui/controls/StyledButton.h"
+
+#include "ui/controls/Busy.h"
 #include "ui/paint/FocusRing.h"
 
 #include <QEnterEvent>
@@ -62,14 +64,17 @@ QFont StyledButton::labelFont() const {
   return Paint::font(look_.pt, look_.weight);
 }
 
-bool StyledButton::highlighted() const { return hover_ || isDown(); }
+// A busy button shows neither hover nor press, as a disabled one.
+bool StyledButton::highlighted() const {
+  return (hover_ || isDown()) && !Busy::is(this);
+}
 
 double StyledButton::backgroundOpacity() const {
   return highlighted() && !look_.hoverFill ? look_.hoverFillOpacity : 1.0;
 }
 
 double StyledButton::controlOpacity() const {
-  return !isEnabled() && look_.dimsWhenDisabled ? 0.45 : 1.0;
+  return !Busy::pressable(this) && look_.dimsWhenDisabled ? 0.45 : 1.0;
 }
 
 QColor StyledButton::backgroundColor() const {
@@ -132,7 +137,11 @@ void StyledButton::paintEvent(QPaintEvent*) {
 
   const QFont f = labelFont();
   const QFontMetricsF fm(f);
-  const QColor colour = look_.label ? look_.label() : palette().color(QPalette::ButtonText);
+  const QColor colour = look_.label
+                            ? look_.label()
+                            : palette().color(Busy::pressable(this) ? palette().currentColorGroup()
+                                                                    : QPalette::Disabled,
+                                              QPalette::ButtonText);
   if (isDown()) p.setOpacity(p.opacity() * look_.pressedLabelOpacity);
   const double iconW = iconWidth();
   const double textW = fm.horizontalAdvance(text());

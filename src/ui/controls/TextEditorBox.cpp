@@ -1,6 +1,7 @@
 #include "ui/controls/TextEditorBox.h"
 
 #include "base/Theme.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/paint/Paint.h"
 #include "ui/paint/ThemePalette.h"
@@ -64,9 +65,19 @@ void TextEditorBox::setPlaceholder(const QString& placeholder) {
   edit_->viewport()->update();
 }
 
+void TextEditorBox::setBusy(bool busy) {
+  if (busy == Busy::is(this)) return;
+  Busy::set(this, busy);
+  // A reader hears that it cannot be typed into meanwhile.
+  edit_->setReadOnly(busy);
+  update();
+}
+
 void TextEditorBox::paintEvent(QPaintEvent*) {
+  // Busy, it wears the disabled look while it stays enabled.
   ThemePalette::follow(edit_, {{QPalette::Base, Qt::transparent},
-                               {QPalette::Text, Theme::text(), Theme::secondary()},
+                               {QPalette::Text, Busy::is(this) ? Theme::secondary() : Theme::text(),
+                                Theme::secondary()},
                                {QPalette::PlaceholderText, Theme::faint()}});
   QPainter p(this);
   Paint::fill(p, rect(), kRadius, Theme::surface());

@@ -21,6 +21,9 @@ class TextEditorBox : public QWidget {
   void setText(const QString& text);
   QString placeholder() const;
   void setPlaceholder(const QString& placeholder);
+  // While the text is being sent: the editor keeps the cursor and the
+  // keyboard focus but takes no typing, and looks disabled (Busy.h).
+  void setBusy(bool busy);
 
  signals:
   void textChanged(const QString& text);

@@ -1,6 +1,7 @@
 #include "ui/controls/ThinScrollBar.h"
 
 #include "base/Theme.h"
+#include "ui/controls/FocusInSight.h"
 #include "ui/paint/Paint.h"
 
 #include <QAbstractScrollArea>
@@ -11,21 +12,17 @@
 namespace {
 constexpr int kWidth = 10;
 
-// Tab into a control inside scrolls that control into sight. A widget taller
-// than the view (a list of a thousand cards) would be centred instead, far
-// from the part the focus went to: such a widget brings its own focus into
-// sight, and the view stays where it is.
+// The control that takes the focus inside scrolls into sight however the
+// focus came (FocusInSight). Qt's own scrolling on Tab would centre a widget
+// taller than the view (a list of a thousand cards), far from the part the
+// focus went to: such a widget brings its own focus into sight, and the view
+// stays where it is.
 class VerticalArea : public QScrollArea {
  public:
   using QScrollArea::QScrollArea;
 
  protected:
-  bool focusNextPrevChild(bool next) override {
-    if (!QWidget::focusNextPrevChild(next)) return false;
-    QWidget* focus = focusWidget();
-    if (focus && focus->height() <= viewport()->height()) ensureWidgetVisible(focus);
-    return true;
-  }
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 }  // namespace
@@ -45,8 +42,9 @@ QScrollArea* ThinScrollBar::verticalArea(QWidget* parent) {
   area->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);
   // No stop of its own in the Tab chain, where it would hold an invisible
-  // focus: Tab into a control inside scrolls that control into sight.
+  // focus: the control that takes the focus inside scrolls into sight.
   area->setFocusPolicy(Qt::NoFocus);
+  FocusInSight::keep(area);
   return area;
 }
 

@@ -4,6 +4,8 @@
 #include "ui/paint/FocusRing.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
 
 namespace {
 constexpr int kWidth = 32, kHeight = 18;
@@ -47,4 +49,51 @@ void WindowsSwitch::paintEvent(QPaintEvent*) {
 WindowsCheck::WindowsCheck(const QString& label, bool on, QWidget* parent) : QCheckBox(label, parent) {
   setChecked(on);
   FocusRing::attach(this, 4);
+}
+
+QColor WindowsCheck::outline() {
+  return Theme::controlBorder();
+}
+QColor WindowsCheck::tick() {
+  return Theme::onPrimary();
+}
+
+void WindowsCheck::paintBox(QPainter& p, const QRectF& box, bool checked, bool enabled) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!enabled) p.setOpacity(p.opacity() * 0.5);
+  const double radius = 3;
+  if (checked) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(WindowsSwitch::tint());
+    p.drawRoundedRect(box, radius, radius);
+    const double s = box.width();
+    QPainterPath mark;
+    mark.moveTo(box.left() + 0.24 * s, box.top() + 0.52 * s);
+    mark.lineTo(box.left() + 0.42 * s, box.top() + 0.70 * s);
+    mark.lineTo(box.left() + 0.76 * s, box.top() + 0.32 * s);
+    QPen pen(tick(), std::max(1.5, s / 8));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(mark);
+  } else {
+    p.setPen(QPen(outline(), 1));
+    p.setBrush(Theme::surface());
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  }
+  p.restore();
+}
+
+// The style draws the label where it always does; the box is ours.
+void WindowsCheck::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  QStyleOptionButton label = option;
+  label.rect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+  style()->drawControl(QStyle::CE_CheckBoxLabel, &label, &p, this);
+  const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+  paintBox(p, QRectF(box), isChecked(), isEnabled());
 }

@@ -1,11 +1,16 @@
 #include "ui/dialogs/DefaultButton.h"
 
+#include "ui/controls/Busy.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 
 namespace DefaultButton {
+namespace {
+const char* const kStart = "yarvoDialogStart";
+}
 
 void bind(QWidget* owner, QAbstractButton* button) {
   // A click on a part that takes no focus (a segmented choice, a label)
@@ -17,11 +22,23 @@ void bind(QWidget* owner, QAbstractButton* button) {
     auto* shortcut = new QShortcut(QKeySequence(key), owner);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, owner, [owner, target] {
-      // A disabled or hidden default (a request in flight, an installing
-      // update) ignores the key, as the button ignores clicks.
-      if (target && target->isEnabled() && target->isVisibleTo(owner)) target->click();
+      // A disabled, busy or hidden default (a request in flight, an
+      // installing update) ignores the key, as the button ignores clicks.
+      if (target && Busy::pressable(target) && target->isVisibleTo(owner)) target->click();
     });
   }
+}
+
+void startOn(QAbstractButton* button) {
+  button->setProperty(kStart, true);
+}
+
+QAbstractButton* start(const QWidget* view) {
+  for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+    if (button->property(kStart).toBool() && button->isEnabled() && button->isVisibleTo(view))
+      return button;
+  }
+  return nullptr;
 }
 
 }  // namespace DefaultButton

@@ -4,7 +4,9 @@
 #include "base/Theme.h"
 #include "model/AppModel.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/dialogs/DefaultButton.h"
 #include "ui/page/Headers.h"
 #include "ui/text/TextLabel.h"
 
@@ -69,11 +71,13 @@ ShopDialogButtons::ShopDialogButtons(AppModel& m, const QString& confirm, bool b
   cancel_ = new StyledButton(L::translate(QStringLiteral("取消")), cancelLook, closer(m));
   row->addWidget(cancel_);
   confirm_ = new StyledButton(confirm, DialogPrimaryStyle{40, 96, false}, std::move(action));
+  // A dialog without a field starts on it (a confirmation): Return confirms.
+  DefaultButton::startOn(confirm_);
   row->addWidget(confirm_);
   setBusy(busy);
 }
 
 void ShopDialogButtons::setBusy(bool busy) {
-  cancel_->setEnabled(!busy);
-  confirm_->setEnabled(!busy);
+  Busy::set(cancel_, busy);
+  Busy::set(confirm_, busy);
 }

@@ -45,9 +45,9 @@ QWidget* FormSection::headerText(const QString& text) {
 
 QLineEdit* FormSection::textField(const QString& placeholder, const QString& text, bool secure) {
   auto* edit = new ThemedLineEdit(text);
+  // The row's label names it to a reader (addRow); Qt reads the
+  // placeholder as its description.
   edit->setPlaceholderText(placeholder);
-  // Qt reads a placeholder to a reader only as a description.
-  edit->setAccessibleName(placeholder);
   edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (secure) edit->setEchoMode(QLineEdit::Password);
   edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,6 +66,8 @@ QWidget* FormSection::addRow(const QString& label, QWidget* control, bool stretc
   line->setContentsMargins(kRowInset, 1, kRowInset, 1);
   line->setSpacing(12);
   line->addWidget(new TextLabel(label, 13, QFont::Normal, Theme::text));
+  // A reader hears the control by its label, not by its value or example.
+  if (control->accessibleName().isEmpty()) control->setAccessibleName(label);
   if (stretch) {
     line->addWidget(control, 1);
   } else {

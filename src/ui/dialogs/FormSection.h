@@ -22,7 +22,8 @@ class FormSection : public QWidget {
   explicit FormSection(QWidget* header = nullptr, QWidget* parent = nullptr);
 
   // Adds a row of a label and a control; `stretch` lets the control take the
-  // width the label leaves (text fields), else it keeps its own width.
+  // width the label leaves (text fields), else it keeps its own width. The
+  // label names the control to a reader unless it has a name already.
   QWidget* addRow(const QString& label, QWidget* control, bool stretch = false);
   // Adds a row of any content across the card.
   QWidget* addWidgetRow(QWidget* content);
@@ -35,7 +36,8 @@ class FormSection : public QWidget {
   // The plain header: 12-point secondary text.
   static QWidget* headerText(const QString& text);
   // The text field of a form row: no box of its own (the card is the box),
-  // 13-point text aligned right, the placeholder in the faint colour.
+  // 13-point text aligned right, the placeholder in the faint colour; its
+  // placeholder is what a reader hears after the row's label.
   static QLineEdit* textField(const QString& placeholder, const QString& text, bool secure = false);
 
  private:

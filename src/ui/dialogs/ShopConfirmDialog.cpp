@@ -2,12 +2,14 @@
 
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/text/TextLabel.h"
 #include "ui/text/TextParts.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 ShopConfirmDialog::ShopConfirmDialog(AppModel& m, const QString& title, const QString& message,
@@ -59,27 +61,27 @@ void ShopConfirmDialog::confirm() {
   if (working_) return;
   setWorking(true);
   setError(std::nullopt);
-  Tasks::spawn(run(QPointer<ShopConfirmDialog>(this), QPointer<AppModel>(&m_), id_,
-                   m_.signInGeneration(), action_));
+  Tasks::spawn(run());
 }
+
+namespace {
+
+QCoro::Task<> perform(ShopConfirmDialog::Action action) {
+  if (action) co_await action();
+}
+
+}  // namespace
 
 // The operation is not tied to the dialog: it runs to its end even when the
 // dialog went away meanwhile, and its success still closes that dialog.
-QCoro::Task<> ShopConfirmDialog::run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model,
-                                     QUuid id, quint64 generation, Action action) {
-  std::exception_ptr error;
-  try {
-    if (action) co_await action();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (!error || Tasks::isAuthError(error)) {
-    if (model) closeOwnDialog(*model, id);
-    if (error && model) model->endSignInOnAuth(error, generation);
-  } else if (self) {
-    self->setError(Tasks::errorText(error));
-  }
-  if (self) self->setWorking(false);
+QCoro::Task<> ShopConfirmDialog::run() {
+  static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::endsSignIn,
+                                            .closeOnSuccess = true};
+  const DialogCall::Reply<ShopConfirmDialog> reply =
+      co_await DialogCall::run(m_, this, id_, perform(action_), kRules);
+  if (!reply.view()) co_return;
+  setError(reply.error);
+  setWorking(false);
 }
 
 void ShopConfirmDialog::setWorking(bool working) {

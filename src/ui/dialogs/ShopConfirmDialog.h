@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -42,8 +41,7 @@ class ShopConfirmDialog : public QWidget {
   void confirm();
 
  private:
-  static QCoro::Task<> run(QPointer<ShopConfirmDialog> self, QPointer<AppModel> model, QUuid id,
-                           quint64 generation, Action action);
+  QCoro::Task<> run();
   void setWorking(bool working);
   void setError(const std::optional<QString>& error);
 

@@ -31,20 +31,51 @@ class KeyedRecords {
         }) {}
   explicit KeyedRecords(KeyAt keyAt) : keyOf_(std::move(keyAt)) {}
 
+  // A new list with its keys, their index and what changed against the list
+  // shown when it was made. Made by prepare() on any thread from a copy of
+  // this object; adopt() takes it on the grid's thread.
+  struct Prepared {
+    QList<Record> records;
+    quint64 base = 0;   // the version of the list it was compared with
+    bool same = false;  // the list shown, handed over again
+    VirtualGrid::Records out;
+  };
+
   // Takes the new list; the keys in order and those whose record is new or changed.
-  VirtualGrid::Records replace(QList<Record> records) {
+  VirtualGrid::Records replace(QList<Record> records) { return adopt(prepare(std::move(records))); }
+
+  // The work of replace() that changes nothing here: for a long list, on a
+  // worker, with a copy of this object that the worker also frees.
+  Prepared prepare(QList<Record> records) const {
+    Prepared made;
+    made.base = version_;
     // The list shown, handed over again: nothing to compare.
-    if (records.isSharedWith(records_)) return {keys_, index_, {}, true};
-    std::optional<VirtualGrid::Records> out = replaceInPlace(records);
-    if (out) {
-      keys_ = out->keys;
-      index_ = out->index;
-    } else {
-      out = replaceAll(records, keysOf(records));
+    if (records.isSharedWith(records_)) {
+      made.same = true;
+      made.records = std::move(records);
+      return made;
     }
-    // The list that goes may be the last holder of thousands of records.
-    releaseOffMain(std::exchange(records_, std::move(records)));
-    return std::move(*out);
+    std::optional<VirtualGrid::Records> out = replaceInPlace(records);
+    made.out = out ? std::move(*out) : replaceAll(records, keysOf(records));
+    made.records = std::move(records);
+    return made;
+  }
+
+  // Takes a prepared list. One made against a list that has gone since is
+  // compared again here.
+  VirtualGrid::Records adopt(Prepared prepared) {
+    if (prepared.base != version_) {
+      QList<Record> records = std::move(prepared.records);
+      releaseOffMain(std::move(prepared));
+      return replace(std::move(records));
+    }
+    if (prepared.same) return {keys_, index_, {}, true};
+    ++version_;
+    // What goes may be the last holder of thousands of records and keys.
+    releaseOffMain(std::exchange(keys_, prepared.out.keys));
+    releaseOffMain(std::exchange(index_, prepared.out.index));
+    releaseOffMain(std::exchange(records_, std::move(prepared.records)));
+    return std::move(prepared.out);
   }
 
   const QList<Record>& records() const { return records_; }
@@ -97,7 +128,7 @@ class KeyedRecords {
     return keys;
   }
 
-  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<ListKey> keys) {
+  VirtualGrid::Records replaceAll(const QList<Record>& records, QList<ListKey> keys) const {
     VirtualGrid::Records out;
     QHash<ListKey, qsizetype> index;
     index.reserve(records.size());
@@ -121,10 +152,8 @@ class KeyedRecords {
       if (before == index_.cend() || !(std::as_const(records_)[before.value()] == records[i]))
         out.changed.insert(key);
     }
-    releaseOffMain(std::exchange(index_, std::move(index)));
-    releaseOffMain(std::exchange(keys_, std::move(keys)));
-    out.keys = keys_;
-    out.index = index_;
+    out.keys = std::move(keys);
+    out.index = std::move(index);
     return out;
   }
 
@@ -132,4 +161,5 @@ class KeyedRecords {
   QList<Record> records_;
   QList<ListKey> keys_;
   QHash<ListKey, qsizetype> index_;
+  quint64 version_ = 0;  // raised by every list taken
 };

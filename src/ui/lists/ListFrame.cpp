@@ -42,13 +42,15 @@ void ListFrame::showListParts(bool shown) {
   list_->setVisible(shown);
 }
 
-ListFrame::Panel ListFrame::panelFor(const Panels& panels, bool loaded,
-                                     const std::optional<QString>& error) {
+ListFrame::Panel ListFrame::panelFor(const Panels& panels, const Outcome& outcome) {
   const auto shown = [](const char* key) { return L::translate(QString::fromUtf8(key)); };
-  if (!loaded && error) {
-    return {QStringLiteral("exclamationmark.triangle"), shown(panels.failed), *error,
-            L::translate("重试")};
+  const QString warning = QStringLiteral("exclamationmark.triangle");
+  if (outcome.tooLarge) {
+    return {warning, shown(panels.tooLarge), shown(panels.tooLargeText), std::nullopt};
   }
+  const bool loaded = outcome.loaded;
+  if (!loaded && outcome.error)
+    return {warning, shown(panels.failed), *outcome.error, L::translate("重试")};
   const QString icon = QString::fromLatin1(panels.icon);
   if (!loaded) return {icon, shown(panels.loading), L::translate("请稍候。"), std::nullopt};
   return {icon, shown(panels.empty), shown(panels.emptyText), std::nullopt};

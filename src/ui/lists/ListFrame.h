@@ -33,18 +33,27 @@ class ListFrame : public QWidget {
   using MakePanel = std::function<QWidget*(const Panel& panel)>;
 
   // A page's panels: while its first load is on its way, when that failed
-  // (the error under the title, and "重试"), and when it brought nothing.
-  // The titles and texts are interface texts (L::key), translated as shown.
+  // (the error under the title, and "重试"), when it brought nothing, and
+  // when the list was too large for the core link (no retry: asking again
+  // brings the same). The titles and texts are interface texts (L::key),
+  // translated as shown.
   struct Panels {
     const char* icon;  // of the loading and empty ones
     const char* loading;
     const char* failed;
     const char* empty;
     const char* emptyText;
+    const char* tooLarge;
+    const char* tooLargeText;
   };
-  // The panel of a page that has no records to show: `loaded` says whether
-  // a list came, `error` what its first load said.
-  static Panel panelFor(const Panels& panels, bool loaded, const std::optional<QString>& error);
+  // What a page's load came to, for its panel.
+  struct Outcome {
+    bool loaded = false;           // a list came
+    std::optional<QString> error;  // what the first load said when it failed
+    bool tooLarge = false;         // the list was refused for its size
+  };
+  // The panel of a page that has no records to show.
+  static Panel panelFor(const Panels& panels, const Outcome& outcome);
 
   // `list` is the grid, or the card that holds it; `make` builds the page's
   // panels, in its own look.

@@ -4,6 +4,7 @@
 #include "core/OffMain.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/layout/LayoutMath.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/FocusRing.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,9 @@ namespace {
 // Passes of fill, measure and lay out: each pass measures only the cells that
 // came into sight in the one before, so few are ever needed.
 constexpr int kPasses = 6;
+// How many times a cell to bring into sight is scrolled to as the page
+// around settles.
+constexpr int kRevealTries = 8;
 const char* const kTabStop = "virtualGridTabStop";
 
 // The window's own Tab walk must not land in a cell: the cells' widgets are
@@ -180,7 +184,25 @@ void VirtualGrid::setRecords(Records records) {
     if (current < 0) current = std::min(currentIndex_, n - 1);
   }
   setCurrentIndex(current);
+  keepFocusFromFreedCells();
   relayOut(before);
+}
+
+// A cell about to hide with the focus in it (its record went) would have Qt
+// pass the focus on to whatever follows the grid: the grid keeps it, on the
+// record that came to the place. An emptied grid hands it on as Tab would.
+void VirtualGrid::keepFocusFromFreedCells() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus == this || !isAncestorOf(focus)) return;
+  for (const Slot& slot : std::as_const(slots_)) {
+    if (slot.index >= 0 || !slot.widget->isAncestorOf(focus)) continue;
+    if (keys_.isEmpty()) {
+      leave(true);
+    } else {
+      setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
 }
 
 // Every record at its place: only the changed records' cells are measured
@@ -452,8 +474,9 @@ void VirtualGrid::watchScrollArea() {
   for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
     above->installEventFilter(this);
     ancestors_.append(above);
-    area = qobject_cast<QScrollArea*>(above->parentWidget());
-    if (area || above->isWindow()) break;
+    auto* around = qobject_cast<QScrollArea*>(above->parentWidget());
+    if (!area && around && around->viewport() == above) area = around;
+    if (above->isWindow()) break;
   }
   if (area == area_) return;
   if (bar_) disconnect(bar_, nullptr, this, nullptr);
@@ -462,10 +485,14 @@ void VirtualGrid::watchScrollArea() {
   if (!bar_) return;
   QScrollBar* bar = bar_;
   connect(bar, &QScrollBar::valueChanged, this, [this] { placeCells(); });
-  connect(bar, &QScrollBar::actionTriggered, this, [this] { pendingScroll_ = 0; });
+  connect(bar, &QScrollBar::actionTriggered, this, [this] {
+    pendingScroll_ = 0;
+    revealTries_ = 0;
+  });
   // A correction that the old range could not take yet.
   connect(bar, &QScrollBar::rangeChanged, this, [this] {
     if (pendingScroll_ != 0) scrollBy(0);
+    scheduleReveal();
   });
 }
 
@@ -498,6 +525,33 @@ void VirtualGrid::scrollBy(int delta) {
   const int wanted = bar->value() + delta + pendingScroll_;
   bar->setValue(wanted);
   pendingScroll_ = wanted - bar->value();
+}
+
+// A page built just now settles over a few turns (its layouts, then the
+// grid's own height): the grid scrolls again each time something changed,
+// until the cell is in sight, the user scrolls or moves, or it gives up.
+void VirtualGrid::revealCurrent() {
+  revealTries_ = kRevealTries;
+  scheduleReveal();
+}
+
+void VirtualGrid::scheduleReveal() {
+  if (revealTries_ <= 0 || revealScheduled_) return;
+  revealScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    revealScheduled_ = false;
+    tryReveal();
+  });
+}
+
+void VirtualGrid::tryReveal() {
+  if (revealTries_ <= 0 || currentIndex_ < 0 || !isVisible() || width() <= 0) return;
+  --revealTries_;
+  scrollToIndex(currentIndex_);
+  const QRect cell = cellRect(currentIndex_);
+  const QRect seen = seenRect();
+  if (seen.contains(cell) || (cell.height() >= seen.height() && seen.intersects(cell)))
+    revealTries_ = 0;
 }
 
 void VirtualGrid::scrollToIndex(qsizetype index) {
@@ -558,6 +612,7 @@ void VirtualGrid::placeCells() {
   }
   placeMark();
   leaveCellsOffPointer();
+  scheduleReveal();
 }
 
 // Qt asks a widget it shows to be painted one turn later, and each of its
@@ -721,6 +776,7 @@ void VirtualGrid::activateCurrent() {
 }
 
 void VirtualGrid::keyPressEvent(QKeyEvent* event) {
+  revealTries_ = 0;
   const qsizetype n = keys_.size();
   if (n == 0 ||
       event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
@@ -876,15 +932,25 @@ bool VirtualGrid::focusCellStop(qsizetype index, bool first) {
   return true;
 }
 
-// The next widget of the window's Tab chain outside the grid.
+// Out of the grid, from the grid's own place, in the order of the view that
+// holds it: a page's reading order (TabStops), else the window's chain;
+// inside a dialog that keeps Tab in a ring, round the ring's end.
 bool VirtualGrid::leave(bool next) {
+  const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  const QWidget* ring = TabStops::ringOf(this);
+  if (QWidget* root = TabStops::orderedRoot(this); root && (!ring || ring->isAncestorOf(root))) {
+    QWidget* to = TabStops::step(root, this, next);
+    if (to && to != this) to->setFocus(reason);
+    return to != nullptr;
+  }
   for (QWidget* widget = next ? nextInFocusChain() : previousInFocusChain();
        widget && widget != this;
        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
     if (isAncestorOf(widget) || widget->window() != window()) continue;
+    if (ring && !ring->isAncestorOf(widget)) continue;
     if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
       continue;
-    widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    widget->setFocus(reason);
     return true;
   }
   return false;

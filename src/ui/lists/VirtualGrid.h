@@ -44,7 +44,9 @@ class QScrollBar;
 // Return and Space run the cell's action; the menu key opens the cell's own
 // context menu. Tab goes on into the buttons of the current cell and then of
 // the cells after it, as the cards' buttons were reached before; after the
-// last cell it leaves the grid.
+// last cell it leaves the grid for the next stop of the view that holds it. A
+// record that goes while its cell holds the focus hands the focus to the
+// grid, with the record now at its place current.
 //
 // Why not a QListView with a delegate: the cells are real widgets, built
 // from the shared controls. A card holds buttons that take the focus and the
@@ -151,6 +153,9 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   bool ringAt(qsizetype index) const;
   // Scrolls the enclosing scroll area so that the cell is in sight.
   void scrollToIndex(qsizetype index);
+  // Brings the current cell into sight: now, or once the grid is laid out
+  // when it has no width yet (a page built afresh that gives it the focus).
+  void revealCurrent();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -234,6 +239,9 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   QList<QWidget*> tabStops(QWidget* cell) const;
   bool focusCellStop(qsizetype index, bool first);
   bool leave(bool next);
+  void keepFocusFromFreedCells();
+  void scheduleReveal();
+  void tryReveal();
   void moveCurrent(qsizetype index);
   void activateCurrent();
   // A key that moves the current cell, when a cell's button has the keyboard.
@@ -271,8 +279,10 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
 
   QPointer<QScrollArea> area_;
   QPointer<QScrollBar> bar_;
-  // The widgets between the grid and the scroll area's viewport: when one of
-  // them moves or takes another size, what is in sight changes too.
+  // The widgets around the grid up to its window: when one of them moves or
+  // takes another size, what is in sight changes too, also beyond the scroll
+  // area (a window squeezed below its least size cuts off a page that keeps
+  // its layout, and shows it again as it grows).
   QList<QPointer<QObject>> ancestors_;
   int pendingScroll_ = 0;
   // The menu opened last on a cell, with the record and place it was opened for.
@@ -281,6 +291,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   qsizetype menuIndex_ = -1;
   bool placing_ = false;
   bool again_ = false;
+  int revealTries_ = 0;
+  bool revealScheduled_ = false;
   bool forwarding_ = false;
   bool enteringFocus_ = false;
 };

@@ -37,6 +37,13 @@ class VirtualGridOf : public VirtualGrid {
 
   // Shows the list: only what changed is filled again.
   void setList(QList<Record> records) { setRecords(records_.replace(std::move(records))); }
+  // The same in two steps, for a list long enough that keying and comparing
+  // it would hold the main thread: a copy of keyed() prepares it on a worker
+  // (KeyedRecords::prepare), and setPrepared() shows it.
+  const KeyedRecords<Record>& keyed() const { return records_; }
+  void setPrepared(typename KeyedRecords<Record>::Prepared prepared) {
+    setRecords(records_.adopt(std::move(prepared)));
+  }
   const QList<Record>& list() const { return records_.records(); }
   const Record& at(qsizetype index) const { return records_.at(index); }
 

@@ -4,10 +4,13 @@
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/layout/CenteredColumn.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kSide = 24, kHeaderTop = 16, kContentTop = 2, kContentBottom = 24;
@@ -61,6 +64,7 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
   auto* headerColumn = new CenteredColumn(maxWidth, block);
   headerColumn->setContentsMargins(kSide, kHeaderTop, kSide, 0);
   if (header_) headerColumn->addWidget(header_);
+  headerColumn_ = headerColumn;
   rule_ = new Rule(block);
   block->setRule(rule_);
   block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -89,6 +93,20 @@ PageScaffold::PageScaffold(std::optional<double> maxWidth, QWidget* header, QWid
 
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
   connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followScroll(); });
+  // The view narrows while the area shows its bar beside it.
+  scroll_->viewport()->installEventFilter(this);
+}
+
+bool PageScaffold::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) alignHeader();
+  return QWidget::eventFilter(watched, event);
+}
+
+void PageScaffold::alignHeader() {
+  const int taken = std::max(0, scroll_->width() - scroll_->viewport()->width());
+  const QMargins margins = headerColumn_->contentsMargins();
+  if (margins.right() == kSide + taken) return;
+  headerColumn_->setContentsMargins(kSide, margins.top(), kSide + taken, margins.bottom());
 }
 
 PageScaffold* PageScaffold::fill(QWidget* page, std::optional<double> maxWidth, QWidget* header,

@@ -185,6 +185,15 @@ void attach(QWidget* widget, double radius, QMargins inset) {
 
 bool keyboardMode() { return tracker().keyboard; }
 
+void showKeyboardFocus() {
+  Tracker& t = tracker();
+  if (t.keyboard) {
+    t.follow();
+  } else {
+    t.setKeyboard(true);
+  }
+}
+
 bool shows(const QWidget* widget) { return widget && widget->hasFocus() && keyboardMode(); }
 
 void draw(QPainter& p, const QRectF& rect, double radius) {

@@ -25,6 +25,10 @@ void attach(QWidget* widget, double radius, QMargins inset = {});
 
 // Whether the last input was the keyboard.
 bool keyboardMode();
+// Shows the focused control's ring as a key press would, until the next
+// pointer press: for a focus given where the keyboard acts next (the button
+// a confirmation starts on).
+void showKeyboardFocus();
 // Whether `widget` has the focus and the keyboard is in use: its ring shows.
 bool shows(const QWidget* widget);
 

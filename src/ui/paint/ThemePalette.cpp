@@ -33,7 +33,7 @@ QPalette window() {
   setAll(pal, QPalette::ToolTipBase, Theme::surface());
   for (QPalette::ColorRole role :
        {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText, QPalette::BrightText})
-    setAll(pal, role, Theme::text(), Theme::faint());
+    setAll(pal, role, Theme::text(), Theme::dim());
   setAll(pal, QPalette::PlaceholderText, Theme::faint());
   setAll(pal, QPalette::Light, Theme::surface());
   setAll(pal, QPalette::Midlight, Theme::border());

@@ -41,15 +41,12 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   box->addWidget(rows);
   box->addStretch(1);
   if (!scrolls) return inset;
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
+  // Frameless, vertical only, no Tab stop of its own; the field that takes
+  // the focus scrolls into sight, however the focus came (a wrap from the
+  // dialog's last button to its first field).
+  QScrollArea* scroll = ThinScrollBar::verticalArea(nullptr);
   scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   hiddenScrollBackground(scroll);
-  ThinScrollBar::install(scroll);
-  // No stop of its own in the Tab chain, where it would hold an invisible
-  // focus: Tab into a field inside scrolls that field into sight.
-  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(inset);
   // A scroll area fills the widget it is given; the form lies on its dialog's surface.
   inset->setAutoFillBackground(false);

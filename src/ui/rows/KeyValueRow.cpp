@@ -45,10 +45,12 @@ void KeyValueRow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 namespace {
-// The chosen tile's check mark in its top right corner, and the room the
-// content leaves for it.
-constexpr double kBadge = 12, kBadgeInset = 4;
-constexpr int kMarkRoom = 6;
+// The chosen tile's check mark in its top right corner, far enough in to
+// stay clear of the 2-point border where the corner curves (the short tiles
+// of the payment methods are mostly corner), and the room the content leaves
+// for it.
+constexpr double kBadge = 12, kBadgeInset = 6;
+constexpr int kMarkRoom = 8;
 }  // namespace
 
 SelectTile::SelectTile(bool selected, double minWidth, std::function<void()> action, QWidget* content,
@@ -78,6 +80,10 @@ void SelectTile::setSelected(bool selected) {
   Accessibility::stateChanged(this, changed);
 }
 
+QRectF SelectTile::markRect(const QRectF& tile) {
+  return {tile.right() - kBadgeInset - kBadge, tile.top() + kBadgeInset, kBadge, kBadge};
+}
+
 QSize SelectTile::sizeHint() const { return layout()->sizeHint().expandedTo(minimumSize()); }
 
 QSize SelectTile::minimumSizeHint() const { return layout()->minimumSize().expandedTo(minimumSize()); }
@@ -92,7 +98,7 @@ void SelectTile::paintEvent(QPaintEvent*) {
   // The chosen tile also carries a check mark in its corner, so that it
   // looks different from a tile that only has the keyboard's focus ring.
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF badge(r.right() - kBadgeInset - kBadge, r.top() + kBadgeInset, kBadge, kBadge);
+  const QRectF badge = markRect(r);
   p.setPen(Qt::NoPen);
   p.setBrush(Theme::primary());
   p.drawEllipse(badge);

@@ -3,6 +3,7 @@
 #include "ui/paint/Paint.h"
 
 #include <QAbstractButton>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +39,8 @@ class SelectTile : public QAbstractButton {
 
   void setSelected(bool selected);
   bool selected() const { return selected_; }
+  // Where the chosen tile's check mark lies in a tile of that rectangle.
+  static QRectF markRect(const QRectF& tile);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

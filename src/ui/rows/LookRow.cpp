@@ -28,6 +28,7 @@ LookRow::LookRow(const QString& icon, const QString& title, const QString& sub, 
     texts->addWidget(sub_);
   }
   row->addLayout(texts, 1);
-  row->addWidget(new SymbolView(QStringLiteral("chevron.right"), 12, Theme::faint, Icon::Weight::Medium));
+  row->addWidget(
+      new SymbolView(QStringLiteral("chevron.right"), 12, Theme::dim, Icon::Weight::Medium));
   adoptChildren();
 }

@@ -61,15 +61,13 @@ void LookSelect::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRectF r = rect();
   Paint::fill(p, r, 9, Theme::surface());
-  QColor line = Theme::controlBorder();
-  if (hover_) {
-    line = Theme::secondary();
-    line.setAlphaF(line.alphaF() * 0.5);
-  }
-  Paint::stroke(p, r, 9, line);
+  // Hovered, the outline darkens (lightens in the dark appearance) from its
+  // resting 3:1 to the secondary text's contrast.
+  Paint::stroke(p, r, 9, hover_ ? Theme::secondary() : Theme::controlBorder());
   const double chevron = Paint::iconSide(10);
   const QRectF chevronBox(r.right() - kPadX - chevron, r.top(), chevron, r.height());
-  Paint::icon(p, chevronBox, QStringLiteral("chevron.up.chevron.down"), 10, Theme::faint(), Icon::Weight::Semibold);
+  Paint::icon(p, chevronBox, QStringLiteral("chevron.up.chevron.down"), 10, Theme::dim(),
+              Icon::Weight::Semibold);
   const QRectF textBox(kPadX, 0, std::max(0.0, chevronBox.left() - 4 - kPadX), r.height());
   p.setFont(Paint::font(13));
   p.setPen(Theme::text());

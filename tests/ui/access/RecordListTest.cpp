@@ -178,14 +178,26 @@ TEST_F(RecordListTest, MovingTheCurrentCellSendsAFocusEventForItsRecord) {
   EXPECT_EQ(focus[0].name, QStringLiteral("item 1, ¥15.00"));
   EXPECT_EQ(focus[1].child, 99);
 
-  // A key held down: the reader hears of the record the keyboard rests on.
+  // A key held down: the reader hears of the first step at once, and then
+  // of the record the keyboard rests on, not of each one on the way.
   events.clear();
   for (int i = 0; i < 30; ++i) key(Qt::Key_Up);
-  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty()) << "not of each record on the way";
+  ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
+  EXPECT_EQ(events.of(QAccessible::Focus)[0].child, 98);
   rest();
   const QList<AccessEvents::Event> rested = events.of(QAccessible::Focus);
-  ASSERT_EQ(rested.size(), 1);
-  EXPECT_EQ(rested[0].child, 69);
+  ASSERT_EQ(rested.size(), 2);
+  EXPECT_EQ(rested[1].child, 69);
+
+  // A run that comes back to the record told at its start is not told again.
+  events.clear();
+  key(Qt::Key_Up);
+  key(Qt::Key_Down);
+  key(Qt::Key_Up);
+  rest();
+  const QList<AccessEvents::Event> back = events.of(QAccessible::Focus);
+  ASSERT_EQ(back.size(), 1);
+  EXPECT_EQ(back[0].child, 68);
 }
 
 // A reload tells the reader the records changed; the records it holds that

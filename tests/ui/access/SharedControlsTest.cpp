@@ -1,5 +1,6 @@
 #include "ui/UiTestSupport.h"
 
+#include "ui/access/AccessEvents.h"
 #include "ui/access/Accessibility.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/controls/Chip.h"
@@ -7,6 +8,7 @@
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/ToastView.h"
+#include "ui/controls/UsageMeter.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/rows/KeyValueRow.h"
 #include "ui/rows/LookPickerRow.h"
@@ -18,8 +20,11 @@
 
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLineEdit>
+#include <QTest>
 
 #include <vector>
 
@@ -269,11 +274,72 @@ TEST_F(Reader, ControlsOfFormsAreNamedByTheirLabels) {
   EXPECT_EQ(combo->role(), QAccessible::ComboBox);
   EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("语言"));
   EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("English"));
+  // A reader speaks a combo box's value from its text.
+  ASSERT_NE(combo->textInterface(), nullptr);
+  EXPECT_EQ(combo->textInterface()->text(0, -1), QStringLiteral("English"));
+  picker.setSelection(QStringLiteral("zh"));
+  EXPECT_EQ(combo->textInterface()->text(0, combo->textInterface()->characterCount()),
+            QStringLiteral("简体中文"));
+  EXPECT_TRUE(combo->state().expandable);
 
   PlainField field(QStringLiteral("优惠码"), QString());
   EXPECT_EQ(name(field.lineEdit()), QStringLiteral("优惠码"));
   field.setPlaceholder(QStringLiteral("金额"));
   EXPECT_EQ(name(field.lineEdit()), QStringLiteral("金额"));
+}
+
+// A row of segments is a group named for what it chooses; when it takes the
+// keyboard's focus the chosen segment becomes the reader's focus, after the
+// group's own focus, and so it does when the choice moves.
+TEST_F(Reader, AChoiceIsAGroupNamedForWhatItChoosesAndItsFocusIsTheChosenSegment) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QLineEdit;
+  column->addWidget(before);
+  QString tapped;
+  auto* segments =
+      new Segmented({{QStringLiteral("all"), QStringLiteral("全部")},
+                     {QStringLiteral("unpaid"), QStringLiteral("待支付")}},
+                    QStringLiteral("unpaid"), 80.0, [&](const QString& key) { tapped = key; });
+  segments->setAccessibleName(QStringLiteral("订单状态"));
+  column->addWidget(segments);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  before->setFocus(Qt::TabFocusReason);
+
+  QAccessibleInterface* group = reader(segments);
+  EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("订单状态"));
+  AccessEvents events;
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), segments);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty()) << "not before the group's own focus";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
+  EXPECT_EQ(events.of(QAccessible::Focus).first().name, QStringLiteral("待支付"));
+  EXPECT_EQ(group->focusChild(), group->child(1));
+  EXPECT_TRUE(group->child(1)->state().focused);
+
+  events.clear();
+  segments->setSelection(QStringLiteral("all"));
+  ASSERT_EQ(events.of(QAccessible::Focus).size(), 1);
+  EXPECT_EQ(events.of(QAccessible::Focus).first().name, QStringLiteral("全部"));
+}
+
+// The usage meter says what it measures and how full it is.
+TEST_F(Reader, TheUsageMeterIsNamedAndSaysItsPercentage) {
+  UsageMeter meter(0.426, 6);
+  QAccessibleInterface* access = reader(&meter);
+  EXPECT_EQ(access->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("已用流量"));
+  EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("43%"));
+  ASSERT_NE(access->valueInterface(), nullptr);
+  EXPECT_EQ(access->valueInterface()->currentValue().toInt(), 43);
+  EXPECT_EQ(access->valueInterface()->maximumValue().toInt(), 100);
+  meter.setRatio(3);
+  EXPECT_EQ(access->valueInterface()->currentValue().toInt(), 100) << "held to the bar it draws";
+  meter.setAccessibleName(QStringLiteral("本周期"));
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("本周期"));
 }
 
 }  // namespace

@@ -113,6 +113,18 @@ TEST_F(ButtonLooks, OutlinedButtonsFillAccentSoftWhileHovered) {
   EXPECT_DOUBLE_EQ(b.backgroundOpacity(), 1.0);
 }
 
+// A soft button's label reads at 4.5:1 on its fill at rest and hovered, in
+// both appearances.
+TEST_F(ButtonLooks, SoftButtonLabelReadsOnItsFillAtRestAndHovered) {
+  for (const bool dark : {false, true}) {
+    Theme::setDark(dark);
+    const ButtonLook look = SoftButtonStyle{};
+    EXPECT_GE(Theme::contrast(look.label(), look.fill()), 4.5) << dark;
+    EXPECT_GE(Theme::contrast(look.label(), look.hoverFill()), 4.5) << dark;
+  }
+  Theme::setDark(false);
+}
+
 TEST_F(ButtonLooks, SizesOfTheNamedStyles) {
   EXPECT_EQ(StyledButton(QStringLiteral("x"), GhostButtonStyle{true}).sizeHint().height(), 34);
   EXPECT_EQ(StyledButton(QStringLiteral("x"), GhostButtonStyle{false}).sizeHint().height(), 40);

@@ -3,6 +3,7 @@
 #include "core/CoreError.h"
 #include "harness/CoreIdle.h"
 #include "model/Tasks.h"
+#include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
@@ -61,8 +62,9 @@ TEST_F(ConfirmDialog, SuccessClosesTheDialogAndUnlocksTheSlot) {
   ASSERT_TRUE(m->dialogLocked());
   dialog->buttons()->confirmButton()->click();
   EXPECT_TRUE(dialog->working());
-  EXPECT_FALSE(dialog->buttons()->confirmButton()->isEnabled());
-  EXPECT_FALSE(dialog->buttons()->cancelButton()->isEnabled());
+  // Busy, not disabled: the focus stays where the press left it.
+  EXPECT_FALSE(Busy::pressable(dialog->buttons()->confirmButton()));
+  EXPECT_FALSE(Busy::pressable(dialog->buttons()->cancelButton()));
   ASSERT_TRUE(idle());
   EXPECT_FALSE(m->dialog().has_value());
   EXPECT_FALSE(m->dialogLocked());

@@ -56,31 +56,38 @@ TEST_F(ListFrameTest, APanelStaysWhileItSaysTheSameAndTheListTakesItsPlace) {
   EXPECT_FALSE(list->isVisibleTo(&frame));
 }
 
-TEST(ListFrame, APageWithoutRecordsShowsItsFailedLoadingOrEmptyPanel) {
-  const ListFrame::Panels panels{"doc.text", "正在加载订单…", "订单加载失败", "暂无订单",
-                                 "购买套餐后，订单会显示在这里。"};
+TEST(ListFrame, APageWithoutRecordsShowsItsFailedLoadingEmptyOrTooLargePanel) {
+  const ListFrame::Panels panels{"doc.text",
+                                 "正在加载订单…",
+                                 "订单加载失败",
+                                 "暂无订单",
+                                 "购买套餐后，订单会显示在这里。",
+                                 "订单过多",
+                                 "订单列表太大，无法在这里显示。"};
   const auto text = [](const char* key) { return QString::fromUtf8(key); };
   const std::optional<QString> error = QStringLiteral("核心没有响应");
+  const QString warning = QStringLiteral("exclamationmark.triangle");
+  const ListFrame::Panel tooLarge{warning, text(panels.tooLarge), text(panels.tooLargeText),
+                                  std::nullopt};
   struct Case {
-    bool loaded;
-    std::optional<QString> error;
+    ListFrame::Outcome outcome;
     ListFrame::Panel panel;
   } const cases[] = {
-      {false,
-       error,
-       {QStringLiteral("exclamationmark.triangle"), text(panels.failed), *error,
-        QStringLiteral("重试")}},
-      {false,
-       std::nullopt,
+      {{false, error, false}, {warning, text(panels.failed), *error, QStringLiteral("重试")}},
+      {{false, std::nullopt, false},
        {text(panels.icon), text(panels.loading), QStringLiteral("请稍候。"), std::nullopt}},
-      {true, error, {text(panels.icon), text(panels.empty), text(panels.emptyText), std::nullopt}},
-      {true,
-       std::nullopt,
+      {{true, error, false},
        {text(panels.icon), text(panels.empty), text(panels.emptyText), std::nullopt}},
+      {{true, std::nullopt, false},
+       {text(panels.icon), text(panels.empty), text(panels.emptyText), std::nullopt}},
+      // Too large whatever else is known, and never with a retry.
+      {{false, std::nullopt, true}, tooLarge},
+      {{false, error, true}, tooLarge},
+      {{true, std::nullopt, true}, tooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.panel.title.toStdString());
-    const ListFrame::Panel panel = ListFrame::panelFor(panels, c.loaded, c.error);
+    const ListFrame::Panel panel = ListFrame::panelFor(panels, c.outcome);
     EXPECT_EQ(panel.icon, c.panel.icon);
     EXPECT_EQ(panel.title, c.panel.title);
     EXPECT_EQ(panel.text, c.panel.text);

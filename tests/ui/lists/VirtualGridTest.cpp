@@ -7,6 +7,7 @@
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/lists/KeyedRecords.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/page/TabStops.h"
 #include "ui/text/TextLabel.h"
 
 #include <QAbstractButton>
@@ -646,7 +647,186 @@ TEST_F(VirtualGridTest, ACellsMenuClosesWhenItsRecordMovesOrGoes) {
   }
 }
 
+// A record that goes while a button of its card has the focus (an order
+// cancelled from its own menu): the grid keeps the focus, on the record that
+// came to its place, and Tab goes on into that record's card.
+TEST_F(VirtualGridTest, ACardThatGoesFromUnderTheFocusHandsItToItsNeighbour) {
+  build(list());
+  QList<Record> list = records(5);
+  set(list);
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  key(grid, Qt::Key_Down);
+  key(grid, Qt::Key_Down);
+  key(grid, Qt::Key_Tab);
+  auto* cell = static_cast<Cell*>(grid->cellAt(2));
+  ASSERT_EQ(QApplication::focusWidget(), cell->first);
+
+  list.removeAt(2);
+  set(list);
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), 2);
+  key(grid, Qt::Key_Tab);
+  auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(static_cast<Cell*>(button->parentWidget())->record.key, u"r3"_s);
+
+  // The last record gone: the focus moves on as Tab would.
+  set({});
+  EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+// A view that walks its controls with Tab in reading order, as the main
+// window's content does.
+class ReadingOrder : public QWidget {
+ public:
+  ReadingOrder() { TabStops::walkInOrder(this); }
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    QWidget* to = TabStops::step(this, QApplication::focusWidget(), next);
+    if (!to) return QWidget::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+};
+
+// In a view that walks its controls in reading order (a page of the main
+// window), Tab leaves the grid for the control under it, though a control
+// above it joined the window later.
+TEST_F(VirtualGridTest, TabLeavesTheGridInTheReadingOrderOfAPage) {
+  ReadingOrder page;
+  auto* column = new QVBoxLayout(&page);
+  VirtualGrid::Cells cells;
+  cells.make = [] { return new Cell; };
+  cells.fill = [this](QWidget* cell, qsizetype index) { static_cast<Cell*>(cell)->present(shown.at(index)); };
+  grid = new VirtualGrid(list(), std::move(cells));
+  column->addWidget(grid);
+  // The window's chain: the grid, then the control above it, then the one below.
+  auto* above = new QPushButton(QStringLiteral("above"), &page);
+  auto* below = new QPushButton(QStringLiteral("below"), &page);
+  column->addWidget(below);
+  column->insertWidget(0, above);
+  page.resize(400, 600);
+  page.show();
+  grid->setRecords(shown.replace(records(3)));
+  settle();
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  for (int i = 0; i < 7; ++i) key(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), below);
+  key(below, Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  key(grid, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), above);
+  grid = nullptr;
+}
+
 // --- Shapes of the node grid -------------------------------------------------------------
+
+// A window squeezed below its least size cuts off the page it holds, which
+// keeps its size: the node list, its scroll area's own widget, lies beyond
+// the window's edge, in a view that does not change as the window grows back.
+// The rows that come into sight are filled at once, not at some later resize.
+TEST_F(VirtualGridTest, AListBeyondTheWindowsEdgeFillsItsRowsWhenTheWindowGrows) {
+  for (const bool firstShownCut : {false, true}) {
+    SCOPED_TRACE(firstShownCut ? "first shown cut off" : "cut off once shown");
+    QWidget window;
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 400, 600);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* above = new QWidget;
+    above->setFixedHeight(320);
+    column->addWidget(above);
+    auto* view = new QScrollArea;
+    view->setWidgetResizable(true);
+    column->addWidget(view, 1);
+    VirtualGrid::Cells cells;
+    cells.make = [] { return new Cell; };
+    cells.fill = [this](QWidget* cell, qsizetype index) {
+      static_cast<Cell*>(cell)->present(shown.at(index));
+    };
+    grid = new VirtualGrid(list(), std::move(cells));
+    grid->setRecords(shown.replace(records(100)));
+    view->setWidget(grid);
+    window.resize(400, firstShownCut ? 300 : 600);
+    window.show();
+    settle();
+    if (!firstShownCut) {
+      ASSERT_FALSE(grid->shownIndexes().isEmpty());
+      window.resize(400, 300);
+      settle();
+    }
+    const QSize viewBefore = view->viewport()->size();
+    window.resize(400, 600);
+    settle();
+    ASSERT_EQ(view->viewport()->size(), viewBefore) << "the view itself does not change";
+    const QList<qsizetype> shownNow = grid->shownIndexes();
+    ASSERT_FALSE(shownNow.isEmpty());
+    EXPECT_EQ(shownNow.first(), 0);
+    ASSERT_NE(grid->cellAt(0), nullptr);
+    EXPECT_TRUE(grid->cellAt(0)->isVisible());
+    EXPECT_EQ(grid->cellAt(0)->geometry(), grid->cellRect(0));
+    shown.replace({});
+  }
+  grid = nullptr;
+}
+
+// Two answers of one list at the page's first showing, the stored copy and
+// the live list, where a card changed its height class in between (an order
+// that went from unpaid to activating): every card in sight is shown.
+TEST_F(VirtualGridTest, ACellThatChangesItsHeightClassDuringTheFirstLayoutIsShown) {
+  VirtualGrid::Shape shape = list(14);
+  shape.minCellWidth = 150;
+  shape.maxColumns = 2;
+  shape.uniformRows = true;
+  const auto classOf = [this](qsizetype index) {
+    return VirtualGrid::HeightClass{shown.at(index).height > 100 ? 1 : 0, true};
+  };
+  // When the live list comes: before the page shows, as it shows, in the turn after.
+  for (int when = 0; when < 3; ++when) {
+    SCOPED_TRACE(when);
+    area.reset(ThinScrollBar::verticalArea(nullptr));
+    area->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    VirtualGrid::Cells cells;
+    cells.make = [] { return new Cell; };
+    cells.fill = [this](QWidget* cell, qsizetype index) {
+      static_cast<Cell*>(cell)->present(shown.at(index));
+    };
+    cells.heightClass = classOf;
+    grid = new VirtualGrid(shape, std::move(cells));
+    column->addWidget(grid);
+    column->addStretch(1);
+    area->setWidget(content);
+    area->resize(420, 600);
+
+    QList<Record> stored = records(3, 120);
+    QList<Record> live = stored;
+    stored[0].height = 150;  // unpaid: the taller class
+    live[0].height = 120;
+    grid->setRecords(shown.replace(stored));
+    if (when == 0) grid->setRecords(shown.replace(live));
+    area->show();
+    if (when == 1) grid->setRecords(shown.replace(live));
+    QCoreApplication::processEvents();
+    if (when == 2) grid->setRecords(shown.replace(live));
+    settle();
+    EXPECT_EQ(grid->shownIndexes(), (QList<qsizetype>{0, 1, 2}));
+    for (qsizetype i = 0; i < 3; ++i) {
+      QWidget* cell = grid->cellAt(i);
+      ASSERT_NE(cell, nullptr) << i;
+      EXPECT_TRUE(cell->isVisible()) << i;
+      EXPECT_EQ(cell->geometry(), grid->cellRect(i)) << i;
+      EXPECT_EQ(static_cast<Cell*>(cell)->record, live[i]) << i;
+    }
+    EXPECT_EQ(grid->height(), 120 * 2 + 14);
+  }
+}
 
 TEST_F(VirtualGridTest, AFixedColumnCountHoldsAtEveryWidthAndAsksForTheWidthOfItsColumns) {
   VirtualGrid::Shape shape;

@@ -1,6 +1,7 @@
 #include "base/Theme.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/paint/FocusRing.h"
+#include "ui/paint/Paint.h"
 #include "ui/rows/KeyValueRow.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -77,12 +79,29 @@ TEST_F(FocusRingLooks, AChosenTileLooksDifferentFromAFocusedOne) {
   focused->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   // The mark's circle above its check glyph, in each tile's top right corner.
-  const auto markAt = [](QWidget* tile) { return QPoint(tile->width() - 10, 5); };
+  const auto markAt = [](QWidget* tile) {
+    const QRectF mark = SelectTile::markRect(tile->rect());
+    return QPoint(int(mark.center().x()), int(mark.top()) + 1);
+  };
   EXPECT_EQ(pixel(chosen, markAt(chosen)), Theme::primary());
   EXPECT_NE(pixel(focused, markAt(focused)), Theme::primary());
   // The ring lies outside the focused tile, apart from its own edge.
   EXPECT_EQ(pixel(focused, QPoint(-3, focused->height() / 2)), Theme::focusRing());
   EXPECT_NE(pixel(chosen, QPoint(-3, chosen->height() / 2)), Theme::focusRing());
+}
+
+// The chosen tile's mark lies inside the tile's 2-point border with room to
+// spare, where the corner curves as much as along the edges: the short tiles
+// of the payment methods are mostly corner.
+TEST(SelectTileMark, KeepsClearOfTheBorderOfShortAndTallTiles) {
+  for (const QSizeF size : {QSizeF(80, 36), QSizeF(140, 38), QSizeF(160, 72)}) {
+    const QRectF tile(QPointF(0, 0), size);
+    // The border's inside edge lies 2 in from the tile's; 3 more stay clear.
+    const QPainterPath clear = Paint::rounded(tile.adjusted(5, 5, -5, -5), 10 - 5);
+    QPainterPath mark;
+    mark.addEllipse(SelectTile::markRect(tile));
+    EXPECT_TRUE(clear.contains(mark)) << size.width() << " x " << size.height();
+  }
 }
 
 }  // namespace

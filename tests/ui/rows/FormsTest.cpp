@@ -2,11 +2,14 @@
 
 #include "ui/rows/Forms.h"
 
+#include <gtest/gtest.h>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -31,6 +34,55 @@ TEST(Forms, AScrollingFormIsNoTabStopOfItsOwn) {
   before->setFocus();
   QTest::keyClick(before, Qt::Key_Tab);
   EXPECT_EQ(window->focusWidget(), inside);
+}
+
+// A field that takes the focus inside a scrolling form comes into sight,
+// however the focus came: here straight from code, as a dialog's own Tab
+// order wraps from its last button to its first field. A control taller than
+// the view is left where it is.
+TEST(Forms, AFieldThatTakesTheFocusComesIntoSightHoweverItCame) {
+  auto window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  auto* rows = new QWidget;
+  auto* stack = new QVBoxLayout(rows);
+  QList<QLineEdit*> fields;
+  for (int i = 0; i < 20; ++i) {
+    fields.append(new QLineEdit);
+    stack->addWidget(fields.last());
+  }
+  auto* tall = new QLineEdit;
+  tall->setFixedHeight(400);
+  stack->addWidget(tall);
+  auto* form = qobject_cast<QScrollArea*>(Forms::groupedForm(rows, true));
+  ASSERT_NE(form, nullptr);
+  form->setFixedHeight(200);
+  column->addWidget(form);
+  auto* button = new QPushButton(QStringLiteral("save"));
+  column->addWidget(button);
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QScrollBar* bar = form->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+
+  const auto inSight = [form](QWidget* field) {
+    const QRect at(field->mapTo(form->viewport(), QPoint(0, 0)), field->size());
+    return form->viewport()->rect().contains(at);
+  };
+  button->setFocus(Qt::OtherFocusReason);
+  bar->setValue(bar->maximum());
+  fields.first()->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(inSight(fields.first()));
+  fields[10]->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(inSight(fields[10]));
+
+  bar->setValue(bar->maximum() - 100);
+  const int value = bar->value();
+  tall->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), value);
 }
 
 }  // namespace

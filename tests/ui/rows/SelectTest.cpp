@@ -134,6 +134,28 @@ TEST(LookSelect, HoverFollowsThePointer) {
   EXPECT_FALSE(s.hovered());
 }
 
+// Hovering a select strengthens its outline, in both appearances: the
+// outline's contrast with the select's fill grows.
+TEST(LookSelect, HoverMakesTheOutlineStronger) {
+  struct Restore {
+    ~Restore() { Theme::setDark(false); }
+  } restore;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::setDark(dark);
+    LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}}, QStringLiteral("a"), {});
+    s.resize(200, s.height());
+    // The middle of the left edge: the outline, clear of the corners and the text.
+    const auto outline = [&s] { return s.grab().toImage().pixelColor(0, s.height() / 2); };
+    const double resting = Theme::contrast(outline(), Theme::surface());
+    UiTest::enter(&s);
+    const double hovered = Theme::contrast(outline(), Theme::surface());
+    UiTest::leave(&s);
+    EXPECT_GE(resting, 3.0);
+    EXPECT_GT(hovered, resting * 1.3) << resting << " at rest, " << hovered << " hovered";
+  }
+}
+
 TEST(LookPickerRow, ChoosingTheSelectedEntryReportsNothing) {
   QStringList changes;
   LookPickerRow row(QStringLiteral("globe"), QStringLiteral("Language"), QStringLiteral("en"),

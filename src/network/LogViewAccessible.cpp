@@ -1,0 +1,211 @@
+#include "network/LogViewAccessible.h"
+
+#include "network/LogView.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+LogViewAccessible::LogViewAccessible(LogView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+QAccessibleInterface* LogViewAccessible::make(QObject* object) {
+  auto* view = qobject_cast<LogView*>(object);
+  return view ? new LogViewAccessible(view) : nullptr;
+}
+
+LogView* LogViewAccessible::view() const {
+  return static_cast<LogView*>(widget());
+}
+
+void* LogViewAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State LogViewAccessible::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  state.readOnly = true;
+  state.multiLine = true;
+  state.selectableText = true;
+  return state;
+}
+
+bool LogViewAccessible::showsPlaceholder() const {
+  return view()->document()->isEmpty();
+}
+
+int LogViewAccessible::characterCount() const {
+  if (showsPlaceholder()) return int(view()->placeholderText().size());
+  return view()->document()->characterCount() - 1;
+}
+
+QString LogViewAccessible::text(int startOffset, int endOffset) const {
+  const int count = characterCount();
+  startOffset = std::clamp(startOffset, 0, count);
+  endOffset = endOffset < 0 ? count : std::clamp(endOffset, startOffset, count);
+  if (showsPlaceholder())
+    return view()->placeholderText().mid(startOffset, endOffset - startOffset);
+  QTextCursor cursor(view()->document());
+  cursor.setPosition(startOffset);
+  cursor.setPosition(endOffset, QTextCursor::KeepAnchor);
+  // Lines are blocks: their separators read as line breaks.
+  return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+QString LogViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundaryType,
+                                  int* startOffset, int* endOffset) const {
+  *startOffset = *endOffset = -1;
+  const int count = characterCount();
+  if (offset < 0 || offset > count || count == 0) return {};
+  if (boundaryType == QAccessible::NoBoundary) {
+    *startOffset = 0;
+    *endOffset = count;
+    return text(0, count);
+  }
+  // The line (a block of the document, or the placeholder) holding offset.
+  int lineStart = 0;
+  QString line;
+  if (showsPlaceholder()) {
+    line = view()->placeholderText();
+  } else {
+    const QTextBlock block = view()->document()->findBlock(std::min(offset, count - 1));
+    lineStart = block.position();
+    line = block.text();
+  }
+  const int at = std::min(offset - lineStart, int(line.size()) - 1);
+  if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
+    *startOffset = lineStart;
+    *endOffset = lineStart + int(line.size());
+    return line;
+  }
+  if (boundaryType == QAccessible::CharBoundary) {
+    *startOffset = lineStart + at;
+    *endOffset = *startOffset + 1;
+    return line.mid(at, 1);
+  }
+  const QTextBoundaryFinder::BoundaryType kind = boundaryType == QAccessible::WordBoundary
+                                                     ? QTextBoundaryFinder::Word
+                                                     : QTextBoundaryFinder::Sentence;
+  QTextBoundaryFinder finder(kind, line);
+  finder.setPosition(at);
+  if (!finder.isAtBoundary()) finder.toPreviousBoundary();
+  const int from = std::max(0, int(finder.position()));
+  finder.setPosition(at);
+  const int to = finder.toNextBoundary() < 0 ? int(line.size()) : int(finder.position());
+  *startOffset = lineStart + from;
+  *endOffset = lineStart + to;
+  return line.mid(from, to - from);
+}
+
+QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                        int* startOffset, int* endOffset) const {
+  return unitAt(offset, boundaryType, startOffset, endOffset);
+}
+
+QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                            int* startOffset, int* endOffset) const {
+  int start = -1;
+  int end = -1;
+  unitAt(offset, boundaryType, &start, &end);
+  // The unit before this one ends where it starts (a line's separator between).
+  const int before =
+      boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary
+          ? start - 2
+          : start - 1;
+  if (start <= 0 || before < 0) {
+    *startOffset = *endOffset = -1;
+    return {};
+  }
+  return unitAt(before, boundaryType, startOffset, endOffset);
+}
+
+QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                           int* startOffset, int* endOffset) const {
+  int start = -1;
+  int end = -1;
+  unitAt(offset, boundaryType, &start, &end);
+  const int after =
+      boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary
+          ? end + 1
+          : end;
+  if (end < 0 || after >= characterCount()) {
+    *startOffset = *endOffset = -1;
+    return {};
+  }
+  return unitAt(after, boundaryType, startOffset, endOffset);
+}
+
+void LogViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+  *startOffset = *endOffset = 0;
+  const QTextCursor cursor = view()->textCursor();
+  if (selectionIndex != 0 || !cursor.hasSelection()) return;
+  *startOffset = cursor.selectionStart();
+  *endOffset = cursor.selectionEnd();
+}
+
+int LogViewAccessible::selectionCount() const {
+  return view()->textCursor().hasSelection() ? 1 : 0;
+}
+
+void LogViewAccessible::addSelection(int startOffset, int endOffset) {
+  setSelection(0, startOffset, endOffset);
+}
+
+void LogViewAccessible::removeSelection(int selectionIndex) {
+  if (selectionIndex != 0) return;
+  QTextCursor cursor = view()->textCursor();
+  cursor.clearSelection();
+  view()->setTextCursor(cursor);
+}
+
+void LogViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+  if (selectionIndex != 0 || showsPlaceholder()) return;
+  const int count = characterCount();
+  QTextCursor cursor(view()->document());
+  cursor.setPosition(std::clamp(startOffset, 0, count));
+  cursor.setPosition(std::clamp(endOffset, 0, count), QTextCursor::KeepAnchor);
+  view()->setTextCursor(cursor);
+}
+
+int LogViewAccessible::cursorPosition() const {
+  return showsPlaceholder() ? 0 : view()->textCursor().position();
+}
+
+void LogViewAccessible::setCursorPosition(int position) {
+  if (showsPlaceholder()) return;
+  QTextCursor cursor(view()->document());
+  cursor.setPosition(std::clamp(position, 0, characterCount()));
+  view()->setTextCursor(cursor);
+}
+
+QRect LogViewAccessible::characterRect(int offset) const {
+  if (showsPlaceholder() || offset < 0 || offset > characterCount()) return {};
+  QTextCursor cursor(view()->document());
+  cursor.setPosition(offset);
+  QRect rect = view()->cursorRect(cursor);
+  rect.setWidth(std::max(1, view()->fontMetrics().horizontalAdvance(QLatin1Char('x'))));
+  return QRect(view()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+int LogViewAccessible::offsetAtPoint(const QPoint& point) const {
+  if (showsPlaceholder()) return -1;
+  const QPoint local = view()->viewport()->mapFromGlobal(point);
+  if (!view()->viewport()->rect().contains(local)) return -1;
+  return view()->cursorForPosition(local).position();
+}
+
+void LogViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
+  if (showsPlaceholder()) return;
+  setSelection(0, startIndex, endIndex);
+  view()->ensureCursorVisible();
+}
+
+QString LogViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+  *startOffset = *endOffset = offset;
+  return {};
+}
