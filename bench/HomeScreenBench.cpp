@@ -17,7 +17,8 @@
 //
 // TrayMenuOpens: the tray menu popped up, filled, laid out and painted, first
 // and again; and its node submenu the same way, which is filled as it opens
-// and kept while the list is the same.
+// and kept while the list is the same, and the run of a long list that holds
+// the chosen node. BareMenuOpens: a plain menu, for scale.
 //
 // AtRest: the client's CPU (the whole process's counter, which keeps the time
 // of threads that ended, less the stand-in core's threads) over real seconds
@@ -53,7 +54,9 @@ const char* const kRegions[] = {"jp", "sg", "us", "de", "hk", "gb", "kr", "xx"};
 
 // Nodes in the core's order, rotated by `shift` places.
 QByteArray nodeList(int count, int shift) {
-  QByteArray json = R"({"selected":"node-7","mode":"rule","auto_pick":"node-3","latency":{)";
+  // The chosen node stands in the last quarter of a long list.
+  const QByteArray chosen = "node-" + QByteArray::number(count > 8 ? count * 3 / 4 + 1 : 7);
+  QByteArray json = R"({"selected":")" + chosen + R"(","mode":"rule","auto_pick":"node-3","latency":{)";
   for (int i = 0; i < count; ++i) {
     if (i) json += ',';
     json += "\"node-" + QByteArray::number(i) + "\":" + QByteArray::number(40 + i % 300);
@@ -141,7 +144,17 @@ class Launched {
     nodeMenu()->popup(QPoint(260, 20));
     drain();
   }
+  // Opens the run of the node submenu that holds the chosen node, when the
+  // list is long enough to be split into runs; false otherwise.
+  bool openChosenRun() {
+    QMenu* run = chosenRun();
+    if (!run) return false;
+    run->popup(QPoint(500, 20));
+    drain();
+    return true;
+  }
   void closeTrayMenu() {
+    if (QMenu* run = chosenRun()) run->hide();
     if (QMenu* nodes = nodeMenu()) nodes->hide();
     delegate_->statusMenu()->hide();
     drain();
@@ -172,6 +185,14 @@ class Launched {
     for (QAction* action : delegate_->statusMenu()->actions()) {
       if (action->menu() && action->property("yarvoKind").toString() == QLatin1String("nodes"))
         return action->menu();
+    }
+    return nullptr;
+  }
+  QMenu* chosenRun() const {
+    QMenu* nodes = nodeMenu();
+    if (!nodes) return nullptr;
+    for (QAction* action : nodes->actions()) {
+      if (action->menu() && action->isChecked()) return action->menu();
     }
     return nullptr;
   }
@@ -256,32 +277,44 @@ void warmMenus() {
   waitForCoreIdle(60'000);
 }
 
-// The tray menu as it opens, and its node submenu as it opens after it: the
-// main thread's CPU from the pop-up until the menu is painted (the
-// benchmark's time) and the longest turn of the loop meanwhile, the first
-// opening and the later ones while the list stays the same (the submenu is
-// kept then). Menus are warmed up first.
+// The tray menu as it opens, its node submenu as it opens after it
+// (submenu 1), and in a list long enough to be split into runs, the run that
+// holds the chosen node as it opens after both (submenu 2): the main
+// thread's CPU from the pop-up until the menu is painted (the benchmark's
+// time) and the longest turn of the loop meanwhile, the first opening and
+// the later ones while the list stays the same (the submenu is kept then).
+// Menus are warmed up first. The yardstick: the same at 8 nodes, and
+// BareMenuOpens.
 void TrayMenuOpens(benchmark::State& state) {
   Launched program({int(state.range(0)), false, true});
   const bool again = state.range(1) != 0;
-  const bool submenu = state.range(2) != 0;
+  const int submenu = int(state.range(2));
   warmMenus();
   if (again) {
     program.openTrayMenu();
-    if (submenu) program.openNodeMenu();
+    if (submenu >= 1) program.openNodeMenu();
+    if (submenu >= 2) program.openChosenRun();
     program.closeTrayMenu();
   }
   for (auto _ : state) {
-    if (submenu) program.openTrayMenu();
+    if (submenu >= 1) program.openTrayMenu();
+    if (submenu >= 2) program.openNodeMenu();
     TurnWatch turns;
     const double before = mainThreadSeconds();
+    bool opened = true;
     turns.loop([&] {
-      if (submenu) {
+      if (submenu >= 2) {
+        opened = program.openChosenRun();
+      } else if (submenu == 1) {
         program.openNodeMenu();
       } else {
         program.openTrayMenu();
       }
     });
+    if (!opened) {
+      state.SkipWithError("the list is not split into runs");
+      break;
+    }
     state.SetIterationTime(mainThreadSeconds() - before);
     turns.report(state);
     state.counters["items"] = double(program.nodeMenuItems());
@@ -299,8 +332,40 @@ BENCHMARK(TrayMenuOpens)
     ->Args({20000, 1, 0})
     ->Args({20000, 0, 1})
     ->Args({20000, 1, 1})
+    ->Args({8, 0, 1})  // for scale: the submenu of a few nodes
+    ->Args({2000, 0, 2})
+    ->Args({20000, 0, 2})
+    ->Args({20000, 1, 2})
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The yardstick of the tray's openings: a bare menu of range(0) plain items
+// popped up, laid out and painted, first and again, in the same run.
+void BareMenuOpens(benchmark::State& state) {
+  warmMenus();
+  QMenu menu;
+  for (int i = 0; i < state.range(0); ++i) menu.addAction(QStringLiteral("node-") + QString::number(i));
+  for (auto _ : state) {
+    TurnWatch turns;
+    const double before = mainThreadSeconds();
+    turns.loop([&] {
+      menu.popup(QPoint(20, 20));
+      waitForCoreIdle(60'000);
+    });
+    state.SetIterationTime(mainThreadSeconds() - before);
+    turns.report(state);
+    menu.hide();
+    waitForCoreIdle(60'000);
+  }
+  reportLoad(state);
+}
+BENCHMARK(BareMenuOpens)
+    ->ArgName("items")
+    ->Arg(1)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 // The whole process at rest, signed in and disconnected, on the sample's

@@ -4,6 +4,8 @@
 #include "model/AppModel.h"
 #include "shell/SignalBridge.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QMainWindow>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -107,6 +110,18 @@ class AppDelegate : public QObject {
   static QString rateLine(double down, double up);
   static QString headerStateLine(const AppModel& m);
 
+  // The most entries the node submenu, or any menu under it, holds. A longer
+  // node list is split into runs of neighbouring nodes, each a submenu named
+  // by its first and last node and filled as it is about to show (runs of
+  // runs past kNodesPerMenu squared), so no opening lays out or paints more
+  // than this many entries.
+  static constexpr qsizetype kNodesPerMenu = 200;
+  // The runs, [first, end) each, that a menu over the nodes [begin, end)
+  // holds; none when it holds at most `most` nodes, which it lists itself.
+  // Each run is as long as it must be for the menu to hold at most `most`.
+  static QList<std::pair<qsizetype, qsizetype>> nodeRuns(qsizetype begin, qsizetype end,
+                                                         qsizetype most = kNodesPerMenu);
+
   // --- Main menu ---------------------------------------------------------------
   void buildMainMenu();
   // Enabled state, check marks and titles of an item that serves the delegate.
@@ -159,7 +174,18 @@ class AppDelegate : public QObject {
   // Lets the node submenu go, to be freed once the events in hand are done.
   void retireNodeMenu();
   void fillNodeMenu();
+  // Puts the nodes [begin, end) of the list the submenu was made from into
+  // menu: one entry each, or the runs that hold them.
+  void fillNodeRun(QMenu* menu, qsizetype begin, qsizetype end);
+  // A node's entry, owned by menu and not yet in it; the nodes [begin, end).
+  QAction* nodeAction(QMenu* menu, const QString& tag, const QString& title,
+                      const std::optional<QString>& region);
+  QList<QAction*> nodeActions(QMenu* menu, qsizetype begin, qsizetype end);
+  void addNodeRun(QMenu* menu, qsizetype begin, qsizetype end);
   void updateNodeItems();
+  void updateNodeItemsIn(QMenu* menu, const QList<qsizetype>& chosenAt, bool relabel, bool recheck);
+  // Validates the entries of the node submenu and of its filled runs.
+  void validateNodeMenu(QMenu* menu);
   // What decides which items the tray menu holds.
   struct StatusMenuShape {
     bool main = false;
@@ -213,6 +239,11 @@ class AppDelegate : public QObject {
   NodeMenuSource nodeMenuSource_;
   std::optional<QMap<QString, qint64>> nodeMenuLatency_;
   QString nodeMenuChosen_;
+  // Where the chosen node stands in the list the submenu was made from (all
+  // places, for a tag listed twice); a run that holds one is checked.
+  QList<qsizetype> nodeMenuChosenAt_;
+  // The flag of each region, drawn once for the submenu and its runs.
+  QHash<QString, QIcon> nodeMenuFlags_;
   std::optional<QString> lastToast_;
   bool quitSent_ = false;
   bool coreShared_ = false;

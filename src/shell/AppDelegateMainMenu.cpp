@@ -89,7 +89,8 @@ bool AppDelegate::validateMenuItem(QAction* item) {
       item->setCheckable(true);
       item->setChecked(item->data().toString() == m.mode());
       enabled = main && !m.busy();
-    } else if (kind == QLatin1String("pickNode") || kind == QLatin1String("nodes")) {
+    } else if (kind == QLatin1String("pickNode") || kind == QLatin1String("nodes") ||
+               kind == QLatin1String("nodeRun")) {
       enabled = main && !m.busy();
     }
   }

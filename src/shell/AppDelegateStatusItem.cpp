@@ -11,12 +11,15 @@
 #include "ui/paint/Icon.h"
 #include "ui/text/ToolTip.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -228,12 +231,30 @@ QString nodeItemText(const QString& title, const std::optional<QMap<QString, qin
          (*it >= 1 ? QString::number(*it) + QStringLiteral(" ms") : L::translate("超时"));
 }
 
+// Every place in the list of a node with the tag; none for the automatic choice.
+QList<qsizetype> chosenPlaces(const QList<NodeMeta>& nodes, const QString& chosen) {
+  QList<qsizetype> places;
+  if (chosen.isEmpty()) return places;
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].tag == chosen) places.append(i);
+  }
+  return places;
+}
+
+// Whether the run of nodes an entry opens holds one of the places.
+bool runHolds(const QAction* run, const QList<qsizetype>& places) {
+  const qsizetype begin = run->property("yarvoBegin").toLongLong();
+  const qsizetype end = run->property("yarvoEnd").toLongLong();
+  return std::any_of(places.begin(), places.end(),
+                     [&](qsizetype at) { return at >= begin && at < end; });
+}
+
 }  // namespace
 
 QMenu* AppDelegate::nodeMenu(QMenu* parent) {
   const AppModel& m = *model_;
-  // A menu item per node: with thousands of nodes the filling is what the
-  // opening costs. The submenu is filled as it opens, not with the tray
+  // A menu item per node (past kNodesPerMenu, per run of nodes): with
+  // thousands of nodes the filling is what the opening costs. The submenu is filled as it opens, not with the tray
   // menu, and kept while what it was filled from holds (QList compares its
   // data first: an unchanged list costs nothing); only its title, check
   // marks and latencies are brought up to date.
@@ -265,10 +286,23 @@ void AppDelegate::updateNodeItems() {
   if (!relabel && !recheck) return;
   nodeMenuLatency_ = list.latency;
   nodeMenuChosen_ = chosen;
-  for (QAction* item : nodeMenu_->actions()) {
-    if (item->property("yarvoKind").toString() != QLatin1String("pickNode")) continue;
+  nodeMenuChosenAt_ = chosenPlaces(nodeMenuSource_.nodes, chosen);
+  updateNodeItemsIn(nodeMenu_, nodeMenuChosenAt_, relabel, recheck);
+}
+
+void AppDelegate::updateNodeItemsIn(QMenu* menu, const QList<qsizetype>& chosenAt, bool relabel,
+                                    bool recheck) {
+  for (QAction* item : menu->actions()) {
+    const QString kind = item->property("yarvoKind").toString();
+    if (kind == QLatin1String("nodeRun")) {
+      if (recheck) item->setChecked(runHolds(item, chosenAt));
+      // A run not opened yet is filled with what holds when it opens.
+      if (!item->menu()->isEmpty()) updateNodeItemsIn(item->menu(), chosenAt, relabel, recheck);
+      continue;
+    }
+    if (kind != QLatin1String("pickNode")) continue;
     const QString tag = item->data().toString();
-    if (recheck) item->setChecked(tag == chosen);
+    if (recheck) item->setChecked(tag == nodeMenuChosen_);
     if (relabel && !tag.isEmpty()) {
       item->setText(nodeItemText(Format::displayName(tag), nodeMenuLatency_, tag));
     }
@@ -278,6 +312,13 @@ void AppDelegate::updateNodeItems() {
 AppDelegate::NodeMenuSource AppDelegate::nodeMenuSourceNow() const {
   const QColor ink = QApplication::palette().color(QPalette::WindowText);
   return {model_->nodes().nodes.value_or(QList<NodeMeta>{}), L::current(), ink.rgba()};
+}
+
+void AppDelegate::validateNodeMenu(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    validateMenuItem(action);
+    if (QMenu* run = action->menu(); run && !run->isEmpty()) validateNodeMenu(run);
+  }
 }
 
 AppDelegate::StatusMenuShape AppDelegate::statusMenuShapeNow() const {
@@ -333,7 +374,7 @@ void AppDelegate::refreshOpenStatusMenuInPlace() {
       statusMenu_->removeAction(before->menuAction());
     }
   }
-  for (QAction* action : nodeMenu_->actions()) validateMenuItem(action);
+  validateNodeMenu(nodeMenu_);
   if (statusMenuShapeNow() != statusMenuShape_) {
     // The rate line comes or goes once the submenu has closed.
     connect(nodeMenu_, &QMenu::aboutToHide, this, &AppDelegate::refreshOpenStatusMenuSoon,
@@ -363,10 +404,10 @@ QMenu* AppDelegate::emptyNodeMenu(QMenu* parent) {
 
 void AppDelegate::retireNodeMenu() {
   if (!nodeMenu_) return;
-  // The radio group first, and at once: an item that outlives its group
+  // The radio groups first, and at once: an item that outlives its group
   // leaves it by a walk over all the others, which for thousands of nodes
   // is most of what freeing the submenu costs.
-  qDeleteAll(nodeMenu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+  qDeleteAll(nodeMenu_->findChildren<QActionGroup*>());
   nodeMenu_->deleteLater();
   nodeMenu_ = nullptr;
 }
@@ -376,33 +417,104 @@ void AppDelegate::fillNodeMenu() {
   if (!model_ || !nodes || !nodes->isEmpty()) return;
   nodeMenuLatency_ = model_->nodes().latency;
   nodeMenuChosen_ = model_->chosenNode();
-  const QColor ink = QColor::fromRgba(nodeMenuSource_.ink);
-  // One picture per region, not one per node.
-  QHash<QString, QIcon> flagIcons;
-  auto addNode = [&](const QString& tag, const QString& title,
-                     const std::optional<QString>& region) {
-    QAction* item = addDelegateItem(nodes, QString(), QStringLiteral("pickNode"), tag);
-    item->setText(nodeItemText(title, nodeMenuLatency_, tag));
-    item->setCheckable(true);
-    item->setChecked(tag == nodeMenuChosen_);
-    if (region && flagIcons.contains(*region)) {
-      item->setIcon(flagIcons.value(*region));
-    } else if (const auto flag = Flags::image(region)) {
-      const QIcon icon = roundedIcon(*flag, QSize(20, 14), 2);
-      flagIcons.insert(*region, icon);
-      item->setIcon(icon);
-    } else if (tag.isEmpty()) {
-      // No freedesktop name means "chosen for you": ours, given as pixels.
-      item->setIcon(Icon::icon(QStringLiteral("bolt"), ink));
-    }
-  };
-  addNode(QString(), L::translate("自动选择"), std::nullopt);
-  nodes->addSeparator();
-  for (const NodeMeta& node : nodeMenuSource_.nodes) {
-    addNode(node.tag, Format::displayName(node.tag), node.region);
+  nodeMenuChosenAt_ = chosenPlaces(nodeMenuSource_.nodes, nodeMenuChosen_);
+  const qsizetype count = nodeMenuSource_.nodes.size();
+  QAction* automatic = nodeAction(nodes, QString(), L::translate("自动选择"), std::nullopt);
+  // No freedesktop name means "chosen for you": ours, given as pixels.
+  automatic->setIcon(Icon::icon(QStringLiteral("bolt"), QColor::fromRgba(nodeMenuSource_.ink)));
+  if (nodeRuns(0, count).isEmpty()) {
+    // One list: the automatic choice is one of its radio items.
+    QList<QAction*> entries{automatic};
+    entries += nodeActions(nodes, 0, count);
+    nodes->addAction(automatic);
+    nodes->addSeparator();
+    nodes->addActions(entries.mid(1));
+    ChoiceMenu::radioGroup(nodes, entries);
+    for (QAction* action : entries) validateMenuItem(action);
+    return;
   }
-  QList<QAction*> choices = nodes->actions();
-  choices.removeIf([](QAction* action) { return action->isSeparator(); });
-  ChoiceMenu::radioGroup(nodes, choices);
-  for (QAction* action : choices) validateMenuItem(action);
+  nodes->addAction(automatic);
+  ChoiceMenu::radioGroup(nodes, {automatic});
+  validateMenuItem(automatic);
+  nodes->addSeparator();
+  fillNodeRun(nodes, 0, count);
+}
+
+QAction* AppDelegate::nodeAction(QMenu* menu, const QString& tag, const QString& title,
+                                 const std::optional<QString>& region) {
+  // Made whole before it joins its menu: each change of an entry in a menu
+  // is an event to the menu.
+  auto* item = new QAction(nodeItemText(title, nodeMenuLatency_, tag), menu);
+  item->setProperty("yarvoKind", QStringLiteral("pickNode"));
+  item->setData(tag);
+  item->setCheckable(true);
+  item->setChecked(tag == nodeMenuChosen_);
+  if (region) {
+    auto flag = nodeMenuFlags_.constFind(*region);
+    if (flag == nodeMenuFlags_.constEnd()) {
+      // One picture per region, not one per node.
+      const auto image = Flags::image(region);
+      flag =
+          nodeMenuFlags_.insert(*region, image ? roundedIcon(*image, QSize(20, 14), 2) : QIcon());
+    }
+    if (!flag->isNull()) item->setIcon(*flag);
+  }
+  connect(item, &QAction::triggered, this, [this, item] { trigger(item); });
+  return item;
+}
+
+QList<QAction*> AppDelegate::nodeActions(QMenu* menu, qsizetype begin, qsizetype end) {
+  QList<QAction*> entries;
+  entries.reserve(end - begin);
+  for (qsizetype i = begin; i < end; ++i) {
+    const NodeMeta& node = nodeMenuSource_.nodes[i];
+    entries.append(nodeAction(menu, node.tag, Format::displayName(node.tag), node.region));
+  }
+  return entries;
+}
+
+QList<std::pair<qsizetype, qsizetype>> AppDelegate::nodeRuns(qsizetype begin, qsizetype end,
+                                                             qsizetype most) {
+  QList<std::pair<qsizetype, qsizetype>> runs;
+  if (most < 2 || end - begin <= most) return runs;
+  qsizetype span = most;
+  while ((end - begin + span - 1) / span > most) span *= most;
+  for (qsizetype first = begin; first < end; first += span)
+    runs.append({first, std::min(end, first + span)});
+  return runs;
+}
+
+void AppDelegate::fillNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
+  const auto runs = nodeRuns(begin, end);
+  if (!runs.isEmpty()) {
+    for (const auto& [first, last] : runs) addNodeRun(menu, first, last);
+    return;
+  }
+  const QList<QAction*> entries = nodeActions(menu, begin, end);
+  menu->addActions(entries);
+  ChoiceMenu::radioGroup(menu, entries);
+  for (QAction* action : entries) validateMenuItem(action);
+}
+
+void AppDelegate::addNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
+  const QList<NodeMeta>& nodes = nodeMenuSource_.nodes;
+  auto* run = new QMenu(menu);
+  run->setTitle(menuText(Format::displayName(nodes[begin].tag) + QStringLiteral(" – ") +
+                         Format::displayName(nodes[end - 1].tag)));
+  QAction* item = run->menuAction();
+  item->setProperty("yarvoKind", QStringLiteral("nodeRun"));
+  item->setProperty("yarvoBegin", begin);
+  item->setProperty("yarvoEnd", end);
+  // The run that holds the chosen node shows it before it is opened.
+  item->setCheckable(true);
+  item->setChecked(runHolds(item, nodeMenuChosenAt_));
+  QMenu* const root = nodeMenu_;
+  connect(run, &QMenu::aboutToShow, this, [this, root, run, begin, end] {
+    if (root != nodeMenu_ || !run->isEmpty()) return;
+    fillNodeRun(run, begin, end);
+  });
+  // The look of the node submenu, worked out once for all its runs.
+  run->setPalette(nodeMenu_->palette());
+  menu->addMenu(run);
+  validateMenuItem(item);
 }

@@ -156,6 +156,7 @@ TEST(LogViewTest, ALongLogGoesInASliceATurnAndEveryLineLandsInItsPlace) {
   ASSERT_EQ(view.document()->blockCount(), total);
   EXPECT_EQ(view.lineText(0), LogPatch::lineText(lines(2, 3).first()));
   EXPECT_EQ(view.lineText(total - 1), LogPatch::lineText(lines(total + 1, total + 2).first()));
+  settle();  // the slice task that the first patch started ends with nothing left to do
 }
 
 TEST(LogViewTest, LinesTakeTheirLevelsColourAndOnlyAViewAtTheEndFollowsNewLines) {

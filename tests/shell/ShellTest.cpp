@@ -1702,6 +1702,98 @@ QByteArray manyNodes(int count, int shift, const char* selected) {
   return json + "]}";
 }
 
+// A menu over a long node list holds runs of neighbouring nodes in place of
+// the nodes, and runs of runs past the square of its bound.
+TEST(AppDelegateNodeRuns, SplitALongListSoThatNoMenuHoldsMoreThanItsBound) {
+  using Runs = QList<std::pair<qsizetype, qsizetype>>;
+  const struct {
+    qsizetype begin, end, most;
+    Runs runs;
+  } cases[] = {
+      {0, 0, 4, {}},
+      {0, 4, 4, {}},
+      {0, 5, 4, {{0, 4}, {4, 5}}},
+      {0, 16, 4, {{0, 4}, {4, 8}, {8, 12}, {12, 16}}},
+      {0, 17, 4, {{0, 16}, {16, 17}}},
+      {16, 33, 4, {{16, 32}, {32, 33}}},
+      {0, 65, 4, {{0, 64}, {64, 65}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AppDelegate::nodeRuns(c.begin, c.end, c.most), c.runs)
+        << c.begin << ".." << c.end << " by " << c.most;
+  }
+  const Runs runs = AppDelegate::nodeRuns(0, 20000);
+  ASSERT_EQ(runs.size(), 20000 / AppDelegate::kNodesPerMenu);
+  const std::pair<qsizetype, qsizetype> first{0, AppDelegate::kNodesPerMenu};
+  EXPECT_EQ(runs.front(), first);
+  EXPECT_EQ(runs.back().second, 20000);
+}
+
+// Every node stays one choice away in a long list: the node submenu holds
+// runs of nodes, each named by its first and last node and filled as it
+// opens; the run that holds the chosen node is checked, and so is the node
+// in it, and both follow a new choice.
+TEST_F(ShellBehaviour, TrayNodeSubmenuOfALongListHoldsRunsOfNodes) {
+  const qsizetype most = AppDelegate::kNodesPerMenu;
+  const int count = int(2 * most + 3);
+  const QString chosen = QStringLiteral("node-") + QString::number(2 * most + 1);
+  routes.json("GET /v1/nodes", manyNodes(count, 0, chosen.toUtf8().constData()));
+  AppDelegate& app = delegate(true);
+  settleUntil([&app] { return app.model()->phase() == Phase::main; });
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* tray = app.statusMenu();
+  emit tray->aboutToShow();
+  QMenu* nodes = openedNodeMenu(tray);
+  ASSERT_NE(nodes, nullptr);
+  const auto name = [](qsizetype i) { return QStringLiteral("node-") + QString::number(i); };
+  EXPECT_EQ(titles(nodes), (QStringList{QStringLiteral("自动选择"), QStringLiteral("-"),
+                                        name(0) + QStringLiteral(" – ") + name(most - 1),
+                                        name(most) + QStringLiteral(" – ") + name(2 * most - 1),
+                                        name(2 * most) + QStringLiteral(" – ") + name(count - 1)}));
+  const QList<QAction*> entries = nodes->actions();
+  EXPECT_FALSE(entries[0]->isChecked());
+  QStringList tags;
+  QStringList checked;
+  for (int run = 2; run < entries.size(); ++run) {
+    QAction* entry = entries[run];
+    ASSERT_NE(entry->menu(), nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(entry->isChecked(), run == 4) << entry->text().toStdString();
+    EXPECT_TRUE(entry->menu()->isEmpty()) << "filled only as it opens";
+    emit entry->menu()->aboutToShow();
+    EXPECT_LE(entry->menu()->actions().size(), most);
+    for (QAction* item : entry->menu()->actions()) {
+      tags << item->data().toString();
+      if (item->isChecked()) checked << item->data().toString();
+      EXPECT_TRUE(item->isEnabled());
+      EXPECT_TRUE(item->actionGroup() && item->actionGroup()->isExclusive());
+    }
+  }
+  QStringList all;
+  for (int i = 0; i < count; ++i) all << name(i);
+  EXPECT_EQ(tags, all);
+  EXPECT_EQ(checked, QStringList{chosen});
+
+  // Another choice moves both marks, in the runs opened and those not.
+  NodeList list = app.model()->nodes();
+  list.selected = name(3);
+  app.model()->setNodes(list);
+  emit tray->aboutToShow();
+  ASSERT_EQ(openedNodeMenu(tray), nodes);
+  EXPECT_TRUE(entries[2]->isChecked());
+  EXPECT_FALSE(entries[4]->isChecked());
+  EXPECT_TRUE(byKind(entries[2]->menu(), QStringLiteral("pickNode"), name(3))->isChecked());
+  EXPECT_FALSE(byKind(entries[4]->menu(), QStringLiteral("pickNode"), chosen)->isChecked());
+  EXPECT_EQ(byKind(tray, QStringLiteral("nodes"))->text(), QStringLiteral("节点：") + name(3));
+
+  // A node in a run chooses it.
+  routes.json("POST /v1/prefs", manyNodes(count, 0, "node-4"));
+  const int before = mark();
+  byKind(entries[2]->menu(), QStringLiteral("pickNode"), name(4))->trigger();
+  settle();
+  EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+}
+
 TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
   routes.json("GET /v1/nodes", manyNodes(2000, 0, "node-5"));
   signIn();

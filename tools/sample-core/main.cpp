@@ -237,13 +237,13 @@ int main(int argc, char** argv) {
   // A core that answers slowly, or whose state changes under the client.
   const QCommandLineOption nodesDelayOption(
       QStringLiteral("nodes-delay"),
-      QStringLiteral("Answer the node list <ms> milliseconds late, as a busy core or one with a "
-                     "very long list does."),
+      QStringLiteral("Answer the node list <ms> milliseconds late,\n"
+                     "as a busy core or one with a very long list does."),
       QStringLiteral("ms"));
   const QCommandLineOption flipStateOption(
       QStringLiteral("flip-state"),
-      QStringLiteral("The tunnel goes up or down by itself every <s> seconds, the first time "
-                     "<s> seconds after start."),
+      QStringLiteral("The tunnel goes up or down by itself every <s> seconds,\n"
+                     "the first time <s> seconds after start."),
       QStringLiteral("s"));
   parser.addOptions({nodesDelayOption, flipStateOption});
   // Long card lists: generated records after the sample ones.
