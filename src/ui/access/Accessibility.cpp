@@ -202,8 +202,10 @@ QString shownText(const QWidget* widget) {
 }
 
 void describe(QWidget* widget, const QString& description) {
-  if (!widget || widget->accessibleDescription() == description) return;
-  widget->setAccessibleDescription(description);
+  // Stored as it is said, so that every interface reads it so, Qt's own too.
+  const QString said = SpokenText::of(description);
+  if (!widget || widget->accessibleDescription() == said) return;
+  widget->setAccessibleDescription(said);
   descriptionChanged(widget);
 }
 

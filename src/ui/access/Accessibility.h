@@ -89,7 +89,8 @@ QStringList shownTexts(const QWidget* widget);
 
 // Gives `widget` the description a reader hears after its name (what a
 // sighted user reads beside it: a price, a state line) and, when it changed,
-// tells the reader; Qt's own setter tells nobody.
+// tells the reader; Qt's own setter tells nobody. It is kept as it is said
+// (SpokenText: its separators pauses, its marks words, bounded).
 void describe(QWidget* widget, const QString& description);
 
 }  // namespace Accessibility

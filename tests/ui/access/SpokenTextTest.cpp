@@ -1,11 +1,16 @@
 #include "base/L.h"
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/access/AccessibleText.h"
 #include "ui/access/SpokenText.h"
+#include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -66,6 +71,50 @@ TEST_F(SpokenTextTest, AMegabyteIsSaidBounded) {
                         [](const QWidget* w) { return static_cast<const TextLabel*>(w)->text(); });
   EXPECT_LE(reader.text(QAccessible::Name).size(), SpokenText::kMaxLength + 1);
   EXPECT_EQ(reader.characterCount(), huge.size()) << "the text interface has the whole text";
+}
+
+// A description made of what a sighted user reads beside a control (a state
+// line, a plan's lines) is said the same way, whichever interface serves the
+// control: a painted button's, a painted text's, or Qt's own.
+TEST_F(SpokenTextTest, ADescriptionIsSaidAsItsNameIsOnEveryControl) {
+  Accessibility::install();
+  L::apply(QStringLiteral("en"));
+  const QString huge(1 << 20, QLatin1Char('x'));
+  struct Case {
+    const char* kind;
+    QString description;
+    QString said;
+  };
+  const Case cases[] = {
+      {"painted button", QStringLiteral("Not connected · Auto · Ready"),
+       QStringLiteral("Not connected, Auto, Ready")},
+      {"painted text", QStringLiteral("Pro · ↓ 2.6 MB ↑ 111 KB"),
+       QStringLiteral("Pro, down 2.6 MB, up 111 KB")},
+      {"Qt button", QStringLiteral("Details ›"), QStringLiteral("Details")},
+      {"Qt button", huge, SpokenText::bounded(huge)},
+  };
+  for (const Case& c : cases) {
+    const QString kind = QString::fromLatin1(c.kind);
+    std::unique_ptr<QWidget> widget;
+    if (kind == u"painted button") {
+      widget = std::make_unique<StyledButton>(QStringLiteral("Renew plan"), PrimaryButtonStyle{});
+    } else if (kind == u"painted text") {
+      widget = std::make_unique<TextLabel>(QStringLiteral("Pro"), 13, QFont::Normal, Theme::text);
+    } else {
+      widget = std::make_unique<QPushButton>(QStringLiteral("Pay"));
+    }
+    Accessibility::describe(widget.get(), c.description);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget.get());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Description), c.said) << c.kind;
+  }
+  // A painted button's label is said the same way.
+  StyledButton details(QStringLiteral("Details ›"), PrimaryButtonStyle{});
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&details)->text(QAccessible::Name),
+            QStringLiteral("Details"));
+  StyledButton title(huge, PrimaryButtonStyle{});
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&title)->text(QAccessible::Name).size(),
+            SpokenText::kMaxLength + 1);
 }
 
 }  // namespace
