@@ -29,8 +29,12 @@ enum class Way { none, down, up };
 class Parts {
  public:
   void add(QChar c) {
-    // A glyph left out must not leave two blanks behind.
-    if (c == u' ' && (part_.isEmpty() || part_.endsWith(u' '))) return;
+    // A name is one line: a break or a tab in a text from the core is a
+    // blank, and a glyph left out must not leave two blanks behind.
+    if (c.isSpace()) {
+      if (part_.isEmpty() || part_.endsWith(u' ')) return;
+      c = u' ';
+    }
     part_ += c;
   }
   void addPair(QChar high, QChar low) {

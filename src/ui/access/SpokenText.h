@@ -17,7 +17,8 @@ constexpr qsizetype kMaxLength = 1000;
 
 // `shown` as it is to be said: " · " a pause (the language's list
 // separator), "↓ 2.6 MB" and "↑ 111 KB" the words for down and up with their
-// figure, "›" and flag emoji left out; bounded.
+// figure, "›" and flag emoji left out, on one line (breaks and runs of
+// blanks one blank); bounded.
 QString of(const QString& shown);
 
 // Texts read one after another: each made sayable, the empty ones left out,

@@ -32,6 +32,8 @@ TEST_F(SpokenTextTest, MarksBecomeWordsAndPausesInEachLanguage) {
       {"en", QStringLiteral("Safari · HTTPS · 3 min"), QStringLiteral("Safari, HTTPS, 3 min")},
       {"en", QStringLiteral("↓ 2.6 MB   ↑ 111 KB"), QStringLiteral("down 2.6 MB, up 111 KB")},
       {"en", QStringLiteral("Details ›"), QStringLiteral("Details")},
+      {"en", QStringLiteral("Japan nodes\n(changed network)\t&  timeouts"),
+       QStringLiteral("Japan nodes (changed network) & timeouts")},
       {"en", flag + QStringLiteral(" Tokyo 01"), QStringLiteral("Tokyo 01")},
       {"en", QStringLiteral("Auto · ") + flag + QStringLiteral(" Tokyo"),
        QStringLiteral("Auto, Tokyo")},
