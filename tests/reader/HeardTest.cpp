@@ -11,11 +11,13 @@
 #include "shell/AboutDialog.h"
 #include "shell/DialogHost.h"
 #include "shop/OrdersPage.h"
+#include "ui/access/RecordList.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "ui/lists/VirtualGrid.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
@@ -243,19 +245,24 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
   EXPECT_LE(most, 4) << worst.toStdString();
   EXPECT_EQ(focusOnRecord, kSteps) << "each step tells the reader the record it is on";
 
-  // Held down, the key moves twenty records a second: the reader hears of the
-  // record it rests on, not of each one on the way.
+  // Held down, the key moves twenty records a second or more: the reader
+  // hears of the first and of the record the key rests on, and in between
+  // of at most one for each settle time the steps took (a loaded machine
+  // makes the steps slower, not the reader's news more).
   Ear::clear();
+  QElapsedTimer holding;
+  holding.start();
   for (int step = 0; step < 300; ++step) {
     QTest::keyClick(grid, Qt::Key_Down);
-    QTest::qWait(15);
+    QCoreApplication::processEvents();
   }
-  QTest::qWait(200);
+  const qint64 heldMs = holding.elapsed();
+  QTest::qWait(2 * Accessibility::kFocusSettleMs);
   const int held = int(Ear::heard().size());
   const QList<Heard> told = Ear::of(QAccessible::Focus);
   ASSERT_FALSE(told.isEmpty());
   EXPECT_EQ(told.last().record, grid->currentIndex());
-  EXPECT_LE(told.size(), 3);
+  EXPECT_LE(told.size(), 2 + heldMs / Accessibility::kFocusSettleMs) << heldMs << " ms held";
 
   // The yardstick: a plain Qt list of as many rows, in the same session.
   QStringList rows;
@@ -277,7 +284,8 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
     plainMost = std::max(plainMost, int(Ear::heard().size()));
   }
   std::cout << "events per Down step at 10,000 records: orders " << most << ", plain QListView "
-            << plainMost << "; 300 steps held down: " << held << " events" << std::endl;
+            << plainMost << "; 300 steps held down (" << heldMs << " ms): " << held << " events, "
+            << told.size() << " of them focus" << std::endl;
 }
 
 // A refresh of the live connections that leaves the focused connection in

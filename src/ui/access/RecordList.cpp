@@ -302,12 +302,6 @@ void recordsReset(QWidget* list) {
 
 namespace {
 
-// A key held down moves the current record twenty or thirty times a second,
-// and a reader told of each record falls behind by as many announcements
-// (Orca was still speaking the list two minutes after the key came up). The
-// first move after a rest is told at once; the moves that follow it within
-// this long are told as one, the record the keyboard rests on.
-constexpr int kSettleMs = 100;
 
 struct SettlingFocus {
   QTimer* timer = nullptr;
@@ -345,7 +339,7 @@ QTimer* settleTimer() {
   if (!focus.timer) {
     focus.timer = new QTimer(QCoreApplication::instance());
     focus.timer->setSingleShot(true);
-    focus.timer->setInterval(kSettleMs);
+    focus.timer->setInterval(kFocusSettleMs);
     QObject::connect(focus.timer, &QTimer::timeout, &tellPending);
   }
   return focus.timer;

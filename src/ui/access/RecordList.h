@@ -132,6 +132,11 @@ void recordsReset(QWidget* list);
 // keyboard rests on a moment after a run of moves: a key held down does not
 // bury it under a record for each step.
 void recordFocused(QWidget* list, qsizetype index);
+// A key held down moves the current record twenty or thirty times a second,
+// and a reader told of each record falls behind by as many announcements
+// (Orca was still speaking the list two minutes after the key came up). The
+// moves that follow a told one within this long are told as one.
+constexpr int kFocusSettleMs = 100;
 // What a record says changed: its name, or the states in `changed`.
 void recordRenamed(QWidget* list, qsizetype index);
 void recordStateChanged(QWidget* list, qsizetype index, QAccessible::State changed);
