@@ -1,6 +1,7 @@
 #include "network/LogView.h"
 
 #include "base/Theme.h"
+#include "core/CoreClient.h"
 #include "core/OffMain.h"
 #include "model/Tasks.h"
 #include "ui/controls/ThinScrollBar.h"
@@ -18,6 +19,7 @@
 #include <QTextDocument>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,14 @@ class SpacedLayout : public QPlainTextDocumentLayout {
     return rect;
   }
 };
+
+// Lets go of a document of thousands of lines on the core link's pool. It
+// belongs to no thread on its way there, so the pool may delete it.
+void releaseDocument(QTextDocument* lines) {
+  lines->setParent(nullptr);
+  lines->moveToThread(nullptr);
+  CoreClient::pool().start([lines] { delete lines; });
+}
 
 }  // namespace
 
@@ -86,6 +96,82 @@ int LogView::blockEnd(int block) const {
 LogView::~LogView() {
   // Thousands of lines not yet shown are freed off the main thread.
   if (pending_) releaseOffMain(std::move(pending_->entries));
+  if (fresh_) releaseOffMain(std::move(fresh_->entries));
+}
+
+std::array<QTextCharFormat, 3> LogView::levelFormats() {
+  std::array<QTextCharFormat, 3> formats;
+  for (const LogPatch::Level level :
+       {LogPatch::Level::error, LogPatch::Level::warning, LogPatch::Level::info})
+    formats[size_t(level)].setForeground(colorOf(level));
+  return formats;
+}
+
+QTextDocument* LogView::makeDocument(const QList<LogPatch::Entry>& entries,
+                                     const std::array<QTextCharFormat, 3>& formats,
+                                     const QFont& font, QThread* home) {
+  auto* lines = new QTextDocument;
+  // An undo history would keep every line a second time.
+  lines->setUndoRedoEnabled(false);
+  lines->setDocumentMargin(0);
+  lines->setDefaultFont(font);
+  {
+    QTextCursor cursor(lines);
+    cursor.beginEditBlock();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      if (i > 0) cursor.insertBlock();
+      cursor.insertText(entries[i].text, formats[size_t(entries[i].level)]);
+    }
+    cursor.endEditBlock();
+  }
+  // The layout comes last: it learns of every block in one pass, and lays
+  // none out before the view paints it. Each block's layout object is made
+  // here: the view makes it for every block that has none, on the main
+  // thread, when it takes the document.
+  lines->setDocumentLayout(new SpacedLayout(lines));
+  for (QTextBlock block = lines->begin(); block.isValid(); block = block.next()) block.layout();
+  lines->moveToThread(home);
+  return lines;
+}
+
+void LogView::replaceDocument(QTextDocument* lines) {
+  QTextDocument* before = document();
+  lines->setParent(this);
+  setDocument(lines);
+  if (before->isEmpty()) {
+    delete before;
+  } else {
+    releaseDocument(before);
+  }
+}
+
+void LogView::startFresh(QList<LogPatch::Entry> entries, bool follow) {
+  fresh_ = Fresh{std::move(entries), Theme::isDark(), follow};
+  Tasks::spawn(buildFresh(++freshRound_));
+}
+
+QCoro::Task<> LogView::buildFresh(quint64 round) {
+  QPointer<LogView> self(this);
+  // Nothing else touches the new document until it is handed back here.
+  QTextDocument* lines =
+      co_await offMain([entries = fresh_->entries, formats = levelFormats(), font = font(),
+                        home = thread()] { return makeDocument(entries, formats, font, home); });
+  if (!self || self->freshRound_ != round || !self->fresh_) {
+    releaseDocument(lines);
+    co_return;
+  }
+  self->showFresh(lines);
+}
+
+void LogView::showFresh(QTextDocument* lines) {
+  Fresh fresh = std::move(*fresh_);
+  fresh_.reset();
+  releaseOffMain(std::move(fresh.entries));
+  replaceDocument(lines);
+  // The appearance changed while the lines were made, and the view already
+  // took it on: the new lines take its colours.
+  if (fresh.dark != dark_) recolor();
+  if (fresh.follow) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 bool LogView::insertSlice() {
@@ -93,10 +179,7 @@ bool LogView::insertSlice() {
   const qsizetype last = std::min(pending.entries.size(), pending.next + kLinesPerTurn);
   QTextCursor& cursor = pending.cursor;
   // The three formats of the levels, made once a slice.
-  std::array<QTextCharFormat, 3> formats;
-  for (const LogPatch::Level level :
-       {LogPatch::Level::error, LogPatch::Level::warning, LogPatch::Level::info})
-    formats[size_t(level)].setForeground(colorOf(level));
+  const std::array<QTextCharFormat, 3> formats = levelFormats();
   QElapsedTimer spent;
   spent.start();
   // One edit a slice: the layout drops the laid-out lines of what it touches
@@ -139,6 +222,15 @@ QCoro::Task<> LogView::insertRest(quint64 version) {
 void LogView::finishPending() {
   while (pending_ && !insertSlice()) {
   }
+  if (!fresh_) return;
+  // The document being made off the main thread is made here instead, and
+  // the one that comes back is let go.
+  fresh_->dark = Theme::isDark();
+  showFresh(makeDocument(fresh_->entries, levelFormats(), font(), thread()));
+}
+
+bool LogView::replacesEveryLine(const LogPatch& patch) const {
+  return patch.from == 0 && patch.removeCount == ids_.size() - patch.dropFront;
 }
 
 void LogView::apply(LogPatch patch) {
@@ -149,6 +241,16 @@ void LogView::apply(LogPatch patch) {
   // A view that shows the newest line follows the new ones; a reader who
   // scrolled back keeps the lines in view.
   const bool atEnd = bar->value() >= bar->maximum();
+  if (replacesEveryLine(patch) && patch.inserted.size() > kLinesPerTurn) {
+    // The lines shown go at once, and the new ones come in one step.
+    if (!document()->isEmpty()) replaceDocument(makeDocument({}, levelFormats(), font(), thread()));
+    releaseOffMain(std::exchange(ids_, std::move(patch.ids)));
+    levels_.clear();
+    levels_.reserve(patch.inserted.size());
+    for (const LogPatch::Entry& entry : std::as_const(patch.inserted)) levels_.append(entry.level);
+    startFresh(std::move(patch.inserted), atEnd);
+    return;
+  }
   int lineShift = 0;
 
   // Each of the two changes is its own edit: the text layout drops the laid
@@ -263,5 +365,7 @@ void LogView::paintEvent(QPaintEvent* event) {
     recolor();
   }
   followTheme();
+  // Lines on their way are no empty log: the placeholder waits.
+  if (fresh_ && document()->isEmpty()) return;
   QPlainTextEdit::paintEvent(event);
 }

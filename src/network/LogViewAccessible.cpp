@@ -36,7 +36,8 @@ QAccessible::State LogViewAccessible::state() const {
 }
 
 bool LogViewAccessible::showsPlaceholder() const {
-  return view()->document()->isEmpty();
+  // Lines on their way are no empty log.
+  return view()->document()->isEmpty() && !view()->building();
 }
 
 int LogViewAccessible::characterCount() const {
