@@ -379,7 +379,7 @@ void LogOpenLongestTurn(benchmark::State& state) {
       opens.turn([&] { page = shownPage<LogsPage>(*world.model); });
       opens.loop([&] {
         loopUntil([&] {
-          return !page->view()->building() && page->view()->ids().size() == logLineCount;
+          return page->view()->ids().size() == logLineCount;
         });
       });
       opens.turn([&] { page->view()->viewport()->repaint(); });
