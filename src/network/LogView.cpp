@@ -105,10 +105,11 @@ void LogView::apply(LogPatch patch) {
   ++version_;
   // A view that shows the newest line follows the new ones; a reader who
   // scrolled back keeps the lines in view.
-  const bool follow = atEnd();
+  const bool follow = following_;
   const qsizetype droppedCharacters =
-      patch.dropFront > 0 ? (patch.dropFront < lines_.size() ? starts_[patch.dropFront] : characterCount())
-                          : 0;
+      patch.dropFront > 0
+          ? (patch.dropFront < lines_.size() ? starts_[patch.dropFront] : characterCount())
+          : 0;
   anchor_ = moved(anchor_, patch);
   cursor_ = moved(cursor_, patch);
   if (top_ < patch.dropFront) shift_ = 0;
@@ -122,8 +123,9 @@ void LogView::apply(LogPatch patch) {
   if (patch.dropFront > 0) recountStarts();
   const qsizetype from = patch.from;
   const qsizetype runStart = from < lines_.size() ? starts_[from] : characterCount();
-  const qsizetype runEnd = from + patch.removeCount < lines_.size() ? starts_[from + patch.removeCount]
-                                                                   : characterCount();
+  const qsizetype runEnd = from + patch.removeCount < lines_.size()
+                               ? starts_[from + patch.removeCount]
+                               : characterCount();
   // The text of the run goes with the separator after it, or before it when
   // it ends the log.
   if (droppedCharacters > 0) tellReader(0, droppedCharacters, 0, 0);
@@ -235,7 +237,8 @@ void LogView::select(qsizetype anchor, qsizetype cursor) {
 }
 
 QString LogView::selectedText() const {
-  QString text = textBetween(std::min(anchorOffset(), cursorOffset()), std::max(anchorOffset(), cursorOffset()));
+  QString text = textBetween(std::min(anchorOffset(), cursorOffset()),
+                             std::max(anchorOffset(), cursorOffset()));
   // The breaks inside a core's line are line breaks where the text is pasted.
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return text;
@@ -343,11 +346,6 @@ std::pair<qsizetype, qreal> LogView::endPosition() const {
   return {0, 0};
 }
 
-bool LogView::atEnd() const {
-  const auto [line, shift] = endPosition();
-  return top_ > line || (top_ == line && shift_ >= shift - 0.5);
-}
-
 void LogView::scrollTo(qsizetype top, qreal shift) {
   const auto [endLine, endShift] = endPosition();
   top = std::max<qsizetype>(0, top);
@@ -358,6 +356,7 @@ void LogView::scrollTo(qsizetype top, qreal shift) {
   }
   top_ = top;
   shift_ = shift;
+  following_ = top == endLine && shift >= endShift - 0.5;
   syncBar();
   viewport()->update();
 }
@@ -431,10 +430,10 @@ void LogView::scrollContentsBy(int, int) {
 }
 
 void LogView::resizeEvent(QResizeEvent* event) {
-  const bool follow = atEnd();
   QAbstractScrollArea::resizeEvent(event);
   forgetLayouts();
-  if (follow) {
+  // A view at its end stays there at any size.
+  if (following_) {
     scrollToEnd();
   } else {
     scrollTo(top_, shift_);

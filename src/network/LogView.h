@@ -115,7 +115,6 @@ class LogView : public QAbstractScrollArea {
   Place placeAtPoint(const QPoint& point) const;
   // The place at the end of the log: the last line's bottom at the view's.
   std::pair<qsizetype, qreal> endPosition() const;
-  bool atEnd() const;
   void scrollTo(qsizetype top, qreal shift);
   void scrollByPixels(qreal dy);
   void scrollToEnd();
@@ -140,6 +139,7 @@ class LogView : public QAbstractScrollArea {
 
   qsizetype top_ = 0;
   qreal shift_ = 0;  // how far the top line reaches above the view
+  bool following_ = true;  // the view shows the end of the log
   bool syncing_ = false;
 
   Place anchor_;

@@ -334,6 +334,14 @@ TEST(LogViewTest, TheKeysScrollTheLogRowByRowAndPageByPage) {
   QTest::keyClick(&view, Qt::Key_End);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_FALSE(view.lineRect(199).isEmpty());
+  // At the end, a smaller or a larger box still shows the newest line.
+  for (const QSize size : {QSize(300, 60), QSize(250, 160)}) {
+    view.resize(size);
+    EXPECT_EQ(bar->value(), bar->maximum()) << size.height();
+    const QRectF newest = view.lineRect(199);
+    EXPECT_FALSE(newest.isEmpty()) << size.height();
+    EXPECT_LE(newest.bottom(), view.viewport()->height() + 0.5) << size.height();
+  }
 }
 
 TEST(LogLineText, AnOverLongLineIsCutForDisplayOnly) {
