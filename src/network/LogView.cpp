@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "core/OffMain.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/rows/Forms.h"
 
@@ -39,9 +40,8 @@ QFont monospaced() {
 
 // Lines laid out and kept at once, at most: a few screens of them.
 constexpr qsizetype kKeptLayouts = 512;
-// A change of more lines than this is not read out to a screen reader line by
-// line; the reader reads the text when it asks for it.
-constexpr qsizetype kToldLines = 1000;
+// The most text a change tells a screen reader in its event.
+constexpr qsizetype kToldCharacters = 64 * 1024;
 
 QTextLayout* laidOut(const QString& text, const QFont& font, int width) {
   auto* layout = new QTextLayout(text, font);
@@ -163,16 +163,19 @@ void LogView::recountStarts() {
 
 void LogView::tellReader(qsizetype at, qsizetype removedCharacters, qsizetype insertedFrom,
                          qsizetype insertedTo) {
-  if (!QAccessible::isActive()) return;
-  if (removedCharacters > 0) {
+  if (!Accessibility::listening()) return;
+  // A change the size of a whole long log is not sent along: the reader
+  // reads the text when it asks for it.
+  if (removedCharacters > 0 && removedCharacters <= kToldCharacters) {
     // As Qt's own text views do: the length of what went, not its text.
     QAccessibleTextRemoveEvent event(this, int(at), QString(removedCharacters, QLatin1Char(' ')));
-    QAccessible::updateAccessibility(&event);
+    Accessibility::send(event);
   }
-  if (insertedTo <= insertedFrom || insertedTo - insertedFrom > kToldLines) return;
+  if (insertedTo <= insertedFrom) return;
   const qsizetype end = insertedTo < lines_.size() ? starts_[insertedTo] : characterCount();
+  if (end - at > kToldCharacters) return;
   QAccessibleTextInsertEvent event(this, int(at), textBetween(at, end));
-  QAccessible::updateAccessibility(&event);
+  Accessibility::send(event);
 }
 
 QString LogView::lineText(qsizetype line) const {
@@ -569,9 +572,9 @@ void LogView::setPlaceholder(const QString& text) {
   viewport()->update();
   // An empty log reads as its placeholder (see LogViewAccessible): a reader
   // learns that the text changed.
-  if (QAccessible::isActive() && lines_.isEmpty()) {
+  if (Accessibility::listening() && lines_.isEmpty()) {
     QAccessibleTextUpdateEvent event(this, 0, before, text);
-    QAccessible::updateAccessibility(&event);
+    Accessibility::send(event);
   }
 }
 

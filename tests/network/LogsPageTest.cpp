@@ -9,7 +9,7 @@
 #include "network/LogPatch.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
-#include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/text/TextLabel.h"
@@ -342,6 +342,46 @@ TEST(LogViewTest, TheKeysScrollTheLogRowByRowAndPageByPage) {
     EXPECT_FALSE(newest.isEmpty()) << size.height();
     EXPECT_LE(newest.bottom(), view.viewport()->height() + 0.5) << size.height();
   }
+}
+
+// A reader hears the lines a refresh brings and those it takes away; the
+// first load of a long log is not sent along in one event of megabytes.
+TEST(LogViewTest, AReaderHearsSmallChangesAndNoMegabyteEvents) {
+  struct Heard {
+    QAccessible::Event type;
+    int at;
+    QString text;
+  };
+  static QList<Heard> heard;
+  heard.clear();
+  Accessibility::listenForTesting([](QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TextInserted) {
+      auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+      heard.append({event->type(), inserted->changePosition(), inserted->textInserted()});
+    } else if (event->type() == QAccessible::TextRemoved) {
+      auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      heard.append({event->type(), removed->changePosition(), removed->textRemoved()});
+    }
+  });
+  LogView view;
+  view.resize(400, 120);
+  view.show();
+  view.apply(LogPatch::between({}, lines(0, 20'000)));
+  for (const Heard& event : heard) EXPECT_LE(event.text.size(), 64 * 1024);
+  heard.clear();
+  view.apply(LogPatch::between(view.ids(), lines(2, 20'001)));
+  ASSERT_EQ(heard.size(), 2);
+  EXPECT_EQ(heard[0].type, QAccessible::TextRemoved);
+  EXPECT_EQ(heard[0].at, 0);
+  EXPECT_EQ(heard[0].text.size(), LogPatch::lineText(lines(0, 1)[0]).size() +
+                                      LogPatch::lineText(lines(1, 2)[0]).size() + 2);
+  EXPECT_EQ(heard[1].type, QAccessible::TextInserted);
+  EXPECT_EQ(heard[1].text, "\n" + LogPatch::lineText(lines(20'000, 20'001)[0]));
+  EXPECT_EQ(heard[1].at, view.lineStart(19'997) + view.lineText(19'997).size());
+  heard.clear();
+  view.apply(LogPatch::between(view.ids(), {}));
+  for (const Heard& event : heard) EXPECT_LE(event.text.size(), 64 * 1024);
+  Accessibility::listenForTesting({});
 }
 
 TEST(LogLineText, AnOverLongLineIsCutForDisplayOnly) {
