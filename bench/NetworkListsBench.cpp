@@ -366,20 +366,23 @@ BENCHMARK(LogFirstLoad10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond
 // The log page opened on a log of range(0) lines, as the program opens it:
 // the longest turn of the main thread until every line is in the view, then
 // the longest turn of refreshes that move the window on by 5 lines. The
-// yardstick is the same page at 10,000 lines in the same run.
+// yardstick is the same page at 10,000 lines in the same run; the turn that
+// makes the page (the first one of the run also loads the log's font) is
+// also given alone.
 void LogOpenLongestTurn(benchmark::State& state) {
   logLineCount = int(state.range(0));
   {
     World world;
     TurnWatch opens;
+    TurnWatch makes;
     TurnWatch refreshes;
     for (auto _ : state) {
       std::unique_ptr<LogsPage> page;
       const double before = mainThreadSeconds();
-      opens.turn([&] { page = shownPage<LogsPage>(*world.model); });
+      opens.turn([&] { makes.turn([&] { page = shownPage<LogsPage>(*world.model); }); });
       opens.loop([&] {
         loopUntil([&] {
-          return !page->view()->building() && page->view()->ids().size() == logLineCount;
+          return page->view()->ids().size() == logLineCount;
         });
       });
       opens.turn([&] { page->view()->viewport()->repaint(); });
@@ -394,6 +397,7 @@ void LogOpenLongestTurn(benchmark::State& state) {
     }
     state.counters["lines"] = logLineCount;
     state.counters["open longest turn ms"] = opens.longestMs();
+    state.counters["page making turn ms"] = makes.longestMs();
     state.counters["refresh longest turn ms"] = refreshes.longestMs();
     reportLoad(state);
   }

@@ -2,81 +2,151 @@
 
 #include "network/LogPatch.h"
 
-#include <QCoroTask>
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QHash>
 #include <QList>
-#include <QPlainTextEdit>
 #include <QString>
-#include <QTextCursor>
+#include <QTextLayout>
 
-#include <optional>
+#include <compare>
+#include <memory>
+#include <utility>
 
-// The log box's text: one block per log line in the colour of its level, 3
-// apart, selectable and copyable, wrapped to the box's width, laid out only
-// as far as it is seen. Refreshes change the blocks in place (see LogPatch),
-// so a selection and the part of the log in view stay. A view at its newest
-// line follows new lines; one scrolled back stays where the reader put it.
-// Many new lines at once (the first load of a long log) go into the
-// document a slice a turn, so that no turn of the main thread carries them all.
-class LogView : public QPlainTextEdit {
+// The log box: one line of text per log line in the colour of its level, 3
+// apart, wrapped to the box's width, selectable and copyable, scrolled with
+// the wheel, the bar or the keys. The lines are kept as the patches bring
+// them (see LogPatch) and only those in sight are laid out and painted, so
+// a log of a hundred thousand lines costs a refresh or an open no more than
+// a short one: no turn of the main thread lays out or copies the whole log.
+// Refreshes change the lines in place, so a selection and the part of the
+// log in view stay. A view at its newest line follows new lines; one
+// scrolled back stays where the reader put it.
+class LogView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   static constexpr int kLineSpacing = 3;
-  // New lines put into the document in one turn of the main thread, at
-  // most; a turn also ends once it has taken kSliceMs.
-  static constexpr qsizetype kLinesPerTurn = 1000;
-  static constexpr qint64 kSliceMs = 6;
+
+  // A place in the text: a log line and a position in its text.
+  struct Place {
+    qsizetype line = 0;
+    qsizetype column = 0;
+    auto operator<=>(const Place&) const = default;
+  };
 
   explicit LogView(QWidget* parent = nullptr);
   ~LogView() override;
 
-  // The identities of the lines shown, in order (those still being put in
-  // included).
+  // The identities of the lines shown, in order.
   const QList<QString>& ids() const { return ids_; }
   // Grows at every change, so a patch made against older lines is not applied.
   quint64 version() const { return version_; }
-  // Applies the patch; its first kLinesPerTurn new lines at once and the
-  // rest in later turns. A patch applied meanwhile finishes the one before.
+  // Applies the patch: a few lines moved in a list, whatever its length.
   void apply(LogPatch patch);
-  // New lines are still being put in.
-  bool building() const { return pending_.has_value(); }
-  // What an empty view says. Qt draws the placeholder only when the document
-  // changes, so a new one on a view that stays empty is drawn here.
+  // What an empty view says.
   void setPlaceholder(const QString& text);
+  QString placeholderText() const { return placeholder_; }
 
+  qsizetype lineCount() const { return lines_.size(); }
   // The text and colour of a shown line.
-  QString lineText(int line) const;
-  QColor lineColor(int line) const;
+  QString lineText(qsizetype line) const;
+  QColor lineColor(qsizetype line) const;
+  // Where a line is drawn in the viewport; empty when it is out of sight.
+  QRectF lineRect(qsizetype line) const;
+
+  // The whole text as one string has lines joined by "\n": a line's first
+  // character there, and the place of an offset into it.
+  qsizetype lineStart(qsizetype line) const { return starts_[line]; }
+  qsizetype characterCount() const;
+  Place placeAt(qsizetype offset) const;
+  // The text between two offsets, lines joined by "\n".
+  QString textBetween(qsizetype from, qsizetype to) const;
+
+  // The selection (anchor first) and the reading position, as offsets.
+  qsizetype anchorOffset() const { return offsetOf(anchor_); }
+  qsizetype cursorOffset() const { return offsetOf(cursor_); }
+  bool hasSelection() const { return anchor_ != cursor_; }
+  void select(qsizetype anchor, qsizetype cursor);
+  QString selectedText() const;
+  // The viewport rectangle of the character at an offset (of its line's
+  // wrapped row); empty when it is out of sight.
+  QRect characterRect(qsizetype offset) const;
+  // The offset under a viewport point, or -1 outside the lines.
+  qsizetype offsetAt(const QPoint& point) const;
+  // Scrolls until the line of the offset is in sight.
+  void ensureVisible(qsizetype offset);
+
+  // The lines' scroll position: the first line in sight, and how far its
+  // top lies above the view's (a line taller than the view is read a row at
+  // a time).
+  qsizetype topLine() const { return top_; }
+  // Lines laid out since the view was made: what painting, scrolling and
+  // changes cost, whatever the log's length.
+  quint64 linesLaidOut() const { return laidOut_; }
+
+ public slots:
+  // The main menu's edit commands reach the focused widget by these names.
+  void copy();
+  void selectAll();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  // New lines not yet in the document, and where they go.
-  struct Pending {
-    QList<LogPatch::Entry> entries;
-    qsizetype next = 0;  // the first entry not yet put in
-    QTextCursor cursor;  // after the last one put in
-    bool separatorFirst = false;
-    bool separatorLast = false;
-    bool follow = false;  // the view followed the newest line
-  };
-
-  // How often a slice looks at the time it has taken, in lines.
-  static constexpr qsizetype kLinesPerCheck = 25;
-
   static QColor colorOf(LogPatch::Level level);
-  int blockEnd(int block) const;
-  // Puts the next slice of pending_ in; true when none is left.
-  bool insertSlice();
-  QCoro::Task<> insertRest(quint64 version);
-  void finishPending();
-  void recolor();
+  // The line laid out at the viewport's width; kept while it is in sight.
+  std::shared_ptr<QTextLayout> layoutOf(qsizetype line) const;
+  qreal heightOf(qsizetype line) const;
+  void forgetLayouts();
+  qsizetype offsetOf(Place place) const;
+  Place clamped(Place place) const;
+  Place placeAtPoint(const QPoint& point) const;
+  // The place at the end of the log: the last line's bottom at the view's.
+  std::pair<qsizetype, qreal> endPosition() const;
+  void scrollTo(qsizetype top, qreal shift);
+  void scrollByPixels(qreal dy);
+  void scrollToEnd();
+  // One row of text down or up: a line's next row, or the next line.
+  void stepDown();
+  void stepUp();
+  // Sets the bar from the scroll position, without moving it again.
+  void syncBar();
+  void recountStarts();
+  // Moves a place along with the lines a patch removes and inserts.
+  static Place moved(Place place, const LogPatch& patch);
   void followTheme();
+  // A reader learns what changed in the text.
+  void tellReader(qsizetype at, qsizetype removedCharacters, qsizetype insertedFrom,
+                  qsizetype insertedTo);
 
-  std::optional<Pending> pending_;
+  QList<LogPatch::Entry> lines_;
   QList<QString> ids_;
-  QList<LogPatch::Level> levels_;
+  QList<qsizetype> starts_;  // each line's first character in the whole text
   quint64 version_ = 0;
-  bool dark_ = false;
+  QString placeholder_;
+
+  qsizetype top_ = 0;
+  qreal shift_ = 0;  // how far the top line reaches above the view
+  bool following_ = true;  // the view shows the end of the log
+  bool syncing_ = false;
+
+  Place anchor_;
+  Place cursor_;
+  bool dragging_ = false;
+
+  mutable QHash<qsizetype, std::shared_ptr<QTextLayout>> layouts_;
+  mutable int layoutWidth_ = -1;
+  mutable quint64 laidOut_ = 0;
 };

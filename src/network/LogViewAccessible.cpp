@@ -2,11 +2,7 @@
 
 #include "network/LogView.h"
 
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -36,12 +32,12 @@ QAccessible::State LogViewAccessible::state() const {
 }
 
 bool LogViewAccessible::showsPlaceholder() const {
-  return view()->document()->isEmpty();
+  return view()->lineCount() == 0;
 }
 
 int LogViewAccessible::characterCount() const {
   if (showsPlaceholder()) return int(view()->placeholderText().size());
-  return view()->document()->characterCount() - 1;
+  return int(view()->characterCount());
 }
 
 QString LogViewAccessible::text(int startOffset, int endOffset) const {
@@ -50,11 +46,7 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
   endOffset = endOffset < 0 ? count : std::clamp(endOffset, startOffset, count);
   if (showsPlaceholder())
     return view()->placeholderText().mid(startOffset, endOffset - startOffset);
-  QTextCursor cursor(view()->document());
-  cursor.setPosition(startOffset);
-  cursor.setPosition(endOffset, QTextCursor::KeepAnchor);
-  // Lines are blocks: their separators read as line breaks.
-  return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return view()->textBetween(startOffset, endOffset);
 }
 
 QString LogViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -67,15 +59,15 @@ QString LogViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boun
     *endOffset = count;
     return text(0, count);
   }
-  // The line (a block of the document, or the placeholder) holding offset.
+  // The line (a log line, or the placeholder) holding offset.
   int lineStart = 0;
   QString line;
   if (showsPlaceholder()) {
     line = view()->placeholderText();
   } else {
-    const QTextBlock block = view()->document()->findBlock(std::min(offset, count - 1));
-    lineStart = block.position();
-    line = block.text();
+    const qsizetype shown = view()->placeAt(std::min(offset, count - 1)).line;
+    lineStart = int(view()->lineStart(shown));
+    line = view()->lineText(shown);
   }
   const int at = std::min(offset - lineStart, int(line.size()) - 1);
   if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
@@ -142,14 +134,13 @@ QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundary
 
 void LogViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = 0;
-  const QTextCursor cursor = view()->textCursor();
-  if (selectionIndex != 0 || !cursor.hasSelection()) return;
-  *startOffset = cursor.selectionStart();
-  *endOffset = cursor.selectionEnd();
+  if (selectionIndex != 0 || !view()->hasSelection()) return;
+  *startOffset = int(std::min(view()->anchorOffset(), view()->cursorOffset()));
+  *endOffset = int(std::max(view()->anchorOffset(), view()->cursorOffset()));
 }
 
 int LogViewAccessible::selectionCount() const {
-  return view()->textCursor().hasSelection() ? 1 : 0;
+  return view()->hasSelection() ? 1 : 0;
 }
 
 void LogViewAccessible::addSelection(int startOffset, int endOffset) {
@@ -158,51 +149,39 @@ void LogViewAccessible::addSelection(int startOffset, int endOffset) {
 
 void LogViewAccessible::removeSelection(int selectionIndex) {
   if (selectionIndex != 0) return;
-  QTextCursor cursor = view()->textCursor();
-  cursor.clearSelection();
-  view()->setTextCursor(cursor);
+  view()->select(view()->cursorOffset(), view()->cursorOffset());
 }
 
 void LogViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
   if (selectionIndex != 0 || showsPlaceholder()) return;
-  const int count = characterCount();
-  QTextCursor cursor(view()->document());
-  cursor.setPosition(std::clamp(startOffset, 0, count));
-  cursor.setPosition(std::clamp(endOffset, 0, count), QTextCursor::KeepAnchor);
-  view()->setTextCursor(cursor);
+  view()->select(startOffset, endOffset);
 }
 
 int LogViewAccessible::cursorPosition() const {
-  return showsPlaceholder() ? 0 : view()->textCursor().position();
+  return showsPlaceholder() ? 0 : int(view()->cursorOffset());
 }
 
 void LogViewAccessible::setCursorPosition(int position) {
   if (showsPlaceholder()) return;
-  QTextCursor cursor(view()->document());
-  cursor.setPosition(std::clamp(position, 0, characterCount()));
-  view()->setTextCursor(cursor);
+  view()->select(position, position);
 }
 
 QRect LogViewAccessible::characterRect(int offset) const {
-  if (showsPlaceholder() || offset < 0 || offset > characterCount()) return {};
-  QTextCursor cursor(view()->document());
-  cursor.setPosition(offset);
-  QRect rect = view()->cursorRect(cursor);
-  rect.setWidth(std::max(1, view()->fontMetrics().horizontalAdvance(QLatin1Char('x'))));
+  if (showsPlaceholder()) return {};
+  const QRect rect = view()->characterRect(offset);
+  if (rect.isEmpty()) return {};
   return QRect(view()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
 int LogViewAccessible::offsetAtPoint(const QPoint& point) const {
   if (showsPlaceholder()) return -1;
-  const QPoint local = view()->viewport()->mapFromGlobal(point);
-  if (!view()->viewport()->rect().contains(local)) return -1;
-  return view()->cursorForPosition(local).position();
+  return int(view()->offsetAt(view()->viewport()->mapFromGlobal(point)));
 }
 
 void LogViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
   if (showsPlaceholder()) return;
   setSelection(0, startIndex, endIndex);
-  view()->ensureCursorVisible();
+  view()->ensureVisible(startIndex);
 }
 
 QString LogViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

@@ -7,7 +7,7 @@ class LogView;
 // What a screen reader reads of the log box: a read-only text of one line per
 // log line, or, while the log is empty, the sentence the box shows in its
 // place ("暂无异常。", or that the log is too large). Every read goes to the
-// document for the part asked for, so a reader walking a log of a hundred
+// view's lines for the part asked for, so a reader walking a log of a hundred
 // thousand lines never has the whole text made.
 class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:

@@ -114,9 +114,9 @@ QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
   const quint64 round = ++presentRound_;
   // Comparing thousands of lines with the shown ones and building the new
   // lines' texts happens off the main thread; the view then changes a few
-  // blocks. An answer that arrives while another is being applied is
-  // compared again, off the main thread too, against what the view shows by
-  // then; the newest answer wins.
+  // lines. An answer that arrives while another is being compared takes
+  // over; one compared against lines the view no longer shows is compared
+  // again.
   for (;;) {
     const quint64 version = view_->version();
     LogPatch patch = co_await offMain([shown = view_->ids(), next = lines_]() mutable {
@@ -128,16 +128,11 @@ QCoro::Task<> LogsPage::present(QList<LogLine> lines) {
       releaseOffMain(std::move(patch));
       co_return;
     }
-    if (view_->version() == version && !view_->building()) {
+    if (view_->version() == version) {
       view_->apply(std::move(patch));
       co_return;
     }
     releaseOffMain(std::move(patch));
-    // A long log still going into the view is compared once it is in.
-    while (view_->building()) {
-      co_await offMain([] { return true; });
-      if (!self || round != presentRound_) co_return;
-    }
   }
 }
 

@@ -201,8 +201,14 @@ QCoro::Task<> OrderCard::cancel() {
   QPointer<ShopActions> guard(&actions);
   const bool cancelled = co_await actions.cancelOrder(tradeNo);
   if (cancelled && guard) {
-    guard->refreshPendingOrder(true);
-    if (self && changed) co_await changed();
+    // The list's own reload reads the same cached orders, stores them and
+    // announces them for the pending order; a forced refresh of the pending
+    // order beside it would fetch the whole list a second time at once.
+    if (self && changed) {
+      co_await changed();
+    } else {
+      guard->refreshPendingOrder(true);
+    }
   }
   running->remove(tradeNo);
 }

@@ -9,7 +9,7 @@
 #include "network/LogPatch.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
-#include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/text/TextLabel.h"
@@ -19,8 +19,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QTest>
 
 namespace network_test {
 namespace {
@@ -113,11 +112,10 @@ TEST(LogPatchTest, ChangesOnlyTheLinesThatMoved) {
   }
 }
 
-// Many new lines go into the document a slice a turn: the first slice at
-// once, the rest in later turns, each line in its place. A patch applied
-// while lines are still going in finishes them first.
-TEST(LogViewTest, ALongLogGoesInASliceATurnAndEveryLineLandsInItsPlace) {
-  const int total = int(LogView::kLinesPerTurn * 2 + 500);
+// A long log is in place as soon as its patch is applied, each line in its
+// place, wherever the new lines go among kept ones.
+TEST(LogViewTest, ALongLogIsInPlaceAtOnceAndEveryLineLandsInItsPlace) {
+  const int total = 2500;
   const struct {
     const char* name;
     QList<LogLine> shown;
@@ -126,6 +124,7 @@ TEST(LogViewTest, ALongLogGoesInASliceATurnAndEveryLineLandsInItsPlace) {
       {"first load", {}, lines(0, total)},
       {"after kept lines", lines(0, 3), lines(0, total)},
       {"before kept lines", lines(total, total + 3), lines(0, total + 3)},
+      {"all new", lines(total, total + 40), lines(0, total)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,30 +132,60 @@ TEST(LogViewTest, ALongLogGoesInASliceATurnAndEveryLineLandsInItsPlace) {
     view.resize(400, 120);
     view.show();
     view.apply(LogPatch::between({}, c.shown));
-    ASSERT_FALSE(view.building());
     view.apply(LogPatch::between(view.ids(), c.next));
-    EXPECT_TRUE(view.building());
-    EXPECT_LT(view.document()->blockCount(), c.next.size()) << "the rest waits for later turns";
     EXPECT_EQ(view.ids(), idsOf(c.next));
-    settle();
-    EXPECT_FALSE(view.building());
-    ASSERT_EQ(view.document()->blockCount(), c.next.size());
-    for (const int i : {0, 1, int(LogView::kLinesPerTurn) - 1, int(LogView::kLinesPerTurn),
-                        int(c.next.size()) - 1})
+    ASSERT_EQ(view.lineCount(), c.next.size());
+    for (const int i : {0, 1, 999, 1000, int(c.next.size()) - 1})
       EXPECT_EQ(view.lineText(i), LogPatch::lineText(c.next[i])) << i;
     QScrollBar* bar = view.verticalScrollBar();
-    EXPECT_EQ(bar->value(), bar->maximum()) << "a view at its end follows every slice";
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a view at its end follows";
+    EXPECT_FALSE(view.lineRect(c.next.size() - 1).isEmpty()) << "the newest line is in sight";
+  }
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* widget, int& count) : count_(count) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count_;
+    return false;
   }
 
+ private:
+  int& count_;
+};
+
+// Only the lines in sight are laid out: opening, refreshing, scrolling and
+// resizing a long log cost what a screen of it costs.
+TEST(LogViewTest, OnlyTheLinesInSightAreLaidOut) {
+  const int total = 20'000;
   LogView view;
-  view.apply(LogPatch::between({}, lines(0, total)));
-  ASSERT_TRUE(view.building());
-  view.apply(LogPatch::between(view.ids(), lines(2, total + 2)));
-  EXPECT_FALSE(view.building());
-  ASSERT_EQ(view.document()->blockCount(), total);
-  EXPECT_EQ(view.lineText(0), LogPatch::lineText(lines(2, 3).first()));
-  EXPECT_EQ(view.lineText(total - 1), LogPatch::lineText(lines(total + 1, total + 2).first()));
-  settle();  // the slice task that the first patch started ends with nothing left to do
+  view.resize(400, 120);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  int paints = 0;
+  PaintCounter counter(view.viewport(), paints);
+  const QList<LogLine> log = lines(0, total);
+  view.apply(LogPatch::between({}, log));
+  view.viewport()->repaint();
+  // A screen holds a handful of lines; the end is found from the last ones.
+  const quint64 screen = 40;
+  EXPECT_LE(view.linesLaidOut(), screen) << "open";
+  quint64 before = view.linesLaidOut();
+  view.apply(LogPatch::between(view.ids(), lines(5, total + 5)));
+  view.viewport()->repaint();
+  EXPECT_LE(view.linesLaidOut() - before, screen) << "a refresh";
+  before = view.linesLaidOut();
+  view.verticalScrollBar()->setValue(total / 2);
+  view.viewport()->repaint();
+  EXPECT_LE(view.linesLaidOut() - before, 2 * screen) << "a jump to the middle";
+  before = view.linesLaidOut();
+  view.resize(300, 200);
+  view.viewport()->repaint();
+  EXPECT_LE(view.linesLaidOut() - before, 2 * screen) << "a new width";
+  EXPECT_EQ(view.lineText(view.topLine()), LogPatch::lineText(log[total / 2 + 5]));
+  EXPECT_GE(paints, 4) << "every step above was painted";
 }
 
 TEST(LogViewTest, LinesTakeTheirLevelsColourAndOnlyAViewAtTheEndFollowsNewLines) {
@@ -213,7 +242,7 @@ TEST(LogViewTest, MultiLineTextsStayOneLineEachThroughEveryRefresh) {
     const QList<LogLine>& next = rounds[round];
     view.apply(LogPatch::between(view.ids(), next));
     ASSERT_EQ(view.ids(), idsOf(next));
-    EXPECT_EQ(view.document()->blockCount(), std::max<qsizetype>(next.size(), 1));
+    EXPECT_EQ(view.lineCount(), next.size());
     for (int i = 0; i < next.size(); ++i) {
       const QString shown = view.lineText(i);
       EXPECT_EQ(shown, LogPatch::lineText(next[i])) << i;
@@ -230,11 +259,129 @@ TEST(LogViewTest, LinesAreThreeApart) {
   view.resize(400, 200);
   view.show();
   view.apply(LogPatch::between({}, lines(0, 3)));
-  QTextCursor first(view.document()->findBlockByNumber(0));
-  QTextCursor second(view.document()->findBlockByNumber(1));
-  const qreal lineHeight = view.document()->findBlockByNumber(0).layout()->boundingRect().height();
-  EXPECT_NEAR(view.cursorRect(second).top() - view.cursorRect(first).top(),
-              lineHeight + LogView::kLineSpacing, 1);
+  const QRectF first = view.lineRect(0);
+  const QRectF second = view.lineRect(1);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_NEAR(second.top() - first.top(), first.height() + LogView::kLineSpacing, 0.5);
+}
+
+// A drag selects from one line into another; Ctrl+C copies it with the
+// lines' breaks, Ctrl+A takes the whole log, and a line's own breaks are
+// line breaks where the text is pasted.
+TEST(LogViewTest, ADragSelectsAcrossLinesAndTheKeysCopyIt) {
+  LogView view;
+  view.resize(400, 200);
+  view.show();
+  QList<LogLine> log = lines(0, 3);
+  log[2].text = QStringLiteral("two\nrows");
+  view.apply(LogPatch::between({}, log));
+  const QRectF first = view.lineRect(0);
+  const QRectF second = view.lineRect(1);
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(1, int(first.center().y())));
+  QTest::mouseMove(view.viewport(), QPoint(int(second.right()) - 1, int(second.center().y())));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {},
+                      QPoint(int(second.right()) - 1, int(second.center().y())));
+  EXPECT_EQ(view.selectedText(), LogPatch::lineText(log[0]) + "\n" + LogPatch::lineText(log[1]));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            LogPatch::lineText(log[0]) + "\n" + LogPatch::lineText(log[1]));
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  view.copy();
+  QString all = LogPatch::lineText(log[0]) + "\n" + LogPatch::lineText(log[1]) + "\n" +
+                LogPatch::lineText(log[2]);
+  all.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
+  EXPECT_TRUE(all.endsWith(QStringLiteral("two\nrows")));
+  // The selection stays on its lines when the log moves on under it.
+  view.select(view.lineStart(1), view.lineStart(1) + 4);
+  view.apply(LogPatch::between(view.ids(), log.mid(1) + lines(3, 5)));
+  EXPECT_EQ(view.selectedText(), LogPatch::lineText(log[1]).left(4));
+}
+
+// The keys scroll the log: a row, a page, its two ends; a line taller than
+// the box is read a row at a time down to its end.
+TEST(LogViewTest, TheKeysScrollTheLogRowByRowAndPageByPage) {
+  LogView view;
+  view.resize(300, 120);
+  view.show();
+  QList<LogLine> log = lines(0, 200);
+  log[100].text = QString(3000, QLatin1Char('x'));
+  view.apply(LogPatch::between({}, log));
+  QScrollBar* bar = view.verticalScrollBar();
+  ASSERT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(&view, Qt::Key_Home);
+  EXPECT_EQ(view.topLine(), 0);
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(view.topLine(), 2);
+  QTest::keyClick(&view, Qt::Key_PageDown);
+  EXPECT_GT(view.topLine(), 4);
+  QTest::keyClick(&view, Qt::Key_PageUp);
+  EXPECT_EQ(view.topLine(), 2);
+  // Into the tall line, and through it a row at a time.
+  bar->setValue(100);
+  ASSERT_EQ(view.topLine(), 100);
+  const QRectF tall = view.lineRect(100);
+  ASSERT_GT(tall.height(), 3 * view.viewport()->height());
+  int downs = 0;
+  while (view.topLine() == 100 && downs < 1000) {
+    QTest::keyClick(&view, Qt::Key_Down);
+    ++downs;
+  }
+  EXPECT_GT(downs, 3 * view.viewport()->height() / (QFontMetrics(view.font()).height() + 3));
+  EXPECT_EQ(view.topLine(), 101);
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_FALSE(view.lineRect(199).isEmpty());
+  // At the end, a smaller or a larger box still shows the newest line.
+  for (const QSize size : {QSize(300, 60), QSize(250, 160)}) {
+    view.resize(size);
+    EXPECT_EQ(bar->value(), bar->maximum()) << size.height();
+    const QRectF newest = view.lineRect(199);
+    EXPECT_FALSE(newest.isEmpty()) << size.height();
+    EXPECT_LE(newest.bottom(), view.viewport()->height() + 0.5) << size.height();
+  }
+}
+
+// A reader hears the lines a refresh brings and those it takes away; the
+// first load of a long log is not sent along in one event of megabytes.
+TEST(LogViewTest, AReaderHearsSmallChangesAndNoMegabyteEvents) {
+  struct Heard {
+    QAccessible::Event type;
+    int at;
+    QString text;
+  };
+  static QList<Heard> heard;
+  heard.clear();
+  Accessibility::listenForTesting([](QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TextInserted) {
+      auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+      heard.append({event->type(), inserted->changePosition(), inserted->textInserted()});
+    } else if (event->type() == QAccessible::TextRemoved) {
+      auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      heard.append({event->type(), removed->changePosition(), removed->textRemoved()});
+    }
+  });
+  LogView view;
+  view.resize(400, 120);
+  view.show();
+  view.apply(LogPatch::between({}, lines(0, 20'000)));
+  for (const Heard& event : heard) EXPECT_LE(event.text.size(), 64 * 1024);
+  heard.clear();
+  view.apply(LogPatch::between(view.ids(), lines(2, 20'001)));
+  ASSERT_EQ(heard.size(), 2);
+  EXPECT_EQ(heard[0].type, QAccessible::TextRemoved);
+  EXPECT_EQ(heard[0].at, 0);
+  EXPECT_EQ(heard[0].text.size(), LogPatch::lineText(lines(0, 1)[0]).size() +
+                                      LogPatch::lineText(lines(1, 2)[0]).size() + 2);
+  EXPECT_EQ(heard[1].type, QAccessible::TextInserted);
+  EXPECT_EQ(heard[1].text, "\n" + LogPatch::lineText(lines(20'000, 20'001)[0]));
+  EXPECT_EQ(heard[1].at, view.lineStart(19'997) + view.lineText(19'997).size());
+  heard.clear();
+  view.apply(LogPatch::between(view.ids(), {}));
+  for (const Heard& event : heard) EXPECT_LE(event.text.size(), 64 * 1024);
+  Accessibility::listenForTesting({});
 }
 
 TEST(LogLineText, AnOverLongLineIsCutForDisplayOnly) {
@@ -280,7 +427,7 @@ TEST_F(LogsPageTest, EmptyAnswersShowThePlaceholderAndTurnTheSwitchOff) {
   EXPECT_TRUE(page->lines().isEmpty());
   EXPECT_FALSE(page->verbose());
   EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
-  EXPECT_TRUE(page->view()->document()->isEmpty());
+  EXPECT_EQ(page->view()->lineCount(), 0);
 }
 
 TEST_F(LogsPageTest, FailedReadsKeepWhatIsShown) {
@@ -373,7 +520,7 @@ TEST_F(LogsPageTest, ALogTooLargeForTheLinkSaysSo) {
                                   QByteArray(CoreClient::kMaxReplyBytes, ' ') + "]}"));
   advance(LogsPage::kRefreshMs);
   EXPECT_TRUE(page->view()->ids().isEmpty());
-  EXPECT_TRUE(page->view()->document()->isEmpty());
+  EXPECT_EQ(page->view()->lineCount(), 0);
   EXPECT_EQ(page->view()->placeholderText(), u("日志过大，无法在这里显示。"));
   routes.json("GET /v1/logs", logJson(lines(0, 3), true));
   advance(LogsPage::kRefreshMs);

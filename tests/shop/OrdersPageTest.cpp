@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace shop_test {
@@ -319,7 +320,9 @@ TEST_F(OrdersPageTest, CancellingFromACardRefreshesEverythingOnce) {
   routes.set("POST /v1/orders/cancel", slow);
   routes.json("GET /v1/orders", "[" + order("A", R"("status":2)") + "]");
   OrderCard* card = page->cards().first();
+  ASSERT_TRUE(ShopActions::of(*model).pendingOrder());
   const int before = mark();
+  QSignalSpy announced(model.get(), &AppModel::changed);
   Tasks::spawn(card->cancel());
   Tasks::spawn(card->cancel());
   EXPECT_TRUE(card->cancelling());
@@ -328,8 +331,10 @@ TEST_F(OrdersPageTest, CancellingFromACardRefreshesEverythingOnce) {
   EXPECT_EQ(lastBody(u"/v1/orders/cancel"_s), (QJsonObject{{"trade_no", "A"}}));
   EXPECT_EQ(model->toast(), u"订单已取消"_s);
   EXPECT_EQ(since(before).count(u"GET /v1/account"_s), 1);
-  EXPECT_EQ(since(before).count(u"GET /v1/orders"_s), 2)
-      << "the pending order and the page, both forced";
+  EXPECT_EQ(since(before).count(u"GET /v1/orders"_s), 1)
+      << "the page's forced reload is the one read, for the pending order as well";
+  EXPECT_FALSE(ShopActions::of(*model).pendingOrder()) << "the cancelled order no longer waits";
+  EXPECT_GT(announced.count(), 0) << "views of the pending order hear of it";
   EXPECT_EQ(shownNumbers(*page), QStringList{u"A"_s});
   EXPECT_EQ(page->shown().first().status, 2);
   EXPECT_EQ(page->waitGeneration(), generation) << "the forced reload restarts no loop";
