@@ -8,6 +8,7 @@
 #include "app/Program.h"
 #include "base/L.h"
 #include "harness/CoreRoutes.h"
+#include "harness/SampleProgram.h"
 #include "harness/StandInCore.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -51,28 +52,10 @@ QCoro::Task<> nothing() {
 }
 
 // The program on a sample core that has the demo account signed in.
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public ::testing::Test, protected SampleProgram {
  protected:
   explicit ReaderTest(SampleOptions sampleOptions = {}) {
-    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
-    defaults_->set(QStringLiteral("language"), QStringLiteral("zh"));
-    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
-    sample_ = std::make_unique<SampleCore>(sampleOptions, [this] { return clock_.nowMs(); });
-    core_.setHandler([this](const RecordedRequest& request) {
-      const SampleReply answer =
-          sample_->handle(request.method, request.target, request.body,
-                          request.header("Content-Language").value_or(QByteArray()));
-      return ScriptedReply::json(answer.body, answer.status);
-    });
-    clock_.setSettle(settle);
-    Program::Options options;
-    options.environment.clock = &clock_;
-    options.environment.defaults = defaults_.get();
-    options.environment.socketPaths = QStringList{core_.socketPath()};
-    options.tenant = QStringLiteral("demo");
-    options.delegate.trayAvailable = false;
-    options.delegate.exit = [] {};
-    program_ = std::make_unique<Program>(options);
+    make(sampleOptions);
     program_->delegate().applicationDidFinishLaunching();
     settle();
   }
@@ -95,13 +78,6 @@ class ReaderTest : public ::testing::Test {
     }
     settle();
   }
-
-  QTemporaryDir folder_;
-  std::unique_ptr<Defaults> defaults_;
-  VirtualClock clock_;
-  std::unique_ptr<SampleCore> sample_;
-  StandInCore core_;
-  std::unique_ptr<Program> program_;
 };
 
 // Lists of records are read through their own interfaces, made elsewhere.

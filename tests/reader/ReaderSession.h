@@ -9,6 +9,7 @@
 
 #include "app/Program.h"
 #include "harness/CoreRoutes.h"
+#include "harness/SampleProgram.h"
 #include "harness/StandInCore.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -98,7 +99,7 @@ class Ear {
   }
 };
 
-class ReaderSession : public ::testing::Test {
+class ReaderSession : public ::testing::Test, protected SampleProgram {
  protected:
   ~ReaderSession() override {
     program_.reset();
@@ -111,25 +112,7 @@ class ReaderSession : public ::testing::Test {
   // and waits until Qt's bridge has a reader.
   void start(SampleOptions options, const QString& language = QStringLiteral("zh")) {
     Ear::install();
-    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
-    defaults_->set(QStringLiteral("language"), language);
-    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
-    sample_ = std::make_unique<SampleCore>(options, [this] { return clock_.nowMs(); });
-    core_.setHandler([this](const RecordedRequest& request) {
-      const SampleReply answer =
-          sample_->handle(request.method, request.target, request.body,
-                          request.header("Content-Language").value_or(QByteArray()));
-      return ScriptedReply::json(answer.body, answer.status);
-    });
-    clock_.setSettle(settle);
-    Program::Options opts;
-    opts.environment.clock = &clock_;
-    opts.environment.defaults = defaults_.get();
-    opts.environment.socketPaths = QStringList{core_.socketPath()};
-    opts.tenant = QStringLiteral("demo");
-    opts.delegate.trayAvailable = false;
-    opts.delegate.exit = [] {};
-    program_ = std::make_unique<Program>(opts);
+    make(options, language);
     program_->delegate().applicationDidFinishLaunching();
     settle();
     QWidget* window = program_->delegate().window();
@@ -162,11 +145,4 @@ class ReaderSession : public ::testing::Test {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
-
-  QTemporaryDir folder_;
-  std::unique_ptr<Defaults> defaults_;
-  VirtualClock clock_;
-  std::unique_ptr<SampleCore> sample_;
-  StandInCore core_;
-  std::unique_ptr<Program> program_;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SampleCore.h"
+#include "app/Program.h"
+#include "harness/CoreRoutes.h"
+#include "harness/StandInCore.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The program as main() builds it, answered by the sample core (the demo
+// account signed in) over the stand-in core's socket, on a virtual clock.
+// A base of the fixtures that read the whole program as a user meets it.
+class SampleProgram {
+ protected:
+  // Makes the program in `language`; it has not started yet.
+  void make(SampleOptions options, const QString& language = QStringLiteral("zh")) {
+    defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
+    defaults_->set(QStringLiteral("language"), language);
+    Defaults::setStandardPathForTesting(folder_.path() + QStringLiteral("/standard.ini"));
+    sample_ = std::make_unique<SampleCore>(options, [this] { return clock_.nowMs(); });
+    core_.setHandler([this](const RecordedRequest& request) {
+      const SampleReply answer =
+          sample_->handle(request.method, request.target, request.body,
+                          request.header("Content-Language").value_or(QByteArray()));
+      return ScriptedReply::json(answer.body, answer.status);
+    });
+    clock_.setSettle(settle);
+    Program::Options opts;
+    opts.environment.clock = &clock_;
+    opts.environment.defaults = defaults_.get();
+    opts.environment.socketPaths = QStringList{core_.socketPath()};
+    opts.tenant = QStringLiteral("demo");
+    opts.delegate.trayAvailable = false;
+    opts.delegate.exit = [] {};
+    program_ = std::make_unique<Program>(opts);
+  }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<Defaults> defaults_;
+  VirtualClock clock_;
+  std::unique_ptr<SampleCore> sample_;
+  StandInCore core_;
+  std::unique_ptr<Program> program_;
+};
