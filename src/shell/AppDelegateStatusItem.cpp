@@ -467,7 +467,9 @@ QList<QAction*> AppDelegate::nodeActions(QMenu* menu, qsizetype begin, qsizetype
   QList<QAction*> entries;
   entries.reserve(end - begin);
   for (qsizetype i = begin; i < end; ++i) {
-    const NodeMeta& node = nodeMenuSource_.nodes[i];
+    // Read through a const list: the list is shared with the model's, and
+    // a non-const index would copy all of it.
+    const NodeMeta& node = std::as_const(nodeMenuSource_.nodes)[i];
     entries.append(nodeAction(menu, node.tag, Format::displayName(node.tag), node.region));
   }
   return entries;
