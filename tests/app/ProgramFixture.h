@@ -8,7 +8,9 @@
 #include "model/Defaults.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -47,6 +49,17 @@ class ProgramTest : public ::testing::Test {
     program_->delegate().applicationDidFinishLaunching();
     settle();
     ASSERT_EQ(program_->model().phase(), AppModel::Phase::main);
+  }
+
+  // Launches the program and shows its window, active; none when it has no
+  // window or the window never became active.
+  QWidget* launchShown() {
+    launch();
+    QWidget* window = program_->delegate().window();
+    if (!window) return nullptr;
+    window->show();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
   }
 
   int count(const QString& request) const {

@@ -63,12 +63,8 @@ TEST_F(ProgramTest, ReportedConflictAsksAndConnectingAnywayConnects) {
 }
 
 TEST_F(ProgramTest, ChangePasswordDialogHasTheFocusSoReturnSubmits) {
-  launch();
-  QWidget* window = program_->delegate().window();
+  QWidget* window = launchShown();
   ASSERT_NE(window, nullptr);
-  window->show();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   ChangePasswordDialog::open(program_->model());
   auto* dialog = qobject_cast<ChangePasswordDialog*>(program_->delegate().rootView()->dialogHost()->dialogView());
   ASSERT_NE(dialog, nullptr);
@@ -241,12 +237,8 @@ TEST_F(ProgramTest, APaymentGivesWayToTheOrderListWithOneReadOfTheOrders) {
 // Return presses the painted button that has the keyboard, in the window the
 // program builds: the composition root installs the key's filter.
 TEST_F(ProgramTest, ReturnOnAFocusedPaintedButtonPressesIt) {
-  launch();
-  QWidget* window = program_->delegate().window();
+  QWidget* window = launchShown();
   ASSERT_NE(window, nullptr);
-  window->show();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   auto* main = program_->delegate().rootView()->findChild<MainView*>();
   ASSERT_NE(main, nullptr);
   SidebarItem* store = main->sidebar()->items().at(1);
@@ -259,11 +251,8 @@ TEST_F(ProgramTest, ReturnOnAFocusedPaintedButtonPressesIt) {
 
 // A toast of the window is read out once, as a notification, with its text.
 TEST_F(ProgramTest, AToastIsAnnouncedOnceAsANotification) {
-  launch();
-  QWidget* window = program_->delegate().window();
-  window->show();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* window = launchShown();
+  ASSERT_NE(window, nullptr);
   AccessEvents events;
   program_->model().show(u"已复制"_s);
   settle();

@@ -361,6 +361,17 @@ class ChainDialogTest : public ChainPageTest {
     p.edit(rule);
     return openDialog<ChainEditDialog>();
   }
+  // The new exit rule's dialog, opened in the main window shown and active
+  // at `size`; none when the window never became active.
+  ChainEditDialog* newRuleInWindow(RootView& root, ChainPage& p, QSize size) {
+    root.resize(size);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    if (!QTest::qWaitForWindowActive(&root)) return nullptr;
+    p.edit(std::nullopt);
+    settle();
+    return qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  }
   static void type(QLineEdit* field, const QString& text) {
     field->setText(text);
     emit field->textEdited(text);
@@ -416,13 +427,7 @@ TEST_F(ChainDialogTest, TabFromTheLastButtonWrapsToTheNameAndTheFormShowsIt) {
   signIn();
   auto p = page({}, false, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
   RootView root(*model);
-  root.resize(760, 560);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  p->edit(std::nullopt);
-  settle();
-  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ChainEditDialog* dialog = newRuleInWindow(root, *p, {760, 560});
   ASSERT_NE(dialog, nullptr);
   auto* form = qobject_cast<QScrollArea*>(dialog->parts().form);
   ASSERT_NE(form, nullptr);
@@ -588,13 +593,7 @@ TEST_F(ChainDialogTest, NodesAreChosenFromTheKeyboard) {
   signIn();
   auto p = page({chain("1", {"d"}, "first")}, true, {"a", "b", "c", "d"});
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  p->edit(std::nullopt);
-  settle();
-  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ChainEditDialog* dialog = newRuleInWindow(root, *p, {980, 660});
   ASSERT_NE(dialog, nullptr);
   NodeRowsView* rows = dialog->parts().freeRows;
   ASSERT_EQ(rows->tags(), (QList<QString>{"a", "b", "c"}));
@@ -625,13 +624,7 @@ TEST_F(ChainDialogTest, AReaderHearsTheRowTheKeyboardMovesTo) {
   signIn();
   auto p = page({}, true, {"a", "b", "c"});
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  p->edit(std::nullopt);
-  settle();
-  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ChainEditDialog* dialog = newRuleInWindow(root, *p, {980, 660});
   ASSERT_NE(dialog, nullptr);
   NodeRowsView* rows = dialog->parts().freeRows;
   rows->setFocus(Qt::TabFocusReason);
@@ -656,13 +649,7 @@ TEST_F(ChainDialogTest, TheFirstRowIsTheReadersFocusAndSpaceIsHeardOnIt) {
   signIn();
   auto p = page({}, true, {"a", "b", "c"});
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  p->edit(std::nullopt);
-  settle();
-  auto* dialog = qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
+  ChainEditDialog* dialog = newRuleInWindow(root, *p, {980, 660});
   ASSERT_NE(dialog, nullptr);
   NodeRowsView* rows = dialog->parts().freeRows;
   AccessEvents events;

@@ -51,6 +51,24 @@ QStringList leaks() {
 
 class HeardTest : public ReaderSession {
  protected:
+  // The program on a core with `count` orders, their list shown and focused;
+  // none when the list is not there.
+  VirtualGrid* focusedOrders(int count) {
+    SampleOptions options;
+    options.orders = count;
+    start(options);
+    model().push(OrdersPage::factory(model()));
+    pass();
+    pass();
+    VirtualGrid* grid = nullptr;
+    for (VirtualGrid* g : root()->findChildren<VirtualGrid*>())
+      if (g->isVisible() && g->count() >= count) grid = g;
+    if (!grid) return nullptr;
+    grid->setFocus(Qt::TabFocusReason);
+    pass();
+    return grid;
+  }
+
   // Types the secret into the field as a user does, selects it, deletes it,
   // and has it set again as the program does when it refills a form.
   void typeInto(QLineEdit* field) {
@@ -200,18 +218,8 @@ TEST_F(HeardTest, DialogsAfterAConfirmationAreStillDialogs) {
 // One step of the keyboard in a long list is one piece of news for a reader:
 // the record it is on now, not the labels of each cell that came into sight.
 TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
-  SampleOptions options;
-  options.orders = 10000;
-  start(options);
-  model().push(OrdersPage::factory(model()));
-  pass();
-  pass();
-  VirtualGrid* grid = nullptr;
-  for (VirtualGrid* g : root()->findChildren<VirtualGrid*>())
-    if (g->isVisible() && g->count() >= 10000) grid = g;
+  VirtualGrid* grid = focusedOrders(10000);
   ASSERT_NE(grid, nullptr);
-  grid->setFocus(Qt::TabFocusReason);
-  pass();
   ASSERT_GE(grid->currentIndex(), 0);
   int most = 0;
   QString worst;
@@ -326,18 +334,8 @@ TEST_F(HeardTest, ConnectionsRefreshSendsNoFocusWhileTheFocusedConnectionStays) 
 // Holding Down with the keyboard on a button of a card moves from record to
 // record: the focus comes back to the list, and no card's button takes it.
 TEST_F(HeardTest, DownFromACardsButtonMovesThroughTheRecords) {
-  SampleOptions options;
-  options.orders = 10000;
-  start(options);
-  model().push(OrdersPage::factory(model()));
-  pass();
-  pass();
-  VirtualGrid* grid = nullptr;
-  for (VirtualGrid* g : root()->findChildren<VirtualGrid*>())
-    if (g->isVisible() && g->count() >= 10000) grid = g;
+  VirtualGrid* grid = focusedOrders(10000);
   ASSERT_NE(grid, nullptr);
-  grid->setFocus(Qt::TabFocusReason);
-  pass();
   QTest::keyClick(grid, Qt::Key_Tab);
   pass();
   QWidget* inCell = QApplication::focusWidget();
