@@ -181,7 +181,8 @@ class AppDelegate : public QObject {
   QAction* nodeAction(QMenu* menu, const QString& tag, const QString& title,
                       const std::optional<QString>& region);
   QList<QAction*> nodeActions(QMenu* menu, qsizetype begin, qsizetype end);
-  void addNodeRun(QMenu* menu, qsizetype begin, qsizetype end);
+  // Adds to menu the entry of a run, the nodes [begin, end), and returns it.
+  QAction* addNodeRun(QMenu* menu, qsizetype begin, qsizetype end);
   void updateNodeItems();
   void updateNodeItemsIn(QMenu* menu, const QList<qsizetype>& chosenAt, bool relabel, bool recheck);
   // Validates the entries of the node submenu and of its filled runs.

@@ -8,6 +8,7 @@
 #include "shell/LogoArt.h"
 #include "shell/ShellWidgets.h"
 #include "ui/controls/ChoiceMenu.h"
+#include "ui/controls/ScrollingMenuStyle.h"
 #include "ui/paint/Icon.h"
 #include "ui/text/ToolTip.h"
 
@@ -393,6 +394,8 @@ QString AppDelegate::headerTitle(const AppModel& m) {
 
 QMenu* AppDelegate::emptyNodeMenu(QMenu* parent) {
   auto* nodes = new QMenu(parent);
+  // Its entries and runs in one column that scrolls, as each run's.
+  ScrollingMenuStyle::apply(nodes);
   nodes->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
   nodes->setIcon(Icon::themed(QStringLiteral("network-workgroup"), QStringLiteral("globe"),
                               QColor::fromRgba(nodeMenuSource_.ink)));
@@ -489,7 +492,11 @@ QList<std::pair<qsizetype, qsizetype>> AppDelegate::nodeRuns(qsizetype begin, qs
 void AppDelegate::fillNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
   const auto runs = nodeRuns(begin, end);
   if (!runs.isEmpty()) {
-    for (const auto& [first, last] : runs) addNodeRun(menu, first, last);
+    // One group: the run that holds the chosen node is marked as a choice is,
+    // the others show no box.
+    QList<QAction*> items;
+    for (const auto& [first, last] : runs) items.append(addNodeRun(menu, first, last));
+    ChoiceMenu::radioGroup(menu, items);
     return;
   }
   const QList<QAction*> entries = nodeActions(menu, begin, end);
@@ -498,9 +505,10 @@ void AppDelegate::fillNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
   for (QAction* action : entries) validateMenuItem(action);
 }
 
-void AppDelegate::addNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
+QAction* AppDelegate::addNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
   const QList<NodeMeta>& nodes = nodeMenuSource_.nodes;
   auto* run = new QMenu(menu);
+  ScrollingMenuStyle::apply(run);
   run->setTitle(menuText(Format::displayName(nodes[begin].tag) + QStringLiteral(" – ") +
                          Format::displayName(nodes[end - 1].tag)));
   QAction* item = run->menuAction();
@@ -519,4 +527,5 @@ void AppDelegate::addNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
   run->setPalette(nodeMenu_->palette());
   menu->addMenu(run);
   validateMenuItem(item);
+  return item;
 }

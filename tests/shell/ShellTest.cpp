@@ -1759,6 +1759,8 @@ TEST_F(ShellBehaviour, TrayNodeSubmenuOfALongListHoldsRunsOfNodes) {
     ASSERT_NE(entry->menu(), nullptr);
     EXPECT_TRUE(entry->isEnabled());
     EXPECT_EQ(entry->isChecked(), run == 4) << entry->text().toStdString();
+    // Marked as a choice, so the runs not holding it show no box.
+    EXPECT_TRUE(entry->actionGroup() && entry->actionGroup()->isExclusive());
     EXPECT_TRUE(entry->menu()->isEmpty()) << "filled only as it opens";
     emit entry->menu()->aboutToShow();
     EXPECT_LE(entry->menu()->actions().size(), most);
@@ -1792,6 +1794,38 @@ TEST_F(ShellBehaviour, TrayNodeSubmenuOfALongListHoldsRunsOfNodes) {
   byKind(entries[2]->menu(), QStringLiteral("pickNode"), name(4))->trigger();
   settle();
   EXPECT_TRUE(since(before).contains(QStringLiteral("POST /v1/prefs")));
+}
+
+TEST_F(ShellBehaviour, TrayNodeRunScrollsInOneColumnNoTallerThanTheScreen) {
+  const qsizetype most = AppDelegate::kNodesPerMenu;
+  routes.json("GET /v1/nodes", manyNodes(int(2 * most), 0, "node-3"));
+  AppDelegate& app = delegate(true);
+  settleUntil([&app] { return app.model()->phase() == Phase::main; });
+  ASSERT_EQ(app.model()->phase(), Phase::main);
+  QMenu* tray = app.statusMenu();
+  tray->popup(QPoint(0, 0));
+  settle();
+  QMenu* nodes = openedNodeMenu(tray);
+  ASSERT_NE(nodes, nullptr);
+  nodes->popup(QPoint(0, 0));
+  settle();
+  ASSERT_GE(nodes->actions().size(), 3);
+  QMenu* run = nodes->actions()[2]->menu();
+  ASSERT_NE(run, nullptr);
+  run->popup(QPoint(0, 0));
+  settle();
+  ASSERT_EQ(run->actions().size(), most);
+  // Spread into columns, a run of a few hundred nodes covers the screen.
+  const QRect screen = run->screen()->availableGeometry();
+  for (QMenu* menu : {nodes, run}) {
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_LE(menu->height(), screen.height());
+    EXPECT_LT(menu->width(), screen.width() / 3);
+  }
+  run->hide();
+  nodes->hide();
+  tray->hide();
+  settle();
 }
 
 TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
