@@ -6,9 +6,9 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppIcon.h"
 #include "shell/LogoArt.h"
+#include "shell/NodeMenuStyle.h"
 #include "shell/ShellWidgets.h"
 #include "ui/controls/ChoiceMenu.h"
-#include "ui/controls/ScrollingMenuStyle.h"
 #include "ui/paint/Icon.h"
 #include "ui/text/ToolTip.h"
 
@@ -395,7 +395,7 @@ QString AppDelegate::headerTitle(const AppModel& m) {
 QMenu* AppDelegate::emptyNodeMenu(QMenu* parent) {
   auto* nodes = new QMenu(parent);
   // Its entries and runs in one column that scrolls, as each run's.
-  ScrollingMenuStyle::apply(nodes);
+  NodeMenuStyle::apply(nodes);
   nodes->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
   nodes->setIcon(Icon::themed(QStringLiteral("network-workgroup"), QStringLiteral("globe"),
                               QColor::fromRgba(nodeMenuSource_.ink)));
@@ -508,7 +508,7 @@ void AppDelegate::fillNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
 QAction* AppDelegate::addNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
   const QList<NodeMeta>& nodes = nodeMenuSource_.nodes;
   auto* run = new QMenu(menu);
-  ScrollingMenuStyle::apply(run);
+  NodeMenuStyle::apply(run);
   run->setTitle(menuText(Format::displayName(nodes[begin].tag) + QStringLiteral(" – ") +
                          Format::displayName(nodes[end - 1].tag)));
   QAction* item = run->menuAction();
