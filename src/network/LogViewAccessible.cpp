@@ -204,6 +204,14 @@ void LogViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
 }
 
 QString LogViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = offset;
+  // The whole text is one run without attributes: a reader that joins runs
+  // to find a line's extent gets all of it, its last character too.
+  const int count = characterCount();
+  if (offset < 0 || offset > count) {
+    *startOffset = *endOffset = -1;
+    return {};
+  }
+  *startOffset = 0;
+  *endOffset = count;
   return {};
 }

@@ -412,6 +412,10 @@ TEST_F(CaretTest, AReaderReadsSetsAndHearsTheCaretAndTheSelection) {
             QString::fromUcs4(U"\U0001F44D\U0001F3FD"));
   EXPECT_EQ(start, at(1, 4));
   EXPECT_EQ(end, at(1, 8));
+  // One run of no attributes over the whole text, so a line read by runs is whole.
+  text->attributes(int(at(1, 4)), &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, view.characterCount());
   EXPECT_EQ(text->textAtOffset(int(view.lineStart(1)) - 1, QAccessible::CharBoundary, &start, &end),
             QStringLiteral("\n"));
 
