@@ -45,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -404,6 +405,51 @@ void LogOpenLongestTurn(benchmark::State& state) {
   logLineCount = kLogLines;
 }
 BENCHMARK(LogOpenLongestTurn)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The caret walked over a log of range(0) lines by the keys a reader uses:
+// to the start, pages and rows down, words and characters across, to the
+// end, each key press and its repaint one turn. The yardstick is the same
+// walk at 10,000 lines in the same run.
+void LogCaretLongestTurn(benchmark::State& state) {
+  logLineCount = int(state.range(0));
+  {
+    World world;
+    TurnWatch keys;
+    const std::pair<int, Qt::KeyboardModifiers> strokes[] = {
+        {Qt::Key_Home, Qt::ControlModifier},  {Qt::Key_PageDown, {}},
+        {Qt::Key_PageDown, {}},               {Qt::Key_Down, {}},
+        {Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_End, {}},                    {Qt::Key_End, Qt::ControlModifier},
+        {Qt::Key_Up, {}},                     {Qt::Key_PageUp, {}},
+        {Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier}};
+    for (auto _ : state) {
+      auto page = shownPage<LogsPage>(*world.model);
+      loopUntil([&] { return page->view()->ids().size() == logLineCount; });
+      LogView* view = page->view();
+      const double before = mainThreadSeconds();
+      for (const auto& [key, modifiers] : strokes) {
+        keys.turn([&] {
+          QKeyEvent press(QEvent::KeyPress, key, modifiers);
+          QCoreApplication::sendEvent(view, &press);
+          view->viewport()->repaint();
+        });
+      }
+      state.SetIterationTime(mainThreadSeconds() - before);
+      page.reset();
+      waitForCoreIdle(60'000);
+    }
+    state.counters["lines"] = logLineCount;
+    state.counters["key longest turn ms"] = keys.longestMs();
+    reportLoad(state);
+  }
+  logLineCount = kLogLines;
+}
+BENCHMARK(LogCaretLongestTurn)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(3)

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QWheelEvent>
 
@@ -72,6 +73,10 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   Forms::hiddenScrollBackground(this);
   verticalScrollBar()->setSingleStep(1);
   followTheme();
+  connect(&blink_, &QTimer::timeout, this, [this] {
+    caretShown_ = !caretShown_;
+    viewport()->update(caretRect().adjusted(-1, -1, 1, 1));
+  });
 }
 
 LogView::~LogView() {
@@ -82,9 +87,12 @@ LogView::~LogView() {
 
 QColor LogView::colorOf(LogPatch::Level level) {
   switch (level) {
-    case LogPatch::Level::error: return Theme::danger();
-    case LogPatch::Level::warning: return Theme::warning();
-    case LogPatch::Level::info: break;
+    case LogPatch::Level::error:
+      return Theme::danger();
+    case LogPatch::Level::warning:
+      return Theme::warning();
+    case LogPatch::Level::info:
+      break;
   }
   return Theme::text();
 }
@@ -106,6 +114,8 @@ void LogView::apply(LogPatch patch) {
   // A view that shows the newest line follows the new ones; a reader who
   // scrolled back keeps the lines in view.
   const bool follow = following_;
+  // A caret at the end of a followed log stays at its end.
+  const bool caretAtEnd = follow && !hasSelection() && cursor_ == endPlace();
   const qsizetype droppedCharacters =
       patch.dropFront > 0
           ? (patch.dropFront < lines_.size() ? starts_[patch.dropFront] : characterCount())
@@ -145,6 +155,10 @@ void LogView::apply(LogPatch patch) {
 
   anchor_ = clamped(anchor_);
   cursor_ = clamped(cursor_);
+  if (caretAtEnd) {
+    anchor_ = cursor_ = endPlace();
+    cursorAtRowEnd_ = false;
+  }
   if (follow) {
     scrollToEnd();
   } else {
@@ -234,9 +248,13 @@ QString LogView::textBetween(qsizetype from, qsizetype to) const {
 // --- Selection ------------------------------------------------------------------------------
 
 void LogView::select(qsizetype anchor, qsizetype cursor) {
+  const Place anchorBefore = anchor_;
+  const Place cursorBefore = cursor_;
   anchor_ = placeAt(anchor);
   cursor_ = placeAt(cursor);
-  viewport()->update();
+  cursorAtRowEnd_ = false;
+  goalX_ = -1;
+  caretChanged(anchorBefore, cursorBefore);
 }
 
 QString LogView::selectedText() const {
@@ -252,9 +270,313 @@ void LogView::copy() {
 }
 
 void LogView::selectAll() {
+  const Place anchorBefore = anchor_;
+  const Place cursorBefore = cursor_;
   anchor_ = {};
-  cursor_ = clamped({lines_.size() - 1, std::numeric_limits<qsizetype>::max()});
+  cursor_ = endPlace();
+  cursorAtRowEnd_ = false;
+  goalX_ = -1;
+  caretChanged(anchorBefore, cursorBefore);
+}
+
+// --- Caret ------------------------------------------------------------------------------------
+
+LogView::Place LogView::endPlace() const {
+  return clamped({lines_.size() - 1, std::numeric_limits<qsizetype>::max()});
+}
+
+std::optional<std::pair<LogView::Move, bool>> LogView::moveOf(const QKeyEvent* event) {
+  struct Binding {
+    QKeySequence::StandardKey move;
+    QKeySequence::StandardKey extend;
+    Move to;
+  };
+  // The platform's own keys for a text box, as Qt's text views read them.
+  static const Binding bindings[] = {
+      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Move::previousCharacter},
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Move::nextCharacter},
+      {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Move::previousWord},
+      {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Move::nextWord},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Move::previousRow},
+      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Move::nextRow},
+      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Move::previousPage},
+      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Move::nextPage},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Move::rowStart},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Move::rowEnd},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Move::logStart},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Move::logEnd},
+  };
+  for (const Binding& binding : bindings) {
+    if (event->matches(binding.move)) return std::pair{binding.to, false};
+    if (event->matches(binding.extend)) return std::pair{binding.to, true};
+  }
+  return std::nullopt;
+}
+
+LogView::Place LogView::previousCharacter(Place place) const {
+  if (place.column == 0)
+    return place.line == 0 ? place : Place{place.line - 1, lines_[place.line - 1].text.size()};
+  // A user-perceived character: an emoji or a letter with its marks at once.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, lines_[place.line].text);
+  finder.setPosition(place.column);
+  return {place.line, std::max<qsizetype>(0, finder.toPreviousBoundary())};
+}
+
+LogView::Place LogView::nextCharacter(Place place) const {
+  const QString& text = lines_[place.line].text;
+  if (place.column >= text.size())
+    return place.line + 1 < lines_.size() ? Place{place.line + 1, 0} : place;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  finder.setPosition(place.column);
+  const qsizetype next = finder.toNextBoundary();
+  return {place.line, next < 0 ? text.size() : next};
+}
+
+namespace {
+
+bool startsWord(const QTextBoundaryFinder& finder) {
+  return finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem;
+}
+
+}  // namespace
+
+LogView::Place LogView::previousWord(Place place) const {
+  // From a line's start, the last word of the line before.
+  if (place.column == 0) {
+    if (place.line == 0) return place;
+    place = {place.line - 1, lines_[place.line - 1].text.size()};
+  }
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, lines_[place.line].text);
+  finder.setPosition(place.column);
+  while (finder.toPreviousBoundary() > 0 && !startsWord(finder)) {
+  }
+  return {place.line, std::max<qsizetype>(0, finder.position())};
+}
+
+LogView::Place LogView::nextWord(Place place) const {
+  const QString& text = lines_[place.line].text;
+  if (place.column >= text.size())
+    return place.line + 1 < lines_.size() ? Place{place.line + 1, 0} : place;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+  finder.setPosition(place.column);
+  qsizetype at = finder.toNextBoundary();
+  while (at >= 0 && at < text.size() && !startsWord(finder)) at = finder.toNextBoundary();
+  return {place.line, at < 0 ? text.size() : at};
+}
+
+int LogView::rowOf(Place place, bool rowEnd) const {
+  const std::shared_ptr<QTextLayout> layout = layoutOf(place.line);
+  for (int r = layout->lineCount() - 1; r > 0; --r) {
+    const int start = layout->lineAt(r).textStart();
+    if (place.column > start || (place.column == start && !rowEnd)) return r;
+  }
+  return 0;
+}
+
+qreal LogView::caretX() const {
+  const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
+  const QTextLine row = layout->lineAt(rowOf(cursor_, cursorAtRowEnd_));
+  return row.isValid() ? row.cursorToX(int(cursor_.column)) : 0;
+}
+
+LogView::Place LogView::placeInRow(qsizetype line, int row, qreal x, bool& rowEnd) const {
+  const std::shared_ptr<QTextLayout> layout = layoutOf(line);
+  rowEnd = false;
+  const QTextLine shown = layout->lineAt(row);
+  if (!shown.isValid()) return {line, 0};
+  const qsizetype column = shown.xToCursor(x);
+  // The end of a wrapped row is the next row's start: the caret stays here.
+  rowEnd = row + 1 < layout->lineCount() && column >= shown.textStart() + shown.textLength();
+  return {line, column};
+}
+
+LogView::Place LogView::rowAbove(Place place, bool& rowEnd) const {
+  const int row = rowOf(place, rowEnd);
+  if (row > 0) return placeInRow(place.line, row - 1, goalX_, rowEnd);
+  rowEnd = false;
+  if (place.line == 0) return {};
+  return placeInRow(place.line - 1, layoutOf(place.line - 1)->lineCount() - 1, goalX_, rowEnd);
+}
+
+LogView::Place LogView::rowBelow(Place place, bool& rowEnd) const {
+  const int row = rowOf(place, rowEnd);
+  if (row + 1 < layoutOf(place.line)->lineCount())
+    return placeInRow(place.line, row + 1, goalX_, rowEnd);
+  rowEnd = false;
+  if (place.line + 1 >= lines_.size()) return endPlace();
+  return placeInRow(place.line + 1, 0, goalX_, rowEnd);
+}
+
+void LogView::moveCaret(Move move, bool extend) {
+  if (lines_.isEmpty()) return;
+  // Without Shift, a horizontal move out of a selection lands on its side.
+  if (!extend && hasSelection() &&
+      (move == Move::previousCharacter || move == Move::nextCharacter)) {
+    setCaret(
+        move == Move::previousCharacter ? std::min(anchor_, cursor_) : std::max(anchor_, cursor_),
+        false);
+    ensureCaretVisible();
+    return;
+  }
+  const bool vertical = move == Move::previousRow || move == Move::nextRow ||
+                        move == Move::previousPage || move == Move::nextPage;
+  if (vertical && goalX_ < 0) goalX_ = caretX();
+  const qreal goal = goalX_;
+  bool rowEnd = cursorAtRowEnd_;
+  Place to = cursor_;
+  const qreal row = fontMetrics().height() + kLineSpacing;
+  const qreal page = std::max<qreal>(row, viewport()->height() - row);
+  switch (move) {
+    case Move::previousCharacter:
+      to = previousCharacter(cursor_);
+      rowEnd = false;
+      break;
+    case Move::nextCharacter:
+      to = nextCharacter(cursor_);
+      rowEnd = false;
+      break;
+    case Move::previousWord:
+      to = previousWord(cursor_);
+      rowEnd = false;
+      break;
+    case Move::nextWord:
+      to = nextWord(cursor_);
+      rowEnd = false;
+      break;
+    case Move::previousRow:
+      to = rowAbove(cursor_, rowEnd);
+      break;
+    case Move::nextRow:
+      to = rowBelow(cursor_, rowEnd);
+      break;
+    case Move::previousPage:
+    case Move::nextPage: {
+      // The view turns a page and the caret a page of rows with it.
+      const bool down = move == Move::nextPage;
+      scrollByPixels(down ? page : -page);
+      for (int i = std::max(1, int(page / row)); i > 0; --i) {
+        bool atEnd = rowEnd;
+        const Place next = down ? rowBelow(to, atEnd) : rowAbove(to, atEnd);
+        if (next == to && atEnd == rowEnd) break;
+        to = next;
+        rowEnd = atEnd;
+      }
+      break;
+    }
+    case Move::rowStart: {
+      const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
+      to = {cursor_.line, layout->lineAt(rowOf(cursor_, cursorAtRowEnd_)).textStart()};
+      rowEnd = false;
+      break;
+    }
+    case Move::rowEnd: {
+      const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
+      const int r = rowOf(cursor_, cursorAtRowEnd_);
+      const QTextLine shown = layout->lineAt(r);
+      to = {cursor_.line, shown.textStart() + shown.textLength()};
+      rowEnd = r + 1 < layout->lineCount();
+      break;
+    }
+    case Move::logStart:
+      to = {};
+      rowEnd = false;
+      break;
+    case Move::logEnd:
+      to = endPlace();
+      rowEnd = false;
+      break;
+  }
+  setCaret(to, extend, rowEnd);
+  if (vertical) goalX_ = goal;
+  ensureCaretVisible();
+}
+
+void LogView::setCaret(Place place, bool extend, bool rowEnd) {
+  const Place anchorBefore = anchor_;
+  const Place cursorBefore = cursor_;
+  cursor_ = clamped(place);
+  if (!extend) anchor_ = cursor_;
+  cursorAtRowEnd_ = rowEnd;
+  goalX_ = -1;
+  caretChanged(anchorBefore, cursorBefore);
+}
+
+void LogView::caretChanged(Place anchorBefore, Place cursorBefore) {
+  restartBlink();
   viewport()->update();
+  if (!Accessibility::listening()) return;
+  const auto range = [](Place a, Place b) {
+    return a == b ? std::pair<Place, Place>{} : std::pair{std::min(a, b), std::max(a, b)};
+  };
+  if (range(anchorBefore, cursorBefore) != range(anchor_, cursor_)) {
+    const qsizetype from = std::min(anchorOffset(), cursorOffset());
+    const qsizetype to = std::max(anchorOffset(), cursorOffset());
+    QAccessibleTextSelectionEvent event(this, int(from), int(to));
+    event.setCursorPosition(int(cursorOffset()));
+    Accessibility::send(event);
+  }
+  if (cursorBefore != cursor_) {
+    QAccessibleTextCursorEvent event(this, int(cursorOffset()));
+    Accessibility::send(event);
+  }
+}
+
+void LogView::restartBlink() {
+  caretShown_ = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  // A flash time of 0 asks for a steady caret; an unfocused box has none.
+  if (hasFocus() && flash > 0) {
+    blink_.start(flash / 2);
+  } else {
+    blink_.stop();
+  }
+}
+
+QRect LogView::caretRect() const {
+  if (!hasFocus() || lines_.isEmpty()) return {};
+  const QRectF line = lineRect(cursor_.line);
+  if (line.isEmpty()) return {};
+  const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
+  const QTextLine row = layout->lineAt(rowOf(cursor_, cursorAtRowEnd_));
+  if (!row.isValid()) return {};
+  const qreal x = std::min<qreal>(row.cursorToX(int(cursor_.column)), viewport()->width() - 1);
+  return QRect(int(x), int(line.top() + row.y()), 1, int(std::ceil(row.height())));
+}
+
+void LogView::ensureCaretVisible() {
+  if (lines_.isEmpty()) return;
+  const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
+  const QTextLine row = layout->lineAt(rowOf(cursor_, cursorAtRowEnd_));
+  const qreal rowTop = row.isValid() ? row.y() : 0;
+  const qreal rowBottom = row.isValid() ? row.y() + row.height() : heightOf(cursor_.line);
+  if (cursor_.line < top_ || (cursor_.line == top_ && rowTop < shift_)) {
+    scrollTo(cursor_.line, rowTop);
+    return;
+  }
+  // How far down the caret's line starts, counted over the lines in sight.
+  const qreal height = viewport()->height();
+  qreal y = -shift_;
+  for (qsizetype i = top_; i < cursor_.line && y < height; ++i) y += heightOf(i) + kLineSpacing;
+  if (y < height && y + rowBottom <= height) return;
+  scrollToBottomAt(cursor_.line, rowBottom);
+}
+
+void LogView::scrollToBottomAt(qsizetype line, qreal bottom) {
+  // The lines above fill the view from its top down to the line's part.
+  const qreal above = viewport()->height() - bottom;
+  if (above <= 0) {
+    scrollTo(line, -above);
+    return;
+  }
+  qreal sum = 0;
+  for (qsizetype i = line - 1; i >= 0; --i) {
+    sum += heightOf(i) + kLineSpacing;
+    if (sum >= above) {
+      scrollTo(i, sum - above);
+      return;
+    }
+  }
+  scrollTo(0, 0);
 }
 
 // --- Geometry ---------------------------------------------------------------------------------
@@ -277,7 +599,9 @@ qreal LogView::heightOf(qsizetype line) const {
   return std::max<qreal>(layoutOf(line)->boundingRect().height(), fontMetrics().height());
 }
 
-void LogView::forgetLayouts() { layouts_.clear(); }
+void LogView::forgetLayouts() {
+  layouts_.clear();
+}
 
 QRectF LogView::lineRect(qsizetype line) const {
   if (line < top_ || line >= lines_.size()) return {};
@@ -456,8 +780,8 @@ void LogView::wheelEvent(QWheelEvent* event) {
 bool LogView::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    // Copying and selecting the log go to the log, not to a shortcut.
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+    // Copying, selecting and the caret's keys go to the log, not to a shortcut.
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) || moveOf(key)) {
       event->accept();
       return true;
     }
@@ -466,23 +790,18 @@ bool LogView::event(QEvent* event) {
 }
 
 void LogView::keyPressEvent(QKeyEvent* event) {
-  const qreal row = fontMetrics().height() + kLineSpacing;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   if (event->matches(QKeySequence::Copy)) {
     copy();
   } else if (event->matches(QKeySequence::SelectAll)) {
     selectAll();
-  } else if (event->key() == Qt::Key_Up) {
+  } else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Up) {
+    // Ctrl with Up or Down scrolls a row and leaves the caret where it is.
     stepUp();
-  } else if (event->key() == Qt::Key_Down) {
+  } else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Down) {
     stepDown();
-  } else if (event->key() == Qt::Key_PageUp) {
-    scrollByPixels(-std::max<qreal>(row, viewport()->height() - row));
-  } else if (event->key() == Qt::Key_PageDown) {
-    scrollByPixels(std::max<qreal>(row, viewport()->height() - row));
-  } else if (event->key() == Qt::Key_Home) {
-    scrollTo(0, 0);
-  } else if (event->key() == Qt::Key_End) {
-    scrollToEnd();
+  } else if (const auto move = moveOf(event)) {
+    moveCaret(move->first, move->second);
   } else {
     QAbstractScrollArea::keyPressEvent(event);
     return;
@@ -490,16 +809,25 @@ void LogView::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+void LogView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  restartBlink();
+  viewport()->update();
+}
+
+void LogView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  blink_.stop();
+  viewport()->update();
+}
+
 void LogView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  const Place place = placeAtPoint(event->position().toPoint());
-  cursor_ = place;
-  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = place;
+  setCaret(placeAtPoint(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
   dragging_ = true;
-  viewport()->update();
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event) {
@@ -509,8 +837,8 @@ void LogView::mouseMoveEvent(QMouseEvent* event) {
   const qreal row = fontMetrics().height() + kLineSpacing;
   if (at.y() < 0) scrollByPixels(-row);
   if (at.y() > viewport()->height()) scrollByPixels(row);
-  cursor_ = placeAtPoint(at);
-  viewport()->update();
+  const Place place = placeAtPoint(at);
+  if (place != cursor_ || cursorAtRowEnd_) setCaret(place, true);
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event) {
@@ -532,10 +860,14 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
   const qsizetype from = std::max<qsizetype>(0, finder.position());
   finder.setPosition(place.column);
   const qsizetype next = finder.toNextBoundary();
+  const Place anchorBefore = anchor_;
+  const Place cursorBefore = cursor_;
   anchor_ = {place.line, from};
   cursor_ = {place.line, next < 0 ? text.size() : next};
+  cursorAtRowEnd_ = false;
+  goalX_ = -1;
   dragging_ = false;
-  viewport()->update();
+  caretChanged(anchorBefore, cursorBefore);
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event) {
@@ -618,4 +950,5 @@ void LogView::paintEvent(QPaintEvent*) {
     layout->draw(&painter, QPointF(0, y), selections);
     y += heightOf(i) + kLineSpacing;
   }
+  if (caretShown_) painter.fillRect(caretRect(), palette().color(QPalette::Text));
 }

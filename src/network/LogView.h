@@ -8,14 +8,19 @@
 #include <QList>
 #include <QString>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <compare>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The log box: one line of text per log line in the colour of its level, 3
-// apart, wrapped to the box's width, selectable and copyable, scrolled with
-// the wheel, the bar or the keys. The lines are kept as the patches bring
+// apart, wrapped to the box's width, selectable by mouse and keyboard and
+// copyable, scrolled with the wheel, the bar or the keys. It reads as a
+// read-only text box: a caret, drawn while the box has focus, moves by
+// character, word, row, page, row end and log end, Shift extends the
+// selection, and the view keeps the caret in sight. The lines are kept as the patches bring
 // them (see LogPatch) and only those in sight are laid out and painted, so
 // a log of a hundred thousand lines costs a refresh or an open no more than
 // a short one: no turn of the main thread lays out or copies the whole log.
@@ -76,6 +81,13 @@ class LogView : public QAbstractScrollArea {
   qsizetype offsetAt(const QPoint& point) const;
   // Scrolls until the line of the offset is in sight.
   void ensureVisible(qsizetype offset);
+  // Scrolls until the caret's row is wholly in sight, by as little as it can.
+  void ensureCaretVisible();
+  // Where the caret is drawn in the viewport (while the box has focus and
+  // the caret's row is in sight); empty otherwise.
+  QRect caretRect() const;
+  // Whether the blinking caret is in its shown phase.
+  bool caretShown() const { return caretShown_; }
 
   // The lines' scroll position: the first line in sight, and how far its
   // top lies above the view's (a line taller than the view is read a row at
@@ -103,8 +115,51 @@ class LogView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // How a key moves the caret.
+  enum class Move {
+    previousCharacter,
+    nextCharacter,
+    previousWord,
+    nextWord,
+    previousRow,
+    nextRow,
+    previousPage,
+    nextPage,
+    rowStart,
+    rowEnd,
+    logStart,
+    logEnd,
+  };
+  // The caret move a key asks for, and whether it extends the selection.
+  static std::optional<std::pair<Move, bool>> moveOf(const QKeyEvent* event);
+  void moveCaret(Move move, bool extend);
+  Place previousCharacter(Place place) const;
+  Place nextCharacter(Place place) const;
+  Place previousWord(Place place) const;
+  Place nextWord(Place place) const;
+  // One wrapped row up or down at the caret's remembered x; the log's start
+  // or end past its first or last row.
+  Place rowAbove(Place place, bool& rowEnd) const;
+  Place rowBelow(Place place, bool& rowEnd) const;
+  // The place in a row nearest to x; a wrapped row's end stays on it.
+  Place placeInRow(qsizetype line, int row, qreal x, bool& rowEnd) const;
+  // The wrapped row of the line that holds a place (its row end kept on the
+  // row above when rowEnd says so).
+  int rowOf(Place place, bool rowEnd) const;
+  qreal caretX() const;
+  // Puts the caret at a place, drags the anchor along unless extending, and
+  // tells a reader what moved.
+  void setCaret(Place place, bool extend, bool rowEnd = false);
+  // The selection or the caret changed from before: repaint and tell a reader.
+  void caretChanged(Place anchorBefore, Place cursorBefore);
+  // The caret is shown again and its blinking starts over.
+  void restartBlink();
+  // Scrolls so that the bottom of a line's part lies at the view's bottom.
+  void scrollToBottomAt(qsizetype line, qreal bottom);
   static QColor colorOf(LogPatch::Level level);
   // The line laid out at the viewport's width; kept while it is in sight.
   std::shared_ptr<QTextLayout> layoutOf(qsizetype line) const;
@@ -113,6 +168,8 @@ class LogView : public QAbstractScrollArea {
   qsizetype offsetOf(Place place) const;
   Place clamped(Place place) const;
   Place placeAtPoint(const QPoint& point) const;
+  // The end of the log's last line.
+  Place endPlace() const;
   // The place at the end of the log: the last line's bottom at the view's.
   std::pair<qsizetype, qreal> endPosition() const;
   void scrollTo(qsizetype top, qreal shift);
@@ -138,13 +195,21 @@ class LogView : public QAbstractScrollArea {
   QString placeholder_;
 
   qsizetype top_ = 0;
-  qreal shift_ = 0;  // how far the top line reaches above the view
+  qreal shift_ = 0;        // how far the top line reaches above the view
   bool following_ = true;  // the view shows the end of the log
   bool syncing_ = false;
 
   Place anchor_;
   Place cursor_;
+  // The caret sits at the end of its wrapped row rather than at the start of
+  // the next one (the same offset).
+  bool cursorAtRowEnd_ = false;
+  // The x that Up, Down and the page keys keep while they move the caret;
+  // negative when the next vertical move takes it from the caret.
+  qreal goalX_ = -1;
   bool dragging_ = false;
+  QTimer blink_;
+  bool caretShown_ = true;
 
   mutable QHash<qsizetype, std::shared_ptr<QTextLayout>> layouts_;
   mutable int layoutWidth_ = -1;

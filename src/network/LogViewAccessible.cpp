@@ -69,17 +69,14 @@ QString LogViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boun
     lineStart = int(view()->lineStart(shown));
     line = view()->lineText(shown);
   }
-  const int at = std::min(offset - lineStart, int(line.size()) - 1);
   if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
     *startOffset = lineStart;
     *endOffset = lineStart + int(line.size());
     return line;
   }
-  if (boundaryType == QAccessible::CharBoundary) {
-    *startOffset = lineStart + at;
-    *endOffset = *startOffset + 1;
-    return line.mid(at, 1);
-  }
+  if (boundaryType == QAccessible::CharBoundary)
+    return characterAt(offset, lineStart, line, startOffset, endOffset);
+  const int at = std::min(offset - lineStart, int(line.size()) - 1);
   const QTextBoundaryFinder::BoundaryType kind = boundaryType == QAccessible::WordBoundary
                                                      ? QTextBoundaryFinder::Word
                                                      : QTextBoundaryFinder::Sentence;
@@ -88,6 +85,27 @@ QString LogViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boun
   if (!finder.isAtBoundary()) finder.toPreviousBoundary();
   const int from = std::max(0, int(finder.position()));
   finder.setPosition(at);
+  const int to = finder.toNextBoundary() < 0 ? int(line.size()) : int(finder.position());
+  *startOffset = lineStart + from;
+  *endOffset = lineStart + to;
+  return line.mid(from, to - from);
+}
+
+QString LogViewAccessible::characterAt(int offset, int lineStart, const QString& line,
+                                       int* startOffset, int* endOffset) const {
+  const int at = offset - lineStart;
+  // Between two log lines the character is their separator.
+  if (at >= line.size()) {
+    if (offset >= characterCount()) return {};
+    *startOffset = offset;
+    *endOffset = offset + 1;
+    return QStringLiteral("\n");
+  }
+  // A user-perceived character: an emoji or a letter with its marks whole.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+  finder.setPosition(at);
+  if (!finder.isAtBoundary()) finder.toPreviousBoundary();
+  const int from = std::max(0, int(finder.position()));
   const int to = finder.toNextBoundary() < 0 ? int(line.size()) : int(finder.position());
   *startOffset = lineStart + from;
   *endOffset = lineStart + to;
@@ -164,6 +182,7 @@ int LogViewAccessible::cursorPosition() const {
 void LogViewAccessible::setCursorPosition(int position) {
   if (showsPlaceholder()) return;
   view()->select(position, position);
+  view()->ensureCaretVisible();
 }
 
 QRect LogViewAccessible::characterRect(int offset) const {
@@ -185,6 +204,14 @@ void LogViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
 }
 
 QString LogViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = offset;
+  // The whole text is one run without attributes: a reader that joins runs
+  // to find a line's extent gets all of it, its last character too.
+  const int count = characterCount();
+  if (offset < 0 || offset > count) {
+    *startOffset = *endOffset = -1;
+    return {};
+  }
+  *startOffset = 0;
+  *endOffset = count;
   return {};
 }

@@ -45,6 +45,9 @@ class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterf
   LogView* view() const;
   // The log is empty: the text is the placeholder's.
   bool showsPlaceholder() const;
+  // The character at offset within its line (or the line's separator).
+  QString characterAt(int offset, int lineStart, const QString& line, int* startOffset,
+                      int* endOffset) const;
   // The unit of boundaryType around offset, within its line.
   QString unitAt(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                  int* endOffset) const;

@@ -299,9 +299,10 @@ TEST(LogViewTest, ADragSelectsAcrossLinesAndTheKeysCopyIt) {
   EXPECT_EQ(view.selectedText(), LogPatch::lineText(log[1]).left(4));
 }
 
-// The keys scroll the log: a row, a page, its two ends; a line taller than
-// the box is read a row at a time down to its end.
-TEST(LogViewTest, TheKeysScrollTheLogRowByRowAndPageByPage) {
+// The keys move the caret and the view keeps it in sight: a row, a page,
+// the log's two ends; Ctrl with Up or Down scrolls a row and leaves the
+// caret; a line taller than the box is read a row at a time down to its end.
+TEST(LogViewTest, TheKeysMoveTheCaretAndTheViewKeepsItInSight) {
   LogView view;
   view.resize(300, 120);
   view.show();
@@ -310,17 +311,28 @@ TEST(LogViewTest, TheKeysScrollTheLogRowByRowAndPageByPage) {
   view.apply(LogPatch::between({}, log));
   QScrollBar* bar = view.verticalScrollBar();
   ASSERT_EQ(bar->value(), bar->maximum());
-  QTest::keyClick(&view, Qt::Key_Home);
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(view.topLine(), 0);
+  EXPECT_EQ(view.cursorOffset(), 0);
   QTest::keyClick(&view, Qt::Key_Down);
   QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(view.cursorOffset(), view.lineStart(2));
+  EXPECT_EQ(view.topLine(), 0) << "the caret is still in sight";
+  QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(view.topLine(), 2);
+  EXPECT_EQ(view.cursorOffset(), view.lineStart(2)) << "Ctrl+Down only scrolls";
   QTest::keyClick(&view, Qt::Key_PageDown);
   EXPECT_GT(view.topLine(), 4);
+  const qsizetype paged = view.placeAt(view.cursorOffset()).line;
+  EXPECT_GT(paged, 4);
+  EXPECT_FALSE(view.lineRect(paged).isEmpty()) << "the caret is in sight";
   QTest::keyClick(&view, Qt::Key_PageUp);
   EXPECT_EQ(view.topLine(), 2);
+  EXPECT_EQ(view.cursorOffset(), view.lineStart(2));
   // Into the tall line, and through it a row at a time.
   bar->setValue(100);
+  view.select(view.lineStart(100), view.lineStart(100));
   ASSERT_EQ(view.topLine(), 100);
   const QRectF tall = view.lineRect(100);
   ASSERT_GT(tall.height(), 3 * view.viewport()->height());
@@ -331,9 +343,10 @@ TEST(LogViewTest, TheKeysScrollTheLogRowByRowAndPageByPage) {
   }
   EXPECT_GT(downs, 3 * view.viewport()->height() / (QFontMetrics(view.font()).height() + 3));
   EXPECT_EQ(view.topLine(), 101);
-  QTest::keyClick(&view, Qt::Key_End);
+  QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_FALSE(view.lineRect(199).isEmpty());
+  EXPECT_EQ(view.cursorOffset(), view.characterCount());
   // At the end, a smaller or a larger box still shows the newest line.
   for (const QSize size : {QSize(300, 60), QSize(250, 160)}) {
     view.resize(size);
