@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "harness/OverTheCap.h"
 
 #include "base/Format.h"
 #include "base/L.h"
@@ -2096,6 +2097,33 @@ TEST_F(ShellBehaviour, NodesHeaderButtonsFollowTheList) {
   EXPECT_EQ(header.shownCount(), QStringLiteral("0"));
   EXPECT_FALSE(header.latencyButton()->isEnabled()) << "no node to test";
   EXPECT_TRUE(Busy::pressable(header.updateButton()));
+}
+
+// The home screen's node area and header on a node list over the core
+// link's reply cap: the area says so in its own words with no sync to
+// retry, and no node of the list held before stays on screen.
+TEST_F(ShellBehaviour, ANodeListOverTheCapSaysTooLargeInTheNodeArea) {
+  signIn();
+  NodesArea area(*model);
+  NodesHeader header(*model);
+  area.resize(700, 400);
+  area.show();
+  header.show();
+  settle();
+  ASSERT_FALSE(area.shownEmpty());
+  routes.set("GET /v1/nodes", overTheCap());
+  advance(1000);
+  advance(1000);
+  settle();
+  ASSERT_TRUE(model->nodesTooLarge());
+  ASSERT_TRUE(area.shownEmpty());
+  EXPECT_EQ(area.shownEmpty()->title, QStringLiteral("节点过多"));
+  EXPECT_EQ(area.shownEmpty()->text, QStringLiteral("节点列表太大，无法在这里显示。"));
+  EXPECT_FALSE(area.emptyButton()->isVisibleTo(&area)) << "no retry that cannot succeed";
+  EXPECT_FALSE(area.grid()->isVisibleTo(&area));
+  EXPECT_EQ(header.shownCount(), QString()) << "no count of a list it could not read";
+  EXPECT_TRUE(header.updateButton()->isEnabled());
+  EXPECT_TRUE(header.latencyButton()->isEnabled()) << "the core still tests its nodes";
 }
 
 TEST(PlanBoxText, NamesDatesAndRatio) {
