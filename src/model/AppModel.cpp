@@ -816,7 +816,8 @@ QCoro::Task<> AppModel::updateNodes() {
   const quint64 generation = generation_;
   NodeList updating = nodes_;
   updating.updating = true;
-  setNodes(updating);
+  // Until the update answers, the ticks leave a list too large alone.
+  storeNodes(updating, nodesTooLarge_);
   std::exception_ptr error;
   try {
     NodeList answer = co_await core.updateNodes();

@@ -682,11 +682,20 @@ TEST_F(PollTest, NodesOverTheCapAreTooLargeAndReadOncePerUserAction) {
   EXPECT_EQ(since(before), QStringList(6, QStringLiteral("GET /v1/status")))
       << "the timer reads the status and never the list";
 
-  // The user's update: its own answer is the list, read once.
-  routes.set("POST /v1/nodes/update", overTheCap());
+  // The user's update: its own answer is the list, read once, and the
+  // ticks while it runs do not read the list either.
+  ScriptedReply update = overTheCap();
+  update.hold = true;
+  routes.set("POST /v1/nodes/update", update);
   before = mark();
   run(model->updateNodes());
-  EXPECT_EQ(since(before), (QStringList{"POST /v1/nodes/update", "GET /v1/account"}));
+  EXPECT_EQ(model->nodes().updating, true);
+  advance(1000);
+  advance(1000);
+  core_.releaseHeld();
+  settle();
+  EXPECT_EQ(since(before), (QStringList{"POST /v1/nodes/update", "GET /v1/status",
+                                        "GET /v1/status", "GET /v1/account"}));
   EXPECT_TRUE(model->nodesTooLarge());
   EXPECT_NE(model->nodes().updating, true);
   EXPECT_FALSE(model->toast().has_value()) << "the node area says it, not a failure toast";
