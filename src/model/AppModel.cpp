@@ -173,6 +173,12 @@ void AppModel::setStatus(const CoreStatus& status) {
 }
 
 void AppModel::setNodes(NodeList nodes) {
+  storeNodes(std::move(nodes), false);
+}
+
+void AppModel::storeNodes(NodeList nodes, bool tooLarge) {
+  const bool tooLargeChanged = tooLarge != nodesTooLarge_;
+  nodesTooLarge_ = tooLarge;
   // An answer equal to the list held keeps the held data: the views and the
   // tray tell an unchanged list by its data at the cost of a pointer compare,
   // not a walk over thousands of nodes at every poll.
@@ -196,6 +202,10 @@ void AppModel::setNodes(NodeList nodes) {
   // The same list again (every second poll at rest) is no news.
   if (nodes == nodes_) {
     retire(std::move(nodes), std::move(duplicate));
+    if (tooLargeChanged) {
+      emit nodesChanged();
+      emit changed();
+    }
     return;
   }
   NodeList previous = std::exchange(nodes_, std::move(nodes));
@@ -213,6 +223,17 @@ void AppModel::setNodes(NodeList nodes) {
 
 void AppModel::setNodesLoaded(bool loaded) {
   publishChange(*this, nodesLoaded_, loaded, &AppModel::nodesLoadedChanged);
+}
+
+void AppModel::nodesWereTooLarge() {
+  storeNodes(NodeList{}, true);
+  setNodesLoaded(true);
+}
+
+bool AppModel::nodeReadTooLarge(const std::exception_ptr& error) {
+  if (!isListTooLarge(error)) return false;
+  nodesWereTooLarge();
+  return true;
 }
 
 void AppModel::setAccount(const std::optional<Account>& account) {
@@ -683,7 +704,9 @@ PollTrip::Plan AppModel::pollPlan(bool full, qint64 tick) const {
   PollTrip::Plan plan;
   plan.status = !busy_;
   plan.runningBefore = connected();
-  plan.nodes = full || tick % 2 == 0;
+  // A list too large for the link costs the core and the client its whole
+  // cap on every read: only a user's action or a new sign-in reads it again.
+  plan.nodes = (full || tick % 2 == 0) && !nodesTooLarge_;
   return plan;
 }
 
@@ -731,6 +754,8 @@ bool AppModel::takeNodeReading(PollTrip::Reading<NodeList> reading, quint64 gene
     return true;
   }
   if (reading.failure) {
+    // The tick goes on with the empty list it leaves.
+    if (nodeReadTooLarge(reading.failure)) return true;
     endSignInOnAuth(reading.failure, generation);
     return false;
   }
@@ -791,7 +816,8 @@ QCoro::Task<> AppModel::updateNodes() {
   const quint64 generation = generation_;
   NodeList updating = nodes_;
   updating.updating = true;
-  setNodes(updating);
+  // Until the update answers, the ticks leave a list too large alone.
+  storeNodes(updating, nodesTooLarge_);
   std::exception_ptr error;
   try {
     NodeList answer = co_await core.updateNodes();
@@ -806,12 +832,19 @@ QCoro::Task<> AppModel::updateNodes() {
   }
   if (!self || !current(generation)) co_return;
   if (endSignInOnAuth(error, generation)) co_return;
+  // The update went through, but its list is too large to take: the node
+  // area says so, and reading the same list again would only fail the same.
+  if (nodeReadTooLarge(error)) {
+    loadAccount();
+    co_return;
+  }
   show(Tasks::errorText(error));
   try {
     NodeList answer = co_await core.nodes();
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
     // The next poll reads the list again.
+    if (self && current(generation)) nodeReadTooLarge(std::current_exception());
   }
 }
 
@@ -831,6 +864,7 @@ QCoro::Task<> AppModel::testLatency() {
     NodeList answer = co_await core.nodes();
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
+    if (self && current(generation)) nodeReadTooLarge(std::current_exception());
   }
   if (!self || !current(generation)) co_return;
   watchLatency();
@@ -846,11 +880,15 @@ QCoro::Task<> AppModel::latencyTick() {
   if (reading(Read::latencyTick)) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
-  // A failed read decides on the list we have.
-  const Reading<NodeList> reading =
-      co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
-  if (!self || !current(generation)) co_return;
-  if (reading.answer) setNodes(*reading.answer);
+  // A failed read decides on the list we have. A list too large to read
+  // tells nothing of the test: the watch ends on the read that found it so.
+  if (!nodesTooLarge_) {
+    const Reading<NodeList> reading =
+        co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
+    if (!self || !current(generation)) co_return;
+    if (reading.answer) setNodes(*reading.answer);
+    if (reading.failure) nodeReadTooLarge(reading.failure);
+  }
   const bool testing = nodes_.testing == true;
   if (announceLatency_ && !testing) {
     announceLatency_ = false;
@@ -1026,7 +1064,7 @@ QCoro::Task<> AppModel::applyChoice(QString node, QString mode) {
   NodeList chosen = nodes_;
   chosen.selected = node;
   chosen.mode = mode;
-  setNodes(chosen);
+  storeNodes(chosen, nodesTooLarge_);
 
   if (wasConnected) {
     if (sameMode) {
@@ -1050,6 +1088,7 @@ QCoro::Task<> AppModel::applyChoice(QString node, QString mode) {
     if (self && current(generation)) setNodes(answer);
   } catch (...) {
     // The choice stays on screen until the next node read.
+    if (self && current(generation)) nodeReadTooLarge(std::current_exception());
   }
 }
 

@@ -190,12 +190,18 @@ class AppModel : public QObject {
   double upRate() const { return upRate_; }                                 // ratesChanged
   const std::optional<QString>& toast() const { return toast_; }            // toastChanged
   const std::optional<QString>& authNotice() const { return authNotice_; }  // authNoticeChanged
+  // The core link refused the last node list for its size: nodes() is empty
+  // then, as at the start, and the poll no longer reads the list on its
+  // timer. A user's update or latency test, a new sign-in and a new start of
+  // the core read it again, once each; any list taken ends it.
+  bool nodesTooLarge() const { return nodesTooLarge_; }  // nodesChanged
 
   // Written by pages: the account page after a subscription-link reset, the
   // refresh after a plan change, the sign-in forms (notice cleared).
   void setStatus(const CoreStatus& status);
   // A list equal to the one held keeps the held list's data (QList and
   // QMap compare their data first): an unchanged list is cheap to tell.
+  // A list set here is the core's: it ends a too-large state.
   void setNodes(NodeList nodes);
   void setAuthNotice(const std::optional<QString>& notice);
 
@@ -467,6 +473,15 @@ class AppModel : public QObject {
   void setStack(const QList<SubPage>& stack);
   void setDialogSlot(const std::optional<SubPage>& dialog);
   void setNodesLoaded(bool loaded);
+  // setNodes with the too-large state given: the model's own copies of the
+  // list held (a choice shown before the core confirms it) keep the state.
+  void storeNodes(NodeList nodes, bool tooLarge);
+  // The core link refused a node list for its size: no node of an older
+  // list stays on screen as the core's.
+  void nodesWereTooLarge();
+  // A node read failed: true when it was refused for its size, which is then
+  // stored.
+  bool nodeReadTooLarge(const std::exception_ptr& error);
   void setAccount(const std::optional<Account>& account);
   void setAccountError(const std::optional<QString>& error);
   void setBusy(bool busy);
@@ -549,6 +564,7 @@ class AppModel : public QObject {
   std::optional<NodeMeta> autoPick_;
   std::optional<NodeMeta> autoNow_;
   bool nodesLoaded_ = false;
+  bool nodesTooLarge_ = false;
   std::optional<Account> account_;
   std::optional<QString> accountError_;
   bool busy_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListRead.h"
 #include "model/AppModel.h"
 
 #include <QCoroTask>
@@ -106,6 +107,10 @@ class Reply {
   // The failure's text for the dialog to show (Shown::inDialog): set only for
   // a failure within the request's sign-in that did not end it.
   std::optional<QString> error;
+  // Set with error when the core link refused the answer for its size: a
+  // dialog that reads a long record says so in its own words, and does not
+  // ask for the same answer again on its own.
+  bool tooLarge = false;
 
  private:
   QPointer<D> view_;
@@ -145,6 +150,7 @@ requires(!std::is_void_v<T>) QCoro::Task<Reply<D, T>> run(AppModel& m, D* dialog
   AppModel* model = reply.model();
   if (!model) co_return reply;
   reply.error = detail::settle(*model, id, model->signInGeneration(), failure, rules);
+  reply.tooLarge = reply.error.has_value() && isListTooLarge(failure);
   if (!failure) reply.value = std::move(value);
   co_return reply;
 }

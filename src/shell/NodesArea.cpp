@@ -27,7 +27,8 @@ QString msText(qint64 ms) { return QString::number(ms) + QStringLiteral(" ms"); 
 }  // namespace
 
 std::optional<NodesArea::Empty> NodesArea::empty(bool connected, const QString& accountState,
-                                                 const NodeList& list, bool nodesLoaded) {
+                                                 const NodeList& list, bool nodesLoaded,
+                                                 bool tooLarge) {
   if (!connected && accountState == QLatin1String("none")) {
     return Empty{L::translate("尚未开通套餐"), L::translate("购买套餐后即可同步节点，节点会显示在这里。"),
                  L::translate("前往购买")};
@@ -43,6 +44,13 @@ std::optional<NodesArea::Empty> NodesArea::empty(bool connected, const QString& 
   if (list.nodes && !list.nodes->isEmpty()) return std::nullopt;
   const Empty loading{L::translate("正在同步节点…"), L::translate("稍等片刻。"), std::nullopt};
   if (list.updating.value_or(false)) return loading;
+  // The core holds more nodes than the link takes in one answer: neither a
+  // failed sync nor an empty list, and syncing again on the spot would only
+  // bring the same answer back.
+  if (tooLarge) {
+    return Empty{L::translate("节点过多"), L::translate("节点列表太大，无法在这里显示。"),
+                 std::nullopt};
+  }
   if (nodesLoaded) {
     const QString error = list.last_error.value_or(QString());
     return Empty{L::translate("节点同步失败"),
@@ -165,11 +173,12 @@ QCoro::Task<> NodesArea::emptyAction(QString title) {
 
 void NodesArea::refresh() {
   // Every poll announces an unchanged list again; its data is the same then.
-  Shown shown{m_.connected(), m_.accountState(), m_.nodesLoaded(), m_.nodes()};
+  Shown shown{m_.connected(), m_.accountState(), m_.nodesLoaded(), m_.nodesTooLarge(), m_.nodes()};
   if (shown == shown_) return;
   shown_ = std::move(shown);
   const NodeList& list = m_.nodes();
-  shownEmpty_ = empty(m_.connected(), m_.accountState(), list, m_.nodesLoaded());
+  shownEmpty_ =
+      empty(m_.connected(), m_.accountState(), list, m_.nodesLoaded(), m_.nodesTooLarge());
   emptyView_->setVisible(shownEmpty_.has_value());
   scroll_->setVisible(!shownEmpty_.has_value());
   if (shownEmpty_) {

@@ -29,8 +29,9 @@ class NodesArea : public QWidget {
     std::optional<QString> action;
     bool operator==(const Empty&) const = default;
   };
+  // tooLarge: the core link refused the node list for its size.
   static std::optional<Empty> empty(bool connected, const QString& accountState,
-                                    const NodeList& list, bool nodesLoaded);
+                                    const NodeList& list, bool nodesLoaded, bool tooLarge);
   static QString autoSubtitle(const std::optional<NodeMeta>& autoPick, const NodeList& list);
   static QString autoLatency(const std::optional<NodeMeta>& autoPick, const NodeList& list);
   static QString latencyLabel(const QString& tag, const NodeList& list);
@@ -65,6 +66,7 @@ class NodesArea : public QWidget {
     bool connected = false;
     QString accountState;
     bool nodesLoaded = false;
+    bool nodesTooLarge = false;
     NodeList nodes;
     bool operator==(const Shown&) const = default;
   };

@@ -39,12 +39,14 @@ void NodesHeader::refresh() {
   const bool updating = list.updating.value_or(false);
   const bool testing = list.testing.value_or(false);
   title_->setText(L::translate("节点"));
-  count_->setText(QString::number(count));
+  // A list too large to read has no count to show; the core still tests it.
+  const bool tooLarge = m_.nodesTooLarge();
+  count_->setText(tooLarge ? QString() : QString::number(count));
   update_->setText(updating ? L::translate("正在更新…") : L::translate("更新节点"));
   Busy::set(update_, updating);
   latency_->setText(testing ? L::translate("测速中…") : L::translate("延迟测试"));
   Busy::set(latency_, testing);
-  latency_->setEnabled(count > 0);
+  latency_->setEnabled(count > 0 || tooLarge);
 }
 
 QString NodesHeader::shownCount() const { return count_->text(); }

@@ -305,6 +305,10 @@ QCoro::Task<> TicketChat::load() {
   DialogCall::Reply<TicketChat, Ticket> outcome =
       co_await DialogCall::run(m_, this, dialogId_, m_.core.ticket(id_), kRules);
   if (!outcome.view()) co_return;
+  if (outcome.tooLarge) {
+    showTooLarge();
+    co_return;
+  }
   if (!outcome.value) {
     // With a ticket on screen the failure goes unseen; the next tick tries again.
     if (outcome.error && !ticket_) {
@@ -321,8 +325,21 @@ QCoro::Task<> TicketChat::load() {
   m_.setMemo(cacheKey(), answer);
   ticket_ = std::move(answer);
   error_.reset();
+  tooLarge_ = false;
   // A closed ticket gets no more answers: the refresh stops for good.
   if (TicketText::closed(*ticket_)) timer_.reset();
+  render();
+}
+
+void TicketChat::showTooLarge() {
+  tooLarge_ = true;
+  error_.reset();
+  // An older copy is not the conversation the core holds now, and the
+  // next dialog on this ticket starts from nothing too.
+  ticket_.reset();
+  m_.setMemoTooLarge(cacheKey());
+  // Every refresh would bring the same answer back, up to the link's cap.
+  timer_.reset();
   render();
 }
 
@@ -421,7 +438,11 @@ void TicketChat::render() {
 void TicketChat::renderMessages() {
   // Before the first answer: the loading text, or why the first load failed.
   parts_.placeholder->setVisible(!ticket_);
-  parts_.placeholder->setText(error_ ? *error_ : L::translate(QStringLiteral("正在加载…")));
+  if (tooLarge_) {
+    parts_.placeholder->setText(L::translate(QStringLiteral("工单对话太大，无法在这里显示。")));
+  } else {
+    parts_.placeholder->setText(error_ ? *error_ : L::translate(QStringLiteral("正在加载…")));
+  }
   parts_.placeholder->setColor(error_ ? Paint::Color(Theme::danger)
                                       : Paint::Color(Theme::secondary));
   parts_.closedNotice->parentWidget()->setVisible(ticket_ && TicketText::closed(*ticket_));

@@ -38,7 +38,8 @@ class TicketChat : public QWidget {
     TextLabel* meta = nullptr;
     IconCircleButton* close = nullptr;
     QScrollArea* messages = nullptr;
-    // "正在加载…", or the failure of a first load.
+    // "正在加载…", the failure of a first load, or that the conversation is
+    // too large to show.
     TextLabel* placeholder = nullptr;
     TextLabel* closedNotice = nullptr;
     QWidget* replyArea = nullptr;
@@ -67,6 +68,9 @@ class TicketChat : public QWidget {
   QString reply() const { return reply_; }
   void setReply(const QString& text);
   const std::optional<QString>& error() const { return error_; }
+  // The core link refused the conversation for its size: no message of an
+  // older copy stays on screen, and the timer asks for it no more.
+  bool tooLarge() const { return tooLarge_; }
   bool sending() const { return sending_; }
   bool closing() const { return closing_; }
   bool refreshing() const { return timer_ != nullptr; }
@@ -82,6 +86,7 @@ class TicketChat : public QWidget {
  private:
   QString cacheKey() const;
   bool waiting() const;
+  void showTooLarge();
   void closeSelf();
   void leftScreen();
   void render();
@@ -101,6 +106,7 @@ class TicketChat : public QWidget {
   std::optional<Ticket> ticket_;
   QString reply_;
   std::optional<QString> error_;
+  bool tooLarge_ = false;
   bool sending_ = false;
   bool closing_ = false;
   std::unique_ptr<Clock::Repeater> timer_;

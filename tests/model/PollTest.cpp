@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "core/CoreError.h"
+#include "harness/OverTheCap.h"
 
 #include <QElapsedTimer>
 
@@ -656,6 +657,97 @@ TEST_F(PollTest, NodeUpdateSuccessReplacesTheListAndReloadsTheAccount) {
   ASSERT_TRUE(model->nodes().nodes.has_value());
   EXPECT_EQ(model->nodes().nodes->first().tag, QStringLiteral("new"));
   EXPECT_EQ(model->accountAt, model->now());
+}
+
+// A node list over the core link's reply cap costs the core and the client
+// the whole cap on every read: the poll reads it no more on its timer, and
+// the list held goes, so that no older node is shown as the core's. Each of
+// the user's actions reads it once, and a list that fits again ends it.
+TEST_F(PollTest, NodesOverTheCapAreTooLargeAndReadOncePerUserAction) {
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"old"}],"selected":"old"})");
+  startSignedIn();
+  ASSERT_TRUE(model->nodes().nodes.has_value());
+  routes.set("GET /v1/nodes", overTheCap());
+  int before = mark();
+  advance(600);  // tick 2 reads the nodes
+  EXPECT_EQ(since(before), (QStringList{"GET /v1/status", "GET /v1/nodes"}));
+  EXPECT_TRUE(model->nodesTooLarge());
+  EXPECT_TRUE(model->nodesLoaded());
+  EXPECT_FALSE(model->nodes().nodes.has_value()) << "no old node stays as the core's";
+  EXPECT_EQ(model->chosenNode(), QString());
+  EXPECT_EQ(model->phase(), Phase::main) << "not an end of the sign-in";
+
+  before = mark();
+  for (int tick = 0; tick < 6; ++tick) advance(1000);
+  EXPECT_EQ(since(before), QStringList(6, QStringLiteral("GET /v1/status")))
+      << "the timer reads the status and never the list";
+
+  // The user's update: its own answer is the list, read once, and the
+  // ticks while it runs do not read the list either.
+  ScriptedReply update = overTheCap();
+  update.hold = true;
+  routes.set("POST /v1/nodes/update", update);
+  before = mark();
+  run(model->updateNodes());
+  EXPECT_EQ(model->nodes().updating, true);
+  advance(1000);
+  advance(1000);
+  core_.releaseHeld();
+  settle();
+  EXPECT_EQ(since(before), (QStringList{"POST /v1/nodes/update", "GET /v1/status",
+                                        "GET /v1/status", "GET /v1/account"}));
+  EXPECT_TRUE(model->nodesTooLarge());
+  EXPECT_NE(model->nodes().updating, true);
+  EXPECT_FALSE(model->toast().has_value()) << "the node area says it, not a failure toast";
+
+  // A latency test reads the list once at its end; the watch then has
+  // nothing it can learn and ends at once.
+  before = mark();
+  run(model->testLatency());
+  advance(400);
+  EXPECT_FALSE(model->latencyWatchRunning());
+  EXPECT_EQ(model->toast(), QStringLiteral("延迟测试完成"));
+  for (int tick = 0; tick < 4; ++tick) advance(1000);
+  EXPECT_EQ(since(before).count(QStringLiteral("GET /v1/nodes")), 1);
+
+  // A list that fits again: taken, and the poll reads it on its timer again.
+  routes.json("POST /v1/nodes/update", R"({"nodes":[{"tag":"new"}]})");
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"new"}]})");
+  run(model->updateNodes());
+  EXPECT_FALSE(model->nodesTooLarge());
+  ASSERT_TRUE(model->nodes().nodes.has_value());
+  EXPECT_EQ(model->nodes().nodes->first().tag, QStringLiteral("new"));
+  advance(400);  // the update's latency watch
+  before = mark();
+  advance(1000);
+  advance(1000);
+  EXPECT_EQ(since(before).count(QStringLiteral("GET /v1/nodes")), 1);
+}
+
+// A new sign-in and a new start of the core each read an oversized list once:
+// the first poll's read, and no more, the silent latency test included.
+TEST_F(PollTest, NodesOverTheCapAreReadOnceBySignInAndByACoreRestart) {
+  routes.set("GET /v1/nodes", overTheCap());
+  startSignedIn();
+  for (int tick = 0; tick < 4; ++tick) advance(1000);
+  EXPECT_TRUE(model->nodesTooLarge());
+  EXPECT_EQ(count("GET /v1/nodes"), 1);
+
+  // Connecting works as on an empty list: the automatic choice.
+  run(model->toggleConnect());
+  EXPECT_EQ(count("POST /v1/connect"), 1);
+  routes.json("GET /v1/status", R"({"state":"stopped"})");
+
+  coreDown();
+  for (int second = 1; second <= 21; ++second) advance(1000);
+  ASSERT_EQ(model->phase().kind, Phase::unreachable);
+  EXPECT_FALSE(model->nodesTooLarge()) << "the next start reads afresh";
+  coreUp();
+  advance(1000);
+  ASSERT_EQ(model->phase(), Phase::main);
+  for (int tick = 0; tick < 4; ++tick) advance(1000);
+  EXPECT_TRUE(model->nodesTooLarge());
+  EXPECT_EQ(count("GET /v1/nodes"), 2);
 }
 
 TEST_F(PollTest, DerivedNodeValues) {

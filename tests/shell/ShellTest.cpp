@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "harness/OverTheCap.h"
 
 #include "base/Format.h"
 #include "base/L.h"
@@ -2023,28 +2024,42 @@ TEST(NodesAreaEmpty, StateTable) {
     const char* state;
     NodeList list;
     bool loaded;
+    bool tooLarge;
     std::optional<QString> title;
     std::optional<QString> action;
   } const cases[] = {
-      {false, "none", full, true, QStringLiteral("尚未开通套餐"), QStringLiteral("前往购买")},
-      {false, "expired", full, true, QStringLiteral("套餐已到期"), QStringLiteral("续费套餐")},
-      {false, "exhausted", full, true, QStringLiteral("本周期流量已用尽"), QStringLiteral("续费套餐")},
-      {true, "none", full, true, std::nullopt, std::nullopt},
-      {false, "ok", updating, true, QStringLiteral("正在同步节点…"), std::nullopt},
-      {false, "ok", none, false, QStringLiteral("正在同步节点…"), std::nullopt},
-      {false, "ok", none, true, QStringLiteral("节点同步失败"), QStringLiteral("重新同步")},
+      {false, "none", full, true, false, QStringLiteral("尚未开通套餐"),
+       QStringLiteral("前往购买")},
+      {false, "expired", full, true, false, QStringLiteral("套餐已到期"),
+       QStringLiteral("续费套餐")},
+      {false, "exhausted", full, true, false, QStringLiteral("本周期流量已用尽"),
+       QStringLiteral("续费套餐")},
+      {true, "none", full, true, false, std::nullopt, std::nullopt},
+      {false, "ok", updating, true, false, QStringLiteral("正在同步节点…"), std::nullopt},
+      {false, "ok", none, false, false, QStringLiteral("正在同步节点…"), std::nullopt},
+      {false, "ok", none, true, false, QStringLiteral("节点同步失败"), QStringLiteral("重新同步")},
+      // Too large: its own words, and no sync offered that would fail the same.
+      {false, "ok", none, true, true, QStringLiteral("节点过多"), std::nullopt},
+      {true, "ok", none, true, true, QStringLiteral("节点过多"), std::nullopt},
+      {false, "ok", updating, true, true, QStringLiteral("正在同步节点…"), std::nullopt},
+      {false, "none", none, true, true, QStringLiteral("尚未开通套餐"), QStringLiteral("前往购买")},
   };
   for (const Case& c : cases) {
-    const auto empty = NodesArea::empty(c.connected, QString::fromLatin1(c.state), c.list, c.loaded);
+    const auto empty =
+        NodesArea::empty(c.connected, QString::fromLatin1(c.state), c.list, c.loaded, c.tooLarge);
     EXPECT_EQ(empty.has_value(), c.title.has_value()) << c.state;
     if (!empty || !c.title) continue;
     EXPECT_EQ(empty->title, *c.title);
     EXPECT_EQ(empty->action, c.action);
   }
-  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), none, true)->text,
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), none, true, false)->text,
             QStringLiteral("还没有节点，请更新节点。"));
-  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), failed, true)->text, QStringLiteral("boom"));
-  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), updating, true)->text, QStringLiteral("稍等片刻。"));
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), failed, true, false)->text,
+            QStringLiteral("boom"));
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), updating, true, false)->text,
+            QStringLiteral("稍等片刻。"));
+  EXPECT_EQ(NodesArea::empty(false, QStringLiteral("ok"), none, true, true)->text,
+            QStringLiteral("节点列表太大，无法在这里显示。"));
 }
 
 TEST(NodesAreaLabels, LatencyAndAutomaticCell) {
@@ -2082,6 +2097,33 @@ TEST_F(ShellBehaviour, NodesHeaderButtonsFollowTheList) {
   EXPECT_EQ(header.shownCount(), QStringLiteral("0"));
   EXPECT_FALSE(header.latencyButton()->isEnabled()) << "no node to test";
   EXPECT_TRUE(Busy::pressable(header.updateButton()));
+}
+
+// The home screen's node area and header on a node list over the core
+// link's reply cap: the area says so in its own words with no sync to
+// retry, and no node of the list held before stays on screen.
+TEST_F(ShellBehaviour, ANodeListOverTheCapSaysTooLargeInTheNodeArea) {
+  signIn();
+  NodesArea area(*model);
+  NodesHeader header(*model);
+  area.resize(700, 400);
+  area.show();
+  header.show();
+  settle();
+  ASSERT_FALSE(area.shownEmpty());
+  routes.set("GET /v1/nodes", overTheCap());
+  advance(1000);
+  advance(1000);
+  settle();
+  ASSERT_TRUE(model->nodesTooLarge());
+  ASSERT_TRUE(area.shownEmpty());
+  EXPECT_EQ(area.shownEmpty()->title, QStringLiteral("节点过多"));
+  EXPECT_EQ(area.shownEmpty()->text, QStringLiteral("节点列表太大，无法在这里显示。"));
+  EXPECT_FALSE(area.emptyButton()->isVisibleTo(&area)) << "no retry that cannot succeed";
+  EXPECT_FALSE(area.grid()->isVisibleTo(&area));
+  EXPECT_EQ(header.shownCount(), QString()) << "no count of a list it could not read";
+  EXPECT_TRUE(header.updateButton()->isEnabled());
+  EXPECT_TRUE(header.latencyButton()->isEnabled()) << "the core still tests its nodes";
 }
 
 TEST(PlanBoxText, NamesDatesAndRatio) {

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "harness/AwaitTask.h"
+#include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
@@ -543,6 +544,36 @@ TEST_F(Conversation, AFailedFirstLoadSaysWhyInsteadOfLoadingForEver) {
   advance(30'000);
   EXPECT_FALSE(chat.error());
   EXPECT_EQ(chat.bubbles().size(), 2);
+}
+
+// A conversation over the core link's reply cap: the dialog says so instead
+// of a failure, shows no older copy as the core's, and its timer asks no
+// more; opening it again asks once.
+TEST_F(Conversation, AConversationOverTheCapSaysTooLargeAndTheTimerReadsItNoMore) {
+  routes.json("POST /v1/tickets/get", kOpen);
+  TicketChat& chat = open();
+  settle();
+  ASSERT_EQ(chat.bubbles().size(), 2);
+  routes.set(u("POST /v1/tickets/get"), overTheCap());
+  advance(30'000);
+  EXPECT_TRUE(chat.tooLarge());
+  EXPECT_FALSE(chat.error()) << "not a failure";
+  EXPECT_FALSE(chat.ticket()) << "no older copy stays as the core's";
+  EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
+  EXPECT_EQ(chat.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
+  EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
+  EXPECT_FALSE(chat.refreshing());
+  for (int tick = 0; tick < 3; ++tick) advance(30'000);
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), 2) << "the timer reads it no more";
+  EXPECT_FALSE(model->memo<Ticket>(u("ticket.7"))) << "the cached copy is gone too";
+
+  model->closeDialog(model->dialog()->id);
+  settle();
+  TicketChat& again = open();
+  settle();
+  EXPECT_EQ(again.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
+  for (int tick = 0; tick < 3; ++tick) advance(30'000);
+  EXPECT_EQ(count(u("POST /v1/tickets/get")), 3) << "once for the new opening";
 }
 
 TEST_F(Conversation, ExpiredSignInOnLoadClosesTheDialogAndSignsOut) {
