@@ -7,10 +7,12 @@
 #include "model/Tasks.h"
 #include "shell/NodeGrid.h"
 #include "shell/ShellWidgets.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/page/ShownRefresh.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/Icon.h"
 #include "ui/text/TextLabel.h"
 
@@ -128,6 +130,9 @@ NodesArea::NodesArea(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   column->addWidget(emptyButton_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   stack->addWidget(emptyView_);
+  FocusRing::attach(emptyView_, 12);
+  // A note from the start: a reader's first look decides how it reads.
+  Accessibility::setNote(emptyView_, QString(), QString(), true);
 
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -179,13 +184,18 @@ void NodesArea::refresh() {
   const NodeList& list = m_.nodes();
   shownEmpty_ =
       empty(m_.connected(), m_.accountState(), list, m_.nodesLoaded(), m_.nodesTooLarge());
-  emptyView_->setVisible(shownEmpty_.has_value());
+  // Shown before the empty state hides: an empty state that held the focus
+  // passes it on to the grid, the next stop after it.
   scroll_->setVisible(!shownEmpty_.has_value());
+  emptyView_->setVisible(shownEmpty_.has_value());
   if (shownEmpty_) {
     emptyTitle_->setText(shownEmpty_->title);
     emptyText_->setText(shownEmpty_->text);
     emptyButton_->setVisible(shownEmpty_->action.has_value());
     emptyButton_->setText(shownEmpty_->action.value_or(QString()));
+    // Without its button, the state itself is where the keyboard and a
+    // reader meet what it says.
+    Accessibility::setNote(emptyView_, shownEmpty_->title, shownEmpty_->text, shownEmpty_->action.has_value());
     return;
   }
   // The grid fills only the cells in sight, from this copy of what they read.

@@ -51,6 +51,8 @@ class NodesArea : public QWidget {
   QList<NodeRow*> rows() const;
   NodeGrid* grid() const { return grid_; }
   StyledButton* emptyButton() const { return emptyButton_; }
+  // The panel that shows an empty state in place of the list.
+  QWidget* emptyPanel() const { return emptyView_; }
 
   void refresh();
 

@@ -2124,6 +2124,24 @@ TEST_F(ShellBehaviour, ANodeListOverTheCapSaysTooLargeInTheNodeArea) {
   EXPECT_EQ(header.shownCount(), QString()) << "no count of a list it could not read";
   EXPECT_TRUE(header.updateButton()->isEnabled());
   EXPECT_TRUE(header.latencyButton()->isEnabled()) << "the core still tests its nodes";
+
+  // With no button, the state is the keyboard's stop and says its words to a
+  // reader; once a list comes, the focus goes on to it.
+  QWidget* panel = area.emptyPanel();
+  EXPECT_EQ(panel->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(panel->accessibleName(), QStringLiteral("节点过多"));
+  EXPECT_EQ(panel->accessibleDescription(), QStringLiteral("节点列表太大，无法在这里显示。"));
+  QApplication::setActiveWindow(&area);
+  panel->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(panel->hasFocus());
+  NodeList list;
+  NodeMeta node;
+  node.tag = QStringLiteral("node-1");
+  list.nodes = QList<NodeMeta>{node};
+  model->setNodes(list);
+  settle();
+  ASSERT_FALSE(area.shownEmpty());
+  EXPECT_TRUE(area.grid()->hasFocus());
 }
 
 TEST(PlanBoxText, NamesDatesAndRatio) {

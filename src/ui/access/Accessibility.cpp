@@ -1,6 +1,7 @@
 #include "ui/access/Accessibility.h"
 
 #include "ui/access/AccessibleSecret.h"
+#include "ui/access/AccessibleText.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/access/ReaderGate.h"
 #include "ui/access/RecordList.h"
@@ -19,6 +20,17 @@
 
 namespace Accessibility {
 namespace {
+
+// A note reads as its text while it is a stop of its own, and as the plain
+// panel it is while a button of its own speaks for it.
+class NoteText : public AccessibleText {
+ public:
+  explicit NoteText(QWidget* widget)
+      : AccessibleText(widget, [](const QWidget* w) { return w->accessibleName(); }) {}
+  QAccessible::Role role() const override {
+    return widget()->focusPolicy() & Qt::TabFocus ? QAccessible::StaticText : QAccessible::Client;
+  }
+};
 
 // Filled on the main thread at start, before any interface is asked for.
 QHash<QByteArray, Maker>& makers() {
@@ -45,6 +57,12 @@ void install() {
   QAccessible::installFactory(&factory);
   SharedControls::install();
   add<VirtualGrid>(&RecordList::make);
+  // A plain panel made a note (setNote) reads as its text.
+  add<QWidget>([](QObject* object) -> QAccessibleInterface* {
+    auto* widget = static_cast<QWidget*>(object);
+    if (!isNote(widget)) return nullptr;
+    return new NoteText(widget);
+  });
   add<QLineEdit>(&AccessibleSecret::make);
 }
 
@@ -132,6 +150,7 @@ constexpr char kHeading[] = "yarvoHeading";
 constexpr char kAlert[] = "yarvoAlert";
 constexpr char kLive[] = "yarvoLive";
 constexpr char kQuiet[] = "yarvoQuiet";
+constexpr char kNote[] = "yarvoNote";
 
 QString findHeading(const QWidget* widget) {
   for (QObject* object : widget->children()) {
@@ -207,6 +226,21 @@ void describe(QWidget* widget, const QString& description) {
   if (!widget || widget->accessibleDescription() == said) return;
   widget->setAccessibleDescription(said);
   descriptionChanged(widget);
+}
+
+bool isNote(const QWidget* widget) { return widget && widget->property(kNote).toBool(); }
+
+void setNote(QWidget* panel, const QString& title, const QString& text, bool hasAction) {
+  if (!panel) return;
+  // Kept whatever it says next: Qt keeps the first interface it makes.
+  panel->setProperty(kNote, true);
+  panel->setFocusPolicy(hasAction ? Qt::NoFocus : Qt::TabFocus);
+  const QString name = hasAction ? QString() : SpokenText::of(title);
+  if (panel->accessibleName() != name) {
+    panel->setAccessibleName(name);
+    nameChanged(panel);
+  }
+  describe(panel, hasAction ? QString() : text);
 }
 
 }  // namespace Accessibility

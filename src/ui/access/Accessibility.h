@@ -93,4 +93,14 @@ QStringList shownTexts(const QWidget* widget);
 // (SpokenText: its separators pauses, its marks words, bounded).
 void describe(QWidget* widget, const QString& description);
 
+// A panel in place of what a page would show (nothing yet, nothing at all, a
+// list too large to show) that offers no action of its own: without a stop
+// of its own, the keyboard passes it and a reader never hears why the page
+// is empty. It becomes a Tab stop named by its title, its text the
+// description; a panel that does offer an action (a button of its own, which
+// the keyboard reaches) stays passed over. Names and texts are kept as said.
+// It reads as a text (its title) in either case.
+void setNote(QWidget* panel, const QString& title, const QString& text, bool hasAction);
+bool isNote(const QWidget* widget);
+
 }  // namespace Accessibility

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "ui/layout/ContentSlot.h"
+#include "ui/page/TabStops.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
 
@@ -69,8 +70,12 @@ void ListFrame::showList(const QString& count) {
   if (!listShown_) {
     listShown_ = true;
     kind_.reset();
-    slot_->setView(nullptr);
+    // A panel that held the focus ("loading") hands it to the list that
+    // takes its place, before it goes.
+    const bool handOver = slot_->view() && TabStops::holds(slot_->view(), window()->focusWidget());
     showListParts(true);
+    if (handOver) TabStops::focusFirst(list_);
+    slot_->setView(nullptr);
   }
   if (count_) count_->setText(count);
 }

@@ -1,8 +1,10 @@
 #include "ui/page/EmptyCard.h"
 
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/text/TextLabel.h"
 
 #include <QVBoxLayout>
@@ -34,6 +36,10 @@ EmptyCard::EmptyCard(bool iconFrame, const QString& icon, const QString& title, 
     button_ = new StyledButton(*action, GhostButtonStyle{false}, std::move(onAction));
     stack->addWidget(button_, 0, Qt::AlignHCenter);
   }
+  // Without a button, the card itself is where the keyboard and a reader
+  // meet what it says.
+  Accessibility::setNote(this, title, text, button_ != nullptr);
+  if (!button_) FocusRing::attach(this, 16);
 }
 
 LookEmpty::LookEmpty(const QString& icon, const QString& title, const QString& text,

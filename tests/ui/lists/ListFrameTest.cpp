@@ -1,10 +1,16 @@
 // The frame of a list page: a panel in place of the list while there is none,
 // kept while it says the same, else the list under its count line.
 #include "ui/lists/ListFrame.h"
+#include "ui/page/EmptyCard.h"
+#include "ui/page/TabStops.h"
 #include "ui/text/TextLabel.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -105,3 +111,46 @@ TEST(ListFrame, AFrameWithoutACountLineHasNone) {
 }
 
 }  // namespace
+
+// A panel without an action of its own is a keyboard stop that reads as what
+// it says; one with an action leaves that to its button.
+TEST(ListFrame, APanelWithoutAnActionIsATabStopReadAsItsTitleAndText) {
+  EmptyCard note(QStringLiteral("bell"), QStringLiteral("Too many orders"),
+                 QStringLiteral("The order list is too large to show here."));
+  EXPECT_EQ(note.focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(note.accessibleName(), QStringLiteral("Too many orders"));
+  EXPECT_EQ(note.accessibleDescription(), QStringLiteral("The order list is too large to show here."));
+  EXPECT_TRUE(TabStops::isStop(&note));
+
+  EmptyCard failed(QStringLiteral("bell"), QStringLiteral("Couldn't load"), QStringLiteral("error"),
+                   QStringLiteral("Retry"), [] {});
+  EXPECT_EQ(failed.focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(failed.accessibleName().isEmpty());
+}
+
+// The panel that held the focus ("loading") hands it to the list that takes
+// its place, rather than to whatever follows in the window.
+TEST(ListFrame, AFocusedPanelHandsTheFocusToTheList) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* list = new QLineEdit;
+  auto* frame = new ListFrame(list, ListFrame::Count::none, [](const ListFrame::Panel& panel) {
+    return new EmptyCard(panel.icon, panel.title, panel.text);
+  });
+  layout->addWidget(frame);
+  auto* after = new QLineEdit;
+  layout->addWidget(after);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  frame->showPanel(said(QStringLiteral("loading")));
+  // A control made after the panel: next to it in the window's chain.
+  auto* later = new QLineEdit;
+  layout->addWidget(later);
+  QApplication::processEvents();
+  ASSERT_NE(frame->panel(), nullptr);
+  frame->panel()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(frame->panel()->hasFocus());
+  frame->showList();
+  EXPECT_EQ(QApplication::focusWidget(), list);
+}
