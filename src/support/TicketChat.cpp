@@ -18,6 +18,7 @@
 #include "ui/dialogs/DialogRoom.h"
 #include "ui/page/Headers.h"
 #include "ui/page/TabStops.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
@@ -143,6 +144,7 @@ QWidget* TicketChat::buildMessages() {
   stack->setSpacing(12);
   parts_.placeholder = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary);
   parts_.placeholder->setMode(TextLabel::Mode::wrap);
+  FocusRing::attach(parts_.placeholder, 6);
   stack->addWidget(parts_.placeholder);
   VirtualGridOf<TicketBubble, TicketMessage>::Cells cells;
   cells.make = [] { return new TicketBubble(TicketMessage{}); };
@@ -445,6 +447,8 @@ void TicketChat::renderMessages() {
   }
   parts_.placeholder->setColor(error_ ? Paint::Color(Theme::danger)
                                       : Paint::Color(Theme::secondary));
+  // In place of the conversation, the keyboard's stop that says why.
+  Accessibility::setNote(parts_.placeholder, parts_.placeholder->text(), QString(), false);
   parts_.closedNotice->parentWidget()->setVisible(ticket_ && TicketText::closed(*ticket_));
 
   // Each bubble is known by its place in the conversation; an answer that

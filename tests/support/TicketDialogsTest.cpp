@@ -561,6 +561,9 @@ TEST_F(Conversation, AConversationOverTheCapSaysTooLargeAndTheTimerReadsItNoMore
   EXPECT_FALSE(chat.ticket()) << "no older copy stays as the core's";
   EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
   EXPECT_EQ(chat.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
+  // The keyboard's stop in the dialog that says so to a reader.
+  EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(chat.parts().placeholder->accessibleName(), u("工单对话太大，无法在这里显示。"));
   EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
   EXPECT_FALSE(chat.refreshing());
   for (int tick = 0; tick < 3; ++tick) advance(30'000);
