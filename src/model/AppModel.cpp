@@ -225,14 +225,11 @@ void AppModel::setNodesLoaded(bool loaded) {
   publishChange(*this, nodesLoaded_, loaded, &AppModel::nodesLoadedChanged);
 }
 
-void AppModel::nodesWereTooLarge() {
-  storeNodes(NodeList{}, true);
-  setNodesLoaded(true);
-}
-
 bool AppModel::nodeReadTooLarge(const std::exception_ptr& error) {
   if (!isListTooLarge(error)) return false;
-  nodesWereTooLarge();
+  // No node of an older list stays on screen as the core's.
+  storeNodes(NodeList{}, true);
+  setNodesLoaded(true);
   return true;
 }
 

@@ -476,11 +476,8 @@ class AppModel : public QObject {
   // setNodes with the too-large state given: the model's own copies of the
   // list held (a choice shown before the core confirms it) keep the state.
   void storeNodes(NodeList nodes, bool tooLarge);
-  // The core link refused a node list for its size: no node of an older
-  // list stays on screen as the core's.
-  void nodesWereTooLarge();
   // A node read failed: true when it was refused for its size, which is then
-  // stored.
+  // stored as an empty list, too large.
   bool nodeReadTooLarge(const std::exception_ptr& error);
   void setAccount(const std::optional<Account>& account);
   void setAccountError(const std::optional<QString>& error);

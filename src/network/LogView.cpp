@@ -423,72 +423,64 @@ void LogView::moveCaret(Move move, bool extend) {
   if (vertical && goalX_ < 0) goalX_ = caretX();
   const qreal goal = goalX_;
   bool rowEnd = cursorAtRowEnd_;
-  Place to = cursor_;
-  const qreal row = fontMetrics().height() + kLineSpacing;
-  const qreal page = std::max<qreal>(row, viewport()->height() - row);
-  switch (move) {
-    case Move::previousCharacter:
-      to = previousCharacter(cursor_);
-      rowEnd = false;
-      break;
-    case Move::nextCharacter:
-      to = nextCharacter(cursor_);
-      rowEnd = false;
-      break;
-    case Move::previousWord:
-      to = previousWord(cursor_);
-      rowEnd = false;
-      break;
-    case Move::nextWord:
-      to = nextWord(cursor_);
-      rowEnd = false;
-      break;
-    case Move::previousRow:
-      to = rowAbove(cursor_, rowEnd);
-      break;
-    case Move::nextRow:
-      to = rowBelow(cursor_, rowEnd);
-      break;
-    case Move::previousPage:
-    case Move::nextPage: {
-      // The view turns a page and the caret a page of rows with it.
-      const bool down = move == Move::nextPage;
-      scrollByPixels(down ? page : -page);
-      for (int i = std::max(1, int(page / row)); i > 0; --i) {
-        bool atEnd = rowEnd;
-        const Place next = down ? rowBelow(to, atEnd) : rowAbove(to, atEnd);
-        if (next == to && atEnd == rowEnd) break;
-        to = next;
-        rowEnd = atEnd;
-      }
-      break;
-    }
-    case Move::rowStart: {
-      const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
-      to = {cursor_.line, layout->lineAt(rowOf(cursor_, cursorAtRowEnd_)).textStart()};
-      rowEnd = false;
-      break;
-    }
-    case Move::rowEnd: {
-      const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
-      const int r = rowOf(cursor_, cursorAtRowEnd_);
-      const QTextLine shown = layout->lineAt(r);
-      to = {cursor_.line, shown.textStart() + shown.textLength()};
-      rowEnd = r + 1 < layout->lineCount();
-      break;
-    }
-    case Move::logStart:
-      to = {};
-      rowEnd = false;
-      break;
-    case Move::logEnd:
-      to = endPlace();
-      rowEnd = false;
-      break;
-  }
+  const Place to = caretTarget(move, rowEnd);
   setCaret(to, extend, rowEnd);
   if (vertical) goalX_ = goal;
   ensureCaretVisible();
+}
+
+LogView::Place LogView::caretTarget(Move move, bool& rowEnd) {
+  switch (move) {
+    case Move::previousRow:
+      return rowAbove(cursor_, rowEnd);
+    case Move::nextRow:
+      return rowBelow(cursor_, rowEnd);
+    case Move::previousPage:
+    case Move::nextPage:
+      return pageFrom(cursor_, move == Move::nextPage, rowEnd);
+    case Move::rowEnd: {
+      const std::shared_ptr<QTextLayout> layout = layoutOf(cursor_.line);
+      const int r = rowOf(cursor_, rowEnd);
+      const QTextLine shown = layout->lineAt(r);
+      rowEnd = r + 1 < layout->lineCount();
+      return {cursor_.line, shown.textStart() + shown.textLength()};
+    }
+    default:
+      break;
+  }
+  // The other moves never leave the caret drawn at a wrapped row's end.
+  const bool atRowEnd = std::exchange(rowEnd, false);
+  switch (move) {
+    case Move::previousCharacter:
+      return previousCharacter(cursor_);
+    case Move::nextCharacter:
+      return nextCharacter(cursor_);
+    case Move::previousWord:
+      return previousWord(cursor_);
+    case Move::nextWord:
+      return nextWord(cursor_);
+    case Move::rowStart:
+      return {cursor_.line, layoutOf(cursor_.line)->lineAt(rowOf(cursor_, atRowEnd)).textStart()};
+    case Move::logEnd:
+      return endPlace();
+    default:
+      return {};  // the log's start
+  }
+}
+
+LogView::Place LogView::pageFrom(Place place, bool down, bool& rowEnd) {
+  // The view turns a page and the caret a page of rows with it.
+  const qreal row = fontMetrics().height() + kLineSpacing;
+  const qreal page = std::max<qreal>(row, viewport()->height() - row);
+  scrollByPixels(down ? page : -page);
+  for (int i = std::max(1, int(page / row)); i > 0; --i) {
+    bool atEnd = rowEnd;
+    const Place next = down ? rowBelow(place, atEnd) : rowAbove(place, atEnd);
+    if (next == place && atEnd == rowEnd) break;
+    place = next;
+    rowEnd = atEnd;
+  }
+  return place;
 }
 
 void LogView::setCaret(Place place, bool extend, bool rowEnd) {

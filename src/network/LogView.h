@@ -137,6 +137,11 @@ class LogView : public QAbstractScrollArea {
   // The caret move a key asks for, and whether it extends the selection.
   static std::optional<std::pair<Move, bool>> moveOf(const QKeyEvent* event);
   void moveCaret(Move move, bool extend);
+  // Where a move takes the caret from where it is; rowEnd, whether the caret
+  // is drawn at the end of a wrapped row, is read and given back.
+  Place caretTarget(Move move, bool& rowEnd);
+  // A page of rows up or down from place, the view turned with it.
+  Place pageFrom(Place place, bool down, bool& rowEnd);
   Place previousCharacter(Place place) const;
   Place nextCharacter(Place place) const;
   Place previousWord(Place place) const;

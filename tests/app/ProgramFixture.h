@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "harness/CoreIdle.h"
 #include "harness/CoreRoutes.h"
+#include "harness/ProgramOnStandIn.h"
 #include "harness/StandInCore.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -29,14 +30,8 @@ class ProgramTest : public ::testing::Test {
     routes.json("POST /v1/connect", R"({"state":"running"})");
     clock.setSettle(settle);
 
-    Program::Options options;
-    options.environment.clock = &clock;
-    options.environment.defaults = defaults_.get();
-    options.environment.socketPaths = QStringList{core_.socketPath()};
-    options.tenant = QStringLiteral("test");
-    options.delegate.trayAvailable = false;
-    options.delegate.exit = [] {};
-    program_ = std::make_unique<Program>(options);
+    program_ = std::make_unique<Program>(
+        programOnStandIn(clock, *defaults_, core_.socketPath(), QStringLiteral("test")));
   }
 
   ~ProgramTest() override {

@@ -3,6 +3,7 @@
 #include "SampleCore.h"
 #include "app/Program.h"
 #include "harness/CoreRoutes.h"
+#include "harness/ProgramOnStandIn.h"
 #include "harness/StandInCore.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -29,14 +30,8 @@ class SampleProgram {
       return ScriptedReply::json(answer.body, answer.status);
     });
     clock_.setSettle(settle);
-    Program::Options opts;
-    opts.environment.clock = &clock_;
-    opts.environment.defaults = defaults_.get();
-    opts.environment.socketPaths = QStringList{core_.socketPath()};
-    opts.tenant = QStringLiteral("demo");
-    opts.delegate.trayAvailable = false;
-    opts.delegate.exit = [] {};
-    program_ = std::make_unique<Program>(opts);
+    program_ = std::make_unique<Program>(
+        programOnStandIn(clock_, *defaults_, core_.socketPath(), QStringLiteral("demo")));
   }
 
   QTemporaryDir folder_;
