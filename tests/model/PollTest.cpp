@@ -750,6 +750,21 @@ TEST_F(PollTest, NodesOverTheCapAreReadOnceBySignInAndByACoreRestart) {
   EXPECT_EQ(count("GET /v1/nodes"), 2);
 }
 
+// A list over the cap that comes back after the user signed out belongs to
+// the account that left: the next sign-in starts without the state.
+TEST_F(PollTest, ANodeListOverTheCapAnsweredAfterASignOutTouchesNothing) {
+  startSignedIn();
+  ScriptedReply held = overTheCap();
+  held.hold = true;
+  routes.set("GET /v1/nodes", held);
+  run(model->testLatency());
+  run(model->logout());
+  ASSERT_NE(model->phase(), Phase::main);
+  core_.releaseHeld();
+  settle();
+  EXPECT_FALSE(model->nodesTooLarge());
+}
+
 TEST_F(PollTest, DerivedNodeValues) {
   startSignedIn();
   NodeList list;
