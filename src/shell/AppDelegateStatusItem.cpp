@@ -9,6 +9,7 @@
 #include "shell/NodeMenuStyle.h"
 #include "shell/ShellWidgets.h"
 #include "ui/controls/ChoiceMenu.h"
+#include "ui/controls/ChosenEntryMenu.h"
 #include "ui/paint/Icon.h"
 #include "ui/text/ToolTip.h"
 
@@ -64,7 +65,9 @@ void AppDelegate::setupStatusItem() {
   if (trayAvailable_) {
     // Filled each time it opens, and only then: a long node list makes it
     // costly, and the model changes every second.
-    statusMenu_ = new QMenu;
+    // Opened by a click; a key that opens the node submenu opens it on the
+    // chosen node.
+    statusMenu_ = new ChosenEntryMenu(ChosenEntryMenu::Opens::asQtDoes);
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
     connect(statusMenu_, &QMenu::aboutToShow, this, [this] {
       statusMenuOpen_ = true;
@@ -393,7 +396,7 @@ QString AppDelegate::headerTitle(const AppModel& m) {
 }
 
 QMenu* AppDelegate::emptyNodeMenu(QMenu* parent) {
-  auto* nodes = new QMenu(parent);
+  auto* nodes = new ChosenEntryMenu(ChosenEntryMenu::Opens::onChoice, parent);
   // Its entries and runs in one column that scrolls, as each run's.
   NodeMenuStyle::apply(nodes);
   nodes->menuAction()->setProperty("yarvoKind", QStringLiteral("nodes"));
@@ -507,7 +510,7 @@ void AppDelegate::fillNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
 
 QAction* AppDelegate::addNodeRun(QMenu* menu, qsizetype begin, qsizetype end) {
   const QList<NodeMeta>& nodes = nodeMenuSource_.nodes;
-  auto* run = new QMenu(menu);
+  auto* run = new ChosenEntryMenu(ChosenEntryMenu::Opens::onChoice, menu);
   NodeMenuStyle::apply(run);
   run->setTitle(menuText(Format::displayName(nodes[begin].tag) + QStringLiteral(" – ") +
                          Format::displayName(nodes[end - 1].tag)));

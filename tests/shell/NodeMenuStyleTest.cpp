@@ -67,3 +67,48 @@ TEST(NodeMenuStyle, ALongMenuScrollsInOneColumn) {
   QMenu plain;
   EXPECT_NE(plain.style(), menu.style());
 }
+
+// The chosen node is marked by a check in a column of its own, left of its
+// flag; the flag of a chosen node looks as any other's, with no frame round it.
+TEST(NodeMenuStyle, TheChosenEntryCarriesACheckAndItsFlagStaysAsItIs) {
+  Menu menu;
+  NodeMenuStyle::apply(&menu);
+  QPixmap flag(20, 14);
+  flag.fill(QColor(0x20, 0x60, 0xC0));
+  QAction* chosen = menu.addAction(QIcon(flag), QStringLiteral("Tokyo 01\t42 ms"));
+  QAction* other = menu.addAction(QIcon(flag), QStringLiteral("Tokyo 01\t42 ms"));
+  for (QAction* action : {chosen, other}) action->setCheckable(true);
+  chosen->setChecked(true);
+  menu.adjustSize();
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "active" : "not active");
+    const QImage marked = drawnEntry(menu, chosen, selected);
+    const QImage plain = drawnEntry(menu, other, selected);
+    ASSERT_EQ(marked.size(), plain.size());
+    // Only the check column tells them apart.
+    int outside = 0;
+    QRect differs;
+    for (int y = 0; y < marked.height(); ++y) {
+      for (int x = 0; x < marked.width(); ++x) {
+        if (marked.pixel(x, y) == plain.pixel(x, y)) continue;
+        differs |= QRect(x, y, 1, 1);
+        if (x >= NodeMenuStyle::kCheckColumn) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0) << "differs in " << differs.x() << "," << differs.y() << " " << differs.width()
+                          << "x" << differs.height();
+    // The check is there, in the entry's text colour, and reads against
+    // the entry's background.
+    const QColor ink = menu.palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    int inked = 0;
+    for (int y = 0; y < marked.height(); ++y) {
+      for (int x = 0; x < NodeMenuStyle::kCheckColumn; ++x) {
+        const QColor c = marked.pixelColor(x, y);
+        if (qAbs(c.red() - ink.red()) < 60 && qAbs(c.green() - ink.green()) < 60 &&
+            qAbs(c.blue() - ink.blue()) < 60 && marked.pixel(x, y) != plain.pixel(x, y))
+          ++inked;
+      }
+    }
+    EXPECT_GT(inked, 6);
+  }
+}

@@ -1829,6 +1829,63 @@ TEST_F(ShellBehaviour, TrayNodeRunScrollsInOneColumnNoTallerThanTheScreen) {
   settle();
 }
 
+// Opened from the keyboard, the node submenu starts on the chosen node, or
+// in a long list on the run that holds it, and that run on the chosen node;
+// the run does not open by itself. Nothing chosen: on the automatic choice.
+TEST_F(ShellBehaviour, TrayNodeMenusOpenOnTheChosenNodeFromTheKeyboard) {
+  const qsizetype most = AppDelegate::kNodesPerMenu;
+  const struct {
+    const char* what;
+    int count;
+    int chosen;  // -1: the automatic choice
+    QString nodeMenuOn;
+    QString runOn;  // empty: the list has no runs
+  } cases[] = {
+      {"a short list", 5, 3, QStringLiteral("node-3"), QString()},
+      {"a short list, automatic", 5, -1, QStringLiteral("自动选择"), QString()},
+      {"a long list", int(2 * most + 3), int(most + 7),
+       QStringLiteral("node-") + QString::number(most) + QStringLiteral(" – node-") + QString::number(2 * most - 1),
+       QStringLiteral("node-") + QString::number(most + 7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray chosen = c.chosen < 0 ? QByteArray() : "node-" + QByteArray::number(c.chosen);
+    routes.json("GET /v1/nodes", manyNodes(c.count, 0, chosen.constData()));
+    AppDelegate& app = delegate(true);
+    settleUntil([&app, &c] { return app.model()->nodes().nodes && app.model()->nodes().nodes->size() == c.count; });
+    QMenu* tray = app.statusMenu();
+    tray->popup(QPoint(0, 0));
+    settle();
+    // The keyboard on the item above the node item, then down to it and in.
+    tray->setActiveAction(byKind(tray, QStringLiteral("toggleConnect")));
+    QTest::keyClick(tray, Qt::Key_Down);
+    QAction* nodesItem = byKind(tray, QStringLiteral("nodes"));
+    ASSERT_EQ(tray->activeAction(), nodesItem);
+    QTest::keyClick(tray, Qt::Key_Right);
+    QMenu* nodes = nodesItem->menu();
+    ASSERT_TRUE(nodes->isVisible());
+    ASSERT_NE(nodes->activeAction(), nullptr);
+    const QString active = nodes->activeAction()->text().section(u'\t', 0, 0);
+    EXPECT_EQ(active, c.nodeMenuOn);
+    if (!c.runOn.isEmpty()) {
+      QMenu* run = nodes->activeAction()->menu();
+      ASSERT_NE(run, nullptr);
+      EXPECT_FALSE(run->isVisible()) << "a run opens when asked, not as the submenu opens";
+      QTest::keyClick(nodes, Qt::Key_Right);
+      ASSERT_TRUE(run->isVisible());
+      ASSERT_NE(run->activeAction(), nullptr);
+      EXPECT_EQ(run->activeAction()->data().toString(), c.runOn);
+      run->hide();
+    }
+    nodes->hide();
+    tray->hide();
+    settle();
+    delegate_.reset();
+    settle();
+    delegateModel_.reset();
+  }
+}
+
 TEST_F(ShellBehaviour, LongNodeListHoldsWidgetsOnlyForTheCellsInSight) {
   routes.json("GET /v1/nodes", manyNodes(2000, 0, "node-5"));
   signIn();
