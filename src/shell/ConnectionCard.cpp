@@ -15,12 +15,14 @@
 #include "ui/paint/Icon.h"
 #include "ui/paint/Paint.h"
 #include "ui/text/FittedText.h"
+#include "ui/text/TextLabel.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -217,11 +219,23 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   auto* nodeRow = new QHBoxLayout;
   nodeRow->setSpacing(7);
   flag_ = new FlagTile(QSize(18, 13), this);
-  node_ = new TextLine(12, QFont::Normal, Theme::secondary, this);
-  node_->setMaxWidth(260);
+  // At most 260 wide, and in the narrowest window its half leaves about half
+  // that: the line that does not fit goes on under itself rather than lose
+  // its end ("Auto · Prefers low-la…"). Two lines stand as tall as the power
+  // button's room, so the card keeps its height for them.
+  node_ = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary, this);
+  node_->setMode(TextLabel::Mode::wrap);
+  node_->setMaximumLines(kNodeLines);
   node_->setMaximumWidth(260);
-  nodeRow->addWidget(flag_, 0, Qt::AlignVCenter);
-  nodeRow->addWidget(node_, 1, Qt::AlignVCenter);
+  // The flag beside the first line, however many lines follow.
+  auto* flagColumn = new QVBoxLayout;
+  flagColumn->setContentsMargins(0, 0, 0, 0);
+  flagColumn->addSpacing(
+      std::max(0, int(std::lround((QFontMetricsF(Paint::font(12, QFont::Normal)).height() - 13) / 2))));
+  flagColumn->addWidget(flag_);
+  flagColumn->addStretch(1);
+  nodeRow->addLayout(flagColumn);
+  nodeRow->addWidget(node_, 1);
   texts->addLayout(statusRow);
   texts->addWidget(state_);
   texts->addLayout(nodeRow);

@@ -84,6 +84,8 @@ class ConnectionCard : public QWidget {
   QString shownStatus() const;
   QString shownState() const;
   QString shownNode() const;
+  // The node line as drawn at its width, with an ellipsis where it is cut.
+  TextLabel* nodeText() const { return node_; }
 
   void refresh();
   void refreshRates();
@@ -97,6 +99,9 @@ class ConnectionCard : public QWidget {
 
  private:
   static constexpr int kBarHeight = 55;
+  // The node line's lines at most: the longest, what to do about a plan that
+  // ran out, takes three in Japanese in the narrowest window.
+  static constexpr int kNodeLines = 3;
 
   // Makes the band's slot as wide as the band needs at least.
   void reserveBarSlot();
@@ -118,7 +123,7 @@ class ConnectionCard : public QWidget {
   TextLine* status_;
   FittedText* state_;
   FlagTile* flag_;
-  TextLine* node_;
+  TextLabel* node_;
   PlanBox* plan_;
   QWidget* bar_;
   // Holds the band's place in the card's column; the band itself is placed

@@ -51,6 +51,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1536,6 +1537,42 @@ TEST_F(ShellBehaviour, EveryStateWordFitsTheNarrowestWindowInEnglish) {
       word->setText(ConnectionCard::stateText(busy, connected));
       EXPECT_FALSE(word->shown().cut) << word->text().toStdString();
       EXPECT_EQ(word->shown().lines, QStringList{word->text()});
+    }
+  }
+  L::apply(QStringLiteral("zh"));
+}
+
+// The line under the state word is read whole in the narrowest window, in
+// every language: what does not fit on one line goes on to the next, and
+// for the automatic choice's line the card stays as tall as with a short
+// node name.
+TEST_F(ShellBehaviour, TheNodeLineIsWholeInTheNarrowestWindowInEveryLanguage) {
+  signIn();
+  RootView root(*model);
+  root.resize(760, 560);
+  root.show();
+  settle();
+  const QList<ConnectionCard*> cards = root.findChildren<ConnectionCard*>();
+  ASSERT_EQ(cards.size(), 1);
+  ConnectionCard& card = *cards[0];
+  TextLabel* line = card.nodeText();
+  const char* const texts[] = {"自动选择 · 优先使用低延迟节点", "开通有效套餐并同步节点后即可连接",
+                               "续费或重置流量后即可恢复连接"};
+  for (const char* language : {"zh", "zh-Hant", "en", "ja"}) {
+    L::apply(QString::fromLatin1(language));
+    line->setText(QStringLiteral("Frankfurt"));
+    settle();
+    const int oneLine = card.height();
+    for (const char* text : texts) {
+      const QString shown = L::translate(QString::fromUtf8(text));
+      SCOPED_TRACE(shown.toStdString());
+      line->setText(shown);
+      settle();
+      ASSERT_GT(line->width(), 0);
+      const auto letters = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+      EXPECT_EQ(letters(line->shownText()), letters(shown)) << "shown: " << line->shownText().toStdString();
+      EXPECT_LE(line->heightForWidth(line->width()), line->height());
+      if (text == texts[0]) EXPECT_EQ(card.height(), oneLine);
     }
   }
   L::apply(QStringLiteral("zh"));
