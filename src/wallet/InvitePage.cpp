@@ -10,11 +10,13 @@
 #include "model/Tasks.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/layout/FlowLayout.h"
 #include "ui/layout/WeightedColumns.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/page/FocusMemory.h"
 #include "ui/page/TabStops.h"
 #include "ui/paint/Card.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/SelectableText.h"
 #include "ui/text/TextLabel.h"
@@ -78,6 +80,9 @@ QCoro::Task<> refreshCache(QPointer<AppModel> model) {
   (void)co_await model->loadPage<InviteInfo>(PageKeys::invite(), CoreClient::invite(), Freshness::invite(), true,
                                              present, options);
 }
+
+// Between the code and "复制": the button's focus ring and as much again.
+constexpr int kCodeToCopy = int(2 * (FocusRing::kGap + FocusRing::kWidth));
 
 // A commission row around its lines: half the 12 between rows above and
 // below, and room at the sides for the focus ring of the current row.
@@ -357,14 +362,20 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   auto* frame = new CodeFrame;
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(14, 8, 8, 8);
-  row->setSpacing(0);
-  row->addWidget(paragraph(L::translate("邀请码"), 13, Theme::secondary), 0, Qt::AlignVCenter);
-  // The gap the two spaces after the label kept before it could wrap.
-  row->addSpacing(8);
-  row->addWidget(new SelectableText(code, 13, QFont::DemiBold, Theme::text), 1);
+  // "复制" keeps its focus ring clear of the code.
+  row->setSpacing(kCodeToCopy);
+  // The label and the code read as one line, the two spaces between them
+  // kept as a gap; where the card is too narrow for both beside "复制", the
+  // code goes on under the label, and the frame grows with them.
+  auto* text = new QWidget;
+  auto* flow = new FlowLayout(8, text);
+  flow->setLineSpacing(2);
+  flow->addWidget(line(L::translate("邀请码"), 13, QFont::Normal, Theme::secondary));
+  flow->addWidget(new SelectableText(code, 13, QFont::DemiBold, Theme::text));
+  row->addWidget(text, 1, Qt::AlignVCenter);
   parts_.copyCode = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link},
                                      [this, code] { copy(code, L::key("邀请码已复制")); });
-  row->addWidget(parts_.copyCode);
+  row->addWidget(parts_.copyCode, 0, Qt::AlignVCenter);
   stack->addWidget(Forms::padded(frame, 16, 12));
   if (!link.isEmpty()) {
     parts_.copyLink = new StyledButton(L::translate("复制邀请链接"), PrimaryButtonStyle{true},

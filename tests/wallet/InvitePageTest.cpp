@@ -11,6 +11,7 @@
 #include "ui/page/TabStops.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/rows/LookSelect.h"
+#include "ui/text/SelectableText.h"
 #include "ui/text/TextLabel.h"
 #include "wallet/InvitePage.h"
 #include "wallet/TransferDialog.h"
@@ -180,6 +181,52 @@ TEST_F(InviteTest, TheGenerateButtonTakesASecondLineRatherThanLoseItsEnd) {
   EXPECT_TRUE(create->hasHeightForWidth());
   EXPECT_LT(create->minimumSizeHint().width(), oneLine);
   EXPECT_GT(create->heightForWidth(oneLine - 40), create->heightForWidth(oneLine));
+  L::apply(QStringLiteral("zh"));
+}
+
+// In the narrowest window (the page 595 wide) and a wide one, in every
+// language: the label "邀请码" is whole in its frame, the code too, and the
+// focus ring of "复制" stays clear of the code.
+TEST_F(InviteTest, TheCodeRowKeepsItsLabelWholeAndTheCopyRingOffTheCode) {
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", R"({"code":"YV7K2Q","link":"https://example.com/r?code=YV7K2Q"})");
+  const double ring = FocusRing::kGap + FocusRing::kWidth;
+  for (const char* language : {"zh", "en", "ja"}) {
+    for (const int width : {595, 900}) {
+      SCOPED_TRACE(testing::Message() << language << " at " << width);
+      L::apply(QString::fromLatin1(language));
+      auto page = openPage();
+      page->resize(width, 900);
+      page->show();
+      settle();
+      QWidget* copy = page->parts().copyCode;
+      ASSERT_TRUE(copy);
+      QWidget* frame = copy->parentWidget();
+      TextLabel* label = nullptr;
+      for (TextLabel* text : frame->findChildren<TextLabel*>()) {
+        if (text->text() == L::translate("邀请码")) label = text;
+      }
+      ASSERT_TRUE(label);
+      QWidget* code = nullptr;
+      for (SelectableText* text : frame->findChildren<SelectableText*>()) {
+        if (text->text() == u("YV7K2Q")) code = text;
+      }
+      ASSERT_TRUE(code);
+      const auto inFrame = [frame](QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+      const QRect inside = frame->rect();
+      EXPECT_TRUE(inside.contains(inFrame(label))) << "label cut by the frame";
+      EXPECT_TRUE(inside.contains(inFrame(code))) << "code cut by the frame";
+      EXPECT_EQ(label->shownText(), label->text()) << "label cut short";
+      const int labelNeeds =
+          label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+      EXPECT_GE(label->height(), labelNeeds) << "label lines cut off";
+      EXPECT_GE(code->width(), code->sizeHint().width()) << "code cut short";
+      const QRectF ringAround = QRectF(inFrame(copy)).adjusted(-ring, -ring, ring, ring);
+      EXPECT_FALSE(ringAround.intersects(QRectF(inFrame(code)))) << "the ring covers the code";
+      EXPECT_FALSE(ringAround.intersects(QRectF(inFrame(label)))) << "the ring covers the label";
+      EXPECT_TRUE(QRectF(inside).contains(ringAround)) << "the ring leaves the frame";
+    }
+  }
   L::apply(QStringLiteral("zh"));
 }
 

@@ -12,13 +12,14 @@ bool usable(double width) { return std::isfinite(width) && width > 0; }
 
 }  // namespace
 
-Placement flow(const QList<QSizeF>& ideal, double limit, double spacing) {
+Placement flow(const QList<QSizeF>& ideal, double limit, double spacing, std::optional<double> lineSpacing) {
   const double rowLimit = usable(limit) ? limit : std::numeric_limits<double>::max();
+  const double between = lineSpacing.value_or(spacing);
   Placement out;
   double x = 0, y = 0, rowHeight = 0, widest = 0;
   for (const QSizeF& s : ideal) {
     if (x > 0 && x + s.width() > rowLimit) {
-      y += rowHeight + spacing;
+      y += rowHeight + between;
       x = 0;
       rowHeight = 0;
     }

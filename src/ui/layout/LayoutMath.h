@@ -6,6 +6,7 @@
 #include <QSizeF>
 
 #include <functional>
+#include <optional>
 
 // The geometry of the adaptive containers, free of widgets so that it can be
 // checked with plain numbers. All lengths are points (logical pixels) as
@@ -23,8 +24,9 @@ struct Placement {
 // Children at their ideal sizes, left to right, wrapping onto a new line when a
 // child that is not first on its line would pass `limit`. A limit that is not
 // finite or not above 0 never wraps. The width is the limit when usable, else
-// the widest line.
-Placement flow(const QList<QSizeF>& ideal, double limit, double spacing);
+// the widest line. Lines are `lineSpacing` apart, when given, else `spacing`.
+Placement flow(const QList<QSizeF>& ideal, double limit, double spacing,
+               std::optional<double> lineSpacing = std::nullopt);
 
 // Column widths for a total width: columns of weight exactly 0 take their
 // fixed entry (0 when missing); the rest share what is left after the fixed

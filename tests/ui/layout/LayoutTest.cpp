@@ -54,6 +54,15 @@ TEST(FlowLayoutGeometry, ChildWiderThanTheLimitSitsAloneAtItsOwnWidth) {
   EXPECT_EQ(p.frames[2].topLeft(), QPointF(0, 56));
 }
 
+// Words of a text that goes on under itself: neighbours 8 apart on a line,
+// the lines 2 apart.
+TEST(FlowLayoutGeometry, LinesCanStandCloserThanNeighbours) {
+  const Placement p = flow({QSizeF(100, 16), QSizeF(60, 18), QSizeF(60, 16)}, 200, 8, 2);
+  EXPECT_EQ(p.frames[1].topLeft(), QPointF(108, 0));
+  EXPECT_EQ(p.frames[2].topLeft(), QPointF(0, 20));  // the taller of the first two + 2
+  EXPECT_EQ(p.size, QSizeF(200, 36));
+}
+
 TEST(FlowLayoutGeometry, WithoutChildrenIsEmpty) {
   EXPECT_EQ(flow({}, 0, 8).size, QSizeF(0, 0));
   EXPECT_EQ(flow({}, 250, 8).size, QSizeF(250, 0));
