@@ -32,9 +32,16 @@
 
 namespace {
 
-// A heading of the payment card: 13-point semibold, 6 above and 10 below.
-QWidget* section(const QString& title) {
-  return Forms::padded(ShopParts::text(title, 13, QFont::DemiBold, Theme::text), 6, 10);
+// A heading of the payment card: 13-point semibold, 10 above its group.
+// Under another group (the period tiles, the payment methods) it stands
+// further from that group than from its own, 16 below it: at 6, as at the top
+// of the card, it read as the last line of the tiles above it.
+constexpr int kFirstHeadingTop = 6;
+constexpr int kHeadingTop = 16;
+constexpr int kHeadingBottom = 10;
+
+QWidget* section(const QString& title, int top = kHeadingTop) {
+  return Forms::padded(ShopParts::text(title, 13, QFont::DemiBold, Theme::text), top, kHeadingBottom);
 }
 
 // The label of a tile: the translated period name over its price.
@@ -112,7 +119,7 @@ QWidget* CheckoutPage::payColumn() {
   auto* box = new QWidget;
   auto* column = ShopParts::stack(box);
 
-  column->addWidget(section(L::translate("付款周期")));
+  column->addWidget(section(L::translate("付款周期"), kFirstHeadingTop));
   column->addWidget(periodTiles());
 
   column->addWidget(section(L::translate("支付方式")));

@@ -339,6 +339,59 @@ TEST_F(CheckoutPageTest, FailuresShowOnThePageAndAuthEndsTheSignIn) {
 // periods, the payment methods (built when their answer comes, after the page
 // joined the window), the coupon field and its button, "立即下单", and then
 // round to the sidebar — never the sidebar in between.
+// A heading stands closer to the group it heads than to the group above it,
+// in the narrowest window and a wide one: "支付方式" under the period tiles,
+// "优惠码" under the payment methods.
+TEST_F(CheckoutPageTest, AHeadingReadsWithTheGroupBelowItNotTheTilesAbove) {
+  signInWith(R"({"state":"none"})");
+  routes.json("GET /v1/shop/payment-methods", kMethods);
+  for (const QSize window : {QSize(760, 560), QSize(1200, 800)}) {
+    SCOPED_TRACE(window.width());
+    MainView view(*model);
+    view.resize(window);
+    view.show();
+    model->push(CheckoutPage::factory(*model, planFromJson(kBasic)));
+    auto* page = qobject_cast<CheckoutPage*>(view.content());
+    ASSERT_NE(page, nullptr);
+    rest();
+    const CheckoutPage::Parts& parts = page->parts();
+    ASSERT_FALSE(parts.periods.isEmpty());
+    ASSERT_FALSE(parts.methods.isEmpty());
+    const auto box = [page](const QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    const auto heading = [&](const char* text) -> QRect {
+      for (TextLabel* label : page->findChildren<TextLabel*>()) {
+        if (label->text() == L::translate(QString::fromUtf8(text))) return box(label);
+      }
+      return {};
+    };
+    const auto lowest = [&](const QList<SelectTile*>& tiles) {
+      int bottom = 0;
+      for (const SelectTile* tile : tiles) bottom = std::max(bottom, box(tile).bottom() + 1);
+      return bottom;
+    };
+    const QRect methodsHeading = heading("支付方式");
+    const QRect couponHeading = heading("优惠码");
+    ASSERT_FALSE(methodsHeading.isNull());
+    ASSERT_FALSE(couponHeading.isNull());
+    const struct {
+      const char* what;
+      int above;  // from the group above to the heading
+      int below;  // from the heading to its own group
+    } gaps[] = {
+        {"支付方式", methodsHeading.top() - lowest(parts.periods),
+         box(parts.methods.first()).top() - (methodsHeading.bottom() + 1)},
+        {"优惠码", couponHeading.top() - lowest(parts.methods),
+         box(parts.couponField).top() - (couponHeading.bottom() + 1)},
+    };
+    for (const auto& gap : gaps) {
+      EXPECT_GE(gap.above, 16) << gap.what;
+      EXPECT_GT(gap.above, gap.below) << gap.what;
+    }
+    model->back();
+    rest();
+  }
+}
+
 TEST_F(CheckoutPageTest, TabGoesThroughTheFormFromTopToBottom) {
   signInWith(R"({"state":"none"})");
   MainView view(*model);
