@@ -1,9 +1,13 @@
 #include "shell/SilentInstanceNotice.h"
 
 #include "base/L.h"
+#include "model/Appearance.h"
 #include "model/Defaults.h"
+#include "ui/paint/ThemePalette.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace SilentInstanceNotice {
@@ -11,6 +15,11 @@ namespace SilentInstanceNotice {
 void useChosenLanguage(const Defaults& settings) {
   L::apply(
       settings.string(QString::fromLatin1(Defaults::kLanguage)).value_or(QStringLiteral("system")));
+}
+
+void useChosenAppearance(const Defaults& settings) {
+  Appearance::setMode(Appearance::modeFromSetting(
+      settings.string(QString::fromLatin1(Defaults::kTheme)).value_or(QStringLiteral("system"))));
 }
 
 QString headline(const QString& programName) {
@@ -22,15 +31,29 @@ QString advice(const QString& programName) {
                    programName);
 }
 
+int adviceWidth(const QFontMetrics& metrics) {
+  // 30 characters of Chinese or Japanese, some 55 of English: each
+  // language's advice in two or three lines.
+  return metrics.horizontalAdvance(QChar(0x4E2D)) * 30;
+}
+
 std::unique_ptr<QMessageBox> make(const QString& programName) {
   auto box = std::make_unique<QMessageBox>();
+  // What Qt draws of it (the window, the text, the button) in the theme's
+  // colours: dark when the program is.
+  box->setPalette(ThemePalette::window());
   box->setIcon(QMessageBox::Warning);
   box->setWindowTitle(programName);
   box->setTextFormat(Qt::PlainText);
   box->setText(headline(programName));
   box->setInformativeText(advice(programName));
+  for (QLabel* label : box->findChildren<QLabel*>()) {
+    if (label->text() == box->informativeText()) label->setMinimumWidth(adviceWidth(label->fontMetrics()));
+  }
   box->setStandardButtons(QMessageBox::Ok);
-  box->button(QMessageBox::Ok)->setText(L::translate(QStringLiteral("知道了")));
+  // The window's plain acknowledgement, as a message box of the desktop says
+  // it in each language.
+  box->button(QMessageBox::Ok)->setText(L::translate(QStringLiteral("确定")));
   box->setDefaultButton(QMessageBox::Ok);
   return box;
 }

@@ -1,10 +1,12 @@
 #include "base/L.h"
+#include "model/Appearance.h"
 #include "model/Defaults.h"
 #include "shell/SilentInstanceNotice.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,6 +83,77 @@ TEST(SilentInstanceNotice, EnglishAsksOnceToOpenItAgain) {
   const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(QStringLiteral("Yarvo"));
   const QString all = notice->text() + u' ' + notice->informativeText();
   EXPECT_EQ(all.count(QStringLiteral("open it again")), 1) << all.toStdString();
+  L::apply(QStringLiteral("zh"));
+}
+
+// The one button reads as the plain acknowledgement of a message window in
+// each language, not the Chinese words left as they are.
+TEST(SilentInstanceNotice, TheButtonSaysOKInEveryLanguage) {
+  const struct {
+    const char* language;
+    const char* button;
+  } cases[] = {{"zh", "确定"}, {"zh-Hant", "確定"}, {"en", "OK"}, {"ja", "OK"}};
+  for (const auto& c : cases) {
+    L::apply(QString::fromLatin1(c.language));
+    const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(QStringLiteral("Yarvo"));
+    ASSERT_NE(notice->defaultButton(), nullptr);
+    EXPECT_EQ(notice->defaultButton()->text(), QString::fromUtf8(c.button)) << c.language;
+  }
+  L::apply(QStringLiteral("zh"));
+}
+
+// The window takes the appearance chosen in the program: dark when the
+// program is dark, whatever the desktop's; the system's when so chosen.
+TEST(SilentInstanceNotice, LooksAsTheProgramDoes) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  Defaults settings(folder.filePath(QStringLiteral("settings.ini")));
+  const struct {
+    const char* theme;
+    bool systemDark;
+    bool dark;
+  } cases[] = {{"dark", false, true}, {"light", true, false}, {"system", true, true}, {"system", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.theme << (c.systemDark ? " on a dark desktop" : " on a light one"));
+    settings.set(QString::fromLatin1(Defaults::kTheme), QString::fromLatin1(c.theme));
+    const bool systemDark = c.systemDark;
+    Appearance::setSystemProbe([systemDark] { return systemDark; });
+    SilentInstanceNotice::useChosenAppearance(settings);
+    const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(QStringLiteral("Yarvo"));
+    notice->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice.get()));
+    const QImage shot = notice->grab().toImage();
+    const QColor corner = shot.pixelColor(2, 2);
+    EXPECT_EQ(corner.lightnessF() < 0.5, c.dark) << corner.name().toStdString();
+    // The text reads on it.
+    const QColor ink = notice->palette().color(QPalette::WindowText);
+    EXPECT_EQ(ink.lightnessF() > 0.5, c.dark);
+  }
+  Appearance::setSystemProbe({});
+  Appearance::setMode(Appearance::Mode::light);
+}
+
+// The advice is set in a few long lines, in every language: a Chinese text,
+// without spaces, wrapped at six characters a line before.
+TEST(SilentInstanceNotice, TheAdviceReadsInAFewLongLines) {
+  for (const char* language : {"zh", "zh-Hant", "en", "ja"}) {
+    SCOPED_TRACE(language);
+    L::apply(QString::fromLatin1(language));
+    const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(QStringLiteral("Yarvo"));
+    notice->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice.get()));
+    QLabel* advice = nullptr;
+    for (QLabel* label : notice->findChildren<QLabel*>()) {
+      if (label->text() == notice->informativeText()) advice = label;
+    }
+    ASSERT_NE(advice, nullptr);
+    const QFontMetrics metrics = advice->fontMetrics();
+    // At least 20 Chinese characters to a line, shown whole.
+    EXPECT_GE(advice->width(), 20 * metrics.horizontalAdvance(QChar(0x4E2D)));
+    EXPECT_GE(advice->height(), advice->heightForWidth(advice->width()));
+    // And the window still fits a small screen.
+    EXPECT_LE(notice->width(), 640);
+  }
   L::apply(QStringLiteral("zh"));
 }
 

@@ -36,6 +36,7 @@ int otherInstanceSilent(int& argc, char** argv) {
   if (!hasDisplay()) return 1;
   std::optional<QApplication> own;
   if (!QCoreApplication::instance()) own.emplace(argc, argv);
+  SilentInstanceNotice::useChosenAppearance(Defaults::standard());
   const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(name);
   notice->show();
   QApplication::exec();
