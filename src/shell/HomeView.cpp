@@ -10,6 +10,7 @@
 #include "ui/access/Accessibility.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/page/ShownRefresh.h"
+#include "ui/page/TabStops.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -39,6 +40,8 @@ HomeView::HomeView(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   card_ = new ConnectionCard(m_, this);
   column->addWidget(card_);
+  // Signed in, the keyboard starts where the page's one action is.
+  TabStops::markEntry(card_->powerButton());
   // The banner shows itself, with its own gap above, only while an order
   // awaits payment.
   if (m_.features.pendingOrderBanner) {

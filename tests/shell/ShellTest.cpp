@@ -2400,21 +2400,54 @@ TEST_F(ShellBehaviour, TheOldPageHidesOnlyAfterTheNewOneHasTheFocus) {
   EXPECT_EQ(QApplication::focusWidget(), late);
 }
 
-// After signing in, the keyboard starts on the home page, not in the sidebar.
-TEST_F(ShellBehaviour, SigningInGivesTheFocusToTheHomePage) {
+// After signing in, the keyboard starts on the home page's power button: not
+// in the sidebar, nor on the page's first control, the notice bell.
+TEST_F(ShellBehaviour, SigningInGivesTheFocusToThePowerButton) {
   RootView root(*model);
   root.resize(980, 660);
   root.show();
   QApplication::setActiveWindow(&root);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
   signIn();
+  settle();
   auto* main = qobject_cast<MainView*>(root.phaseContent());
   ASSERT_NE(main, nullptr);
-  QWidget* focus = QApplication::focusWidget();
-  ASSERT_NE(focus, nullptr);
-  EXPECT_TRUE(main->content()->isAncestorOf(focus));
-  EXPECT_NE(focus, main->content());
-  EXPECT_TRUE(focus->focusPolicy() & Qt::TabFocus);
+  const QList<ConnectionCard*> cards = main->content()->findChildren<ConnectionCard*>();
+  ASSERT_EQ(cards.size(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), cards[0]->powerButton());
+}
+
+// The power button can be used only once the node list has come: until then
+// the first control holds the focus and hands it on to the power button as
+// the list comes, unless the user moved on meanwhile.
+TEST_F(ShellBehaviour, APowerButtonWaitingForNodesTakesTheFocusWhenTheyCome) {
+  for (const bool userMoves : {false, true}) {
+    SCOPED_TRACE(userMoves ? "the user moves on first" : "the user waits");
+    routes.json("GET /v1/nodes", R"({"nodes":[],"mode":"rule"})");
+    RootView root(*model);
+    root.resize(980, 660);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    signIn();
+    settle();
+    auto* main = qobject_cast<MainView*>(root.phaseContent());
+    ASSERT_NE(main, nullptr);
+    PowerButton* power = main->content()->findChild<ConnectionCard*>()->powerButton();
+    ASSERT_FALSE(power->isEnabled());
+    QWidget* standIn = QApplication::focusWidget();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(main->content()->isAncestorOf(standIn));
+    if (userMoves) QTest::keyClick(standIn, Qt::Key_Tab);
+    QWidget* before = QApplication::focusWidget();
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"Tokyo 01","region":"JP"}],"mode":"rule"})");
+    advance(2000);
+    settle();
+    ASSERT_TRUE(power->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), userMoves ? before : power);
+    run(model->logout());
+    settle();
+  }
 }
 
 TEST(SidebarName, SizeFollowsTheCharactersAUserSees) {

@@ -1,6 +1,9 @@
 #include "ui/page/TabStops.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QSet>
 #include <QVariant>
 #include <QWidget>
@@ -80,13 +83,60 @@ QWidget* first(QWidget* root) {
   return stops.isEmpty() ? nullptr : stops.first();
 }
 
+namespace {
+
+const char* const kEntry = "yarvoTabEntry";
+
+// The first control under `root` marked as its entry, usable or not.
+QWidget* entryUnder(QWidget* root) {
+  for (QWidget* place : places(root)) {
+    if (place->property(kEntry).toBool()) return place;
+  }
+  return nullptr;
+}
+
+// Waits for an entry that cannot take the focus yet (the power button until
+// the node list has come) and hands it the focus from the control that holds
+// it meanwhile, once it can; gives up when the focus moves elsewhere first.
+class EntryWatch : public QObject {
+ public:
+  EntryWatch(QWidget* entry, QWidget* standIn) : QObject(entry), entry_(entry), standIn_(standIn) {
+    entry->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+      if (old == standIn_) deleteLater();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::EnabledChange || !isStop(entry_)) return false;
+    if (standIn_ && standIn_->window()->focusWidget() == standIn_) entry_->setFocus(Qt::TabFocusReason);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QWidget* entry_;
+  QPointer<QWidget> standIn_;
+};
+
+}  // namespace
+
 void focusFirst(QWidget* view) {
   if (!view) return;
-  if (QWidget* stop = first(view)) {
+  QWidget* const entry = entryUnder(view);
+  QWidget* focused = view;
+  if (QWidget* stop = entry && isStop(entry) ? entry : first(view)) {
     stop->setFocus(Qt::TabFocusReason);
+    focused = stop;
   } else {
     view->setFocus(Qt::OtherFocusReason);
   }
+  if (entry && focused != entry) new EntryWatch(entry, focused);
+}
+
+void markEntry(QWidget* control) {
+  if (control) control->setProperty(kEntry, true);
 }
 
 QWidget* step(QWidget* root, const QWidget* from, bool next) {

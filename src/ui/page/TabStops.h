@@ -33,8 +33,16 @@ bool isStop(const QWidget* widget);
 QWidget* first(QWidget* root);
 
 // Gives the focus to the first control of `view`, or to `view` itself while
-// it has none (a page still loading): the keyboard goes on from there.
+// it has none (a page still loading): the keyboard goes on from there. A
+// view with an entry (see markEntry) starts there instead; while the entry
+// cannot take the focus yet, the first control holds it and hands it on to
+// the entry as soon as it can, unless the focus has moved meanwhile.
 void focusFirst(QWidget* view);
+
+// Marks `control` as where the keyboard starts in the view that holds it,
+// when the view takes the focus as a whole: its main control (the home
+// screen's power button), not its first one (the notice bell).
+void markEntry(QWidget* control);
 
 // The stop after `from` under `root` (before it when `next` is false), round
 // and round; `from` need not be a stop itself (a page that holds the focus
