@@ -41,10 +41,11 @@ using WalletParts::paragraph;
 
 namespace {
 
-// The framed row that holds the code: a rounded outline in Theme.border.
+// The framed row that holds the code: a rounded outline in Theme.border. As
+// tall as its lines need at its width (the code may go on under its label).
 class CodeFrame : public QWidget {
  public:
-  CodeFrame() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+  CodeFrame() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -1572,6 +1572,7 @@ TEST_F(ShellBehaviour, TheNodeLineIsWholeInTheNarrowestWindowInEveryLanguage) {
       const auto letters = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
       EXPECT_EQ(letters(line->shownText()), letters(shown)) << "shown: " << line->shownText().toStdString();
       EXPECT_LE(line->heightForWidth(line->width()), line->height());
+      EXPECT_EQ(line->visibleRegion().boundingRect(), line->rect()) << "cut off by the card";
       if (text == texts[0]) EXPECT_EQ(card.height(), oneLine);
     }
   }

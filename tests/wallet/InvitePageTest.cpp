@@ -214,8 +214,11 @@ TEST_F(InviteTest, TheCodeRowKeepsItsLabelWholeAndTheCopyRingOffTheCode) {
       ASSERT_TRUE(code);
       const auto inFrame = [frame](QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
       const QRect inside = frame->rect();
+      // Nothing around them cuts them off.
       EXPECT_TRUE(inside.contains(inFrame(label))) << "label cut by the frame";
       EXPECT_TRUE(inside.contains(inFrame(code))) << "code cut by the frame";
+      EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << "label cut";
+      EXPECT_EQ(code->visibleRegion().boundingRect(), code->rect()) << "code cut";
       EXPECT_EQ(label->shownText(), label->text()) << "label cut short";
       const int labelNeeds =
           label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
