@@ -11,6 +11,7 @@
 #include "shell/UpdateDialog.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -45,8 +46,14 @@ class MenusScene : public QWidget {
     QMenu connected;
     delegate_->menuNeedsUpdate(&connected);
     addPicture(tray, connected.grab());
+    // The node submenu as it opens: filled, on the chosen node.
     for (QAction* action : connected.actions()) {
-      if (QMenu* nodes = action->menu()) addPicture(tray, nodes->grab());
+      QMenu* nodes = action->menu();
+      if (!nodes) continue;
+      nodes->popup(QPoint(0, 0));
+      QApplication::processEvents();
+      addPicture(tray, nodes->grab());
+      nodes->hide();
     }
     tray->addStretch(1);
     column->addLayout(tray);
