@@ -333,6 +333,10 @@ BENCHMARK(TrayMenuOpens)
     ->Args({20000, 0, 1})
     ->Args({20000, 1, 1})
     ->Args({8, 0, 1})  // for scale: the submenu of a few nodes
+    ->Args({200, 0, 1})  // what real subscriptions hold: one list or runs
+    ->Args({500, 0, 1})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
     ->Args({2000, 0, 2})
     ->Args({20000, 0, 2})
     ->Args({20000, 1, 2})
@@ -364,6 +368,7 @@ BENCHMARK(BareMenuOpens)
     ->ArgName("items")
     ->Arg(1)
     ->Arg(200)
+    ->Arg(1000)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
