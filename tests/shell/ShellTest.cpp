@@ -130,6 +130,29 @@ TEST(AppDelegatePlacement, CentredFromTheRealSizeAndClampedToTheArea) {
 
 class ShellBehaviour : public ShellTest {
  protected:
+  // Signs in with the root view shown in the active window, as a user does;
+  // the main view that takes its place.
+  // Signs in with the root view in the narrowest window; the one connection
+  // card of its home screen.
+  ConnectionCard* narrowestCard(RootView& root) {
+    signIn();
+    root.resize(760, 560);
+    root.show();
+    settle();
+    const QList<ConnectionCard*> cards = root.findChildren<ConnectionCard*>();
+    return cards.size() == 1 ? cards[0] : nullptr;
+  }
+
+  MainView* signInShown(RootView& root) {
+    root.resize(980, 660);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    if (!QTest::qWaitForWindowActive(&root)) return nullptr;
+    signIn();
+    settle();
+    return qobject_cast<MainView*>(root.phaseContent());
+  }
+
   struct Watchdog {
     std::chrono::milliseconds grace;
     std::chrono::milliseconds limit;
@@ -1524,14 +1547,10 @@ TEST_F(ShellBehaviour, ConnectionCardHalvesShareTheWidthWhateverTheTexts) {
 
 TEST_F(ShellBehaviour, EveryStateWordFitsTheNarrowestWindowInEnglish) {
   L::apply(QStringLiteral("en"));
-  signIn();
   RootView root(*model);
-  root.resize(760, 560);
-  root.show();
-  settle();
-  const QList<ConnectionCard*> cards = root.findChildren<ConnectionCard*>();
-  ASSERT_EQ(cards.size(), 1);
-  FittedText* word = cards[0]->stateWord();
+  ConnectionCard* card = narrowestCard(root);
+  ASSERT_NE(card, nullptr);
+  FittedText* word = card->stateWord();
   for (const bool busy : {false, true}) {
     for (const bool connected : {false, true}) {
       word->setText(ConnectionCard::stateText(busy, connected));
@@ -1547,14 +1566,10 @@ TEST_F(ShellBehaviour, EveryStateWordFitsTheNarrowestWindowInEnglish) {
 // for the automatic choice's line the card stays as tall as with a short
 // node name.
 TEST_F(ShellBehaviour, TheNodeLineIsWholeInTheNarrowestWindowInEveryLanguage) {
-  signIn();
   RootView root(*model);
-  root.resize(760, 560);
-  root.show();
-  settle();
-  const QList<ConnectionCard*> cards = root.findChildren<ConnectionCard*>();
-  ASSERT_EQ(cards.size(), 1);
-  ConnectionCard& card = *cards[0];
+  ConnectionCard* shown = narrowestCard(root);
+  ASSERT_NE(shown, nullptr);
+  ConnectionCard& card = *shown;
   TextLabel* line = card.nodeText();
   const char* const texts[] = {"自动选择 · 优先使用低延迟节点", "开通有效套餐并同步节点后即可连接",
                                "续费或重置流量后即可恢复连接"};
@@ -2405,13 +2420,7 @@ TEST_F(ShellBehaviour, TheOldPageHidesOnlyAfterTheNewOneHasTheFocus) {
 // in the sidebar, nor on the page's first control, the notice bell.
 TEST_F(ShellBehaviour, SigningInGivesTheFocusToThePowerButton) {
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  signIn();
-  settle();
-  auto* main = qobject_cast<MainView*>(root.phaseContent());
+  MainView* main = signInShown(root);
   ASSERT_NE(main, nullptr);
   const QList<ConnectionCard*> cards = main->content()->findChildren<ConnectionCard*>();
   ASSERT_EQ(cards.size(), 1);
@@ -2426,13 +2435,7 @@ TEST_F(ShellBehaviour, APowerButtonWaitingForNodesTakesTheFocusWhenTheyCome) {
     SCOPED_TRACE(userMoves ? "the user moves on first" : "the user waits");
     routes.json("GET /v1/nodes", R"({"nodes":[],"mode":"rule"})");
     RootView root(*model);
-    root.resize(980, 660);
-    root.show();
-    QApplication::setActiveWindow(&root);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-    signIn();
-    settle();
-    auto* main = qobject_cast<MainView*>(root.phaseContent());
+    MainView* main = signInShown(root);
     ASSERT_NE(main, nullptr);
     PowerButton* power = main->content()->findChild<ConnectionCard*>()->powerButton();
     ASSERT_FALSE(power->isEnabled());
