@@ -125,12 +125,17 @@ void VirtualGrid::setRecords(Records records) {
   // Before the current cell moves: a reader that hears of it asks afresh.
   Accessibility::recordsReset(this);
 
-  classOf_.resize(n);
   QHash<int, qsizetype> samples;
-  for (qsizetype i = 0; i < n; ++i) {
-    const HeightClass c = cells_.heightClass ? cells_.heightClass(i) : HeightClass{};
-    classOf_[i] = c;
-    if (!samples.contains(c.id)) samples.insert(c.id, i);
+  if (records.classes.size() == n) {
+    releaseOffMain(std::exchange(classOf_, std::move(records.classes)));
+    samples = std::move(records.samples);
+  } else {
+    classOf_.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+      const HeightClass c = cells_.heightClass ? cells_.heightClass(i) : HeightClass{};
+      classOf_[i] = c;
+      if (!samples.contains(c.id)) samples.insert(c.id, i);
+    }
   }
   // A class whose sample is another record, or a changed one, is measured again.
   for (auto it = samples.cbegin(); it != samples.cend(); ++it) {

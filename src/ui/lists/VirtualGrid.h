@@ -122,6 +122,11 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
     // the changed records, whose keys may be new (a record known by what it
     // says). The grid then neither compares the keys nor walks the records.
     bool samePlaces = false;
+    // Each record's height class in order, and the first record of each
+    // class, when they come with the keys (worked out beside them, on a
+    // worker for a long list); the grid asks the page for them otherwise.
+    QList<HeightClass> classes;
+    QHash<int, qsizetype> samples;
   };
 
   VirtualGrid(Shape shape, Cells cells, QWidget* parent = nullptr);
