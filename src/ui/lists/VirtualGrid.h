@@ -260,6 +260,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
 
   Shape shape_;
   Cells cells_;
+  // Shared with the page's records by key: read through at(), as a write
+  // access would copy a hundred thousand keys on the main thread.
   QList<ListKey> keys_;
   QHash<ListKey, qsizetype> indexOf_;
   QList<HeightClass> classOf_;

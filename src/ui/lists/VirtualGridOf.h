@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OffMain.h"
 #include "ui/lists/KeyedRecords.h"
 #include "ui/lists/ListKey.h"
 #include "ui/lists/VirtualGrid.h"
@@ -39,6 +40,9 @@ class VirtualGridOf : public VirtualGrid {
       : VirtualGrid(shape, untyped(this, cells), parent), records_(std::move(keyAt)) {
     keepClasses(std::move(cells.heightClass));
   }
+
+  // The records go with the page, freed on the core link's workers.
+  ~VirtualGridOf() override { releaseOffMain(std::move(records_)); }
 
   // Shows the list: only what changed is filled again.
   void setList(QList<Record> records) { setRecords(records_.replace(std::move(records))); }

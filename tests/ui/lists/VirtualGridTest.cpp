@@ -462,9 +462,10 @@ TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
 }
 
 // A long list is keyed on a worker, and its height classes are worked out
-// there with its keys: the grid that shows it asks the page for no record's
-// class on the main thread, and lays each cell out by its record's class.
-TEST_F(VirtualGridTest, APreparedListBringsItsHeightClassesAndTheGridAsksForNone) {
+// there with its keys: the grid that shows it keeps the keys as they came
+// (no copy of them on the main thread), asks the page for no record's class,
+// and lays each cell out by its record's class.
+TEST_F(VirtualGridTest, APreparedListIsTakenAsItCameWithoutCopyingItsKeysOrAskingForClasses) {
   const auto classOf = [](const Record& r) { return VirtualGrid::HeightClass{r.height, true}; };
   int asked = 0;
   build(list(), [this, &asked, classOf](qsizetype i) {
@@ -479,8 +480,11 @@ TEST_F(VirtualGridTest, APreparedListBringsItsHeightClassesAndTheGridAsksForNone
   worker.join();
   ASSERT_EQ(prepared.out.classes.size(), 1000);
   EXPECT_EQ(prepared.out.samples, (QHash<int, qsizetype>{{70, 0}, {40, 1}}));
-  grid->setRecords(shown.adopt(std::move(prepared)));
+  VirtualGrid::Records taken = shown.adopt(std::move(prepared));
+  const QList<ListKey> handed = taken.keys;
+  grid->setRecords(std::move(taken));
   settle();
+  EXPECT_TRUE(grid->keys().isSharedWith(handed)) << "the grid copied the keys";
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(grid->cellRect(0).height(), 70);
   EXPECT_EQ(grid->cellRect(1).height(), 40);
