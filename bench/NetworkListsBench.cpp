@@ -423,7 +423,8 @@ BENCHMARK(LogOpenLongestTurn)
     ->Unit(benchmark::kMillisecond);
 
 QCoro::Task<std::optional<LogList>> decodedOnAWorker(QByteArray answer) {
-  co_return co_await offMain([answer = std::move(answer)] { return Wire::decodeAnswer<LogList>(answer); });
+  co_return co_await offMain(
+      [answer = std::move(answer)] { return Wire::decodeAnswer<LogList>(answer); });
 }
 
 // The log page at 100,000 lines refreshed while a worker frees a list as long

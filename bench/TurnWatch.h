@@ -78,8 +78,10 @@ class PollTurns {
   PollTurns() {
     using ContextDefault = void* (*)();
     using GetPoll = PollFunction (*)(void*);
-    const auto contextDefault = reinterpret_cast<ContextDefault>(dlsym(RTLD_DEFAULT, "g_main_context_default"));
-    const auto getPoll = reinterpret_cast<GetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+    const auto contextDefault =
+        reinterpret_cast<ContextDefault>(dlsym(RTLD_DEFAULT, "g_main_context_default"));
+    const auto getPoll =
+        reinterpret_cast<GetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
     setPoll_ = reinterpret_cast<SetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
     if (!contextDefault || !getPoll || !setPoll_) return;
     context_ = contextDefault();

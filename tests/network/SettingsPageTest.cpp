@@ -188,9 +188,10 @@ TEST_F(SettingsPageTest, SubtitlesCountRulesAndEnabledExitRules) {
 // The rules page covers the settings page, which goes in the main thread's
 // turn: its copy of the document (thousands of rules) is freed by a worker.
 TEST_F(SettingsPageTest, ThePagesDocumentIsFreedOnAWorkerWhenThePageGoes) {
-  routes.json("GET /v1/advanced",
-              settingsJson(R"({"custom_rules":[{"id":"1","type":"DOMAIN","value":"a","target":"direct"},)"
-                           R"({"id":"2","type":"DOMAIN","value":"b","target":"proxy"}]})"));
+  routes.json(
+      "GET /v1/advanced",
+      settingsJson(R"({"custom_rules":[{"id":"1","type":"DOMAIN","value":"a","target":"direct"},)"
+                   R"({"id":"2","type":"DOMAIN","value":"b","target":"proxy"}]})"));
   auto page = showPage<SettingsPage>();
   ASSERT_TRUE(page->store()->state().has_value());
   // Shares the page's rules; once the page lets go, this copy is the last holder.

@@ -171,7 +171,8 @@ class KeyedRecords {
     for (qsizetype i = 0; i < records.size(); ++i) {
       const VirtualGrid::HeightClass c = classOf_(std::as_const(records)[i]);
       out.classes.append(c);
-      if ((i == 0 || !(c == out.classes[i - 1])) && !out.samples.contains(c.id)) out.samples.insert(c.id, i);
+      if ((i == 0 || !(c == out.classes[i - 1])) && !out.samples.contains(c.id))
+        out.samples.insert(c.id, i);
     }
   }
 
