@@ -156,6 +156,7 @@ TEST(TextUnits, AMaskedFieldIsOneWord) {
     EXPECT_TRUE(text->textAfterOffset(6, boundary, &start, &end).isEmpty());
   }
   secret.setRevealed(true);
+  text = QAccessible::queryAccessibleInterface(secret.lineEdit())->textInterface();
   int start = -7;
   int end = -7;
   EXPECT_EQ(text->textAtOffset(6, kWord, &start, &end), QStringLiteral("sesame "));
