@@ -181,6 +181,72 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   EXPECT_EQ(notifications(), QStringList{QStringLiteral("Not connected")});
 }
 
+// A registration error shows in the form's failure line and as a toast; a
+// reader hears it once, from the line, each time a new one shows.
+TEST_F(HeardTest, EachRegistrationErrorIsHeardOnce) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options, QStringLiteral("en"));
+  auto* auth = root()->findChild<AuthView*>();
+  ASSERT_NE(auth, nullptr);
+  auth->parts().toRegister->click();
+  pass();
+  auth->parts().regName->lineEdit()->setText(QStringLiteral("bob"));
+  auth->parts().regPassword->lineEdit()->setText(QStringLiteral("1234"));
+  pass();
+  const auto notifications = [] {
+    QStringList said;
+    for (const Heard& h : Ear::of(QAccessible::ObjectShow))
+      if (h.role == QAccessible::Notification) said << h.name;
+    return said;
+  };
+  const struct {
+    const char* password2;
+    QString error;
+  } errors[] = {{"1234", QStringLiteral("Password must be at least 8 characters")},
+                {"12345679", QStringLiteral("The passwords don't match")}};
+  for (const auto& e : errors) {
+    if (e.error.startsWith(u'T'))
+      auth->parts().regPassword->lineEdit()->setText(QStringLiteral("12345678"));
+    auth->parts().regPassword2->lineEdit()->setText(QString::fromLatin1(e.password2));
+    pass();
+    Ear::clear();
+    auth->parts().registerButton->click();
+    pass();
+    pass();
+    ASSERT_EQ(model().toast(), e.error) << "the toast shows";
+    EXPECT_EQ(notifications(), QStringList{e.error});
+  }
+}
+
+// A key typed into the sign-in form's address reaches a reader as the one
+// character it inserts: the reset form's address, which follows it out of
+// sight, says nothing.
+TEST_F(HeardTest, ACharacterTypedIntoTheAddressIsOneInsert) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options);
+  auto* auth = root()->findChild<AuthView*>();
+  ASSERT_NE(auth, nullptr);
+  QLineEdit* email = auth->parts().email->lineEdit();
+  email->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(email, QStringLiteral("demo@example.co"));
+  pass();
+  Ear::clear();
+  QTest::keyClick(email, Qt::Key_M);
+  pass();
+  QList<Heard> texts;
+  for (const Heard& h : Ear::heard()) {
+    if (h.type == QAccessible::TextInserted || h.type == QAccessible::TextRemoved ||
+        h.type == QAccessible::TextUpdated)
+      texts.append(h);
+  }
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_EQ(texts[0].type, QAccessible::TextInserted);
+  EXPECT_EQ(texts[0].object, email);
+  EXPECT_EQ(texts[0].texts.last(), QStringLiteral("m"));
+}
+
 // A confirmation is read as an alert and every other dialog as a dialog,
 // whatever came before: a reader keeps the role it first learnt of an object.
 TEST_F(HeardTest, DialogsAfterAConfirmationAreStillDialogs) {
