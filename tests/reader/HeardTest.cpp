@@ -49,6 +49,14 @@ QStringList leaks() {
   return found;
 }
 
+// The texts of the notifications shown to a reader, in order.
+QStringList notificationsShown() {
+  QStringList said;
+  for (const Heard& h : Ear::of(QAccessible::ObjectShow))
+    if (h.role == QAccessible::Notification) said << h.name;
+  return said;
+}
+
 class HeardTest : public ReaderSession {
  protected:
   // The program on a core with `count` orders, their list shown and focused;
@@ -145,13 +153,7 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   pass();
   pass();
 
-  const auto notifications = [] {
-    QStringList said;
-    for (const Heard& h : Ear::of(QAccessible::ObjectShow))
-      if (h.role == QAccessible::Notification) said << h.name;
-    return said;
-  };
-  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Wrong email or password")});
+  EXPECT_EQ(notificationsShown(), QStringList{QStringLiteral("Wrong email or password")});
 
   // Signed in, a toast.
   Ear::clear();
@@ -163,7 +165,7 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   Ear::clear();
   model().show(L::translate("已复制"));
   pass();
-  EXPECT_EQ(notifications(), QStringList{L::translate("已复制")});
+  EXPECT_EQ(notificationsShown(), QStringList{L::translate("已复制")});
 
   // The state the tunnel reached, by the keyboard's shortcut, from any page.
   model().navigate(Page::store);
@@ -173,12 +175,12 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   for (int i = 0; i < 5 && !model().connected(); ++i) pass(1000);
   ASSERT_TRUE(model().connected());
   pass();
-  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Connected")});
+  EXPECT_EQ(notificationsShown(), QStringList{QStringLiteral("Connected")});
   Ear::clear();
   QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
   for (int i = 0; i < 5 && model().connected(); ++i) pass(1000);
   pass();
-  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Not connected")});
+  EXPECT_EQ(notificationsShown(), QStringList{QStringLiteral("Not connected")});
 }
 
 // A registration error shows in the form's failure line and as a toast; a
@@ -194,12 +196,6 @@ TEST_F(HeardTest, EachRegistrationErrorIsHeardOnce) {
   auth->parts().regName->lineEdit()->setText(QStringLiteral("bob"));
   auth->parts().regPassword->lineEdit()->setText(QStringLiteral("1234"));
   pass();
-  const auto notifications = [] {
-    QStringList said;
-    for (const Heard& h : Ear::of(QAccessible::ObjectShow))
-      if (h.role == QAccessible::Notification) said << h.name;
-    return said;
-  };
   const struct {
     const char* password2;
     QString error;
@@ -215,7 +211,7 @@ TEST_F(HeardTest, EachRegistrationErrorIsHeardOnce) {
     pass();
     pass();
     ASSERT_EQ(model().toast(), e.error) << "the toast shows";
-    EXPECT_EQ(notifications(), QStringList{e.error});
+    EXPECT_EQ(notificationsShown(), QStringList{e.error});
   }
 }
 

@@ -94,15 +94,23 @@ Span piece(const QString& text, Kind kind, int offset) {
   return {start, breaks.after(start)};
 }
 
+// How many breaks a word's piece reaches over marks and blanks on either
+// side: a text of a megabyte of dots is cut into pieces this long, rather
+// than walked whole for every question.
+constexpr int kMostBreaks = 256;
+
 // From the start of the word at or before `offset` to the start of the next
-// word. Both walks end at an end of the text: the breaks run out there.
+// word. Both walks end at an end of the text (the breaks run out there) or
+// after kMostBreaks breaks; the piece always holds `offset`.
 Span word(const QString& text, int offset) {
   const Breaks breaks(Kind::word, text);
   if (!breaks.usable()) return {0, int(text.size())};
   int start = breaks.startOf(offset);
-  while (start > 0 && !breaks.wordAt(start)) start = std::max(0, breaks.before(start));
-  int end = breaks.after(start);
-  while (end < breaks.length() && !breaks.wordAt(end)) end = breaks.after(end);
+  for (int steps = 0; start > 0 && !breaks.wordAt(start) && steps < kMostBreaks; ++steps)
+    start = std::max(0, breaks.before(start));
+  int end = breaks.after(offset);
+  for (int steps = 0; end < breaks.length() && !breaks.wordAt(end) && steps < kMostBreaks; ++steps)
+    end = breaks.after(end);
   return {start, end};
 }
 

@@ -18,7 +18,8 @@
 //  - a word runs from the start of a word (letters, digits, kana,
 //    ideographs) to the start of the next one, the blanks and marks after it
 //    included; what comes before the first word is a piece of its own, and a
-//    text with no word at all (".,.", a mask "●●●") is one piece;
+//    text with no word at all (".,.", a mask "●●●") is one piece (a run of
+//    hundreds of marks is cut in pieces of a few hundred);
 //  - a sentence is ICU's sentence, its blanks included;
 //  - a line and a paragraph run to after the next line break;
 //  - no boundary is the whole text.

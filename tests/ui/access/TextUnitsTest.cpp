@@ -88,6 +88,22 @@ TEST(TextUnits, EachPieceIsCutWhereAReaderExpectsIt) {
   }
 }
 
+// A megabyte of marks is not walked whole for each word: the piece holds the
+// offset asked about and is a few hundred characters long.
+TEST(TextUnits, ALongRunOfMarksIsCutInPieces) {
+  const QString dots(1 << 20, QLatin1Char('.'));
+  for (const int offset : {0, 1 << 19, (1 << 20) - 1, 1 << 20}) {
+    for (const Side side : {Side::at, Side::before, Side::after}) {
+      const Span piece = TextUnits::find(dots, side, offset, kWord);
+      ASSERT_FALSE(piece.none() && side == Side::at) << offset;
+      if (piece.none()) continue;
+      EXPECT_LE(piece.end - piece.start, 1024) << offset;
+      if (side == Side::at && offset < dots.size())
+        EXPECT_TRUE(piece.start <= offset && offset < piece.end) << offset;
+    }
+  }
+}
+
 // -2 is the caret and -1 the end; anything else outside the text is nothing.
 TEST(TextUnits, TheCaretAndTheEndStandInForTheirOffsets) {
   EXPECT_EQ(TextUnits::resolve(-2, 6, 0), 0);
