@@ -23,9 +23,11 @@
 #include "BenchMain.h"
 #include "TurnWatch.h"
 #include "core/Heap.h"
+#include "core/OffMain.h"
 #include "harness/AwaitTask.h"
 #include "harness/CoreIdle.h"
 #include "harness/StandInCore.h"
+#include "model/AdvancedStore.h"
 #include "model/AppModel.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
@@ -35,7 +37,11 @@
 #include "network/ConnListView.h"
 #include "network/LogView.h"
 #include "network/LogsPage.h"
+#include "network/NetworkFeature.h"
 #include "network/RulesPage.h"
+#include "network/SettingsPage.h"
+#include "shell/MainView.h"
+#include "ui/rows/LookRow.h"
 #include "ui/lists/VirtualGrid.h"
 
 #include "core/AnswerTypes.h"
@@ -119,6 +125,7 @@ struct World {
     rulesAnswer = rulesDocument();
     core.setHandler([this](const RecordedRequest& request) {
       const std::lock_guard lock(mutex);
+      if (request.target == QLatin1String("/v1/hello")) return ScriptedReply::json(R"({"logged_in":true})");
       if (request.target == QLatin1String("/v1/connections")) return ScriptedReply::json(connectionsAnswer);
       if (request.target == QLatin1String("/v1/logs")) return ScriptedReply::json(logAnswer);
       if (request.target == QLatin1String("/v1/advanced")) return ScriptedReply::json(rulesAnswer);
@@ -137,6 +144,10 @@ struct World {
   }
 
   void nextRound() { nextRound(++round); }
+  QByteArray logNow() {
+    const std::lock_guard lock(mutex);
+    return logAnswer;
+  }
 
  private:
   void nextRound(int r) {
@@ -411,6 +422,57 @@ BENCHMARK(LogOpenLongestTurn)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+QCoro::Task<std::optional<LogList>> decodedOnAWorker(QByteArray answer) {
+  co_return co_await offMain(
+      [answer = std::move(answer)] { return Wire::decodeAnswer<LogList>(answer); });
+}
+
+// The log page at 100,000 lines refreshed while a worker frees a list as long
+// beside it (a list a refresh or a page that went hands the workers), each
+// refresh and its paint as the program makes them. The longest turn of the
+// main thread in real time, its CPU time, the longest turn that slept on
+// something (a lock a worker held) and the turns over 16 ms: the aim is none.
+// The yardstick is the same refreshes with nothing freed beside them
+// (range(0) = 0), in the same run; a busy machine lengthens the real time of
+// both: read the load average beside them.
+void LogRefreshBesideFreeing(benchmark::State& state) {
+  logLineCount = 100000;
+  const bool freeing = state.range(0) != 0;
+  {
+    World world;
+    auto page = shownPage<LogsPage>(*world.model);
+    loopUntil([&] { return page->view()->ids().size() == logLineCount; });
+    TurnWatch cpu;
+    PollTurns real;
+    real.pause();
+    for (auto _ : state) {
+      world.nextRound();
+      std::optional<std::optional<LogList>> freed;
+      if (freeing) freed = std::move(awaitTask(decodedOnAWorker(world.logNow())).value);
+      real.resume();
+      const double before = mainThreadSeconds();
+      if (freed) releaseOffMain(std::move(*freed));
+      cpu.loop([&] { awaitTask(page->load()); });
+      cpu.turn([&] { page->view()->viewport()->repaint(); });
+      loopUntil([] { return true; });
+      state.SetIterationTime(mainThreadSeconds() - before);
+      real.pause();
+    }
+    state.counters["lines"] = double(page->view()->ids().size());
+    state.counters["longest turn CPU ms"] = cpu.longestMs();
+    real.report(state, "refresh");
+    reportLoad(state);
+  }
+  logLineCount = kLogLines;
+}
+BENCHMARK(LogRefreshBesideFreeing)
+    ->ArgName("freeing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The caret walked over a log of range(0) lines by the keys a reader uses:
 // to the start, pages and rows down, words and characters across, to the
 // end, each key press and its repaint one turn. The yardstick is the same
@@ -456,34 +518,60 @@ BENCHMARK(LogCaretLongestTurn)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The rules page opened on range(0) custom rules, as the program opens it:
-// the longest turn of the main thread from its making until its rows show.
-// The yardstick is the same page at 10 rules in the same run.
-void RulesOpenLongestTurn(benchmark::State& state) {
+// The rules page pushed from the settings page on range(0) custom rules, as
+// a user opens it: the main window's view on the settings page with its
+// document read, then the row "路由规则" clicked. The settings page goes in
+// the turn after (with its own copy of the document), and the rules page
+// reads the document and the listing and shows its rows. The longest turn of
+// the main thread from the click until the rows show: its CPU time, and in
+// real time the longest turn, its CPU, the longest turn that slept on a lock
+// and the turns over 16 ms (a busy machine lengthens the real time: read the
+// load average beside it). The yardstick is the same push at 10 rules in the
+// same run.
+void RulesPushedFromSettings(benchmark::State& state) {
   customRuleCount = int(state.range(0));
   {
     World world;
-    TurnWatch opens;
+    NetworkFeature::install(*world.model);
+    awaitTask(world.model->start());
+    waitForCoreIdle(60'000);
+    MainView view(*world.model);
+    view.resize(760, 560);
+    view.show();
+    world.model->navigate(Page::settings);
+    const auto settings = [&view] { return qobject_cast<SettingsPage*>(view.content()); };
+    const std::function<bool()> settingsRead = [&settings] {
+      const SettingsPage* page = settings();
+      return page && page->store()->state() &&
+             page->store()->state()->settings.custom_rules.size() == customRuleCount;
+    };
+    const std::function<bool()> rulesShown = [&view] {
+      const auto* page = qobject_cast<RulesPage*>(view.content());
+      return page && page->showsContent() && page->customGrid()->count() == customRuleCount;
+    };
+    loopUntil(settingsRead);
+    TurnWatch pushes;
+    PollTurns real;
     for (auto _ : state) {
-      std::unique_ptr<RulesPage> page;
       const double before = mainThreadSeconds();
-      opens.turn([&] { page = shownPage<RulesPage>(*world.model); });
-      opens.loop([&] {
-        loopUntil(
-            [&] { return page->showsContent() && page->customGrid()->count() == customRuleCount; });
+      pushes.loop([&] {
+        settings()->parts().rules->click();
+        loopUntil(rulesShown);
       });
-      opens.turn([&] { page->repaint(); });
       state.SetIterationTime(mainThreadSeconds() - before);
-      page.reset();
-      waitForCoreIdle(60'000);
+      real.pause();
+      world.model->back();
+      loopUntil(settingsRead);
+      real.resume();
     }
     state.counters["rules"] = customRuleCount;
-    state.counters["open longest turn ms"] = opens.longestMs();
+    state.counters["push longest turn CPU ms"] = pushes.longestMs();
+    real.report(state, "push");
     reportLoad(state);
   }
   customRuleCount = 10;
 }
-BENCHMARK(RulesOpenLongestTurn)
+BENCHMARK(RulesPushedFromSettings)
     ->Arg(10)
     ->Arg(100000)
     ->Iterations(3)

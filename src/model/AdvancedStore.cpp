@@ -42,6 +42,11 @@ bool sameSignIn(const QPointer<AppModel>& model, quint64 generation) {
 
 AdvancedStore::AdvancedStore(QObject* parent) : QObject(parent) {}
 
+AdvancedStore::~AdvancedStore() {
+  releaseOffMain(std::move(state_));
+  releaseOffMain(std::move(rules_));
+}
+
 // The document and the listing that go may each hold thousands of rules.
 void AdvancedStore::setState(const std::optional<AdvancedState>& state) {
   releaseOffMain(std::exchange(state_, state));

@@ -18,6 +18,10 @@ class AdvancedStore : public QObject {
 
  public:
   explicit AdvancedStore(QObject* parent = nullptr);
+  // A page that goes (the settings page when the rules page covers it) takes
+  // its store with it in the main thread's turn: the document and the
+  // listing, thousands of rules each, are freed on the core link's workers.
+  ~AdvancedStore() override;
 
   // The last document and bindable node tags read from the core.
   const std::optional<AdvancedState>& state() const { return state_; }  // stateChanged

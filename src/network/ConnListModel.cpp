@@ -3,6 +3,7 @@
 #include "core/OffMain.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -85,6 +86,7 @@ void ConnListModel::pointAt(const QList<ConnItem>& items) {
 
 void ConnListModel::apply(const Patch& patch) {
   if (patch.changesNothing()) return;
+  const QScopedValueRollback<bool> busy(applying_, true);
   ++version_;
   // The rows shown until now stay alive while the steps refer to them, and
   // are freed off the main thread afterwards.

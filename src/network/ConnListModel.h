@@ -46,6 +46,9 @@ class ConnListModel : public QAbstractListModel {
   // Grows at every change, so a patch made against older rows is not applied.
   quint64 version() const { return version_; }
   void apply(const Patch& patch);
+  // While a patch is applied: what moves then (the current row of a view,
+  // off a connection that ended) moves because of the refresh, not the user.
+  bool applying() const { return applying_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -59,4 +62,5 @@ class ConnListModel : public QAbstractListModel {
   // step small where moving whole records through ten thousand rows would not.
   QList<const ConnItem*> rows_;
   quint64 version_ = 0;
+  bool applying_ = false;
 };

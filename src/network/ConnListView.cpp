@@ -169,15 +169,17 @@ void ConnListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
 }
 
 // The current row follows its connection through a refresh (Qt's persistent
-// index): the reader is told only when the connection it is on is another
-// one, because its row went or the user moved. Qt tells the reader of the
-// rows that came and went itself.
+// index): the reader is told only when the user moved it to another
+// connection. A refresh that ends the connection it was on moves it to a
+// neighbour silently: with thousands of live connections, rows end every
+// few seconds, and a list that announced each new row would talk by itself.
+// Qt tells the reader of the rows that came and went itself.
 void ConnListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QAbstractItemView::currentChanged(current, previous);
   const QString id = current.isValid() ? model_->item(current.row()).id : QString();
   if (id == toldId_) return;
   toldId_ = id;
-  if (current.isValid()) Accessibility::recordFocused(this, current.row());
+  if (current.isValid() && !model_->applying()) Accessibility::recordFocused(this, current.row());
 }
 
 void ConnListView::focusInEvent(QFocusEvent* event) {

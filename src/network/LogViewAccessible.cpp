@@ -1,8 +1,7 @@
 #include "network/LogViewAccessible.h"
 
 #include "network/LogView.h"
-
-#include <QTextBoundaryFinder>
+#include "ui/access/TextUnits.h"
 
 #include <algorithm>
 
@@ -49,67 +48,44 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
   return view()->textBetween(startOffset, endOffset);
 }
 
+LogViewAccessible::Line LogViewAccessible::lineAt(int offset) const {
+  if (showsPlaceholder()) return {0, view()->placeholderText()};
+  const qsizetype shown = view()->placeAt(std::min(offset, characterCount() - 1)).line;
+  return {int(view()->lineStart(shown)), view()->lineText(shown)};
+}
+
 QString LogViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundaryType,
                                   int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = -1;
   const int count = characterCount();
-  if (offset < 0 || offset > count || count == 0) return {};
+  offset = TextUnits::resolve(offset, count, cursorPosition());
+  if (offset < 0 || count == 0) return {};
   if (boundaryType == QAccessible::NoBoundary) {
     *startOffset = 0;
     *endOffset = count;
     return text(0, count);
   }
-  // The line (a log line, or the placeholder) holding offset.
-  int lineStart = 0;
-  QString line;
-  if (showsPlaceholder()) {
-    line = view()->placeholderText();
-  } else {
-    const qsizetype shown = view()->placeAt(std::min(offset, count - 1)).line;
-    lineStart = int(view()->lineStart(shown));
-    line = view()->lineText(shown);
-  }
+  const Line line = lineAt(offset);
+  const int lineEnd = line.start + int(line.text.size());
   if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
-    *startOffset = lineStart;
-    *endOffset = lineStart + int(line.size());
-    return line;
+    *startOffset = line.start;
+    *endOffset = lineEnd;
+    return line.text;
   }
-  if (boundaryType == QAccessible::CharBoundary)
-    return characterAt(offset, lineStart, line, startOffset, endOffset);
-  const int at = std::min(offset - lineStart, int(line.size()) - 1);
-  const QTextBoundaryFinder::BoundaryType kind = boundaryType == QAccessible::WordBoundary
-                                                     ? QTextBoundaryFinder::Word
-                                                     : QTextBoundaryFinder::Sentence;
-  QTextBoundaryFinder finder(kind, line);
-  finder.setPosition(at);
-  if (!finder.isAtBoundary()) finder.toPreviousBoundary();
-  const int from = std::max(0, int(finder.position()));
-  finder.setPosition(at);
-  const int to = finder.toNextBoundary() < 0 ? int(line.size()) : int(finder.position());
-  *startOffset = lineStart + from;
-  *endOffset = lineStart + to;
-  return line.mid(from, to - from);
-}
-
-QString LogViewAccessible::characterAt(int offset, int lineStart, const QString& line,
-                                       int* startOffset, int* endOffset) const {
-  const int at = offset - lineStart;
-  // Between two log lines the character is their separator.
-  if (at >= line.size()) {
-    if (offset >= characterCount()) return {};
+  if (boundaryType == QAccessible::CharBoundary && offset >= lineEnd) {
+    // Between two log lines the character is their separator.
+    if (offset >= count) return {};
     *startOffset = offset;
     *endOffset = offset + 1;
     return QStringLiteral("\n");
   }
-  // A user-perceived character: an emoji or a letter with its marks whole.
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
-  finder.setPosition(at);
-  if (!finder.isAtBoundary()) finder.toPreviousBoundary();
-  const int from = std::max(0, int(finder.position()));
-  const int to = finder.toNextBoundary() < 0 ? int(line.size()) : int(finder.position());
-  *startOffset = lineStart + from;
-  *endOffset = lineStart + to;
-  return line.mid(from, to - from);
+  // A word or a sentence at a line's end is its last one; an empty line
+  // holds an empty one.
+  const TextUnits::Span span = TextUnits::find(
+      line.text, TextUnits::Side::at, std::min(offset, lineEnd) - line.start, boundaryType);
+  *startOffset = line.start + std::max(0, span.start);
+  *endOffset = line.start + std::max(0, span.end);
+  return line.text.mid(*startOffset - line.start, *endOffset - *startOffset);
 }
 
 QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -117,21 +93,22 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
   return unitAt(offset, boundaryType, startOffset, endOffset);
 }
 
+// The separator after a line belongs to it: the unit before a line's first
+// is the last of the line above, and after a line's last unit (but its last
+// character, the separator) comes the line below.
 QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const {
   int start = -1;
   int end = -1;
   unitAt(offset, boundaryType, &start, &end);
-  // The unit before this one ends where it starts (a line's separator between).
-  const int before =
-      boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary
-          ? start - 2
-          : start - 1;
-  if (start <= 0 || before < 0) {
+  // No character stands at the end; the one before it is the last.
+  if (start < 0 && boundaryType == QAccessible::CharBoundary)
+    start = TextUnits::resolve(offset, characterCount(), cursorPosition());
+  if (start <= 0) {
     *startOffset = *endOffset = -1;
     return {};
   }
-  return unitAt(before, boundaryType, startOffset, endOffset);
+  return unitAt(start - 1, boundaryType, startOffset, endOffset);
 }
 
 QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -139,11 +116,15 @@ QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundary
   int start = -1;
   int end = -1;
   unitAt(offset, boundaryType, &start, &end);
-  const int after =
-      boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary
-          ? end + 1
-          : end;
-  if (end < 0 || after >= characterCount()) {
+  const int count = characterCount();
+  if (end < 0 || end >= count || boundaryType == QAccessible::NoBoundary) {
+    *startOffset = *endOffset = -1;
+    return {};
+  }
+  const Line line = lineAt(start);
+  const bool endsLine = end == line.start + int(line.text.size());
+  const int after = endsLine && boundaryType != QAccessible::CharBoundary ? end + 1 : end;
+  if (after >= count) {
     *startOffset = *endOffset = -1;
     return {};
   }

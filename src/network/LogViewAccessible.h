@@ -45,9 +45,13 @@ class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterf
   LogView* view() const;
   // The log is empty: the text is the placeholder's.
   bool showsPlaceholder() const;
-  // The character at offset within its line (or the line's separator).
-  QString characterAt(int offset, int lineStart, const QString& line, int* startOffset,
-                      int* endOffset) const;
+  // The log line (or the placeholder) that holds offset, the separator
+  // after a line included.
+  struct Line {
+    int start = 0;
+    QString text;
+  };
+  Line lineAt(int offset) const;
   // The unit of boundaryType around offset, within its line.
   QString unitAt(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                  int* endOffset) const;

@@ -80,7 +80,10 @@ RulesPage::RulesPage(AppModel& m, QWidget* parent)
   refresh();
 }
 
-RulesPage::~RulesPage() = default;
+RulesPage::~RulesPage() {
+  // The rules shown go with the page, thousands of them, freed off the main thread.
+  releaseOffMain(std::move(shownRules_));
+}
 
 QWidget* RulesPage::buildContent() {
   panel_ = new LoadingPanel;

@@ -1,11 +1,31 @@
 #include "shell/ToastPanel.h"
 
 #include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/ToastView.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QGuiApplication>
 
 #include <cmath>
+
+namespace {
+
+// Whether a message line in sight in `window` (a form's failure line) says
+// `text`: a reader has heard it from there, as it appeared.
+bool saidInWindow(const QWidget* window, const QString& text) {
+  const QString said = SpokenText::of(text);
+  for (const QWidget* widget : window->findChildren<QWidget*>()) {
+    if (!Accessibility::isLive(widget) || !widget->isVisible()) continue;
+    const QAccessibleInterface* reader =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    if (reader && reader->text(QAccessible::Name) == said) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 ToastPanel::ToastPanel(QWidget* window)
     : QWidget(window), active_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
@@ -50,8 +70,10 @@ void ToastPanel::place() {
   setGeometry(x, window->height() - size.height(), size.width(), size.height());
   raise();
   setVisible(active_);
-  // A toast is a live region: a reader reads it out as it appears.
-  if (active_) Accessibility::announce(view_);
+  // A toast is a live region: a reader reads it out as it appears, unless it
+  // repeats what a message line of the window has just said (a sign-in
+  // failure is both): one outcome is heard once.
+  if (active_ && !saidInWindow(window, *current_)) Accessibility::announce(view_);
 }
 
 QString ToastPanel::text() const { return view_ && isVisible() ? view_->text() : QString(); }

@@ -356,9 +356,15 @@ TEST_F(LongTextReaderTest, NamesMadeFromAMegabyteOfCoreDataStayBounded) {
   ticket.subject = huge;
   Notice notice;
   notice.title = huge;
-  EXPECT_EQ(OrderCard::spokenName(order).size(), bound);
-  EXPECT_EQ(TicketCard::spokenName(ticket).size(), bound);
-  EXPECT_EQ(NoticeCard::spokenName(notice, false).size(), bound);
+  // The free text is cut to about what a card shows, and the fields after it
+  // (a status, a date) are still said.
+  const QString cut = SpokenText::bounded(huge, SpokenText::kPartLength);
+  for (const QString& said : {OrderCard::spokenName(order), TicketCard::spokenName(ticket),
+                              NoticeCard::spokenName(notice, false)}) {
+    EXPECT_LE(said.size(), bound);
+    EXPECT_TRUE(said.startsWith(cut + SpokenText::separator())) << said.right(60).toStdString();
+    EXPECT_GT(said.size(), cut.size() + SpokenText::separator().size());
+  }
 }
 
 }  // namespace

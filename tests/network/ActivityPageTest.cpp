@@ -305,15 +305,19 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty());
   EXPECT_EQ(list->child(8), focused);
 
-  // The connection it was on ends: the reader hears of the one it is on now.
+  // The connection it was on ends: the keyboard's row goes to a neighbour,
+  // and a reader who pressed nothing hears nothing of it (a live list would
+  // talk by itself). The next key is heard.
   routes.json("GET /v1/connections", connJson(conns(4, 10)));
   advance(ActivityPage::kRefreshMs);
   settle();
   QTest::qWait(150);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty());
+  EXPECT_EQ(page->listModel()->item(page->listView()->currentIndex().row()).id, u("c4"));
+  QTest::keyClick(page->listView(), Qt::Key_Down);
   const QList<AccessEvents::Event> moved = events.of(QAccessible::Focus);
   ASSERT_EQ(moved.size(), 1);
-  EXPECT_TRUE(moved[0].name.startsWith(u("h4.example"))) << moved[0].name.toStdString();
-  EXPECT_EQ(page->listModel()->item(page->listView()->currentIndex().row()).id, u("c4"));
+  EXPECT_TRUE(moved[0].name.startsWith(u("h5.example"))) << moved[0].name.toStdString();
 }
 
 // An answer the core link refuses for its size is not an empty list: the page

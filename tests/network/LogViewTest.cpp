@@ -5,6 +5,7 @@
 #include "network/LogViewAccessible.h"
 #include "ui/access/Accessibility.h"
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/TextQuestions.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <chrono>
 #include <vector>
 
 namespace network_test {
@@ -447,6 +449,41 @@ TEST_F(CaretTest, AReaderReadsSetsAndHearsTheCaretAndTheSelection) {
   QTest::keyClick(&view, Qt::Key_Up, Qt::ControlModifier);
   EXPECT_TRUE(heard.isEmpty());
   Accessibility::listenForTesting({});
+}
+
+// A reader reading the log by word passes from a line's last word to the
+// next line's first, and back, over the separator between them; every
+// question at every offset is answered, over lines that stopped the window
+// and over the placeholder of an empty log.
+TEST(LogViewReader, EveryQuestionIsAnsweredAndWordsCrossLines) {
+  Accessibility::install();
+  Accessibility::add<LogView>(&LogViewAccessible::make);
+  TextQuestions::Watchdog watchdog(std::chrono::milliseconds(5000));
+  LogView empty;
+  empty.setPlaceholder(QStringLiteral("暂无异常。"));
+  TextQuestions::askEverything(QAccessible::queryAccessibleInterface(&empty), watchdog,
+                               "empty log");
+
+  LogView view;
+  view.resize(300, 300);
+  QList<LogLine> log{logLine(0, QStringLiteral("alpha beta"))};
+  for (const QString& text : TextQuestions::texts()) log.append(logLine(int(log.size()), text));
+  view.apply(LogPatch::between({}, log));
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&view);
+  TextQuestions::askEverything(reader, watchdog, "log", false);
+
+  QAccessibleTextInterface* text = reader->textInterface();
+  const int lineEnd = int(view.lineStart(0) + view.lineText(0).size());
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->textAtOffset(lineEnd - 1, QAccessible::WordBoundary, &start, &end),
+            QStringLiteral("beta"));
+  text->textAfterOffset(lineEnd - 1, QAccessible::WordBoundary, &start, &end);
+  EXPECT_EQ(start, view.lineStart(1));
+  EXPECT_EQ(text->textBeforeOffset(int(view.lineStart(1)), QAccessible::WordBoundary, &start, &end),
+            QStringLiteral("beta"));
+  text->setCursorPosition(lineEnd - 1);
+  EXPECT_EQ(text->textAtOffset(-2, QAccessible::LineBoundary, &start, &end), view.lineText(0));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "NetworkFixture.h"
 
+#include "harness/PoolHold.h"
+
 #include "model/AdvancedStore.h"
 #include "model/AppEvents.h"
 #include "model/Appearance.h"
@@ -181,6 +183,26 @@ TEST_F(SettingsPageTest, SubtitlesCountRulesAndEnabledExitRules) {
     EXPECT_EQ(page->parts().rules->subLabel()->text(), u(c.rules));
     EXPECT_EQ(page->parts().chain->subLabel()->text(), u(c.chain));
   }
+}
+
+// The rules page covers the settings page, which goes in the main thread's
+// turn: its copy of the document (thousands of rules) is freed by a worker.
+TEST_F(SettingsPageTest, ThePagesDocumentIsFreedOnAWorkerWhenThePageGoes) {
+  routes.json(
+      "GET /v1/advanced",
+      settingsJson(R"({"custom_rules":[{"id":"1","type":"DOMAIN","value":"a","target":"direct"},)"
+                   R"({"id":"2","type":"DOMAIN","value":"b","target":"proxy"}]})"));
+  auto page = showPage<SettingsPage>();
+  ASSERT_TRUE(page->store()->state().has_value());
+  // Shares the page's rules; once the page lets go, this copy is the last holder.
+  const QList<CustomRule> rules = page->store()->state()->settings.custom_rules;
+  ASSERT_EQ(rules.size(), 2);
+  ASSERT_FALSE(rules.isDetached());
+  PoolHold hold;
+  page.reset();
+  EXPECT_FALSE(rules.isDetached()) << "the page freed its document on the main thread";
+  hold.release();
+  EXPECT_TRUE(rules.isDetached());
 }
 
 TEST_F(SettingsPageTest, RowsLeadToTheirPagesAndTheAboutDialog) {

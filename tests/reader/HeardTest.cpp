@@ -49,6 +49,14 @@ QStringList leaks() {
   return found;
 }
 
+// The texts of the notifications shown to a reader, in order.
+QStringList notificationsShown() {
+  QStringList said;
+  for (const Heard& h : Ear::of(QAccessible::ObjectShow))
+    if (h.role == QAccessible::Notification) said << h.name;
+  return said;
+}
+
 class HeardTest : public ReaderSession {
  protected:
   // The program on a core with `count` orders, their list shown and focused;
@@ -145,13 +153,7 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   pass();
   pass();
 
-  const auto notifications = [] {
-    QStringList said;
-    for (const Heard& h : Ear::of(QAccessible::ObjectShow))
-      if (h.role == QAccessible::Notification) said << h.name;
-    return said;
-  };
-  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Wrong email or password")});
+  EXPECT_EQ(notificationsShown(), QStringList{QStringLiteral("Wrong email or password")});
 
   // Signed in, a toast.
   Ear::clear();
@@ -163,7 +165,7 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   Ear::clear();
   model().show(L::translate("已复制"));
   pass();
-  EXPECT_EQ(notifications(), QStringList{L::translate("已复制")});
+  EXPECT_EQ(notificationsShown(), QStringList{L::translate("已复制")});
 
   // The state the tunnel reached, by the keyboard's shortcut, from any page.
   model().navigate(Page::store);
@@ -173,12 +175,72 @@ TEST_F(HeardTest, OutcomesGoOutOnceAsNotificationsInTheInterfacesLanguage) {
   for (int i = 0; i < 5 && !model().connected(); ++i) pass(1000);
   ASSERT_TRUE(model().connected());
   pass();
-  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Connected")});
+  EXPECT_EQ(notificationsShown(), QStringList{QStringLiteral("Connected")});
   Ear::clear();
   QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
   for (int i = 0; i < 5 && model().connected(); ++i) pass(1000);
   pass();
-  EXPECT_EQ(notifications(), QStringList{QStringLiteral("Not connected")});
+  EXPECT_EQ(notificationsShown(), QStringList{QStringLiteral("Not connected")});
+}
+
+// A registration error shows in the form's failure line and as a toast; a
+// reader hears it once, from the line, each time a new one shows.
+TEST_F(HeardTest, EachRegistrationErrorIsHeardOnce) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options, QStringLiteral("en"));
+  auto* auth = root()->findChild<AuthView*>();
+  ASSERT_NE(auth, nullptr);
+  auth->parts().toRegister->click();
+  pass();
+  auth->parts().regName->lineEdit()->setText(QStringLiteral("bob"));
+  auth->parts().regPassword->lineEdit()->setText(QStringLiteral("1234"));
+  pass();
+  const struct {
+    const char* password2;
+    QString error;
+  } errors[] = {{"1234", QStringLiteral("Password must be at least 8 characters")},
+                {"12345679", QStringLiteral("The passwords don't match")}};
+  for (const auto& e : errors) {
+    if (e.error.startsWith(u'T'))
+      auth->parts().regPassword->lineEdit()->setText(QStringLiteral("12345678"));
+    auth->parts().regPassword2->lineEdit()->setText(QString::fromLatin1(e.password2));
+    pass();
+    Ear::clear();
+    auth->parts().registerButton->click();
+    pass();
+    pass();
+    ASSERT_EQ(model().toast(), e.error) << "the toast shows";
+    EXPECT_EQ(notificationsShown(), QStringList{e.error});
+  }
+}
+
+// A key typed into the sign-in form's address reaches a reader as the one
+// character it inserts: the reset form's address, which follows it out of
+// sight, says nothing.
+TEST_F(HeardTest, ACharacterTypedIntoTheAddressIsOneInsert) {
+  SampleOptions options;
+  options.signedIn = false;
+  start(options);
+  auto* auth = root()->findChild<AuthView*>();
+  ASSERT_NE(auth, nullptr);
+  QLineEdit* email = auth->parts().email->lineEdit();
+  email->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(email, QStringLiteral("demo@example.co"));
+  pass();
+  Ear::clear();
+  QTest::keyClick(email, Qt::Key_M);
+  pass();
+  QList<Heard> texts;
+  for (const Heard& h : Ear::heard()) {
+    if (h.type == QAccessible::TextInserted || h.type == QAccessible::TextRemoved ||
+        h.type == QAccessible::TextUpdated)
+      texts.append(h);
+  }
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_EQ(texts[0].type, QAccessible::TextInserted);
+  EXPECT_EQ(texts[0].object, email);
+  EXPECT_EQ(texts[0].texts.last(), QStringLiteral("m"));
 }
 
 // A confirmation is read as an alert and every other dialog as a dialog,

@@ -90,6 +90,23 @@ void valueChanged(QObject* object, const QVariant& value) {
   send(event);
 }
 
+void roleChanged(QWidget* widget) {
+  QAccessibleInterface* old = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+  if (!old) return;
+  if (listening()) {
+    QAccessibleEvent gone(old, QAccessible::ObjectDestroyed);
+    send(gone);
+  }
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+  if (!listening()) return;
+  QAccessibleEvent made(widget, QAccessible::ObjectCreated);
+  send(made);
+  if (widget->hasFocus()) {
+    QAccessibleEvent focus(widget, QAccessible::Focus);
+    send(focus);
+  }
+}
+
 namespace {
 
 // The objects with an announcement on its way, in the order asked.

@@ -43,6 +43,12 @@ void nameChanged(QObject* object);
 void descriptionChanged(QObject* object);
 void stateChanged(QObject* object, QAccessible::State changed);
 void valueChanged(QObject* object, const QVariant& value);
+// `widget` reads with another role now (a password field that shows its
+// text is a plain text). A reader keeps the role it first learnt of an
+// object: the widget's reader object goes and a new one comes in its place,
+// with the focus when the widget has it. Interfaces of the widget held
+// before are gone.
+void roleChanged(QWidget* widget);
 // A message that appeared because of what the user did or because the state
 // changed (a toast, a failure line, "copied", the connection reached) is read
 // out once: the object, a live message (setLive), says it is shown as a

@@ -110,23 +110,28 @@ QString AccessibleSecret::text(int start, int end) const {
   return shown().mid(start, end - start);
 }
 
-// A reader asks at -2 for the caret's place.
+QString AccessibleSecret::unit(TextUnits::Side side, int offset,
+                               QAccessible::TextBoundaryType boundary, int* start, int* end) const {
+  // A masked field is one word: the mask tells nothing of where the typed
+  // words part.
+  if (edit()->echoMode() != QLineEdit::Normal && boundary != QAccessible::CharBoundary)
+    boundary = QAccessible::NoBoundary;
+  return TextUnits::answer(shown(), cursorPosition(), side, offset, boundary, start, end);
+}
+
 QString AccessibleSecret::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
                                            int* start, int* end) const {
-  if (offset == -2) offset = cursorPosition();
-  return QAccessibleTextInterface::textBeforeOffset(offset, boundary, start, end);
+  return unit(TextUnits::Side::before, offset, boundary, start, end);
 }
 
 QString AccessibleSecret::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
                                           int* start, int* end) const {
-  if (offset == -2) offset = cursorPosition();
-  return QAccessibleTextInterface::textAfterOffset(offset, boundary, start, end);
+  return unit(TextUnits::Side::after, offset, boundary, start, end);
 }
 
 QString AccessibleSecret::textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
                                        int* start, int* end) const {
-  if (offset == -2) offset = cursorPosition();
-  return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+  return unit(TextUnits::Side::at, offset, boundary, start, end);
 }
 
 int AccessibleSecret::characterCount() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/access/TextUnits.h"
+
 #include <QAccessibleWidget>
 
 class QLineEdit;
@@ -60,4 +62,7 @@ class AccessibleSecret : public QAccessibleWidget,
   QLineEdit* edit() const;
   // What the field shows a reader: its text, or the mask.
   QString shown() const;
+  // A reader's question about the pieces of what the field shows.
+  QString unit(TextUnits::Side side, int offset, QAccessible::TextBoundaryType boundary, int* start,
+               int* end) const;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/access/Accessibility.h"
 #include "ui/access/SpokenText.h"
+#include "ui/access/TextUnits.h"
 
 #include <QWidget>
 
@@ -44,6 +45,22 @@ QString AccessibleText::text(int start, int end) const {
   start = std::clamp(start, 0, int(all.size()));
   end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
   return all.mid(start, end - start);
+}
+
+// The caret of a text that has none stands at its start.
+QString AccessibleText::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                         int* start, int* end) const {
+  return TextUnits::answer(content(), 0, TextUnits::Side::before, offset, boundary, start, end);
+}
+
+QString AccessibleText::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                        int* start, int* end) const {
+  return TextUnits::answer(content(), 0, TextUnits::Side::after, offset, boundary, start, end);
+}
+
+QString AccessibleText::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                                     int* end) const {
+  return TextUnits::answer(content(), 0, TextUnits::Side::at, offset, boundary, start, end);
 }
 
 int AccessibleText::characterCount() const {

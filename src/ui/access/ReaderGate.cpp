@@ -129,6 +129,23 @@ bool scrolledAlong(const QAccessibleEvent* event, const QWidget* widget) {
          widget != QApplication::focusWidget();
 }
 
+// A text change of a widget out of sight: a field on a hidden form that
+// follows the one typed into (the reset form's address follows the sign-in
+// form's) would tell of its whole old text removed and its whole new text
+// inserted at every key.
+bool textOutOfSight(const QAccessibleEvent* event, const QWidget* widget) {
+  switch (event->type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+      return !widget->isVisible();
+    default:
+      return false;
+  }
+}
+
 bool isNotification(QAccessibleEvent* event) {
   QAccessibleInterface* iface = event->accessibleInterface();
   return iface && iface->role() == QAccessible::Notification;
@@ -143,6 +160,9 @@ void install() {
 
 void pass(QAccessibleEvent* event, const Deliver& deliver) {
   QObject* object = objectOf(event);
+  if (object && object->isWidgetType() &&
+      textOutOfSight(event, static_cast<const QWidget*>(object)))
+    return;
   if (auto* edit = qobject_cast<QLineEdit*>(object);
       edit && edit->echoMode() != QLineEdit::Normal) {
     passMasked(event, edit, deliver);

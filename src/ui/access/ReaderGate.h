@@ -13,7 +13,8 @@ class QAccessibleEvent;
 //    with each typed character masked, as its text interface reads
 //    (AccessibleSecret); no event carries what was typed;
 //  - a widget in no window a reader can reach (built before it is put in
-//    its place, or in a window never shown) says nothing;
+//    its place, or in a window never shown) says nothing, and one out of
+//    sight (on a hidden form) nothing of its text;
 //  - the widgets inside a list's recycled cells (VirtualGrid, the painted
 //    record lists) say nothing of being filled, shown, hidden or renamed as
 //    the list scrolls: the list's record events are the reader's news. What

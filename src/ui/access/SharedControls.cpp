@@ -7,6 +7,7 @@
 #include "ui/access/AccessiblePicker.h"
 #include "ui/access/AccessibleText.h"
 #include "ui/controls/Chip.h"
+#include "ui/controls/FieldBox.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/Segmented.h"
@@ -82,6 +83,29 @@ QAccessibleInterface* meter(QObject* object) {
 QAccessibleInterface* iconButton(QObject* object) {
   return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Button,
                                [](const QWidget* w) { return as<IconCircleButton>(w)->help(); });
+}
+
+// A password field's eye, to a reader: the check box "显示密码", checked
+// (and pressed) while the password shows. A toggle button would be the role
+// of a button that stays down, but Qt 6.4's bridge knows no such role, and
+// Orca 43 says nothing of a push button's checked state; a check box is
+// heard as it turns. Its help text ("隐藏密码" while shown) is no
+// description: the state says it.
+class AccessibleEye : public AccessibleControl {
+ public:
+  explicit AccessibleEye(QWidget* eye)
+      : AccessibleControl(
+            eye, QAccessible::CheckBox, [](const QWidget*) { return L::translate("显示密码"); },
+            [](const QWidget* w, QAccessible::State& state) {
+              state.pressed = as<PasswordEye>(w)->isChecked();
+            }) {}
+  QString text(QAccessible::Text kind) const override {
+    return kind == QAccessible::Description ? QString() : AccessibleControl::text(kind);
+  }
+};
+
+QAccessibleInterface* passwordEye(QObject* object) {
+  return new AccessibleEye(static_cast<QWidget*>(object));
 }
 
 // A button whose label is a row of child views reads as those views' texts.
@@ -175,6 +199,7 @@ void install() {
   Accessibility::add<UsageMeter>(&meter);
   Accessibility::add<HoverButton>(&rowButton);
   Accessibility::add<IconCircleButton>(&iconButton);
+  Accessibility::add<PasswordEye>(&passwordEye);
   Accessibility::add<SelectTile>(&tile);
   Accessibility::add<WindowsSwitch>(&toggle);
   Accessibility::add<LookSelect>(&picker<LookSelect>);

@@ -2,6 +2,8 @@
 
 #include "base/L.h"
 
+#include <algorithm>
+
 namespace SpokenText {
 namespace {
 
@@ -76,9 +78,9 @@ QString separator() {
   return QStringLiteral(", ");
 }
 
-QString bounded(QString text) {
-  if (text.size() <= kMaxLength) return text;
-  qsizetype end = kMaxLength;
+QString bounded(QString text, qsizetype limit) {
+  if (text.size() <= limit) return text;
+  qsizetype end = std::max<qsizetype>(1, limit);
   if (text.at(end - 1).isHighSurrogate()) --end;
   text.truncate(end);
   return text + QChar(0x2026);
@@ -109,18 +111,53 @@ QString of(const QString& shown) {
   return bounded(parts.all().join(separator()));
 }
 
-QString join(const QStringList& parts) {
-  QStringList said;
-  qsizetype length = 0;
-  for (const QString& part : parts) {
-    // The rest would be cut anyway.
-    if (length > kMaxLength) break;
-    const QString one = of(part);
-    if (one.isEmpty()) continue;
-    length += one.size();
-    said.append(one);
+namespace {
+
+// How long the parts are once each is cut to `cap` (and its ellipsis), and
+// the separators between them.
+qsizetype joinedLength(const QList<qsizetype>& lengths, qsizetype cap, qsizetype separator) {
+  qsizetype total = separator * (lengths.size() - 1);
+  for (const qsizetype length : lengths) total += length > cap ? cap + 1 : length;
+  return total;
+}
+
+// The longest a part may stay so that all of them fit the bound together:
+// at most kPartLength, less when there are many long parts.
+qsizetype partCap(const QList<qsizetype>& lengths, qsizetype separator) {
+  qsizetype low = 1;
+  qsizetype high = kPartLength;
+  if (joinedLength(lengths, high, separator) <= kMaxLength) return high;
+  while (low < high) {
+    const qsizetype mid = (low + high + 1) / 2;
+    if (joinedLength(lengths, mid, separator) <= kMaxLength) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
   }
-  return bounded(said.join(separator()));
+  return low;
+}
+
+}  // namespace
+
+QString join(const QStringList& parts) {
+  const QString between = separator();
+  QStringList said;
+  QList<qsizetype> lengths;
+  for (const QString& part : parts) {
+    // Parts beyond this many would be cut anyway, each to nothing.
+    if (said.size() * (between.size() + 2) > kMaxLength) break;
+    QString one = of(part);
+    if (one.isEmpty()) continue;
+    lengths.append(one.size());
+    said.append(std::move(one));
+  }
+  if (said.isEmpty()) return QString();
+  // A long free text (a subject, a title) is cut before the short fields
+  // after it (a status, a date), so that they are always said.
+  const qsizetype cap = partCap(lengths, between.size());
+  for (QString& one : said) one = bounded(std::move(one), cap);
+  return bounded(said.join(between));
 }
 
 }  // namespace SpokenText

@@ -14,6 +14,9 @@ namespace SpokenText {
 
 // The longest text handed to a reader as a name, before the ellipsis.
 constexpr qsizetype kMaxLength = 1000;
+// The longest one part of a joined name is said, before its ellipsis: about
+// what a card shows of a free text (a subject in two lines, a title).
+constexpr qsizetype kPartLength = 200;
 
 // `shown` as it is to be said: " · " a pause (the language's list
 // separator), "↓ 2.6 MB" and "↑ 111 KB" the words for down and up with their
@@ -22,15 +25,17 @@ constexpr qsizetype kMaxLength = 1000;
 QString of(const QString& shown);
 
 // Texts read one after another: each made sayable, the empty ones left out,
-// joined by the language's list separator, bounded as a whole.
+// joined by the language's list separator. Each part is bounded on its own
+// (kPartLength, or less when many long parts must share kMaxLength), so that
+// a long free text never crowds out the short fields after it.
 QString join(const QStringList& parts);
 
 // The separator between the fields of one name: ", " in English, "、" in
 // Japanese, "，" in Chinese.
 QString separator();
 
-// The first kMaxLength characters of `text` and an ellipsis when it is longer
+// The first `limit` characters of `text` and an ellipsis when it is longer
 // (a character's two halves are never parted).
-QString bounded(QString text);
+QString bounded(QString text, qsizetype limit = kMaxLength);
 
 }  // namespace SpokenText

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/paint/Paint.h"
 #include "ui/paint/ThemePalette.h"
@@ -63,39 +64,29 @@ void FieldBox::paintEvent(QPaintEvent*) {
   Paint::stroke(p, rect(), kRadius, Theme::controlBorder());
 }
 
-class LookTextField::Eye : public QAbstractButton {
- public:
-  explicit Eye(LookTextField* field) : QAbstractButton(field), field_(field) {
-    const int side = int(Paint::iconSide(13)) + 4;
-    setFixedSize(side, side);
-    // Tab reaches it after the field; a click leaves the focus in the field.
-    setFocusPolicy(Qt::TabFocus);
-    FocusRing::attach(this, side / 2.0);
-    setCursor(Qt::ArrowCursor);
-  }
+PasswordEye::PasswordEye(LookTextField* field) : QAbstractButton(field), field_(field) {
+  const int side = int(Paint::iconSide(13)) + 4;
+  setFixedSize(side, side);
+  setCheckable(true);
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::attach(this, side / 2.0);
+  setCursor(Qt::ArrowCursor);
+}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    // The help text is the field's own: it follows the language each time it is drawn.
-    const QString help = field_->revealHelp();
-    if (help != accessibleName()) {
-      setToolTip(ToolTip::plain(help));
-      setAccessibleName(help);
-    }
-    QPainter p(this);
-    Paint::icon(p, rect(), field_->revealSymbol(), 13, Theme::faint());
-  }
-
- private:
-  LookTextField* field_;
-};
+void PasswordEye::paintEvent(QPaintEvent*) {
+  // The help text is the field's own: it follows the language each time it is drawn.
+  const QString help = ToolTip::plain(field_->revealHelp());
+  if (help != toolTip()) setToolTip(help);
+  QPainter p(this);
+  Paint::icon(p, rect(), field_->revealSymbol(), 13, Theme::faint());
+}
 
 LookTextField::LookTextField(const QString& placeholder, const QString& text, bool secure, QWidget* parent)
     : FieldBox(placeholder, text, secure ? Kind::revealable : Kind::plain, parent), secure_(secure) {
   if (!secure_) return;
-  eye_ = new Eye(this);
+  eye_ = new PasswordEye(this);
   static_cast<QHBoxLayout*>(layout())->addWidget(eye_);
-  connect(eye_, &QAbstractButton::clicked, this, [this] { setRevealed(!reveal_); });
+  connect(eye_, &QAbstractButton::clicked, this, [this](bool checked) { setRevealed(checked); });
   setRevealed(false);
 }
 
@@ -111,13 +102,19 @@ QString LookTextField::revealSymbol() const {
 
 void LookTextField::setRevealed(bool reveal) {
   if (!secure_) return;
+  const bool changed = reveal != reveal_;
   reveal_ = reveal;
   // Only the echo mode changes: the same edit keeps the typed text.
   lineEdit()->setEchoMode(reveal_ ? QLineEdit::Normal : QLineEdit::Password);
-  const QString help = revealHelp();
-  eye_->setToolTip(ToolTip::plain(help));
-  eye_->setAccessibleName(help);
+  // Qt tells a reader that the eye is checked or not.
+  eye_->setChecked(reveal_);
+  eye_->setToolTip(ToolTip::plain(revealHelp()));
   eye_->update();
+  if (!changed) return;
+  // A reader that met a password field keeps reading it as one: the field it
+  // meets next is a plain text while it shows its text, a password again
+  // once masked.
+  Accessibility::roleChanged(lineEdit());
 }
 
 BoxField::BoxField(const QString& placeholder, const QString& text, bool secure, QWidget* parent)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QWidget>
 
 class QLineEdit;
-class QAbstractButton;
+class LookTextField;
+class PasswordEye;
 
 // The boxed one-line field shared by the form controls: 42 high, 12 of inset
 // left and right, 13-point text on Theme.surface inside a 1-point Theme.border
@@ -55,10 +57,25 @@ class LookTextField : public FieldBox {
   QString revealHelp() const;
 
  private:
-  class Eye;
-  Eye* eye_ = nullptr;
+  PasswordEye* eye_ = nullptr;
   bool secure_;
   bool reveal_ = false;
+};
+
+// The eye of a password field: a toggle, checked while the field shows its
+// text, its help text saying what a press does. Tab reaches it after the
+// field; a click leaves the focus in the field.
+class PasswordEye : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit PasswordEye(LookTextField* field);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  LookTextField* field_;
 };
 
 // The boxed field of dialogs: masked when secure, never revealed.

@@ -31,6 +31,13 @@ class KeyedRecords {
         }) {}
   explicit KeyedRecords(KeyAt keyAt) : keyOf_(std::move(keyAt)) {}
 
+  // The height class of a record, read from the record alone: a new list's
+  // classes are worked out with its keys (on a worker for a long one), so
+  // that the grid does not walk the list again on the main thread. Without
+  // it the grid asks its page.
+  using ClassOf = std::function<VirtualGrid::HeightClass(const Record&)>;
+  void setClassOf(ClassOf classOf) { classOf_ = std::move(classOf); }
+
   // A new list with its keys, their index and what changed against the list
   // shown when it was made. Made by prepare() on any thread from a copy of
   // this object; adopt() takes it on the grid's thread.
@@ -154,10 +161,23 @@ class KeyedRecords {
     }
     out.keys = std::move(keys);
     out.index = std::move(index);
+    classesOf(records, out);
     return out;
   }
 
+  void classesOf(const QList<Record>& records, VirtualGrid::Records& out) const {
+    if (!classOf_) return;
+    out.classes.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      const VirtualGrid::HeightClass c = classOf_(std::as_const(records)[i]);
+      out.classes.append(c);
+      if ((i == 0 || !(c == out.classes[i - 1])) && !out.samples.contains(c.id))
+        out.samples.insert(c.id, i);
+    }
+  }
+
   KeyAt keyOf_;
+  ClassOf classOf_;
   QList<Record> records_;
   QList<ListKey> keys_;
   QHash<ListKey, qsizetype> index_;

@@ -96,7 +96,17 @@ VirtualGrid::VirtualGrid(Shape shape, Cells cells, QWidget* parent)
   });
 }
 
-VirtualGrid::~VirtualGrid() = default;
+// A page that goes takes its grid with it in the main thread's turn: the
+// grid's lists, a hundred thousand entries each for a long list, are freed
+// on the core link's workers.
+VirtualGrid::~VirtualGrid() {
+  releaseOffMain(std::move(keys_));
+  releaseOffMain(std::move(indexOf_));
+  releaseOffMain(std::move(classOf_));
+  releaseOffMain(std::move(cellHeight_));
+  releaseOffMain(std::move(rowTop_));
+  releaseOffMain(std::move(measured_));
+}
 
 // --- Records ---------------------------------------------------------------------------------
 
@@ -120,21 +130,26 @@ void VirtualGrid::setRecords(Records records) {
   } else {
     releaseOffMain(std::exchange(indexOf_, {}));
     indexOf_.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_[i], i);
+    for (qsizetype i = 0; i < n; ++i) indexOf_.insert(keys_.at(i), i);
   }
   // Before the current cell moves: a reader that hears of it asks afresh.
   Accessibility::recordsReset(this);
 
-  classOf_.resize(n);
   QHash<int, qsizetype> samples;
-  for (qsizetype i = 0; i < n; ++i) {
-    const HeightClass c = cells_.heightClass ? cells_.heightClass(i) : HeightClass{};
-    classOf_[i] = c;
-    if (!samples.contains(c.id)) samples.insert(c.id, i);
+  if (records.classes.size() == n) {
+    releaseOffMain(std::exchange(classOf_, std::move(records.classes)));
+    samples = std::move(records.samples);
+  } else {
+    classOf_.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+      const HeightClass c = cells_.heightClass ? cells_.heightClass(i) : HeightClass{};
+      classOf_[i] = c;
+      if (!samples.contains(c.id)) samples.insert(c.id, i);
+    }
   }
   // A class whose sample is another record, or a changed one, is measured again.
   for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
-    const ListKey& key = keys_[it.value()];
+    const ListKey& key = keys_.at(it.value());
     const auto before = sampleKeys_.constFind(it.key());
     if (before == sampleKeys_.cend() || before.value() != key || records.changed.contains(key))
       classHeight_.remove(it.key());
@@ -142,7 +157,7 @@ void VirtualGrid::setRecords(Records records) {
   classSample_ = std::move(samples);
   sampleKeys_.clear();
   for (auto it = classSample_.cbegin(); it != classSample_.cend(); ++it)
-    sampleKeys_.insert(it.key(), keys_[it.value()]);
+    sampleKeys_.insert(it.key(), keys_.at(it.value()));
 
   for (const ListKey& key : std::as_const(records.changed)) measured_.remove(key);
   for (auto it = measured_.begin(); it != measured_.end();) {
@@ -157,7 +172,7 @@ void VirtualGrid::setRecords(Records records) {
         slot = Slot{slot.widget};
         continue;
       }
-      const ListKey& key = keys_[slot.index];
+      const ListKey& key = keys_.at(slot.index);
       if (key != slot.key || records.changed.contains(key)) slot.dirty = true;
       slot.key = key;
       continue;
@@ -228,7 +243,7 @@ std::optional<QList<qsizetype>> VirtualGrid::updateChanged(Records& records) {
   QList<std::pair<int, ListKey>> moved;
   for (const auto& [index, c] : std::as_const(classes)) {
     places.append(index);
-    const ListKey& was = keys_[index];
+    const ListKey& was = keys_.at(index);
     const ListKey& key = renamed ? records.keys[index] : was;
     if (classSample_.value(c.id, -1) == index) {
       classHeight_.remove(c.id);
@@ -676,7 +691,7 @@ bool VirtualGrid::bindRange(qsizetype first, qsizetype last) {
   }
   bool resized = false;
   for (qsizetype i = first; i <= last; ++i) {
-    const ListKey& key = keys_[i];
+    const ListKey& key = keys_.at(i);
     int s = slotOf_.value(key, -1);
     if (s < 0) {
       s = takeSlot();
@@ -732,7 +747,7 @@ qsizetype VirtualGrid::pinnedIndex() const {
 
 void VirtualGrid::setCurrentIndex(qsizetype index) {
   if (index < -1 || index >= keys_.size()) return;
-  const ListKey key = index >= 0 ? keys_[index] : ListKey();
+  const ListKey key = index >= 0 ? keys_.at(index) : ListKey();
   const bool moved = index != currentIndex_;
   // Records that came or went before it move the current record, which a
   // reader has heard of already.

@@ -122,6 +122,11 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
     // the changed records, whose keys may be new (a record known by what it
     // says). The grid then neither compares the keys nor walks the records.
     bool samePlaces = false;
+    // Each record's height class in order, and the first record of each
+    // class, when they come with the keys (worked out beside them, on a
+    // worker for a long list); the grid asks the page for them otherwise.
+    QList<HeightClass> classes;
+    QHash<int, qsizetype> samples;
   };
 
   VirtualGrid(Shape shape, Cells cells, QWidget* parent = nullptr);
@@ -255,6 +260,8 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
 
   Shape shape_;
   Cells cells_;
+  // Shared with the page's records by key: read through at(), as a write
+  // access would copy a hundred thousand keys on the main thread.
   QList<ListKey> keys_;
   QHash<ListKey, qsizetype> indexOf_;
   QList<HeightClass> classOf_;

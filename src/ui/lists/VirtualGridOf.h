@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OffMain.h"
 #include "ui/lists/KeyedRecords.h"
 #include "ui/lists/ListKey.h"
 #include "ui/lists/VirtualGrid.h"
@@ -22,6 +23,7 @@ class VirtualGridOf : public VirtualGrid {
     // The index is the record's place: a cell that shows its place is filled
     // again only when its record changes or on refill().
     std::function<void(Cell& cell, const Record& record, qsizetype index)> fill;
+    // Reads the record alone: for a long list it runs on a worker.
     std::function<HeightClass(const Record& record)> heightClass;
     std::function<void(const Record& record, qsizetype index)> activate;
     std::function<bool(const Record& record, qsizetype index)> chosen;
@@ -30,10 +32,17 @@ class VirtualGridOf : public VirtualGrid {
 
   VirtualGridOf(Shape shape, typename KeyedRecords<Record>::KeyOf keyOf, Cells cells,
                 QWidget* parent = nullptr)
-      : VirtualGrid(shape, untyped(this, std::move(cells)), parent), records_(std::move(keyOf)) {}
+      : VirtualGrid(shape, untyped(this, cells), parent), records_(std::move(keyOf)) {
+    keepClasses(std::move(cells.heightClass));
+  }
   VirtualGridOf(Shape shape, typename KeyedRecords<Record>::KeyAt keyAt, Cells cells,
                 QWidget* parent = nullptr)
-      : VirtualGrid(shape, untyped(this, std::move(cells)), parent), records_(std::move(keyAt)) {}
+      : VirtualGrid(shape, untyped(this, cells), parent), records_(std::move(keyAt)) {
+    keepClasses(std::move(cells.heightClass));
+  }
+
+  // The records go with the page, freed on the core link's workers.
+  ~VirtualGridOf() override { releaseOffMain(std::move(records_)); }
 
   // Shows the list: only what changed is filled again.
   void setList(QList<Record> records) { setRecords(records_.replace(std::move(records))); }
@@ -58,6 +67,13 @@ class VirtualGridOf : public VirtualGrid {
   }
 
  private:
+  // The records keep the classes with the keys, one exact class for all
+  // when the page gives none.
+  void keepClasses(std::function<HeightClass(const Record&)> heightClass) {
+    if (!heightClass) heightClass = [](const Record&) { return HeightClass{}; };
+    records_.setClassOf(std::move(heightClass));
+  }
+
   // Static: it runs before the grid is built, and only keeps the pointer.
   static VirtualGrid::Cells untyped(VirtualGridOf* self, Cells typed) {
     VirtualGrid::Cells cells;

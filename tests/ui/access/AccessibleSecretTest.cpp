@@ -48,6 +48,8 @@ TEST(AccessibleSecret, APasswordFieldReadsAsItsMaskUntilTheUserRevealsIt) {
 
   field.setRevealed(true);
   EXPECT_EQ(readAll(edit), kTyped) << "what the field shows";
+  // The field is a new object to a reader with its new role.
+  reader = QAccessible::queryAccessibleInterface(edit);
   EXPECT_FALSE(reader->state().passwordEdit);
   field.setRevealed(false);
   EXPECT_EQ(readAll(edit), masked);

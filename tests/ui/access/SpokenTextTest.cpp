@@ -61,7 +61,9 @@ TEST_F(SpokenTextTest, MarksBecomeWordsAndPausesInEachLanguage) {
 TEST_F(SpokenTextTest, AMegabyteIsSaidBounded) {
   const QString huge(1 << 20, QLatin1Char('x'));
   EXPECT_EQ(SpokenText::of(huge).size(), SpokenText::kMaxLength + 1);
-  EXPECT_EQ(SpokenText::join({huge, QStringLiteral("paid")}).size(), SpokenText::kMaxLength + 1);
+  EXPECT_EQ(SpokenText::join({huge, QStringLiteral("paid")}),
+            SpokenText::bounded(huge, SpokenText::kPartLength) + SpokenText::separator() +
+                QStringLiteral("paid"));
   EXPECT_TRUE(SpokenText::of(huge).endsWith(QChar(0x2026)));
   // A character of two halves at the cut is not parted.
   QString pairs;
@@ -73,6 +75,36 @@ TEST_F(SpokenTextTest, AMegabyteIsSaidBounded) {
                         [](const QWidget* w) { return static_cast<const TextLabel*>(w)->text(); });
   EXPECT_LE(reader.text(QAccessible::Name).size(), SpokenText::kMaxLength + 1);
   EXPECT_EQ(reader.characterCount(), huge.size()) << "the text interface has the whole text";
+}
+
+// The short fields of a joined name are said whatever the free texts before
+// them hold: each long part is cut to about what a card shows, and shorter
+// still when many long parts share the bound.
+TEST_F(SpokenTextTest, EveryPartOfAJoinedNameIsSaid) {
+  L::apply(QStringLiteral("en"));
+  const QString huge(1 << 20, QLatin1Char('x'));
+  const QString longer(3 * SpokenText::kPartLength, QLatin1Char('y'));
+  const struct {
+    const char* name;
+    QStringList parts;
+  } cases[] = {
+      {"a megabyte first", {huge, QStringLiteral("Answered"), QStringLiteral("High priority")}},
+      {"two long texts", {longer, huge, QStringLiteral("2023-11-14")}},
+      {"ten long texts", QStringList(10, longer) << QStringLiteral("paid")},
+      {"all short", {QStringLiteral("Tokyo"), QStringLiteral("12 ms")}},
+  };
+  for (const auto& c : cases) {
+    const QString said = SpokenText::join(c.parts);
+    EXPECT_LE(said.size(), SpokenText::kMaxLength + 1) << c.name;
+    const QStringList heard = said.split(SpokenText::separator());
+    ASSERT_EQ(heard.size(), c.parts.size()) << c.name;
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+      EXPECT_LE(heard[i].size(), SpokenText::kPartLength + 1) << c.name << ' ' << i;
+      EXPECT_TRUE(c.parts[i].startsWith(heard[i].chopped(heard[i].endsWith(QChar(0x2026)))))
+          << c.name << ' ' << i;
+    }
+    EXPECT_EQ(heard.last(), c.parts.last()) << c.name << ": the last field is whole";
+  }
 }
 
 // A description made of what a sighted user reads beside a control (a state

@@ -1,12 +1,15 @@
 #include "ui/UiTestSupport.h"
+#include "ui/access/AccessEvents.h"
 
 #include "base/L.h"
 #include "base/Theme.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/ThemedLineEdit.h"
 #include "ui/page/PageScaffold.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -56,6 +59,67 @@ TEST(LookTextField, TheEyeIsReachedByTabAndPressedBySpace) {
   QTest::keyClick(field->revealButton(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), after);
   EXPECT_EQ(field->revealButton()->focusPolicy() & Qt::ClickFocus, 0);
+}
+
+// To a reader the eye is the check box "显示密码", checked and pressed while
+// the password shows; the field it shows is a new object of the role it now
+// has (a reader keeps the role it first met): a plain text while shown, a
+// password again once masked, and it keeps the focus.
+TEST(LookTextField, TheEyeIsCheckedWhileThePasswordShowsAsAPlainText) {
+  Accessibility::install();
+  L::apply(QStringLiteral("zh"));
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* field = new LookTextField(QStringLiteral("密码"), QStringLiteral("s3cret"), true);
+  column->addWidget(field);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QAbstractButton* eye = field->revealButton();
+  const auto eyeReader = [eye] { return QAccessible::queryAccessibleInterface(eye); };
+  const auto fieldReader = [field] {
+    return QAccessible::queryAccessibleInterface(field->lineEdit());
+  };
+  EXPECT_EQ(eyeReader()->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(eyeReader()->state().checkable);
+  EXPECT_FALSE(eyeReader()->state().checked);
+  EXPECT_FALSE(eyeReader()->state().pressed);
+  EXPECT_EQ(eyeReader()->text(QAccessible::Name), QStringLiteral("显示密码"));
+  EXPECT_TRUE(fieldReader()->state().passwordEdit);
+  const QAccessible::Id masked = QAccessible::uniqueId(fieldReader());
+
+  AccessEvents events;
+  eye->setFocus(Qt::TabFocusReason);
+  events.clear();
+  QTest::keyClick(eye, Qt::Key_Space);
+  ASSERT_TRUE(field->revealed());
+  EXPECT_TRUE(eyeReader()->state().checked);
+  EXPECT_TRUE(eyeReader()->state().pressed);
+  EXPECT_EQ(eyeReader()->text(QAccessible::Name), QStringLiteral("显示密码"));
+  EXPECT_EQ(eyeReader()->text(QAccessible::Description), QString());
+  EXPECT_EQ(eye->toolTip(), QStringLiteral("隐藏密码"));
+  EXPECT_FALSE(fieldReader()->state().passwordEdit);
+  EXPECT_EQ(fieldReader()->textInterface()->text(0, 6), QStringLiteral("s3cret"));
+  EXPECT_NE(QAccessible::uniqueId(fieldReader()), masked) << "a new object for the new role";
+  EXPECT_EQ(events.of(QAccessible::ObjectDestroyed).size(), 1);
+  EXPECT_EQ(events.of(QAccessible::ObjectCreated).size(), 1);
+  EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty()) << "the eye keeps the focus";
+
+  // Back in the field and masked again: a password, still focused.
+  field->lineEdit()->setFocus(Qt::BacktabFocusReason);
+  events.clear();
+  field->setRevealed(false);
+  EXPECT_TRUE(fieldReader()->state().passwordEdit);
+  EXPECT_FALSE(fieldReader()->textInterface()->text(0, 6).contains(u's'));
+  EXPECT_FALSE(eyeReader()->state().checked);
+  EXPECT_FALSE(eyeReader()->state().pressed);
+  const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
+  ASSERT_EQ(focus.size(), 1);
+  EXPECT_EQ(focus[0].role, QAccessible::EditableText);
+  // Nothing changes, nothing is told.
+  events.clear();
+  field->setRevealed(false);
+  EXPECT_TRUE(AccessEvents::log().isEmpty());
 }
 
 TEST(LookTextField, HelpTextFollowsTheLanguage) {

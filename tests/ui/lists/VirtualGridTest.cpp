@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -458,6 +459,37 @@ TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
       EXPECT_EQ(static_cast<Cell*>(grid->cellAt(c.edited))->record.height, 90);
     }
   }
+}
+
+// A long list is keyed on a worker, and its height classes are worked out
+// there with its keys: the grid that shows it keeps the keys as they came
+// (no copy of them on the main thread), asks the page for no record's class,
+// and lays each cell out by its record's class.
+TEST_F(VirtualGridTest, APreparedListIsTakenAsItCameWithoutCopyingItsKeysOrAskingForClasses) {
+  const auto classOf = [](const Record& r) { return VirtualGrid::HeightClass{r.height, true}; };
+  int asked = 0;
+  build(list(), [this, &asked, classOf](qsizetype i) {
+    ++asked;
+    return classOf(shown.at(i));
+  });
+  shown.setClassOf(classOf);
+  QList<Record> next = records(1000);
+  for (qsizetype i = 0; i < next.size(); i += 3) next[i].height = 70;
+  KeyedRecords<Record>::Prepared prepared;
+  std::thread worker([&] { prepared = std::as_const(shown).prepare(next); });
+  worker.join();
+  ASSERT_EQ(prepared.out.classes.size(), 1000);
+  EXPECT_EQ(prepared.out.samples, (QHash<int, qsizetype>{{70, 0}, {40, 1}}));
+  VirtualGrid::Records taken = shown.adopt(std::move(prepared));
+  const QList<ListKey> handed = taken.keys;
+  grid->setRecords(std::move(taken));
+  settle();
+  EXPECT_TRUE(grid->keys().isSharedWith(handed)) << "the grid copied the keys";
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(grid->cellRect(0).height(), 70);
+  EXPECT_EQ(grid->cellRect(1).height(), 40);
+  EXPECT_EQ(grid->cellRect(999).height(), 70);
+  EXPECT_EQ(grid->height(), 334 * 70 + 666 * 40 + 999 * 10);
 }
 
 // A card whose lower row holds a part as tall as its record says, inside a
