@@ -63,19 +63,20 @@ bool isSelected(const QStyleOptionMenuItem& item) {
   return item.state.testFlag(QStyle::State_Selected) && item.state.testFlag(QStyle::State_Enabled);
 }
 
-}  // namespace
-
-QRectF NodeMenuStyle::checkMarkRect(const QRect& entry, Qt::LayoutDirection direction, double capHeight) {
+// Where the check mark of an entry drawn in `entry` goes.
+QRectF checkMarkRect(const QRect& entry, Qt::LayoutDirection direction, double capHeight) {
   // A check as tall as the capitals beside it, a little wider than tall,
   // in the middle of the column.
   const double height = std::max(6.0, capHeight);
   const double width = height * 1.25;
-  const QRectF column(entry.left(), entry.top(), kCheckColumn, entry.height());
+  const QRectF column(entry.left(), entry.top(), NodeMenuStyle::kCheckColumn, entry.height());
   QRectF mark(0, 0, width, height);
   mark.moveCenter(column.center() + QPointF(2, 0));
   if (direction == Qt::RightToLeft) mark.moveLeft(entry.right() + 1 - (mark.right() - entry.left()));
   return mark;
 }
+
+}  // namespace
 
 QSize NodeMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                       const QWidget* widget) const {

@@ -34,8 +34,6 @@ class NodeMenuStyle : public QProxyStyle {
 
   // The width of the column that holds the check mark.
   static constexpr int kCheckColumn = 20;
-  // Where the check mark of an entry drawn in `entry` goes.
-  static QRectF checkMarkRect(const QRect& entry, Qt::LayoutDirection direction, double capHeight);
 
   // The red of a time-out on a menu of that background.
   static QColor timeoutColor(const QColor& background);

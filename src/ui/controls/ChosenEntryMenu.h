@@ -12,7 +12,7 @@ class QAction;
 // active without that submenu opening.
 //
 // Qt makes the first entry of a submenu active when a key opens it (Right,
-// Return, Space), after the submenu has shown, and nothing active when the
+// Return, Enter), after the submenu has shown, and nothing active when the
 // pointer opens it. So the submenu makes its choice active as it shows, and
 // the menu whose key opened it makes it active again once the key is done.
 // A menu that is not itself opened on its choice (the tray menu, which a
