@@ -332,7 +332,7 @@ BENCHMARK(TrayMenuOpens)
     ->Args({20000, 1, 0})
     ->Args({20000, 0, 1})
     ->Args({20000, 1, 1})
-    ->Args({8, 0, 1})  // for scale: the submenu of a few nodes
+    ->Args({8, 0, 1})    // for scale: the submenu of a few nodes
     ->Args({200, 0, 1})  // what real subscriptions hold: one list or runs
     ->Args({500, 0, 1})
     ->Args({1000, 0, 1})

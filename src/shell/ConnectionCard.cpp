@@ -230,8 +230,8 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
   // The flag beside the first line, however many lines follow.
   auto* flagColumn = new QVBoxLayout;
   flagColumn->setContentsMargins(0, 0, 0, 0);
-  flagColumn->addSpacing(
-      std::max(0, int(std::lround((QFontMetricsF(Paint::font(12, QFont::Normal)).height() - 13) / 2))));
+  flagColumn->addSpacing(std::max(
+      0, int(std::lround((QFontMetricsF(Paint::font(12, QFont::Normal)).height() - 13) / 2))));
   flagColumn->addWidget(flag_);
   flagColumn->addStretch(1);
   nodeRow->addLayout(flagColumn);

@@ -72,14 +72,15 @@ QRectF checkMarkRect(const QRect& entry, Qt::LayoutDirection direction, double c
   const QRectF column(entry.left(), entry.top(), NodeMenuStyle::kCheckColumn, entry.height());
   QRectF mark(0, 0, width, height);
   mark.moveCenter(column.center() + QPointF(2, 0));
-  if (direction == Qt::RightToLeft) mark.moveLeft(entry.right() + 1 - (mark.right() - entry.left()));
+  if (direction == Qt::RightToLeft)
+    mark.moveLeft(entry.right() + 1 - (mark.right() - entry.left()));
   return mark;
 }
 
 }  // namespace
 
-QSize NodeMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                                      const QWidget* widget) const {
+QSize NodeMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                      const QSize& size, const QWidget* widget) const {
   QSize out = QProxyStyle::sizeFromContents(type, option, size, widget);
   const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
   if (type == CT_MenuItem && item && isEntry(*item)) out.rwidth() += kCheckColumn;
@@ -101,8 +102,10 @@ void NodeMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
   if (!item->checked) return;
   const bool selected = isSelected(*item);
   QColor ink = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-  if (!item->state.testFlag(State_Enabled)) ink = item->palette.color(QPalette::Disabled, QPalette::Text);
-  const QRectF mark = checkMarkRect(item->rect, item->direction, QFontMetricsF(item->font).capHeight());
+  if (!item->state.testFlag(State_Enabled))
+    ink = item->palette.color(QPalette::Disabled, QPalette::Text);
+  const QRectF mark =
+      checkMarkRect(item->rect, item->direction, QFontMetricsF(item->font).capHeight());
   QPainterPath check;
   check.moveTo(mark.left(), mark.top() + mark.height() * 0.55);
   check.lineTo(mark.left() + mark.width() * 0.36, mark.bottom());
@@ -110,13 +113,14 @@ void NodeMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setBrush(Qt::NoBrush);
-  painter->setPen(QPen(ink, std::max(1.5, mark.height() / 5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter->setPen(
+      QPen(ink, std::max(1.5, mark.height() / 5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter->drawPath(check);
   painter->restore();
 }
 
-void NodeMenuStyle::drawEntry(const QStyleOptionMenuItem& item, const QString& title, QPainter* painter,
-                              const QWidget* widget) const {
+void NodeMenuStyle::drawEntry(const QStyleOptionMenuItem& item, const QString& title,
+                              QPainter* painter, const QWidget* widget) const {
   const bool selected = isSelected(item);
   if (selected) {
     // The band of the active entry, across the check column too.
@@ -155,7 +159,8 @@ void NodeMenuStyle::drawLatency(const QStyleOptionMenuItem& item, const QString&
     ink = item.palette.color(QPalette::Text);
     ink.setAlphaF(0.55);
   }
-  if (!item.state.testFlag(State_Enabled)) ink = item.palette.color(QPalette::Disabled, QPalette::Text);
+  if (!item.state.testFlag(State_Enabled))
+    ink = item.palette.color(QPalette::Disabled, QPalette::Text);
   QFont font = item.font;
   if (font.pointSizeF() > 0) {
     font.setPointSizeF(font.pointSizeF() * kLatencyScale);
@@ -166,8 +171,9 @@ void NodeMenuStyle::drawLatency(const QStyleOptionMenuItem& item, const QString&
   painter->setFont(font);
   painter->setPen(ink);
   const QRect room = item.rect.adjusted(0, 0, -kRightMargin, 0);
-  const Qt::Alignment align = QStyle::visualAlignment(item.direction, Qt::AlignRight | Qt::AlignVCenter);
-  painter->drawText(QStyle::visualRect(item.direction, item.rect, room), int(align) | Qt::TextSingleLine,
-                    latency);
+  const Qt::Alignment align =
+      QStyle::visualAlignment(item.direction, Qt::AlignRight | Qt::AlignVCenter);
+  painter->drawText(QStyle::visualRect(item.direction, item.rect, room),
+                    int(align) | Qt::TextSingleLine, latency);
   painter->restore();
 }

@@ -44,5 +44,6 @@ class NodeMenuStyle : public QProxyStyle {
   // column, as the application's style draws it.
   void drawEntry(const QStyleOptionMenuItem& item, const QString& title, QPainter* painter,
                  const QWidget* widget) const;
-  void drawLatency(const QStyleOptionMenuItem& item, const QString& latency, QPainter* painter) const;
+  void drawLatency(const QStyleOptionMenuItem& item, const QString& latency,
+                   QPainter* painter) const;
 };

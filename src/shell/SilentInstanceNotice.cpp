@@ -48,7 +48,8 @@ std::unique_ptr<QMessageBox> make(const QString& programName) {
   box->setText(headline(programName));
   box->setInformativeText(advice(programName));
   for (QLabel* label : box->findChildren<QLabel*>()) {
-    if (label->text() == box->informativeText()) label->setMinimumWidth(adviceWidth(label->fontMetrics()));
+    if (label->text() == box->informativeText())
+      label->setMinimumWidth(adviceWidth(label->fontMetrics()));
   }
   box->setStandardButtons(QMessageBox::Ok);
   // The window's plain acknowledgement, as a message box of the desktop says

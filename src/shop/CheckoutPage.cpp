@@ -41,7 +41,8 @@ constexpr int kHeadingTop = 16;
 constexpr int kHeadingBottom = 10;
 
 QWidget* section(const QString& title, int top = kHeadingTop) {
-  return Forms::padded(ShopParts::text(title, 13, QFont::DemiBold, Theme::text), top, kHeadingBottom);
+  return Forms::padded(ShopParts::text(title, 13, QFont::DemiBold, Theme::text), top,
+                       kHeadingBottom);
 }
 
 // The label of a tile: the translated period name over its price.

@@ -95,8 +95,8 @@ TEST(NodeMenuStyle, TheChosenEntryCarriesACheckAndItsFlagStaysAsItIs) {
         if (x >= NodeMenuStyle::kCheckColumn) ++outside;
       }
     }
-    EXPECT_EQ(outside, 0) << "differs in " << differs.x() << "," << differs.y() << " " << differs.width()
-                          << "x" << differs.height();
+    EXPECT_EQ(outside, 0) << "differs in " << differs.x() << "," << differs.y() << " "
+                          << differs.width() << "x" << differs.height();
     // The check is there, in the entry's text colour, and reads against
     // the entry's background.
     const QColor ink = menu.palette().color(selected ? QPalette::HighlightedText : QPalette::Text);

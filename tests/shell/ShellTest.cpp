@@ -41,8 +41,8 @@
 #include "ui/text/FittedText.h"
 #include "ui/text/TextLabel.h"
 
-#include <QActionGroup>
 #include <QAccessibleActionInterface>
+#include <QActionGroup>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -1584,8 +1584,11 @@ TEST_F(ShellBehaviour, TheNodeLineIsWholeInTheNarrowestWindowInEveryLanguage) {
       line->setText(shown);
       settle();
       ASSERT_GT(line->width(), 0);
-      const auto letters = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
-      EXPECT_EQ(letters(line->shownText()), letters(shown)) << "shown: " << line->shownText().toStdString();
+      const auto letters = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+      };
+      EXPECT_EQ(letters(line->shownText()), letters(shown))
+          << "shown: " << line->shownText().toStdString();
       EXPECT_LE(line->heightForWidth(line->width()), line->height());
       EXPECT_EQ(line->visibleRegion().boundingRect(), line->rect()) << "cut off by the card";
       if (text == texts[0]) EXPECT_EQ(card.height(), oneLine);
@@ -1897,7 +1900,8 @@ TEST_F(ShellBehaviour, TrayNodeMenusOpenOnTheChosenNodeFromTheKeyboard) {
       {"a short list", 5, 3, QStringLiteral("node-3"), QString()},
       {"a short list, automatic", 5, -1, QStringLiteral("自动选择"), QString()},
       {"a long list", int(2 * most + 3), int(most + 7),
-       QStringLiteral("node-") + QString::number(most) + QStringLiteral(" – node-") + QString::number(2 * most - 1),
+       QStringLiteral("node-") + QString::number(most) + QStringLiteral(" – node-") +
+           QString::number(2 * most - 1),
        QStringLiteral("node-") + QString::number(most + 7)},
   };
   for (const auto& c : cases) {
@@ -1905,7 +1909,9 @@ TEST_F(ShellBehaviour, TrayNodeMenusOpenOnTheChosenNodeFromTheKeyboard) {
     const QByteArray chosen = c.chosen < 0 ? QByteArray() : "node-" + QByteArray::number(c.chosen);
     routes.json("GET /v1/nodes", manyNodes(c.count, 0, chosen.constData()));
     AppDelegate& app = delegate(true);
-    settleUntil([&app, &c] { return app.model()->nodes().nodes && app.model()->nodes().nodes->size() == c.count; });
+    settleUntil([&app, &c] {
+      return app.model()->nodes().nodes && app.model()->nodes().nodes->size() == c.count;
+    });
     QMenu* tray = app.statusMenu();
     tray->popup(QPoint(0, 0));
     settle();

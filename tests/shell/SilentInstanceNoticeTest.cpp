@@ -112,9 +112,13 @@ TEST(SilentInstanceNotice, LooksAsTheProgramDoes) {
     const char* theme;
     bool systemDark;
     bool dark;
-  } cases[] = {{"dark", false, true}, {"light", true, false}, {"system", true, true}, {"system", false, false}};
+  } cases[] = {{"dark", false, true},
+               {"light", true, false},
+               {"system", true, true},
+               {"system", false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.theme << (c.systemDark ? " on a dark desktop" : " on a light one"));
+    SCOPED_TRACE(testing::Message()
+                 << c.theme << (c.systemDark ? " on a dark desktop" : " on a light one"));
     settings.set(QString::fromLatin1(Defaults::kTheme), QString::fromLatin1(c.theme));
     const bool systemDark = c.systemDark;
     Appearance::setSystemProbe([systemDark] { return systemDark; });

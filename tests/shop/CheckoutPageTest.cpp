@@ -357,7 +357,9 @@ TEST_F(CheckoutPageTest, AHeadingReadsWithTheGroupBelowItNotTheTilesAbove) {
     const CheckoutPage::Parts& parts = page->parts();
     ASSERT_FALSE(parts.periods.isEmpty());
     ASSERT_FALSE(parts.methods.isEmpty());
-    const auto box = [page](const QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    const auto box = [page](const QWidget* w) {
+      return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+    };
     const auto heading = [&](const char* text) -> QRect {
       for (TextLabel* label : page->findChildren<TextLabel*>()) {
         if (label->text() == L::translate(QString::fromUtf8(text))) return box(label);

@@ -212,7 +212,9 @@ TEST_F(InviteTest, TheCodeRowKeepsItsLabelWholeAndTheCopyRingOffTheCode) {
         if (text->text() == u("YV7K2Q")) code = text;
       }
       ASSERT_TRUE(code);
-      const auto inFrame = [frame](QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+      const auto inFrame = [frame](QWidget* w) {
+        return QRect(w->mapTo(frame, QPoint(0, 0)), w->size());
+      };
       const QRect inside = frame->rect();
       // Nothing around them cuts them off.
       EXPECT_TRUE(inside.contains(inFrame(label))) << "label cut by the frame";
@@ -220,8 +222,8 @@ TEST_F(InviteTest, TheCodeRowKeepsItsLabelWholeAndTheCopyRingOffTheCode) {
       EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << "label cut";
       EXPECT_EQ(code->visibleRegion().boundingRect(), code->rect()) << "code cut";
       EXPECT_EQ(label->shownText(), label->text()) << "label cut short";
-      const int labelNeeds =
-          label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+      const int labelNeeds = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                        : label->sizeHint().height();
       EXPECT_GE(label->height(), labelNeeds) << "label lines cut off";
       EXPECT_GE(code->width(), code->sizeHint().width()) << "code cut short";
       const QRectF ringAround = QRectF(inFrame(copy)).adjusted(-ring, -ring, ring, ring);

@@ -19,7 +19,9 @@ class QuietEntries : public QObject {
   QuietEntries& operator=(const QuietEntries&) = delete;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ActionChanged; }
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::ActionChanged;
+  }
 
  private:
   QPointer<QWidget> menu_;

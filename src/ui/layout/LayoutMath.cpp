@@ -12,7 +12,8 @@ bool usable(double width) { return std::isfinite(width) && width > 0; }
 
 }  // namespace
 
-Placement flow(const QList<QSizeF>& ideal, double limit, double spacing, std::optional<double> lineSpacing) {
+Placement flow(const QList<QSizeF>& ideal, double limit, double spacing,
+               std::optional<double> lineSpacing) {
   const double rowLimit = usable(limit) ? limit : std::numeric_limits<double>::max();
   const double between = lineSpacing.value_or(spacing);
   Placement out;

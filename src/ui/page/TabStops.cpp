@@ -110,7 +110,8 @@ class EntryWatch : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::EnabledChange || !isStop(entry_)) return false;
-    if (standIn_ && standIn_->window()->focusWidget() == standIn_) entry_->setFocus(Qt::TabFocusReason);
+    if (standIn_ && standIn_->window()->focusWidget() == standIn_)
+      entry_->setFocus(Qt::TabFocusReason);
     deleteLater();
     return false;
   }

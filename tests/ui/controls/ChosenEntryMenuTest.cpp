@@ -26,7 +26,8 @@ struct Menus {
     choices->setTitle(QStringLiteral("choices"));
     top->addMenu(choices);
     auto* group = new QActionGroup(choices);
-    for (int i = 0; i < 5; ++i) entries.append(choices->addAction(QStringLiteral("entry %1").arg(i)));
+    for (int i = 0; i < 5; ++i)
+      entries.append(choices->addAction(QStringLiteral("entry %1").arg(i)));
     run->setTitle(QStringLiteral("run"));
     run->addAction(QStringLiteral("inner"));
     choices->addMenu(run);
@@ -48,7 +49,9 @@ struct Menus {
   QAction* choicesItem() const { return top->actions().at(1); }
 };
 
-QString textOf(const QAction* action) { return action ? action->text() : QStringLiteral("(none)"); }
+QString textOf(const QAction* action) {
+  return action ? action->text() : QStringLiteral("(none)");
+}
 
 // The submenu of choices opens with its chosen entry active, however it was
 // opened; an entry that opens a submenu of its own is made active without
@@ -80,7 +83,8 @@ TEST(ChosenEntryMenu, OpensOnTheChosenEntryByKeyAndByPointer) {
         menus.top->setActiveAction(menus.choicesItem());
       }
       ASSERT_TRUE(menus.choices->isVisible());
-      EXPECT_EQ(textOf(menus.choices->activeAction()), QString::fromLatin1(key ? c.keyOpens : c.pointerOpens));
+      EXPECT_EQ(textOf(menus.choices->activeAction()),
+                QString::fromLatin1(key ? c.keyOpens : c.pointerOpens));
       EXPECT_FALSE(menus.run->isVisible());
       EXPECT_EQ(menus.runOpenings, 0);
     }
