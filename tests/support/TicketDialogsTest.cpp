@@ -10,6 +10,8 @@
 #include "support/TicketBubble.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
+#include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
@@ -483,6 +485,50 @@ TEST_F(Conversation, OpenedFromTheListTabSkipsTheMessagesAndEscReturnsToTheList)
   settle();
   EXPECT_FALSE(model->dialog().has_value());
   EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// A closed ticket is there to be read. While it loads, the dialog holds the
+// focus on its close button, a control that says what it is; once the
+// conversation shows, the keyboard is on its newest message. Never on the
+// dialog's nameless view.
+TEST_F(Conversation, AClosedTicketOpensOnItsCloseButtonThenItsNewestMessage) {
+  Accessibility::install();
+  QByteArray closed = kOpen;
+  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+  routes.set(u("POST /v1/tickets/get"), slow(closed));
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
+  QApplication::processEvents();
+  auto* chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(chat->parts().placeholder->isVisibleTo(chat)) << "still loading";
+  EXPECT_EQ(QApplication::focusWidget(), chat->parts().close);
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(chat->parts().close);
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->text(QAccessible::Name).isEmpty());
+
+  settle();
+  VirtualGrid* messages = chat->messageList();
+  ASSERT_EQ(messages->count(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), messages);
+  EXPECT_EQ(messages->currentIndex(), 1);
+
+  // Opened again, the copy read before shows at once, and so does the focus
+  // on its newest message.
+  model->dismissDialog();
+  settle();
+  model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
+  QApplication::processEvents();
+  chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_EQ(chat->messageList()->count(), 2) << "the cached copy";
+  EXPECT_EQ(QApplication::focusWidget(), chat->messageList());
+  EXPECT_EQ(chat->messageList()->currentIndex(), 1);
+  settle();
 }
 
 // A closed ticket's conversation has buttons and messages but no field:
