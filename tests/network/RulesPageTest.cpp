@@ -203,6 +203,44 @@ TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
   EXPECT_EQ(QApplication::focusWidget(), add);
 }
 
+// A rule opened to be edited starts on its content, selected: typing
+// replaces it. Emptied and saved, the check that fails gives the focus back
+// to the content, wherever it was.
+TEST_F(RulesPageTest, AnEditedRuleOpensWithItsContentSelectedAndAFailedCheckReturnsThere) {
+  signIn();
+  routes.json("GET /v1/advanced", document({u("a.example")}));
+  RootView root(*model);
+  root.resize(760, 579);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  model->push([this] { return new RulesPage(*model); });
+  settle();
+  auto* page = root.findChild<RulesPage*>();
+  ASSERT_NE(page, nullptr);
+  CustomRule rule;
+  rule.id = u("id-a.example");
+  rule.type = QStringLiteral("DOMAIN");
+  rule.value = u("a.example");
+  rule.target = QStringLiteral("proxy");
+  page->edit(rule);
+  settle();
+  auto* dialog = qobject_cast<RuleEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit* value = dialog->parts().value;
+  ASSERT_EQ(QApplication::focusWidget(), value);
+  EXPECT_EQ(value->selectedText(), u("a.example"));
+  QTest::keyClick(value, Qt::Key_Backspace);
+  EXPECT_TRUE(value->text().isEmpty());
+
+  dialog->parts().save->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog->parts().save, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(dialog->error(), u("规则内容不能为空"));
+  EXPECT_EQ(QApplication::focusWidget(), value);
+  EXPECT_EQ(count("POST /v1/advanced"), 0);
+}
+
 // A reader names the dialog by its title: the dialog holds the focus itself
 // before the first Tab, and says what it is.
 TEST_F(RulesPageTest, TheNewRuleDialogIsNamedByItsTitle) {
