@@ -65,6 +65,35 @@ TEST(ThemedMenu, FollowsTheAppearanceAndWritesADestructiveEntryInTheDangerColour
   }
 }
 
+// The highlighted entry (the mouse over it, the arrow keys on it) lies on
+// the selection colour, which stands out from the menu in both appearances;
+// a destructive entry highlighted reads in the text colour on it.
+TEST(ThemedMenu, TheHighlightedEntryLiesOnTheSelectionColour) {
+  struct Restore {
+    ~Restore() { Theme::setDark(false); }
+  } restore;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::setDark(dark);
+    ThemedMenu menu;
+    QAction* edit = menu.addAction(QStringLiteral("编辑编辑编辑"));
+    QAction* removal = menu.addAction(QStringLiteral("删除删除删除"));
+    ThemedMenu::markDestructive(removal);
+    emit menu.aboutToShow();
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    for (QAction* entry : {edit, removal}) {
+      menu.setActiveAction(entry);
+      const QImage shot = menu.grab().toImage();
+      const QRect row = menu.actionGeometry(entry);
+      const QColor fill = shot.pixelColor(row.right() - 2, row.center().y());
+      EXPECT_LT(distance(fill, Theme::selection()), 0.1) << fill.name().toStdString();
+      EXPECT_GE(Theme::contrast(fill, Theme::surface()), 1.5) << fill.name().toStdString();
+      EXPECT_EQ(reddish(shot, row), 0);
+    }
+  }
+}
+
 TEST(LookSelect, ShowsTheFirstTitleWhoseValueIsTheSelection) {
   LookSelect s({{QStringLiteral("a"), QStringLiteral("One")}, {QStringLiteral("b"), QStringLiteral("Two")},
                 {QStringLiteral("b"), QStringLiteral("Two again")}},
