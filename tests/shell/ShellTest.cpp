@@ -2144,12 +2144,18 @@ TEST_F(ShellBehaviour, ANodeListOverTheCapSaysTooLargeInTheNodeArea) {
   EXPECT_TRUE(header.updateButton()->isEnabled());
   EXPECT_TRUE(header.latencyButton()->isEnabled()) << "the core still tests its nodes";
 
-  // With no button, the state is the keyboard's stop and says its words to a
-  // reader; once a list comes, the focus goes on to it.
+  // With no button, the state is the keyboard's stop while a reader listens
+  // and says both its lines to it; once a list comes, the focus goes on to it.
   QWidget* panel = area.emptyPanel();
+  EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus) << "no dead stop for a sighted user";
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
+  struct Quiet {
+    ~Quiet() { Accessibility::listenForTesting({}); }
+  } quiet;
   EXPECT_EQ(panel->focusPolicy(), Qt::TabFocus);
-  EXPECT_EQ(panel->accessibleName(), QStringLiteral("节点过多"));
-  EXPECT_EQ(panel->accessibleDescription(), QStringLiteral("节点列表太大，无法在这里显示。"));
+  EXPECT_EQ(panel->accessibleName(),
+            SpokenText::join(
+                {QStringLiteral("节点过多"), QStringLiteral("节点列表太大，无法在这里显示。")}));
   QApplication::setActiveWindow(&area);
   panel->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(panel->hasFocus());

@@ -607,8 +607,12 @@ TEST_F(Conversation, AConversationOverTheCapSaysTooLargeAndTheTimerReadsItNoMore
   EXPECT_FALSE(chat.ticket()) << "no older copy stays as the core's";
   EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
   EXPECT_EQ(chat.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
-  // The keyboard's stop in the dialog that says so to a reader.
+  // The keyboard's stop in the dialog that says so to a reader, while one
+  // listens.
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
   EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::TabFocus);
+  Accessibility::listenForTesting({});
+  EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(chat.parts().placeholder->accessibleName(), u("工单对话太大，无法在这里显示。"));
   EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
   EXPECT_FALSE(chat.refreshing());
