@@ -10,6 +10,7 @@
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "network/PortText.h"
+#include "harness/ActiveWindow.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "ui/access/AccessEvents.h"
@@ -372,10 +373,7 @@ class ChainDialogTest : public ChainPageTest {
   // The dialog of `rule` (none: a new one), opened so.
   ChainEditDialog* ruleInWindow(RootView& root, ChainPage& p, QSize size,
                                 const std::optional<ChainRule>& rule) {
-    root.resize(size);
-    root.show();
-    QApplication::setActiveWindow(&root);
-    if (!QTest::qWaitForWindowActive(&root)) return nullptr;
+    if (!showActive(root, size)) return nullptr;
     p.edit(rule);
     settle();
     return qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());

@@ -7,6 +7,7 @@
 #include "network/RuleEditDialog.h"
 #include "network/RuleLineView.h"
 #include "network/RulesPage.h"
+#include "harness/ActiveWindow.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "shell/ShellAccessibility.h"
@@ -65,7 +66,17 @@ struct DefaultCase {
   bool dimmed;
 };
 
-class RulesPageTest : public NetworkTest {};
+class RulesPageTest : public NetworkTest {
+ protected:
+  // The rules page pushed in the main window shown and active at `size`;
+  // none when the window never became active.
+  RulesPage* pageInWindow(RootView& root, QSize size) {
+    if (!showActive(root, size)) return nullptr;
+    model->push([this] { return new RulesPage(*model); });
+    settle();
+    return root.findChild<RulesPage*>();
+  }
+};
 
 TEST_F(RulesPageTest, DefaultLinesShowTheirTexts) {
   const DefaultCase cases[] = {
@@ -182,13 +193,7 @@ TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
   ReturnPress::install();
   signIn();
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  model->push([this] { return new RulesPage(*model); });
-  settle();
-  auto* page = root.findChild<RulesPage*>();
+  RulesPage* page = pageInWindow(root, {980, 660});
   ASSERT_NE(page, nullptr);
   QAbstractButton* add = page->addButton();
   add->setFocus(Qt::TabFocusReason);
@@ -210,13 +215,7 @@ TEST_F(RulesPageTest, AnEditedRuleOpensWithItsContentSelectedAndAFailedCheckRetu
   signIn();
   routes.json("GET /v1/advanced", document({u("a.example")}));
   RootView root(*model);
-  root.resize(760, 579);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  model->push([this] { return new RulesPage(*model); });
-  settle();
-  auto* page = root.findChild<RulesPage*>();
+  RulesPage* page = pageInWindow(root, {760, 579});
   ASSERT_NE(page, nullptr);
   CustomRule rule;
   rule.id = u("id-a.example");

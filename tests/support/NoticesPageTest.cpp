@@ -16,6 +16,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/ActiveWindow.h"
 #include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
@@ -134,10 +135,7 @@ TEST_F(NoticesPageTest, TheDialogShowsTheLinesWhenThereIsNoContentAndClosesWithI
 TEST_F(NoticesPageTest, TheDialogOpensOnItsButtonRinged) {
   routes.json("GET /v1/notices", kThree);
   RootView root(*model);
-  root.resize(760, 579);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  ASSERT_TRUE(showActive(root, {760, 579}));
   model->push([this] { return new NoticesPage(*model); });
   settle();
   auto* page = root.findChild<NoticesPage*>();

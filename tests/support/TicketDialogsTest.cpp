@@ -1,6 +1,7 @@
 #include "SupportFixture.h"
 
 #include "base/L.h"
+#include "harness/ActiveWindow.h"
 #include "harness/AwaitTask.h"
 #include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
@@ -185,6 +186,11 @@ const QByteArray kOpen =
 
 class Conversation : public SupportTest {
  protected:
+  // The open ticket of kOpen, closed.
+  static QByteArray closedTicket() {
+    QByteArray closed = kOpen;
+    return closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+  }
   TicketChat& open(qint64 id = 7) {
     model->showDialog([this, id] { return new TicketChat(*model, id, [this] { ++closed_; }); }, 600,
                       false);
@@ -368,9 +374,7 @@ TEST_F(Conversation, ClosingTheTicketKeepsTheDialogAndStopsTheRefresh) {
   TicketChat& chat = open();
   settle();
   EXPECT_TRUE(chat.refreshing());
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.json("POST /v1/tickets/get", closed);
+  routes.json("POST /v1/tickets/get", closedTicket());
   chat.parts().closeTicket->click();
   EXPECT_FALSE(Busy::pressable(chat.parts().closeTicket));
   settle();
@@ -412,9 +416,7 @@ TEST_F(Conversation, AfterClosingTheTicketTheFocusIsOnTheCloseButton) {
   QApplication::setActiveWindow(&chat);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
   settle();
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.json("POST /v1/tickets/get", closed);
+  routes.json("POST /v1/tickets/get", closedTicket());
   chat.parts().closeTicket->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
   QTest::keyClick(chat.parts().closeTicket, Qt::Key_Space);
@@ -493,14 +495,9 @@ TEST_F(Conversation, OpenedFromTheListTabSkipsTheMessagesAndEscReturnsToTheList)
 // dialog's nameless view.
 TEST_F(Conversation, AClosedTicketOpensOnItsCloseButtonThenItsNewestMessage) {
   Accessibility::install();
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.set(u("POST /v1/tickets/get"), slow(closed));
+  routes.set(u("POST /v1/tickets/get"), slow(closedTicket()));
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  ASSERT_TRUE(showActive(root, {980, 660}));
   model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
   QApplication::processEvents();
   auto* chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
@@ -534,9 +531,7 @@ TEST_F(Conversation, AClosedTicketOpensOnItsCloseButtonThenItsNewestMessage) {
 // A closed ticket's conversation has buttons and messages but no field:
 // Tab and Shift+Tab still go round the dialog, never to the page behind it.
 TEST_F(Conversation, InAClosedTicketTabStaysInTheDialog) {
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.json("POST /v1/tickets/get", closed);
+  routes.json("POST /v1/tickets/get", closedTicket());
   RootView root(*model);
   root.resize(980, 660);
   root.show();

@@ -2,6 +2,7 @@
 // dialog opens with a value, and the field a failed check names.
 #include "WalletFixture.h"
 
+#include "harness/ActiveWindow.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "ui/controls/FieldBox.h"
@@ -25,10 +26,7 @@ class WalletDialogFocus : public WalletTest {
   void SetUp() override {
     WalletTest::SetUp();
     root_ = std::make_unique<RootView>(*model);
-    root_->resize(760, 579);
-    root_->show();
-    QApplication::setActiveWindow(root_.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
+    ASSERT_TRUE(showActive(*root_, {760, 579}));
   }
   void TearDown() override {
     root_.reset();
