@@ -23,14 +23,15 @@
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -423,6 +424,17 @@ void TicketChat::render() {
     editorFocused_ = true;
     parts_.editor->setFocus(Qt::OtherFocusReason);
   }
+  // A ticket closed when it first shows is there to be read: the keyboard
+  // goes from the close button the dialog opened on to the newest message,
+  // unless the user has moved it meanwhile.
+  if (!firstShown_ && ticket_) {
+    firstShown_ = true;
+    if (!open && !list_->isHidden() && focusStillAtStart()) {
+      list_->setCurrentIndex(list_->count() - 1);
+      list_->setFocus(Qt::OtherFocusReason);
+      list_->revealCurrent();
+    }
+  }
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   Busy::set(parts_.closeTicket, closing_);
@@ -435,6 +447,12 @@ void TicketChat::render() {
     shownKey_ = now;
     if (!now.isEmpty()) scrollToEnd(!first);
   }
+}
+
+bool TicketChat::focusStillAtStart() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return !focus || focus == this || focus == parts_.close || focus == parts_.placeholder ||
+         !isAncestorOf(focus);
 }
 
 void TicketChat::renderMessages() {

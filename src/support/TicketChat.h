@@ -98,6 +98,8 @@ class TicketChat : public QWidget {
   // Gives the messages what the window leaves them, down to a floor, before
   // the dialog itself scrolls.
   void fitMessages();
+  // Whether the keyboard is still where the dialog put it as it opened.
+  bool focusStillAtStart() const;
 
   AppModel& m_;
   qint64 id_;
@@ -123,4 +125,5 @@ class TicketChat : public QWidget {
   QPointer<QVariantAnimation> slide_;
   QWidget* well_ = nullptr;
   bool editorFocused_ = false;  // the editor took the focus once, when it first opened
+  bool firstShown_ = false;     // the first ticket shown has placed the keyboard
 };
