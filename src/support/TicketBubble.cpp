@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/TicketText.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/UnevenRoundedRectangleCompat.h"
 #include "ui/text/SelectableParagraph.h"
 #include "ui/text/TextLabel.h"
@@ -64,7 +65,10 @@ QString TicketBubble::labelText(const TicketMessage& message) {
 TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)
     : QWidget(parent), mine_(true) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  // The focus ring of the current message runs in this margin, clear of the
+  // sender line and the bubble.
+  constexpr int ring = int(FocusRing::kWidth + FocusRing::kGap);
+  column->setContentsMargins(ring, ring, ring, ring);
   column->setSpacing(4);
 
   label_ = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary);
