@@ -735,6 +735,70 @@ TEST_F(VirtualGridTest, ACellsMenuClosesWhenItsRecordMovesOrGoes) {
   }
 }
 
+// A card's menu, whether the menu key or the pointer opened it, and whether
+// it closed with Escape or by an entry chosen, leaves the keyboard on the
+// card it belongs to, where the menu key found it or the press put it: the
+// list is not entered afresh, and no other control takes the focus between.
+TEST_F(VirtualGridTest, ACardsMenuClosesWithTheFocusOnItsCard) {
+  build(list());
+  set(records(20));
+  area->activateWindow();
+  QApplication::setActiveWindow(area.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+  const struct {
+    const char* how;
+    bool byPointer;
+    bool chosen;
+  } cases[] = {
+      {"menu key, Escape", false, false},
+      {"menu key, an entry", false, true},
+      {"right press, Escape", true, false},
+      {"right press, an entry", true, true},
+  };
+  qsizetype index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    index = index % 2 + 1;
+    grid->setCurrentIndex(0);
+    header->setFocus(Qt::TabFocusReason);
+    settle();
+    auto* cell = static_cast<Cell*>(grid->cellAt(index));
+    ASSERT_NE(cell, nullptr);
+    QList<QWidget*> reached;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QApplication::focusChanged, grid, [&](QWidget*, QWidget* now) { reached << now; });
+    if (c.byPointer) {
+      const QPoint at(10, kBody / 2);
+      QTest::mousePress(cell, Qt::RightButton, Qt::NoModifier, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, cell->mapToGlobal(at));
+      QApplication::sendEvent(cell, &event);
+    } else {
+      grid->setFocus(Qt::TabFocusReason);
+      grid->setCurrentIndex(index);
+      reached.clear();
+      QTest::keyClick(grid, Qt::Key_Menu);
+    }
+    settle();
+    QPointer<QMenu> menu = cell->menu;
+    ASSERT_TRUE(menu && menu->isVisible());
+    if (c.chosen) {
+      menu->setActiveAction(menu->actions().first());
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    settle();
+    QObject::disconnect(watch);
+    EXPECT_FALSE(menu && menu->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex(), index);
+    reached.removeAll(menu.data());
+    reached.removeAll(nullptr);
+    reached.removeAll(grid);
+    EXPECT_TRUE(reached.isEmpty()) << "another control took the focus on the way";
+  }
+}
+
 // A record that goes while a button of its card has the focus (an order
 // cancelled from its own menu): the grid keeps the focus, on the record that
 // came to its place, and Tab goes on into that record's card.
