@@ -160,8 +160,9 @@ QWidget* TicketChat::buildMessages() {
     return spoken;
   };
   // The bubbles keep a margin for the focus ring: 12 apart all the same.
+  const QMargins ring = TicketBubble::ringMargins();
   VirtualGrid::Shape shape;
-  shape.rowSpacing = 12 - 2 * int(FocusRing::kWidth + FocusRing::kGap);
+  shape.rowSpacing = 12 - ring.top() - ring.bottom();
   shape.cornerRadius = 12;
   list_ = new VirtualGridOf<TicketBubble, TicketMessage>(
       shape, KeyedRecords<TicketMessage>::KeyAt([](const TicketMessage&, qsizetype index) {
