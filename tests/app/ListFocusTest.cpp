@@ -72,16 +72,6 @@ class ListFocusTest : public ::testing::Test, protected SampleProgram {
   AppModel& model() { return program_->model(); }
   DialogHost* dialogs() { return program_->delegate().rootView()->dialogHost(); }
 
-  // Lets what was asked for load and lay out.
-  void pass() {
-    for (int i = 0; i < 3; ++i) {
-      settle();
-      clock_.advance(100);
-      QCoreApplication::processEvents();
-    }
-    settle();
-  }
-
   // The longest list shown: in the dialog while one is open, else on the page.
   VirtualGrid* shownList() {
     QWidget* within = model().dialog() ? dialogs()->dialogView() : window_;

@@ -8,6 +8,7 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,6 +33,18 @@ class SampleProgram {
     clock_.setSettle(settle);
     program_ = std::make_unique<Program>(
         programOnStandIn(clock_, *defaults_, core_.socketPath(), QStringLiteral("demo")));
+  }
+
+  // Lets the program load and draw what it shows, and time pass by `ms`.
+  void pass(int ms = 300) {
+    for (int i = 0; i < 3; ++i) {
+      settle();
+      clock_.advance(ms / 3);
+      QCoreApplication::processEvents();
+    }
+    settle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
 
   QTemporaryDir folder_;
