@@ -63,12 +63,6 @@ class ListFocusTest : public ::testing::Test, protected SampleProgram {
     pass();
   }
 
-  ~ListFocusTest() override {
-    program_.reset();
-    settle();
-    Defaults::setStandardPathForTesting(QString());
-  }
-
   AppModel& model() { return program_->model(); }
   DialogHost* dialogs() { return program_->delegate().rootView()->dialogHost(); }
 

@@ -60,12 +60,6 @@ class ReaderTest : public ::testing::Test, protected SampleProgram {
     settle();
   }
 
-  ~ReaderTest() override {
-    program_.reset();
-    settle();
-    Defaults::setStandardPathForTesting(QString());
-  }
-
   AppModel& model() { return program_->model(); }
   RootView* root() { return program_->delegate().rootView(); }
 

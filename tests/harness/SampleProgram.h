@@ -18,6 +18,14 @@
 // A base of the fixtures that read the whole program as a user meets it.
 class SampleProgram {
  protected:
+  // The program ends before the core that answers it, and its settings'
+  // place is the test's no more.
+  ~SampleProgram() {
+    program_.reset();
+    settle();
+    Defaults::setStandardPathForTesting(QString());
+  }
+
   // Makes the program in `language`; it has not started yet.
   void make(SampleOptions options, const QString& language = QStringLiteral("zh")) {
     defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));

@@ -105,7 +105,6 @@ class ReaderSession : public ::testing::Test, protected SampleProgram {
     program_.reset();
     settle();
     Ear::remove();
-    Defaults::setStandardPathForTesting(QString());
   }
 
   // Starts the program on a sample core with `options`, in the language given,
