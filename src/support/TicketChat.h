@@ -92,6 +92,8 @@ class TicketChat : public QWidget {
   void render();
   void renderMessages();
   void scrollToEnd(bool animated);
+  // The newest message takes the focus, else "关闭工单".
+  void focusNewest();
   QWidget* buildHeader();
   QWidget* buildMessages();
   QWidget* buildReply();

@@ -18,6 +18,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThemedMenu.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/page/TabStops.h"
 #include "ui/rows/LookPickerRow.h"
 #include "ui/text/TextLabel.h"
 
@@ -577,7 +578,8 @@ TEST_F(RulesPageTest, TheRuleFormNamesEachControlByItsLabel) {
   EXPECT_EQ(target->childCount(), 3);
 }
 
-// A custom rule's row is a Tab stop that a reader hears by its rule.
+// The list of custom rules is the Tab stop, on a current rule, and a reader
+// hears each record and each row by its rule; a row is no stop of its own.
 TEST_F(RulesPageTest, ACustomRuleRowIsHeardByItsRule) {
   Accessibility::install();
   NetworkFeature::install(*model);
@@ -585,9 +587,13 @@ TEST_F(RulesPageTest, ACustomRuleRowIsHeardByItsRule) {
   auto page = showPage<RulesPage>();
   const QList<QWidget*> rows = page->customRows();
   ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(TabStops::isStop(page->customGrid()));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->customGrid());
+  ASSERT_EQ(list->childCount(), 2);
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), u("2, b.example, DOMAIN, 代理"));
   for (int i = 0; i < 2; ++i) {
     QWidget* row = rows[i];
-    EXPECT_NE(row->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(row->focusPolicy(), Qt::NoFocus);
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(row);
     EXPECT_EQ(access->role(), QAccessible::Button);
     const RuleLineView::Fields& fields = row->findChild<RuleLineView*>()->fields();

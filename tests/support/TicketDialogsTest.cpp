@@ -17,6 +17,7 @@
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/paint/FocusRing.h"
 
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -770,6 +771,63 @@ TEST_F(Conversation, AfterSendingTheNewMessageIsWhollyInSight) {
   waitUntil([] { return false; }, 400);
   EXPECT_TRUE(chat.parts().messages->viewport()->rect().contains(lastBubbleInView(chat)))
       << lastBubbleInView(chat).bottom() << " " << bar->value() << "/" << bar->maximum();
+}
+
+// Sending locks the editor until support answers, and empties "发送": the
+// keyboard goes on from the message just sent, wholly in sight and ringed,
+// whether the reply went by Ctrl+Return or by "发送" itself.
+TEST_F(Conversation, AfterSendingTheFocusIsOnTheNewMessageInSight) {
+  const struct {
+    const char* how;
+    bool byButton;
+  } cases[] = {{"Ctrl+Return in the editor", false}, {"Space on 发送", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    routes.json("POST /v1/tickets/get", conversation(30));
+    TicketChat& chat = open();
+    QApplication::setActiveWindow(&chat);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
+    settle();
+    QPlainTextEdit* editor = chat.parts().editor->editor();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+    routes.json("POST /v1/tickets/reply", "true");
+    QByteArray sent =
+        conversation(30, {R"({"message":"回复","is_me":true,"created_at":1800000000})"});
+    sent.replace(R"("replied":true)", R"("replied":false)");
+    routes.json("POST /v1/tickets/get", sent);
+    // From the pointer's mode: the keys below are what turn the ring on.
+    QTest::mouseClick(chat.parts().title, Qt::LeftButton);
+    ASSERT_FALSE(FocusRing::keyboardMode());
+    QTest::keyClicks(editor, u("ok"));
+    ASSERT_EQ(chat.reply(), u("ok"));
+    QWidget* from = c.byButton ? static_cast<QWidget*>(chat.parts().send) : editor;
+    from->setFocus(Qt::TabFocusReason);
+    QStringList detours;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, &chat, [&](QWidget*, QWidget* now) {
+          detours << QString::fromLatin1(now ? now->metaObject()->className() : "nothing");
+        });
+    if (c.byButton) {
+      QTest::keyClick(from, Qt::Key_Space);
+    } else {
+      QTest::keyClick(from, Qt::Key_Return, Qt::ControlModifier);
+    }
+    settle();
+    QObject::disconnect(watch);
+    ASSERT_EQ(count(u("POST /v1/tickets/reply")), c.byButton ? 2 : 1);
+    ASSERT_FALSE(chat.parts().editor->isEnabled());
+    VirtualGrid* list = chat.messageList();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(detours.size(), 1) << "straight to the list: " << detours.join(QStringLiteral(", ")).toStdString();
+    const qsizetype newest = list->count() - 1;
+    EXPECT_EQ(list->currentIndex(), newest);
+    const QWidget* viewport = chat.parts().messages->viewport();
+    EXPECT_TRUE(waitUntil([&] {
+      const QWidget* cell = list->cellAt(newest);
+      return cell && list->ringAt(newest) &&
+             viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint()), cell->size()));
+    }, 2000)) << "the new message and its ring in sight";
+  }
 }
 
 // The list jumps to its end only when what it shows at the end changes: a
