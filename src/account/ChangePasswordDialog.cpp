@@ -9,6 +9,7 @@
 #include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
 #include "ui/rows/Forms.h"
@@ -84,24 +85,25 @@ void ChangePasswordDialog::cancel() {
   m_.closeDialog(id_);
 }
 
-void ChangePasswordDialog::fail(const QString& message) {
+void ChangePasswordDialog::fail(const QString& message, QWidget* field) {
   error_ = message;
   refresh();
+  FieldFocus::failed(field);
 }
 
 QCoro::Task<> ChangePasswordDialog::submit() {
   if (working_) co_return;
   // Passwords are never trimmed: spaces are part of them.
   if (old_.isEmpty()) {
-    fail(L::translate("请输入当前密码"));
+    fail(L::translate("请输入当前密码"), parts_.old);
     co_return;
   }
   if (AuthRules::tooShort(pw_)) {
-    fail(L::translate("新密码至少 8 位"));
+    fail(L::translate("新密码至少 8 位"), parts_.pw);
     co_return;
   }
   if (pw_ != again_) {
-    fail(L::translate("两次输入的新密码不一致"));
+    fail(L::translate("两次输入的新密码不一致"), parts_.again);
     co_return;
   }
   working_ = true;

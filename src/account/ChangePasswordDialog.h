@@ -50,7 +50,8 @@ class ChangePasswordDialog : public QWidget {
 
  private:
   void refresh();
-  void fail(const QString& message);
+  // Shows a failed check and hands the focus to the field it names.
+  void fail(const QString& message, QWidget* field);
 
   AppModel& m_;
   QUuid id_;

@@ -129,6 +129,12 @@ QColor markBorder() {
 QColor accentSoft() {
   return accentSoftValue().resolve();
 }
+// Theme::accentSoft, the selection before, read at 1.09:1 (light) and
+// 1.05:1 (dark) on a field: a selection could not be seen.
+QColor selection() {
+  static const Dyn v = dyn(0x3B506C, 0xB4C8DE);
+  return v.resolve();
+}
 QColor good() {
   static const Dyn v = dyn(0x8DC4AB, 0x34765F);
   return v.resolve();

@@ -45,6 +45,10 @@ QColor markBorder();
 // where Theme::border's 1.2:1 serves dividers and boxes.
 QColor controlBorder();
 QColor accentSoft();
+// The fill behind selected text (fields, the log, a notice's body) and behind
+// a menu's highlighted entry: 1.5:1 against the box it lies in, so a
+// selection shows, with the text on it still at 4.5:1.
+QColor selection();
 QColor good();
 QColor online();
 QColor danger();

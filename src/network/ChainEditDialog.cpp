@@ -11,6 +11,7 @@
 #include "network/NodeSub.h"
 #include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
@@ -133,6 +134,25 @@ void ChainEditDialog::revealError() {
   QTimer::singleShot(0, this, [this, area] {
     if (parts_.error->isVisible()) area->ensureWidgetVisible(parts_.error, 0, 12);
   });
+}
+
+// The part of the form a failed check names takes the focus, in sight
+// below the dialog's title; the error line at the end of the form shows as
+// well where the form has the room.
+void ChainEditDialog::focusOn(ExitRuleDraft::Failure::Field field) {
+  using Field = ExitRuleDraft::Failure::Field;
+  switch (field) {
+    case Field::host:
+      FieldFocus::failed(parts_.host);
+      break;
+    case Field::port:
+      FieldFocus::failed(parts_.port);
+      break;
+    case Field::nodes:
+      // Without a node to pick, the error line alone says it.
+      if (parts_.freeRows->focusPolicy() & Qt::TabFocus) FieldFocus::failed(parts_.freeRows);
+      break;
+  }
 }
 
 QWidget* ChainEditDialog::buildHeader() {
@@ -276,10 +296,11 @@ QCoro::Task<> ChainEditDialog::save() {
   // The newest document the page shows, so that edits made behind the dialog
   // since it opened are kept.
   const AdvancedSettings base = adv_->state() ? adv_->state()->settings : draft_.state.settings;
-  std::variant<QString, AdvancedSettings> made = draft_.document(base);
-  if (const QString* failed = std::get_if<QString>(&made)) {
-    error_ = *failed;
+  std::variant<ExitRuleDraft::Failure, AdvancedSettings> made = draft_.document(base);
+  if (const ExitRuleDraft::Failure* failed = std::get_if<ExitRuleDraft::Failure>(&made)) {
+    error_ = failed->message;
     refresh();
+    focusOn(failed->field);
     co_return;
   }
   working_ = true;

@@ -82,6 +82,7 @@ class ChainEditDialog : public QWidget {
   void fitForm();
   // Brings a shown error into sight: it sits at the end of the scrolling form.
   void revealError();
+  void focusOn(ExitRuleDraft::Failure::Field field);
   QWidget* buildHeader();
   QWidget* buildProxySection();
   QWidget* buildNodeSection();

@@ -41,12 +41,15 @@ void ExitRuleDraft::toggle(const QString& tag) {
   if (!picked.remove(tag)) picked.insert(tag);
 }
 
-std::variant<QString, ChainRule> ExitRuleDraft::rule() const {
+std::variant<ExitRuleDraft::Failure, ChainRule> ExitRuleDraft::rule() const {
+  using Field = Failure::Field;
   const QString host = Format::trimBlanks(exit.host);
-  if (host.isEmpty()) return L::translate(QStringLiteral("请填写出口代理地址"));
+  if (host.isEmpty())
+    return Failure{L::translate(QStringLiteral("请填写出口代理地址")), Field::host};
   const std::optional<int> port = PortText::read(exit.port);
-  if (!port) return L::translate(QStringLiteral("端口应为 1–65535"));
-  if (picked.isEmpty()) return L::translate(QStringLiteral("请至少选择一个节点"));
+  if (!port) return Failure{L::translate(QStringLiteral("端口应为 1–65535")), Field::port};
+  if (picked.isEmpty())
+    return Failure{L::translate(QStringLiteral("请至少选择一个节点")), Field::nodes};
 
   ChainRule made;
   made.id = ruleID;
@@ -64,9 +67,10 @@ std::variant<QString, ChainRule> ExitRuleDraft::rule() const {
   return made;
 }
 
-std::variant<QString, AdvancedSettings> ExitRuleDraft::document(const AdvancedSettings& base) const {
-  std::variant<QString, ChainRule> made = rule();
-  if (const QString* error = std::get_if<QString>(&made)) return *error;
+std::variant<ExitRuleDraft::Failure, AdvancedSettings> ExitRuleDraft::document(
+    const AdvancedSettings& base) const {
+  std::variant<Failure, ChainRule> made = rule();
+  if (const Failure* failure = std::get_if<Failure>(&made)) return *failure;
   AdvancedSettings document = base;
   const ChainRule& rule = std::get<ChainRule>(made);
   auto it = std::find_if(document.chains.begin(), document.chains.end(),

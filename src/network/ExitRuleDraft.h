@@ -42,9 +42,18 @@ struct ExitRuleDraft {
   void toggleAll();
   void toggle(const QString& tag);
 
+  // A check that failed: its message (translated) and the part of the form
+  // it names, which takes the focus.
+  struct Failure {
+    enum class Field { host, port, nodes };
+    QString message;
+    Field field;
+    bool operator==(const Failure&) const = default;
+  };
+
   // The document a save sends over base: the rule checked and merged in, or the
-  // first failing check's message (translated).
-  std::variant<QString, AdvancedSettings> document(const AdvancedSettings& base) const;
+  // first failing check.
+  std::variant<Failure, AdvancedSettings> document(const AdvancedSettings& base) const;
   // The rule as a save writes it; none when a check fails (see document()).
-  std::variant<QString, ChainRule> rule() const;
+  std::variant<Failure, ChainRule> rule() const;
 };

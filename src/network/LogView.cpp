@@ -907,7 +907,7 @@ void LogView::followTheme() {
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, Theme::text());
   pal.setColor(QPalette::PlaceholderText, Theme::secondary());
-  pal.setColor(QPalette::Highlight, Theme::accentSoft());
+  pal.setColor(QPalette::Highlight, Theme::selection());
   pal.setColor(QPalette::HighlightedText, Theme::text());
   if (pal != palette()) setPalette(pal);
 }

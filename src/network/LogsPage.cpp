@@ -12,6 +12,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/page/Headers.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/RoundedPanel.h"
 #include "ui/text/TextLabel.h"
 #include "ui/text/ToolTip.h"
@@ -56,8 +57,11 @@ LogsPage::LogsPage(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   view_->setPlaceholder(L::translate("暂无异常。"));
   auto* box = new RoundedPanel(12, Theme::surface, Theme::border);
   auto* inset = new QVBoxLayout(box);
-  inset->setContentsMargins(14, 12, 6, 12);
+  const QMargins margins(14, 12, 6, 12);
+  inset->setContentsMargins(margins);
   inset->addWidget(view_);
+  // The ring goes round the box the log lies in, as round a field.
+  FocusRing::attach(view_, 12, -margins);
   column->addWidget(box, 1);
 
   auto* bottom = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "network/RuleId.h"
 #include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -182,6 +183,7 @@ QCoro::Task<> RuleEditDialog::save(bool remove) {
   if (!rules) {
     error_ = L::translate("规则内容不能为空");
     refresh();
+    FieldFocus::failed(parts_.value);
     co_return;
   }
   working_ = true;

@@ -65,9 +65,7 @@ void drawDocument(QPainter& painter, const QTextDocument& doc, QPointF at, const
     selection.cursor = QTextCursor(const_cast<QTextDocument*>(&doc));
     selection.cursor.setPosition(std::clamp(selected->first, 0, end));
     selection.cursor.setPosition(std::clamp(selected->second, 0, end), QTextCursor::KeepAnchor);
-    QColor highlight = Theme::link();
-    highlight.setAlphaF(0.25);
-    selection.format.setBackground(highlight);
+    selection.format.setBackground(Theme::selection());
     ctx.selections.append(selection);
   }
   doc.documentLayout()->draw(&painter, ctx);

@@ -4,6 +4,7 @@
 #include "model/AppModel.h"
 #include "shell/DialogSheet.h"
 #include "ui/access/Accessibility.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/dialogs/DefaultButton.h"
 #include "ui/dialogs/DialogRoom.h"
 #include "ui/page/TabStops.h"
@@ -159,7 +160,9 @@ void DialogHost::refresh() {
   show();
   raise();
   place();
-  if (opened) focusInto(view_, true);
+  // A dialog whose content was known as it was shown (a conversation read
+  // before) may have placed the focus itself: it stays there.
+  if (opened && !holdsFocus()) focusInto(view_, true);
 }
 
 void DialogHost::useSheet(DialogSheet* sheet) {
@@ -170,11 +173,23 @@ void DialogHost::useSheet(DialogSheet* sheet) {
 
 void DialogHost::focusInto(QWidget* view, bool opening) {
   if (QWidget* input = firstTextInput(view)) {
-    input->setFocus(Qt::OtherFocusReason);
+    // Opened with a value (an amount, a rule being edited), the field has it
+    // selected: what the user types replaces it. A focus given back later
+    // leaves a selection alone.
+    if (opening) {
+      FieldFocus::open(input);
+    } else {
+      input->setFocus(Qt::OtherFocusReason);
+    }
   } else if (QAbstractButton* start = DefaultButton::start(view)) {
     start->setFocus(Qt::OtherFocusReason);
     // As the dialog opens, also after a click: the ring says what Return does.
     if (opening) FocusRing::showKeyboardFocus();
+  } else if (QWidget* first = TabStops::first(view)) {
+    // A control that says what it is (the close button of a dialog that only
+    // shows something), never the view itself, which a reader can only call
+    // a nameless filler.
+    first->setFocus(Qt::OtherFocusReason);
   } else {
     view->setFocus(Qt::OtherFocusReason);
   }

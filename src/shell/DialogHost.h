@@ -22,14 +22,16 @@ class QScrollArea;
 //
 // A dialog taller than the window scrolls inside its sheet rather than being
 // cut, and it receives the keyboard focus when it opens, so that Return
-// reaches its default action without a click first: its first field, else
-// the button it starts on (a confirmation's, ringed), else itself. When it
-// closes, the focus goes back to what opened it: the control clicked to open
-// it, else the widget that had the focus (a dialog that replaces another
-// keeps the first one's opener). An opener made again meanwhile (cards
-// rebuilt from new data) is found again in its place; one whose page went,
-// not: the fallback takes the focus. While it is open, a focus dropped or
-// moved to the page under it comes back.
+// reaches its default action without a click first: its first field, its
+// text selected, else the button it starts on (a confirmation's, ringed),
+// else its first control, never its nameless self; unless it placed the
+// focus itself as it was shown. When it closes, the focus goes back to what
+// opened it: the control clicked to open it, else the widget that had the
+// focus (a dialog that replaces another keeps the first one's opener). An
+// opener made again meanwhile (cards rebuilt from new data) is found again
+// in its place; one whose page went, not: the fallback takes the focus.
+// While it is open, a focus dropped or moved to the page under it comes
+// back.
 class DialogHost : public QWidget {
   Q_OBJECT
 

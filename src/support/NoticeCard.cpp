@@ -19,9 +19,12 @@ namespace {
 
 constexpr double kRadius = 16;
 
+// The whole card as a button. No Tab stop of its own: the list's current
+// card is the stop, and Return there opens the notice as a click here does.
 class CardButton : public HoverButton {
  public:
   explicit CardButton(std::function<void()> action) : HoverButton(std::move(action)) {
+    setFocusPolicy(Qt::NoFocus);
     setHoverShape([this] { return Paint::rounded(QRectF(rect()), kRadius); });
   }
   void adopt() { adoptChildren(); }

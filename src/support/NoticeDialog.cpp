@@ -96,4 +96,6 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   layout->addLayout(row);
 
   DefaultButton::bind(this, done_);
+  // The dialog opens on what Return does: a named button, ringed.
+  DefaultButton::startOn(done_);
 }

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "base/Theme.h"
 #include "support/TicketText.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/paint/UnevenRoundedRectangleCompat.h"
 #include "ui/text/SelectableParagraph.h"
 #include "ui/text/TextLabel.h"
@@ -55,6 +56,12 @@ QWidget* TicketBubble::bubble() const {
   return bubble_;
 }
 
+QMargins TicketBubble::ringMargins() {
+  constexpr int ring = int(FocusRing::kWidth + FocusRing::kGap);
+  // The sender line's glyphs reach the top of their line: a little more room.
+  return {ring, ring + 2, ring, ring};
+}
+
 QString TicketBubble::labelText(const TicketMessage& message) {
   const QString who = TicketText::mine(message) ? L::translate(QStringLiteral("我"))
                                                 : L::translate(QStringLiteral("客服"));
@@ -64,7 +71,7 @@ QString TicketBubble::labelText(const TicketMessage& message) {
 TicketBubble::TicketBubble(const TicketMessage& message, QWidget* parent)
     : QWidget(parent), mine_(true) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  column->setContentsMargins(ringMargins());
   column->setSpacing(4);
 
   label_ = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary);

@@ -2,6 +2,7 @@
 
 #include "core/SupportModels.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <optional>
@@ -32,6 +33,9 @@ class TicketBubble : public QWidget {
 
   // "我 · 05/01 10:30", "客服 · " without a time.
   static QString labelText(const TicketMessage& message);
+  // The margin around the sender line and the bubble, where the focus ring
+  // of the conversation's current message runs clear of them.
+  static QMargins ringMargins();
 
  private:
   class Box;

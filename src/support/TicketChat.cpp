@@ -23,14 +23,15 @@
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -158,8 +159,10 @@ QWidget* TicketChat::buildMessages() {
                   message.message.value_or(QString());
     return spoken;
   };
+  // The bubbles keep a margin for the focus ring: 12 apart all the same.
+  const QMargins ring = TicketBubble::ringMargins();
   VirtualGrid::Shape shape;
-  shape.rowSpacing = 12;
+  shape.rowSpacing = 12 - ring.top() - ring.bottom();
   shape.cornerRadius = 12;
   list_ = new VirtualGridOf<TicketBubble, TicketMessage>(
       shape, KeyedRecords<TicketMessage>::KeyAt([](const TicketMessage&, qsizetype index) {
@@ -365,6 +368,11 @@ QCoro::Task<> TicketChat::send() {
   co_await load();
   if (!outcome.view()) co_return;
   sending_ = false;
+  // The render below disables the editor while support has not answered,
+  // and "发送" now that the editor is empty.
+  QWidget* focus = QApplication::focusWidget();
+  if ((waiting() || focus == parts_.send) && TabStops::holds(parts_.replyArea, focus))
+    focusNewest();
   render();
 }
 
@@ -423,10 +431,22 @@ void TicketChat::render() {
     editorFocused_ = true;
     parts_.editor->setFocus(Qt::OtherFocusReason);
   }
+  // A ticket closed when it first shows is there to be read: the keyboard
+  // goes from the close button the dialog opened on to the newest message,
+  // unless the user has moved it meanwhile.
+  if (!firstShown_ && ticket_) {
+    firstShown_ = true;
+    if (!open && !list_->isHidden() && focusStillAtStart()) {
+      list_->setCurrentIndex(list_->count() - 1);
+      list_->setFocus(Qt::OtherFocusReason);
+      list_->revealCurrent();
+    }
+  }
   parts_.error->parentWidget()->setVisible(error_.has_value());
   parts_.error->setText(error_.value_or(QString()));
   Busy::set(parts_.closeTicket, closing_);
-  parts_.send->setEnabled(!waiting() && !reply_.trimmed().isEmpty());
+  // Busy while it sends, and enabled until then: it keeps the focus it has.
+  parts_.send->setEnabled(sending_ || (!waiting() && !reply_.trimmed().isEmpty()));
   Busy::set(parts_.send, sending_);
 
   const QString now = key();
@@ -435,6 +455,12 @@ void TicketChat::render() {
     shownKey_ = now;
     if (!now.isEmpty()) scrollToEnd(!first);
   }
+}
+
+bool TicketChat::focusStillAtStart() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return !focus || focus == this || focus == parts_.close || focus == parts_.placeholder ||
+         !isAncestorOf(focus);
 }
 
 void TicketChat::renderMessages() {
@@ -456,8 +482,27 @@ void TicketChat::renderMessages() {
   const QList<TicketMessage> messages =
       ticket_ ? ticket_->messages.value_or(QList<TicketMessage>{}) : QList<TicketMessage>{};
   if (messages == list_->list()) return;
+  // The keyboard enters the conversation at its newest message, and stays
+  // with it as messages come, until the user moves to another.
+  const qsizetype current = list_->currentIndex();
+  const bool atNewest = current < 0 || current == list_->count() - 1;
   list_->setList(messages);
   list_->setVisible(!messages.isEmpty());
+  if (atNewest && !TabStops::holds(list_, QApplication::focusWidget()))
+    list_->setCurrentIndex(list_->count() - 1);
+}
+
+// Sending locks the editor until support answers: the keyboard goes on from
+// the message just sent, in sight, rather than wherever Qt drops a focus
+// taken from a disabled control.
+void TicketChat::focusNewest() {
+  if (list_->count() > 0 && list_->isVisibleTo(this)) {
+    list_->setCurrentIndex(list_->count() - 1);
+    list_->setFocus(Qt::OtherFocusReason);
+    list_->revealCurrent();
+  } else {
+    parts_.closeTicket->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TicketChat::scrollToEnd(bool animated) {

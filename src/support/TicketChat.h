@@ -92,12 +92,16 @@ class TicketChat : public QWidget {
   void render();
   void renderMessages();
   void scrollToEnd(bool animated);
+  // The newest message takes the focus, else "关闭工单".
+  void focusNewest();
   QWidget* buildHeader();
   QWidget* buildMessages();
   QWidget* buildReply();
   // Gives the messages what the window leaves them, down to a floor, before
   // the dialog itself scrolls.
   void fitMessages();
+  // Whether the keyboard is still where the dialog put it as it opened.
+  bool focusStillAtStart() const;
 
   AppModel& m_;
   qint64 id_;
@@ -123,4 +127,5 @@ class TicketChat : public QWidget {
   QPointer<QVariantAnimation> slide_;
   QWidget* well_ = nullptr;
   bool editorFocused_ = false;  // the editor took the focus once, when it first opened
+  bool firstShown_ = false;     // the first ticket shown has placed the keyboard
 };

@@ -6,6 +6,7 @@
 #include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/controls/FieldBox.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/text/TextParts.h"
@@ -94,6 +95,7 @@ QCoro::Task<> DepositDialog::pay() {
   const std::optional<qint64> cents = Format::parseCents(amount_);
   if (!cents) {
     setError(L::translate("请输入大于 0 的金额，最多保留两位小数。"));
+    FieldFocus::failed(field_);
     co_return;
   }
   // The error line keeps an earlier message while the request runs.

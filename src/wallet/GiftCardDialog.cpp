@@ -8,6 +8,7 @@
 #include "model/Tasks.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -109,6 +110,7 @@ QCoro::Task<> GiftCardDialog::check() {
   const QString code = Format::trimBlanks(code_);
   if (code.isEmpty()) {
     setError(L::translate("请输入兑换码"));
+    FieldFocus::failed(field_);
     co_return;
   }
   if (busy_) co_return;

@@ -8,6 +8,7 @@
 #include "model/Tasks.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/UsageMeter.h"
@@ -205,10 +206,13 @@ QWidget* TrafficPage::usageBlock() {
   if (days_) {
     // An empty log can still be asked for again: the empty list stays in the
     // cache, and without this the table could not be refreshed until sign-out.
-    auto* card = new EmptyCard(QStringLiteral("chart.bar"), L::translate("暂无流量记录"),
-                               L::translate("使用后，每日用量会显示在这里。"));
+    const QString title = L::translate("暂无流量记录");
+    const QString text = L::translate("使用后，每日用量会显示在这里。");
+    auto* card = new EmptyCard(QStringLiteral("chart.bar"), title, text);
     card->body()->addSpacing(14);
     card->body()->addWidget(refreshButton(true), 0, Qt::AlignHCenter);
+    // The button is the card's action: the keyboard and a reader stop there.
+    Accessibility::setNote(card, title, text, true);
     return card;
   }
   if (tooLarge_) {

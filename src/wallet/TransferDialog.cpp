@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "model/Tasks.h"
 #include "ui/controls/FieldBox.h"
+#include "ui/controls/FieldFocus.h"
 #include "ui/text/TextParts.h"
 #include "wallet/TransferAmount.h"
 
@@ -40,6 +41,7 @@ QCoro::Task<> TransferDialog::submit() {
   const TransferAmount::Check check = TransferAmount::check(amount_, available_);
   if (!check.cents) {
     setError(check.error);
+    FieldFocus::failed(field_);
     co_return;
   }
   co_await send(m_.core.transfer(*check.cents), L::translate("佣金已转入余额"), true);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -56,15 +57,19 @@ class ChangePasswordTest : public AccountTest {
   std::unique_ptr<ChangePasswordDialog> dialog_;
 };
 
+// Each failed check names a field, which takes the focus with its text
+// selected: the correction replaces what failed.
 TEST_F(ChangePasswordTest, RulesInOrderWithoutARequest) {
+  using Field = LookTextField* ChangePasswordDialog::Parts::*;
   struct Case {
     const char* old;
     const char* pw;
     const char* again;
     const char* message;
+    Field field;
   } cases[] = {
-      {"", "1", "2", "请输入当前密码"},
-      {"old", "1234567", "1234567", "新密码至少 8 位"},
+      {"", "1", "2", "请输入当前密码", &ChangePasswordDialog::Parts::old},
+      {"old", "1234567", "1234567", "新密码至少 8 位", &ChangePasswordDialog::Parts::pw},
       {"old",
        "e\xCC\x81"
        "e\xCC\x81"
@@ -73,17 +78,26 @@ TEST_F(ChangePasswordTest, RulesInOrderWithoutARequest) {
        "e\xCC\x81"
        "e\xCC\x81"
        "e\xCC\x81",
-       "x", "新密码至少 8 位"},  // seven characters of two code points each
-      {"old", "12345678", "12345679", "两次输入的新密码不一致"},
-      {"old", "12345678", "", "两次输入的新密码不一致"},
+       "x", "新密码至少 8 位",
+       &ChangePasswordDialog::Parts::pw},  // seven characters of two code points each
+      {"old", "12345678", "12345679", "两次输入的新密码不一致",
+       &ChangePasswordDialog::Parts::again},
+      {"old", "12345678", "", "两次输入的新密码不一致", &ChangePasswordDialog::Parts::again},
   };
   ChangePasswordDialog& dialog = open();
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
   for (const Case& c : cases) {
     fill(c.old, c.pw, c.again);
+    dialog.parts().submit->setFocus(Qt::TabFocusReason);
     submit();
     EXPECT_EQ(dialog.error(), u(c.message)) << c.old << " " << c.pw;
     EXPECT_EQ(dialog.parts().error->text(), u(c.message));
     EXPECT_FALSE(dialog.working());
+    QLineEdit* named = (dialog.parts().*c.field)->lineEdit();
+    EXPECT_EQ(QApplication::focusWidget(), named) << c.message;
+    EXPECT_EQ(named->selectedText(), named->text()) << c.message;
   }
   EXPECT_TRUE(requestsTo(u("/v1/password/change")).isEmpty());
   EXPECT_FALSE(model->toast().has_value());

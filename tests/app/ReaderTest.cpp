@@ -60,24 +60,11 @@ class ReaderTest : public ::testing::Test, protected SampleProgram {
     settle();
   }
 
-  ~ReaderTest() override {
-    program_.reset();
-    settle();
-    Defaults::setStandardPathForTesting(QString());
-  }
-
   AppModel& model() { return program_->model(); }
   RootView* root() { return program_->delegate().rootView(); }
 
   // Lets the page load what it shows.
-  void show() {
-    for (int i = 0; i < 3; ++i) {
-      settle();
-      clock_.advance(100);
-      QCoreApplication::processEvents();
-    }
-    settle();
-  }
+  void show() { pass(); }
 };
 
 // Lists of records are read through their own interfaces, made elsewhere.

@@ -121,6 +121,13 @@ TEST_F(ThemeTest, TextAndControlOutlinesStandOutInBothAppearances) {
       {"check box outline on the sign-in card", Theme::controlBorder, Theme::surface, 3.0});
   pairs.push_back({"checked box on the sign-in card", Theme::primary, Theme::surface, 3.0});
   pairs.push_back({"tick on a checked box", Theme::onPrimary, Theme::primary, 3.0});
+  // A selection (of a field's text, of log lines, of a menu's entry) shows
+  // against the box it lies in, and the text on it still reads.
+  for (const auto& [fillName, fill] : fills) {
+    if (fill != Theme::accentSoft)
+      pairs.push_back({std::string("selection against ") + fillName, Theme::selection, fill, 1.5});
+  }
+  pairs.push_back({"selected text on the selection", Theme::text, Theme::selection, 4.5});
   for (const bool dark : {false, true}) {
     Theme::setDark(dark);
     for (const Pair& c : pairs) {

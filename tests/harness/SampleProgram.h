@@ -8,6 +8,7 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -17,6 +18,14 @@
 // A base of the fixtures that read the whole program as a user meets it.
 class SampleProgram {
  protected:
+  // The program ends before the core that answers it, and its settings'
+  // place is the test's no more.
+  ~SampleProgram() {
+    program_.reset();
+    settle();
+    Defaults::setStandardPathForTesting(QString());
+  }
+
   // Makes the program in `language`; it has not started yet.
   void make(SampleOptions options, const QString& language = QStringLiteral("zh")) {
     defaults_ = std::make_unique<Defaults>(folder_.path() + QStringLiteral("/defaults.ini"));
@@ -32,6 +41,18 @@ class SampleProgram {
     clock_.setSettle(settle);
     program_ = std::make_unique<Program>(
         programOnStandIn(clock_, *defaults_, core_.socketPath(), QStringLiteral("demo")));
+  }
+
+  // Lets the program load and draw what it shows, and time pass by `ms`.
+  void pass(int ms = 300) {
+    for (int i = 0; i < 3; ++i) {
+      settle();
+      clock_.advance(ms / 3);
+      QCoreApplication::processEvents();
+    }
+    settle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
 
   QTemporaryDir folder_;

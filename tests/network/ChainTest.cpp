@@ -10,6 +10,7 @@
 #include "network/NodeRowsView.h"
 #include "network/NodeSub.h"
 #include "network/PortText.h"
+#include "harness/ActiveWindow.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "ui/access/AccessEvents.h"
@@ -167,6 +168,7 @@ TEST(ExitRuleDraftTest, NodesHeldElsewhereAreOfferedApart) {
 }
 
 TEST(ExitRuleDraftTest, SaveChecksInOrderAndWritesTheRuleBack) {
+  using Field = ExitRuleDraft::Failure::Field;
   const AdvancedState s = state({chain("1", {"a"}, "one")}, false, {"a", "b", "c"});
   const struct {
     const char* name;
@@ -174,18 +176,19 @@ TEST(ExitRuleDraftTest, SaveChecksInOrderAndWritesTheRuleBack) {
     const char* port;
     QSet<QString> picked;
     const char* error;  // none: saved
+    Field field;        // what the error names
     const char* storedPort;
   } cases[] = {
-      {"spaces around", " 1.2.3.4 ", " 8080 ", {"b"}, nullptr, "8080"},
-      {"plus sign", "h", "+80", {"b"}, nullptr, "80"},
-      {"blank host first", " \t ", "nonsense", {}, "请填写出口代理地址", nullptr},
-      {"zero", "h", "0", {"b"}, "端口应为 1–65535", nullptr},
-      {"too big", "h", "65536", {"b"}, "端口应为 1–65535", nullptr},
-      {"negative", "h", "-1", {"b"}, "端口应为 1–65535", nullptr},
-      {"letters", "h", "80a", {"b"}, "端口应为 1–65535", nullptr},
-      {"inner space", "h", "8 0", {"b"}, "端口应为 1–65535", nullptr},
-      {"empty port", "h", "", {"b"}, "端口应为 1–65535", nullptr},
-      {"no nodes", "h", "1080", {}, "请至少选择一个节点", nullptr},
+      {"spaces around", " 1.2.3.4 ", " 8080 ", {"b"}, nullptr, {}, "8080"},
+      {"plus sign", "h", "+80", {"b"}, nullptr, {}, "80"},
+      {"blank host first", " \t ", "nonsense", {}, "请填写出口代理地址", Field::host, nullptr},
+      {"zero", "h", "0", {"b"}, "端口应为 1–65535", Field::port, nullptr},
+      {"too big", "h", "65536", {"b"}, "端口应为 1–65535", Field::port, nullptr},
+      {"negative", "h", "-1", {"b"}, "端口应为 1–65535", Field::port, nullptr},
+      {"letters", "h", "80a", {"b"}, "端口应为 1–65535", Field::port, nullptr},
+      {"inner space", "h", "8 0", {"b"}, "端口应为 1–65535", Field::port, nullptr},
+      {"empty port", "h", "", {"b"}, "端口应为 1–65535", Field::port, nullptr},
+      {"no nodes", "h", "1080", {}, "请至少选择一个节点", Field::nodes, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +198,9 @@ TEST(ExitRuleDraftTest, SaveChecksInOrderAndWritesTheRuleBack) {
     draft.picked = c.picked;
     const auto made = draft.document(s.settings);
     if (c.error) {
-      ASSERT_TRUE(std::holds_alternative<QString>(made));
-      EXPECT_EQ(std::get<QString>(made), u(c.error));
+      ASSERT_TRUE(std::holds_alternative<ExitRuleDraft::Failure>(made));
+      EXPECT_EQ(std::get<ExitRuleDraft::Failure>(made),
+                (ExitRuleDraft::Failure{u(c.error), c.field}));
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<AdvancedSettings>(made));
@@ -364,11 +368,13 @@ class ChainDialogTest : public ChainPageTest {
   // The new exit rule's dialog, opened in the main window shown and active
   // at `size`; none when the window never became active.
   ChainEditDialog* newRuleInWindow(RootView& root, ChainPage& p, QSize size) {
-    root.resize(size);
-    root.show();
-    QApplication::setActiveWindow(&root);
-    if (!QTest::qWaitForWindowActive(&root)) return nullptr;
-    p.edit(std::nullopt);
+    return ruleInWindow(root, p, size, std::nullopt);
+  }
+  // The dialog of `rule` (none: a new one), opened so.
+  ChainEditDialog* ruleInWindow(RootView& root, ChainPage& p, QSize size,
+                                const std::optional<ChainRule>& rule) {
+    if (!showActive(root, size)) return nullptr;
+    p.edit(rule);
     settle();
     return qobject_cast<ChainEditDialog*>(root.dialogHost()->dialogView());
   }
@@ -444,6 +450,70 @@ TEST_F(ChainDialogTest, TabFromTheLastButtonWrapsToTheNameAndTheFormShowsIt) {
   const QRect name(dialog->parts().name->mapTo(viewport, QPoint(0, 0)),
                    dialog->parts().name->size());
   EXPECT_TRUE(viewport->rect().contains(name)) << "the name is out of sight";
+}
+
+// A failed check gives the focus to the part of the form it names, in sight
+// below the dialog's title however the form was scrolled, its text selected:
+// the address, the port, else the node list.
+TEST_F(ChainDialogTest, AFailedCheckPutsTheFocusOnThePartItNamesInSight) {
+  signIn();
+  auto p = page({}, false, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
+  RootView root(*model);
+  ChainEditDialog* dialog = newRuleInWindow(root, *p, {760, 560});
+  ASSERT_NE(dialog, nullptr);
+  const ChainEditDialog::Parts& parts = dialog->parts();
+  auto* form = qobject_cast<QScrollArea*>(parts.form);
+  ASSERT_NE(form, nullptr);
+  QScrollBar* bar = form->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the form scrolls in the smallest window";
+  const struct {
+    const char* name;
+    const char* host;
+    const char* port;
+    QWidget* named;
+  } cases[] = {
+      {"no address", " ", "1080", parts.host},
+      {"a port out of range", "10.0.0.9", "80a", parts.port},
+      {"no node", "10.0.0.9", "1080", parts.freeRows},
+  };
+  const QWidget* viewport = form->viewport();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    type(parts.host, u(c.host));
+    type(parts.port, u(c.port));
+    // Scrolled to the end, the button that saves pressed by the keyboard.
+    bar->setValue(bar->maximum());
+    parts.save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parts.save, Qt::Key_Space);
+    settle();
+    ASSERT_FALSE(parts.error->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), c.named);
+    const QRect at(c.named->mapTo(viewport, QPoint(0, 0)), c.named->size());
+    if (auto* field = qobject_cast<QLineEdit*>(c.named)) {
+      EXPECT_TRUE(viewport->rect().contains(at)) << "the field is not wholly in sight";
+      EXPECT_EQ(field->selectedText(), field->text());
+    } else {
+      EXPECT_TRUE(viewport->rect().intersects(at)) << "the node list is out of sight";
+    }
+  }
+  EXPECT_EQ(count("POST /v1/advanced"), 0);
+}
+
+// An exit rule opened to be edited starts on its name, selected: what the
+// user types replaces it.
+TEST_F(ChainDialogTest, AnEditedRuleOpensWithItsNameSelected) {
+  signIn();
+  const ChainRule rule = chain("1", {"a"}, QStringLiteral("家宽"));
+  auto p = page({rule}, true);
+  RootView root(*model);
+  ChainEditDialog* dialog = ruleInWindow(root, *p, {760, 560}, rule);
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit* name = dialog->parts().name;
+  ASSERT_EQ(QApplication::focusWidget(), name);
+  EXPECT_EQ(name->selectedText(), u("家宽"));
+  QTest::keyClicks(name, u("x"));
+  EXPECT_EQ(name->text(), u("x"));
+  EXPECT_EQ(dialog->draft().exit.name, u("x"));
 }
 
 // The ring of the current node row runs along the inside of the row's edge,

@@ -14,12 +14,13 @@
 #include "ui/controls/WindowsSwitch.h"
 #include "ui/text/TextLabel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 namespace network_test {
 namespace {
@@ -432,6 +433,42 @@ TEST_F(LogsPageTest, ShowsTheLogAndReadsItAgainWhileShown) {
   advance(3 * LogsPage::kRefreshMs);
   EXPECT_EQ(count("GET /v1/logs"), reads + 2);
   EXPECT_FALSE(page->refreshing());
+}
+
+// The log shows where the keyboard is: its ring goes round the box it lies
+// in, and its selection stands out from that box in both appearances.
+TEST_F(LogsPageTest, TheLogShowsItsRingAndASelectionThatCanBeSeen) {
+  struct Restore {
+    ~Restore() { Theme::setDark(false); }
+  } restore;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::setDark(dark);
+    auto page = showPage<LogsPage>();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    LogView* view = page->view();
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->hasSelection());
+
+    const QWidget* box = view->parentWidget();
+    auto* ring = page->findChild<QWidget*>(QStringLiteral("FocusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    const QRect around(ring->mapTo(page.get(), QPoint(0, 0)), ring->size());
+    const QRect boxAt(box->mapTo(page.get(), QPoint(0, 0)), box->size());
+    EXPECT_TRUE(around.contains(boxAt)) << "the ring does not go round the box";
+
+    const QImage shot = view->viewport()->grab().toImage();
+    int selected = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        selected += shot.pixelColor(x, y).rgb() == Theme::selection().rgb();
+    EXPECT_GT(selected, 200) << "no selection colour in the log";
+    EXPECT_GE(Theme::contrast(Theme::selection(), Theme::surface()), 1.5);
+  }
 }
 
 TEST_F(LogsPageTest, EmptyAnswersShowThePlaceholderAndTurnTheSwitchOff) {

@@ -7,6 +7,7 @@
 #include "network/RuleEditDialog.h"
 #include "network/RuleLineView.h"
 #include "network/RulesPage.h"
+#include "harness/ActiveWindow.h"
 #include "shell/DialogHost.h"
 #include "shell/RootView.h"
 #include "shell/ShellAccessibility.h"
@@ -17,6 +18,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThemedMenu.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/page/TabStops.h"
 #include "ui/rows/LookPickerRow.h"
 #include "ui/text/TextLabel.h"
 
@@ -65,7 +67,17 @@ struct DefaultCase {
   bool dimmed;
 };
 
-class RulesPageTest : public NetworkTest {};
+class RulesPageTest : public NetworkTest {
+ protected:
+  // The rules page pushed in the main window shown and active at `size`;
+  // none when the window never became active.
+  RulesPage* pageInWindow(RootView& root, QSize size) {
+    if (!showActive(root, size)) return nullptr;
+    model->push([this] { return new RulesPage(*model); });
+    settle();
+    return root.findChild<RulesPage*>();
+  }
+};
 
 TEST_F(RulesPageTest, DefaultLinesShowTheirTexts) {
   const DefaultCase cases[] = {
@@ -182,13 +194,7 @@ TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
   ReturnPress::install();
   signIn();
   RootView root(*model);
-  root.resize(980, 660);
-  root.show();
-  QApplication::setActiveWindow(&root);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
-  model->push([this] { return new RulesPage(*model); });
-  settle();
-  auto* page = root.findChild<RulesPage*>();
+  RulesPage* page = pageInWindow(root, {980, 660});
   ASSERT_NE(page, nullptr);
   QAbstractButton* add = page->addButton();
   add->setFocus(Qt::TabFocusReason);
@@ -201,6 +207,38 @@ TEST_F(RulesPageTest, EscFromTheNewRuleDialogGivesTheFocusBackToTheAddButton) {
   settle();
   EXPECT_FALSE(model->dialog().has_value());
   EXPECT_EQ(QApplication::focusWidget(), add);
+}
+
+// A rule opened to be edited starts on its content, selected: typing
+// replaces it. Emptied and saved, the check that fails gives the focus back
+// to the content, wherever it was.
+TEST_F(RulesPageTest, AnEditedRuleOpensWithItsContentSelectedAndAFailedCheckReturnsThere) {
+  signIn();
+  routes.json("GET /v1/advanced", document({u("a.example")}));
+  RootView root(*model);
+  RulesPage* page = pageInWindow(root, {760, 579});
+  ASSERT_NE(page, nullptr);
+  CustomRule rule;
+  rule.id = u("id-a.example");
+  rule.type = QStringLiteral("DOMAIN");
+  rule.value = u("a.example");
+  rule.target = QStringLiteral("proxy");
+  page->edit(rule);
+  settle();
+  auto* dialog = qobject_cast<RuleEditDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit* value = dialog->parts().value;
+  ASSERT_EQ(QApplication::focusWidget(), value);
+  EXPECT_EQ(value->selectedText(), u("a.example"));
+  QTest::keyClick(value, Qt::Key_Backspace);
+  EXPECT_TRUE(value->text().isEmpty());
+
+  dialog->parts().save->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog->parts().save, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(dialog->error(), u("规则内容不能为空"));
+  EXPECT_EQ(QApplication::focusWidget(), value);
+  EXPECT_EQ(count("POST /v1/advanced"), 0);
 }
 
 // A reader names the dialog by its title: the dialog holds the focus itself
@@ -540,7 +578,8 @@ TEST_F(RulesPageTest, TheRuleFormNamesEachControlByItsLabel) {
   EXPECT_EQ(target->childCount(), 3);
 }
 
-// A custom rule's row is a Tab stop that a reader hears by its rule.
+// The list of custom rules is the Tab stop, on a current rule, and a reader
+// hears each record and each row by its rule; a row is no stop of its own.
 TEST_F(RulesPageTest, ACustomRuleRowIsHeardByItsRule) {
   Accessibility::install();
   NetworkFeature::install(*model);
@@ -548,9 +587,13 @@ TEST_F(RulesPageTest, ACustomRuleRowIsHeardByItsRule) {
   auto page = showPage<RulesPage>();
   const QList<QWidget*> rows = page->customRows();
   ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(TabStops::isStop(page->customGrid()));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->customGrid());
+  ASSERT_EQ(list->childCount(), 2);
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), u("2, b.example, DOMAIN, 代理"));
   for (int i = 0; i < 2; ++i) {
     QWidget* row = rows[i];
-    EXPECT_NE(row->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(row->focusPolicy(), Qt::NoFocus);
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(row);
     EXPECT_EQ(access->role(), QAccessible::Button);
     const RuleLineView::Fields& fields = row->findChild<RuleLineView*>()->fields();

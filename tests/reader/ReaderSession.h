@@ -105,7 +105,6 @@ class ReaderSession : public ::testing::Test, protected SampleProgram {
     program_.reset();
     settle();
     Ear::remove();
-    Defaults::setStandardPathForTesting(QString());
   }
 
   // Starts the program on a sample core with `options`, in the language given,
@@ -133,16 +132,4 @@ class ReaderSession : public ::testing::Test, protected SampleProgram {
   AppModel& model() { return program_->model(); }
   RootView* root() { return program_->delegate().rootView(); }
   QWidget* window() { return program_->delegate().window(); }
-
-  // Lets the program load and draw what it shows, and time pass by `ms`.
-  void pass(int ms = 300) {
-    for (int i = 0; i < 3; ++i) {
-      settle();
-      clock_.advance(ms / 3);
-      QCoreApplication::processEvents();
-    }
-    settle();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
 };

@@ -37,6 +37,7 @@
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "ui/lists/VirtualGrid.h"
 #include "ui/page/PageScaffold.h"
+#include "ui/page/TabStops.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/text/FittedText.h"
 #include "ui/text/TextLabel.h"
@@ -1054,6 +1055,24 @@ TEST_F(DialogFocus, ReturnPressesTheUpdateDialogsPrimaryButtonWithoutAClick) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
   settle();
   EXPECT_EQ(count(QStringLiteral("POST /v1/update/download")), 1);
+}
+
+// A dialog with nothing to type into and no button to start on (about)
+// opens on its first control, which says what it is, never on its own
+// nameless view.
+TEST_F(DialogFocus, AboutOpensOnItsFirstNamedControl) {
+  Accessibility::install();
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  settle();
+  QWidget* view = root_->dialogHost()->dialogView();
+  ASSERT_NE(qobject_cast<AboutDialog*>(view), nullptr);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focusInDialog());
+  EXPECT_NE(focus, view);
+  EXPECT_EQ(focus, TabStops::first(view));
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focus);
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->text(QAccessible::Name).isEmpty());
 }
 
 TEST_F(DialogFocus, ReturnStillPressesTheDefaultAfterAClickOnAPartWithoutFocus) {
@@ -2241,12 +2260,18 @@ TEST_F(ShellBehaviour, ANodeListOverTheCapSaysTooLargeInTheNodeArea) {
   EXPECT_TRUE(header.updateButton()->isEnabled());
   EXPECT_TRUE(header.latencyButton()->isEnabled()) << "the core still tests its nodes";
 
-  // With no button, the state is the keyboard's stop and says its words to a
-  // reader; once a list comes, the focus goes on to it.
+  // With no button, the state is the keyboard's stop while a reader listens
+  // and says both its lines to it; once a list comes, the focus goes on to it.
   QWidget* panel = area.emptyPanel();
+  EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus) << "no dead stop for a sighted user";
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
+  struct Quiet {
+    ~Quiet() { Accessibility::listenForTesting({}); }
+  } quiet;
   EXPECT_EQ(panel->focusPolicy(), Qt::TabFocus);
-  EXPECT_EQ(panel->accessibleName(), QStringLiteral("节点过多"));
-  EXPECT_EQ(panel->accessibleDescription(), QStringLiteral("节点列表太大，无法在这里显示。"));
+  EXPECT_EQ(panel->accessibleName(),
+            SpokenText::join(
+                {QStringLiteral("节点过多"), QStringLiteral("节点列表太大，无法在这里显示。")}));
   QApplication::setActiveWindow(&area);
   panel->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(panel->hasFocus());

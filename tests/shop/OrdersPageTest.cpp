@@ -15,6 +15,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/lists/VirtualGrid.h"
 #include "ui/page/EmptyCard.h"
+#include "ui/page/TabStops.h"
 #include "ui/text/TextLabel.h"
 
 #include "harness/OverTheCap.h"
@@ -557,7 +558,8 @@ TEST_F(OrdersPageTest, CancellingTheFocusedOrderFromItsMenuLeavesTheFocusOnItsNe
 }
 
 // The list's current card is the card's one stop for opening it (Return):
-// Tab goes on to its button, not to its upper part first.
+// Tab goes on to its button, not to its upper part first, and then out of
+// the list, not into the next card.
 TEST_F(OrdersPageTest, ACardIsOneStopForOpeningItThenItsButton) {
   routes.json("GET /v1/orders", "[" + order("A") + "," + order("B", R"("status":3)") + "]");
   auto page = open();
@@ -570,7 +572,8 @@ TEST_F(OrdersPageTest, ACardIsOneStopForOpeningItThenItsButton) {
     QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
     walked.append(QApplication::focusWidget());
   }
-  EXPECT_EQ(walked, (QList<QWidget*>{page->cards().at(0)->actionButton(), page->cards().at(1)->actionButton()}));
+  EXPECT_EQ(walked.first(), page->cards().at(0)->actionButton());
+  EXPECT_FALSE(TabStops::holds(grid, walked.last()));
 }
 
 TEST_F(OrdersPageTest, TheKeyboardOpensTheCurrentOrder) {

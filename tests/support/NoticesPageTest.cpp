@@ -5,6 +5,8 @@
 #include "base/Theme.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
+#include "shell/DialogHost.h"
+#include "shell/RootView.h"
 #include "support/ActivityEmpty.h"
 #include "support/NoticeCard.h"
 #include "support/NoticeDialog.h"
@@ -14,13 +16,16 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/text/TextLabel.h"
 
+#include "harness/ActiveWindow.h"
 #include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/paint/FocusRing.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
-#include <gtest/gtest.h>
+#include <QTest>
 
 namespace support_test {
 namespace {
@@ -122,6 +127,27 @@ TEST_F(NoticesPageTest, TheDialogShowsTheLinesWhenThereIsNoContentAndClosesWithI
   EXPECT_EQ(dialog->body()->html(), u("a\nb"));
   EXPECT_EQ(dialog->dateLabel()->text(), QString());
   dialog->doneButton()->click();
+  EXPECT_FALSE(model->dialog().has_value());
+}
+
+// A notice opens on what Return does, "知道了", ringed: a named button, not
+// the dialog's nameless view; Return closes it.
+TEST_F(NoticesPageTest, TheDialogOpensOnItsButtonRinged) {
+  routes.json("GET /v1/notices", kThree);
+  RootView root(*model);
+  ASSERT_TRUE(showActive(root, {760, 579}));
+  model->push([this] { return new NoticesPage(*model); });
+  settle();
+  auto* page = root.findChild<NoticesPage*>();
+  ASSERT_NE(page, nullptr);
+  page->open(page->cards()[0]->notice());
+  settle();
+  auto* dialog = qobject_cast<NoticeDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->doneButton());
+  EXPECT_TRUE(FocusRing::shows(dialog->doneButton()));
+  QTest::keyClick(dialog->doneButton(), Qt::Key_Return);
+  settle();
   EXPECT_FALSE(model->dialog().has_value());
 }
 

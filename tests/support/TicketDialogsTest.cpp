@@ -1,6 +1,7 @@
 #include "SupportFixture.h"
 
 #include "base/L.h"
+#include "harness/ActiveWindow.h"
 #include "harness/AwaitTask.h"
 #include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
@@ -10,10 +11,13 @@
 #include "support/TicketBubble.h"
 #include "support/TicketChat.h"
 #include "support/TicketsPage.h"
+#include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/paint/FocusRing.h"
 
 #include "ui/controls/Segmented.h"
 #include "ui/controls/StyledButton.h"
@@ -183,6 +187,11 @@ const QByteArray kOpen =
 
 class Conversation : public SupportTest {
  protected:
+  // The open ticket of kOpen, closed.
+  static QByteArray closedTicket() {
+    QByteArray closed = kOpen;
+    return closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
+  }
   TicketChat& open(qint64 id = 7) {
     model->showDialog([this, id] { return new TicketChat(*model, id, [this] { ++closed_; }); }, 600,
                       false);
@@ -366,9 +375,7 @@ TEST_F(Conversation, ClosingTheTicketKeepsTheDialogAndStopsTheRefresh) {
   TicketChat& chat = open();
   settle();
   EXPECT_TRUE(chat.refreshing());
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.json("POST /v1/tickets/get", closed);
+  routes.json("POST /v1/tickets/get", closedTicket());
   chat.parts().closeTicket->click();
   EXPECT_FALSE(Busy::pressable(chat.parts().closeTicket));
   settle();
@@ -410,9 +417,7 @@ TEST_F(Conversation, AfterClosingTheTicketTheFocusIsOnTheCloseButton) {
   QApplication::setActiveWindow(&chat);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
   settle();
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.json("POST /v1/tickets/get", closed);
+  routes.json("POST /v1/tickets/get", closedTicket());
   chat.parts().closeTicket->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == chat.parts().closeTicket; }));
   QTest::keyClick(chat.parts().closeTicket, Qt::Key_Space);
@@ -485,12 +490,49 @@ TEST_F(Conversation, OpenedFromTheListTabSkipsTheMessagesAndEscReturnsToTheList)
   EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
+// A closed ticket is there to be read. While it loads, the dialog holds the
+// focus on its close button, a control that says what it is; once the
+// conversation shows, the keyboard is on its newest message. Never on the
+// dialog's nameless view.
+TEST_F(Conversation, AClosedTicketOpensOnItsCloseButtonThenItsNewestMessage) {
+  Accessibility::install();
+  routes.set(u("POST /v1/tickets/get"), slow(closedTicket()));
+  RootView root(*model);
+  ASSERT_TRUE(showActive(root, {980, 660}));
+  model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
+  QApplication::processEvents();
+  auto* chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(chat->parts().placeholder->isVisibleTo(chat)) << "still loading";
+  EXPECT_EQ(QApplication::focusWidget(), chat->parts().close);
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(chat->parts().close);
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->text(QAccessible::Name).isEmpty());
+
+  settle();
+  VirtualGrid* messages = chat->messageList();
+  ASSERT_EQ(messages->count(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), messages);
+  EXPECT_EQ(messages->currentIndex(), 1);
+
+  // Opened again, the copy read before shows at once, and so does the focus
+  // on its newest message.
+  model->dismissDialog();
+  settle();
+  model->showDialog([this] { return new TicketChat(*model, 7, [] {}); }, 600, false);
+  QApplication::processEvents();
+  chat = qobject_cast<TicketChat*>(root.dialogHost()->dialogView());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_EQ(chat->messageList()->count(), 2) << "the cached copy";
+  EXPECT_EQ(QApplication::focusWidget(), chat->messageList());
+  EXPECT_EQ(chat->messageList()->currentIndex(), 1);
+  settle();
+}
+
 // A closed ticket's conversation has buttons and messages but no field:
 // Tab and Shift+Tab still go round the dialog, never to the page behind it.
 TEST_F(Conversation, InAClosedTicketTabStaysInTheDialog) {
-  QByteArray closed = kOpen;
-  closed.replace(R"("replied":true)", R"("replied":true,"closed":true)");
-  routes.json("POST /v1/tickets/get", closed);
+  routes.json("POST /v1/tickets/get", closedTicket());
   RootView root(*model);
   root.resize(980, 660);
   root.show();
@@ -561,8 +603,12 @@ TEST_F(Conversation, AConversationOverTheCapSaysTooLargeAndTheTimerReadsItNoMore
   EXPECT_FALSE(chat.ticket()) << "no older copy stays as the core's";
   EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
   EXPECT_EQ(chat.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
-  // The keyboard's stop in the dialog that says so to a reader.
+  // The keyboard's stop in the dialog that says so to a reader, while one
+  // listens.
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
   EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::TabFocus);
+  Accessibility::listenForTesting({});
+  EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(chat.parts().placeholder->accessibleName(), u("工单对话太大，无法在这里显示。"));
   EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
   EXPECT_FALSE(chat.refreshing());
@@ -725,6 +771,63 @@ TEST_F(Conversation, AfterSendingTheNewMessageIsWhollyInSight) {
   waitUntil([] { return false; }, 400);
   EXPECT_TRUE(chat.parts().messages->viewport()->rect().contains(lastBubbleInView(chat)))
       << lastBubbleInView(chat).bottom() << " " << bar->value() << "/" << bar->maximum();
+}
+
+// Sending locks the editor until support answers, and empties "发送": the
+// keyboard goes on from the message just sent, wholly in sight and ringed,
+// whether the reply went by Ctrl+Return or by "发送" itself.
+TEST_F(Conversation, AfterSendingTheFocusIsOnTheNewMessageInSight) {
+  const struct {
+    const char* how;
+    bool byButton;
+  } cases[] = {{"Ctrl+Return in the editor", false}, {"Space on 发送", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    routes.json("POST /v1/tickets/get", conversation(30));
+    TicketChat& chat = open();
+    QApplication::setActiveWindow(&chat);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
+    settle();
+    QPlainTextEdit* editor = chat.parts().editor->editor();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+    routes.json("POST /v1/tickets/reply", "true");
+    QByteArray sent =
+        conversation(30, {R"({"message":"回复","is_me":true,"created_at":1800000000})"});
+    sent.replace(R"("replied":true)", R"("replied":false)");
+    routes.json("POST /v1/tickets/get", sent);
+    // From the pointer's mode: the keys below are what turn the ring on.
+    QTest::mouseClick(chat.parts().title, Qt::LeftButton);
+    ASSERT_FALSE(FocusRing::keyboardMode());
+    QTest::keyClicks(editor, u("ok"));
+    ASSERT_EQ(chat.reply(), u("ok"));
+    QWidget* from = c.byButton ? static_cast<QWidget*>(chat.parts().send) : editor;
+    from->setFocus(Qt::TabFocusReason);
+    QStringList detours;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, &chat, [&](QWidget*, QWidget* now) {
+          detours << QString::fromLatin1(now ? now->metaObject()->className() : "nothing");
+        });
+    if (c.byButton) {
+      QTest::keyClick(from, Qt::Key_Space);
+    } else {
+      QTest::keyClick(from, Qt::Key_Return, Qt::ControlModifier);
+    }
+    settle();
+    QObject::disconnect(watch);
+    ASSERT_EQ(count(u("POST /v1/tickets/reply")), c.byButton ? 2 : 1);
+    ASSERT_FALSE(chat.parts().editor->isEnabled());
+    VirtualGrid* list = chat.messageList();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(detours.size(), 1) << "straight to the list: " << detours.join(QStringLiteral(", ")).toStdString();
+    const qsizetype newest = list->count() - 1;
+    EXPECT_EQ(list->currentIndex(), newest);
+    const QWidget* viewport = chat.parts().messages->viewport();
+    EXPECT_TRUE(waitUntil([&] {
+      const QWidget* cell = list->cellAt(newest);
+      return cell && list->ringAt(newest) &&
+             viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint()), cell->size()));
+    }, 2000)) << "the new message and its ring in sight";
+  }
 }
 
 // The list jumps to its end only when what it shows at the end changes: a

@@ -14,6 +14,7 @@
 #include "harness/OverTheCap.h"
 #include "harness/PaintCounter.h"
 #include "ui/lists/VirtualGrid.h"
+#include "ui/page/TabStops.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -351,7 +352,8 @@ TEST_F(TicketsPageTest, TheRegularReloadWithTheSameTicketsPaintsNothing) {
 }
 
 // The list's current card is the card's one stop for opening it (Return):
-// Tab goes on to its buttons, not to its upper part first.
+// Tab goes on to its buttons, not to its upper part first, and then out of
+// the list, not into the next card.
 TEST_F(TicketsPageTest, ACardIsOneStopForOpeningItAndReturnOpensIt) {
   routes.json("GET /v1/tickets", kMixed);
   TicketsPage& page = open();
@@ -367,9 +369,8 @@ TEST_F(TicketsPageTest, ACardIsOneStopForOpeningItAndReturnOpensIt) {
     walked.append(QApplication::focusWidget());
   }
   const TicketCard* first = page.cards().first();
-  const TicketCard* second = page.cards().at(1);
-  EXPECT_EQ(walked, (QList<QWidget*>{first->closeButton(), first->detailsButton(),
-                                     second->detailsButton()}));
+  EXPECT_EQ(walked.mid(0, 2), (QList<QWidget*>{first->closeButton(), first->detailsButton()}));
+  EXPECT_FALSE(TabStops::holds(grid, walked.at(2)));
 
   grid->setFocus(Qt::TabFocusReason);
   grid->setCurrentIndex(0);

@@ -3,8 +3,10 @@
 #include "base/L.h"
 
 #include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/page/EmptyCard.h"
 #include "ui/text/TextLabel.h"
 #include "wallet/TrafficPage.h"
 #include "wallet/WalletFeature.h"
@@ -111,12 +113,24 @@ TEST_F(TrafficTest, FortyDaysShowThirtyOneRowsAndTheMonthCountsThemAll) {
   EXPECT_EQ(page->parts().total->text(), QString::number(inMonth * 2) + u(".00 GB"));
 }
 
+// An empty log can still be refreshed: its card holds the button, which is
+// the keyboard's and a reader's stop there, not the card.
 TEST_F(TrafficTest, AnEmptyLogCanStillBeRefreshed) {
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
+  struct Quiet {
+    ~Quiet() { Accessibility::listenForTesting({}); }
+  } quiet;
   routes.json("GET /v1/traffic-log?cached=1", "[]");
   auto page = openPage();
   ASSERT_TRUE(page->days());
   EXPECT_TRUE(page->days()->isEmpty());
   ASSERT_TRUE(page->parts().refresh);
+  EmptyCard* card = nullptr;
+  for (QWidget* w = page->parts().refresh->parentWidget(); w && !card; w = w->parentWidget())
+    card = qobject_cast<EmptyCard*>(w);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->focusPolicy(), Qt::NoFocus) << "a second stop beside its own button";
+  EXPECT_TRUE(card->accessibleName().isEmpty());
   routes.json("GET /v1/traffic-log", days(1, today()));
   page->parts().refresh->click();
   settle();

@@ -10,6 +10,7 @@
 #include "ui/lists/VirtualGrid.h"
 
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
 #include <QLineEdit>
@@ -30,6 +31,12 @@ class NoteText : public AccessibleText {
   QAccessible::Role role() const override {
     return widget()->focusPolicy() & Qt::TabFocus ? QAccessible::StaticText : QAccessible::Client;
   }
+};
+
+// Follows a reader that comes or goes while the program runs.
+class ReaderWatch : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool) override { followReader(); }
 };
 
 // Filled on the main thread at start, before any interface is asked for.
@@ -64,6 +71,8 @@ void install() {
     return new NoteText(widget);
   });
   add<QLineEdit>(&AccessibleSecret::make);
+  static ReaderWatch watch;
+  QAccessible::installActivationObserver(&watch);
 }
 
 void nameChanged(QObject* object) {
@@ -247,17 +256,39 @@ void describe(QWidget* widget, const QString& description) {
 
 bool isNote(const QWidget* widget) { return widget && widget->property(kNote).toBool(); }
 
+namespace {
+
+constexpr char kNoteAction[] = "yarvoNoteAction";
+
+// A stop for a reader only: to a sighted user of the keyboard it would be a
+// ringed stop that does nothing.
+void placeNote(QWidget* panel) {
+  const bool stop = listening() && !panel->property(kNoteAction).toBool();
+  panel->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+}  // namespace
+
+void followReader() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (isNote(widget)) placeNote(widget);
+  }
+}
+
 void setNote(QWidget* panel, const QString& title, const QString& text, bool hasAction) {
   if (!panel) return;
   // Kept whatever it says next: Qt keeps the first interface it makes.
   panel->setProperty(kNote, true);
-  panel->setFocusPolicy(hasAction ? Qt::NoFocus : Qt::TabFocus);
-  const QString name = hasAction ? QString() : SpokenText::of(title);
+  panel->setProperty(kNoteAction, hasAction);
+  placeNote(panel);
+  // Both lines in the name: a reader (Orca) speaks no description of a
+  // focused text.
+  const QString name = hasAction ? QString() : SpokenText::join({title, text});
   if (panel->accessibleName() != name) {
     panel->setAccessibleName(name);
     nameChanged(panel);
   }
-  describe(panel, hasAction ? QString() : text);
+  describe(panel, QString());
 }
 
 }  // namespace Accessibility

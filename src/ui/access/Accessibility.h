@@ -101,12 +101,16 @@ void describe(QWidget* widget, const QString& description);
 
 // A panel in place of what a page would show (nothing yet, nothing at all, a
 // list too large to show) that offers no action of its own: without a stop
-// of its own, the keyboard passes it and a reader never hears why the page
-// is empty. It becomes a Tab stop named by its title, its text the
-// description; a panel that does offer an action (a button of its own, which
-// the keyboard reaches) stays passed over. Names and texts are kept as said.
-// It reads as a text (its title) in either case.
+// of its own, a reader moving by Tab passes it and never hears why the page
+// is empty. While a reader listens it is a Tab stop, named by its title and
+// its text together (a reader speaks no description of a focused text); a
+// sighted user of the keyboard, who reads it where it stands, meets no stop
+// that does nothing. A panel that does offer an action (a button of its own,
+// which the keyboard reaches) is never a stop. Names are kept as said.
 void setNote(QWidget* panel, const QString& title, const QString& text, bool hasAction);
 bool isNote(const QWidget* widget);
+// Makes the notes stops, or not, for whether a reader listens now: called
+// as a reader comes or goes (install() watches Qt's bridge).
+void followReader();
 
 }  // namespace Accessibility

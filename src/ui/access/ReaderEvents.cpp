@@ -1,5 +1,6 @@
 #include "ui/access/ReaderEvents.h"
 
+#include "ui/access/Accessibility.h"
 #include "ui/access/ReaderGate.h"
 
 #include <QAccessible>
@@ -26,6 +27,9 @@ void send(QAccessibleEvent& event) {
   QAccessible::updateAccessibility(&event);
 }
 
-void listenForTesting(std::function<void(QAccessibleEvent*)> sink) { testSink() = std::move(sink); }
+void listenForTesting(std::function<void(QAccessibleEvent*)> sink) {
+  testSink() = std::move(sink);
+  followReader();
+}
 
 }  // namespace Accessibility

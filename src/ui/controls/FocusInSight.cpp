@@ -1,6 +1,7 @@
 #include "ui/controls/FocusInSight.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -27,17 +28,48 @@ void reveal(QWidget* focus) {
   }
 }
 
+// The ways a focus comes that move the keyboard somewhere the user may not
+// see yet. A mouse press, the window activated again and a closed pop-up
+// leave the focus where the user already sees it.
+bool movesTheKeyboard(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
+// Watches every focus that comes, with the way it came, and the pointer: a
+// control given the focus from code while a button is held (a press that
+// makes a card current) stays under the pointer too.
 class Keeper : public QObject {
  public:
-  Keeper() {
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { follow(now); });
+  Keeper() { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        pressed_ = true;
+        break;
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+        // A release that never reaches the program (the pointer held by
+        // another one meanwhile) would leave the press on for good: the next
+        // key ends it as well.
+        pressed_ = false;
+        break;
+      case QEvent::FocusIn:
+        if (!pressed_ && movesTheKeyboard(static_cast<QFocusEvent*>(event)->reason()) &&
+            watched->isWidgetType())
+          reveal(static_cast<QWidget*>(watched));
+        break;
+      default:
+        break;
+    }
+    return false;
   }
 
  private:
-  void follow(QWidget* now) {
-    if (now) reveal(now);
-  }
+  bool pressed_ = false;
 };
 
 }  // namespace

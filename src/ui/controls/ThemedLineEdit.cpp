@@ -14,7 +14,7 @@ void ThemedLineEdit::paintEvent(QPaintEvent* event) {
   ThemePalette::follow(this, {{QPalette::Base, Qt::transparent},
                               {QPalette::Text, Theme::text()},
                               {QPalette::PlaceholderText, Theme::faint()},
-                              {QPalette::Highlight, Theme::accentSoft()},
+                              {QPalette::Highlight, Theme::selection()},
                               {QPalette::HighlightedText, Theme::text()}});
   QLineEdit::paintEvent(event);
 }

@@ -19,7 +19,9 @@ bool ThemedMenu::destructive(const QAction* action) { return action && action->p
 void ThemedMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
   QMenu::initStyleOption(option, action);
   if (!destructive(action) || !action->isEnabled()) return;
+  // Highlighted, it reads in the text colour like every entry: the danger
+  // colour does not reach 4.5:1 on the highlight.
   const QColor danger = Theme::danger();
-  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
     option->palette.setColor(role, danger);
 }

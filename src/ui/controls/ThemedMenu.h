@@ -3,8 +3,9 @@
 #include <QMenu>
 
 // A pop-up menu in the theme's colours (ThemePalette::menu), read again each
-// time it opens. An entry marked destructive ("删除") is drawn in the danger
-// colour.
+// time it opens; the highlighted entry lies on the selection colour. An entry
+// marked destructive ("删除") is drawn in the danger colour, and in the text
+// colour while highlighted.
 class ThemedMenu : public QMenu {
   Q_OBJECT
 

@@ -12,8 +12,8 @@
 namespace {
 constexpr int kWidth = 10;
 
-// The control that takes the focus inside scrolls into sight however the
-// focus came (FocusInSight). Qt's own scrolling on Tab would centre a widget
+// The control that takes the focus inside from the keyboard scrolls into
+// sight (FocusInSight). Qt's own scrolling on Tab would centre a widget
 // taller than the view (a list of a thousand cards), far from the part the
 // focus went to: such a widget brings its own focus into sight, and the view
 // stays where it is.
@@ -42,7 +42,7 @@ QScrollArea* ThinScrollBar::verticalArea(QWidget* parent) {
   area->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);
   // No stop of its own in the Tab chain, where it would hold an invisible
-  // focus: the control that takes the focus inside scrolls into sight.
+  // focus: the control that the keyboard reaches inside scrolls into sight.
   area->setFocusPolicy(Qt::NoFocus);
   FocusInSight::keep(area);
   return area;

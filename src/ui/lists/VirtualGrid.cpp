@@ -36,20 +36,36 @@ constexpr int kRevealTries = 8;
 const char* const kTabStop = "virtualGridTabStop";
 
 // The window's own Tab walk must not land in a cell: the cells' widgets are
-// reused in any order, so the grid leads Tab through them itself. Their stops
-// keep click focus only, and are marked so that the grid knows them. A button
-// takes the arrows as Tab and Shift+Tab: the grid hears its keys first, so
-// that an arrow moves to the next record, not into the next card's button.
-void keepOutOfTabChain(QWidget* cell, QObject* grid) {
-  const auto demote = [grid](QWidget* widget) {
+// reused in any order, and a list is one stop of the walk, whose current
+// record the grid leads Tab through itself. The stops of a cell's controls
+// keep click focus only, and are marked so that the grid knows them; the
+// cell itself is the record, which takes no focus apart from the grid's.
+// Every widget of the cell tells the grid of a press (a click anywhere on
+// a card makes it current), and a button also of its keys: the grid hears
+// them first, so that an arrow moves to the next record, not into the next
+// card's button.
+void adoptCell(QWidget* cell, QObject* grid) {
+  const auto demote = [cell, grid](QWidget* widget) {
+    widget->installEventFilter(grid);
     const Qt::FocusPolicy policy = widget->focusPolicy();
+    if (widget == cell) {
+      if (policy != Qt::NoFocus) widget->setFocusPolicy(Qt::NoFocus);
+      return;
+    }
     if (!(policy & Qt::TabFocus)) return;
     widget->setProperty(kTabStop, true);
     widget->setFocusPolicy((policy & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
-    if (qobject_cast<QAbstractButton*>(widget)) widget->installEventFilter(grid);
   };
   demote(cell);
   for (QWidget* child : cell->findChildren<QWidget*>()) demote(child);
+}
+
+// The menu key, and Shift+F10 as on the desktops where the keyboard has none.
+bool opensMenu(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers =
+      event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+  if (event->key() == Qt::Key_Menu) return modifiers == Qt::NoModifier;
+  return event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
 }
 
 }  // namespace
@@ -191,8 +207,8 @@ void VirtualGrid::setRecords(Records records) {
   }
   closeMovedMenu();
 
-  // Tab reaches the grid; a click on a cell leaves the focus where it was.
-  setFocusPolicy(n > 0 ? Qt::TabFocus : Qt::NoFocus);
+  // Tab reaches the grid, and so does a click on a cell, on its record.
+  setFocusPolicy(n > 0 ? Qt::StrongFocus : Qt::NoFocus);
   qsizetype current = -1;
   if (n > 0 && !currentKey_.isNull()) {
     current = shape_.keepPlace ? -1 : indexOf(currentKey_);
@@ -384,7 +400,7 @@ void VirtualGrid::measureClasses() {
       measurer_ = cells_.make();
       measurer_->setParent(this);
       measurer_->hide();
-      keepOutOfTabChain(measurer_, this);
+      adoptCell(measurer_, this);
     }
     cells_.fill(measurer_, it.value());
     classHeight_.insert(it.key(), measure(measurer_));
@@ -719,8 +735,7 @@ int VirtualGrid::takeSlot() {
   QWidget* cell = cells_.make();
   cell->setParent(this);
   cell->hide();
-  keepOutOfTabChain(cell, this);
-  cell->installEventFilter(this);
+  adoptCell(cell, this);
   slots_.append(Slot{cell});
   mark_->raise();
   return int(slots_.size() - 1);
@@ -728,7 +743,7 @@ int VirtualGrid::takeSlot() {
 
 void VirtualGrid::fillSlot(Slot& slot) {
   cells_.fill(slot.widget, slot.index);
-  keepOutOfTabChain(slot.widget, this);
+  adoptCell(slot.widget, this);
   slot.dirty = false;
 }
 
@@ -793,6 +808,10 @@ void VirtualGrid::activateCurrent() {
 void VirtualGrid::keyPressEvent(QKeyEvent* event) {
   revealTries_ = 0;
   const qsizetype n = keys_.size();
+  if (n > 0 && opensMenu(event)) {
+    openCurrentMenu();
+    return;
+  }
   if (n == 0 ||
       event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
     QWidget::keyPressEvent(event);
@@ -907,13 +926,18 @@ void VirtualGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void VirtualGrid::contextMenuEvent(QContextMenuEvent* event) {
-  QWidget* cell = event->reason() == QContextMenuEvent::Keyboard && !forwarding_
-                      ? cellAt(currentIndex_)
-                      : nullptr;
-  if (!cell) {
+  if (event->reason() != QContextMenuEvent::Keyboard || forwarding_) {
     event->ignore();
     return;
   }
+  openCurrentMenu();
+}
+
+// The window system turns the menu key into a menu event of its own as well
+// as the key: whichever comes first opens the menu, and the other finds it open.
+void VirtualGrid::openCurrentMenu() {
+  QWidget* cell = cellAt(currentIndex_);
+  if (!cell || QApplication::activePopupWidget()) return;
   // The cell's own menu, opened over its middle.
   scrollToIndex(currentIndex_);
   const QPoint middle = cell->rect().center();
@@ -925,25 +949,31 @@ void VirtualGrid::contextMenuEvent(QContextMenuEvent* event) {
 QList<QWidget*> VirtualGrid::tabStops(QWidget* cell) const {
   QList<QWidget*> stops;
   if (!cell) return stops;
-  const auto usable = [cell](QWidget* widget) {
-    return widget->property(kTabStop).toBool() && widget->focusPolicy() != Qt::NoFocus &&
-           widget->isEnabled() && (widget == cell || widget->isVisibleTo(cell));
-  };
-  if (usable(cell)) stops.append(cell);
   for (QWidget* child : cell->findChildren<QWidget*>()) {
-    if (usable(child)) stops.append(child);
+    if (child->property(kTabStop).toBool() && child->focusPolicy() != Qt::NoFocus &&
+        child->isEnabled() && child->isVisibleTo(cell))
+      stops.append(child);
   }
   return stops;
 }
 
-bool VirtualGrid::focusCellStop(qsizetype index, bool first) {
+qsizetype VirtualGrid::indexOfCellHolding(const QObject* object) const {
+  if (!object || !object->isWidgetType()) return -1;
+  const auto* widget = static_cast<const QWidget*>(object);
+  while (widget && widget->parentWidget() != this) {
+    if (widget->isWindow()) return -1;
+    widget = widget->parentWidget();
+  }
+  return widget ? recordOfWidget(widget) : -1;
+}
+
+bool VirtualGrid::focusFirstStop(qsizetype index) {
   if (index < 0 || index >= keys_.size()) return false;
   scrollToIndex(index);
   const QList<QWidget*> stops = tabStops(cellAt(index));
   if (stops.isEmpty()) return false;
   setCurrentIndex(index);
-  (first ? stops.first() : stops.last())
-      ->setFocus(first ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  stops.first()->setFocus(Qt::TabFocusReason);
   return true;
 }
 
@@ -971,41 +1001,35 @@ bool VirtualGrid::leave(bool next) {
   return false;
 }
 
+// The grid is one stop, on its current record; Tab goes on into the
+// buttons of that record's cell and then out of the grid, and Shift+Tab
+// back the same way. Another record is reached by the arrows, not by Tab.
 bool VirtualGrid::focusNextPrevChild(bool next) {
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !(focus == this || isAncestorOf(focus))) return QWidget::focusNextPrevChild(next);
   if (focus == this) {
-    if (next && focusCellStop(currentIndex_, true)) return true;
+    if (next && focusFirstStop(currentIndex_)) return true;
     return leave(next) || QWidget::focusNextPrevChild(next);
   }
-  qsizetype index = -1;
-  QWidget* cell = nullptr;
-  for (const Slot& slot : std::as_const(slots_)) {
-    if (slot.index >= 0 && (slot.widget == focus || slot.widget->isAncestorOf(focus))) {
-      index = slot.index;
-      cell = slot.widget;
-    }
-  }
-  if (!cell) return leave(next) || QWidget::focusNextPrevChild(next);
-  const QList<QWidget*> stops = tabStops(cell);
+  const qsizetype index = indexOfCellHolding(focus);
+  if (index < 0) return leave(next) || QWidget::focusNextPrevChild(next);
+  const QList<QWidget*> stops = tabStops(cellAt(index));
   qsizetype at = stops.indexOf(focus);
   for (qsizetype k = 0; at < 0 && k < stops.size(); ++k) {
     if (stops[k]->isAncestorOf(focus)) at = k;
   }
   if (next) {
-    if (at >= 0 && at + 1 < stops.size()) {
+    if (at + 1 < stops.size()) {
       stops[at + 1]->setFocus(Qt::TabFocusReason);
       return true;
     }
-    if (focusCellStop(index + 1, true)) return true;
     return leave(true) || QWidget::focusNextPrevChild(true);
   }
   if (at > 0) {
     stops[at - 1]->setFocus(Qt::BacktabFocusReason);
     return true;
   }
-  if (focusCellStop(index - 1, false)) return true;
-  // Before the first stop of the cells comes the grid itself.
+  // Before the first stop of the cell comes its record, the grid's own stop.
   setCurrentIndex(index);
   setFocus(Qt::BacktabFocusReason);
   return true;
@@ -1077,11 +1101,17 @@ bool VirtualGrid::event(QEvent* event) {
 
 bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::KeyPress && watched != this && movesRecord(static_cast<QKeyEvent*>(event))) {
+  if (type == QEvent::KeyPress && qobject_cast<QAbstractButton*>(watched) &&
+      movesRecord(static_cast<QKeyEvent*>(event))) {
     // A cell's button: the arrow moves to another record.
     event->accept();
     keyPressEvent(static_cast<QKeyEvent*>(event));
     return event->isAccepted();
+  }
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    // Before the press does what it does there (opens the record, its menu):
+    // the record it acts on is the one the keyboard goes on from.
+    if (const qsizetype index = indexOfCellHolding(watched); index >= 0) setCurrentIndex(index);
   }
   // Only compared, never used: the widget may be on its way out.
   if (type == QEvent::ContextMenu) noteMenu(watched);

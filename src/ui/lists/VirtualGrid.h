@@ -39,14 +39,19 @@ class QScrollBar;
 // measured when it comes into sight.
 //
 // Keyboard: the grid is one stop of the Tab chain with a current cell, which
-// wears the focus ring while the keyboard is in use; a click on a cell leaves
-// the focus where it was. The arrows, Page Up/Down, Home and End move it;
-// Return and Space run the cell's action; the menu key opens the cell's own
-// context menu. Tab goes on into the buttons of the current cell and then of
-// the cells after it, as the cards' buttons were reached before; after the
-// last cell it leaves the grid for the next stop of the view that holds it. A
-// record that goes while its cell holds the focus hands the focus to the
-// grid, with the record now at its place current.
+// wears the focus ring while the keyboard is in use (docs/focus.md, "Lists").
+// Tab enters the grid on its current record, from either side. The arrows,
+// Page Up/Down, Home and End move the current record; Return and Space run
+// the cell's action; the menu key and Shift+F10 open the cell's own context
+// menu. Tab goes on into the buttons of the current cell and then out of the
+// grid, to the next stop of the view that holds it; Shift+Tab goes back the
+// same way. A press anywhere on a cell (its body, a button, its menu) makes
+// its record current and gives the grid the focus unless a control of the
+// cell takes it, and a focus that enters a cell makes it current too: what
+// the pointer chose is what the keyboard acts on next, also once a dialog
+// it opened gives the focus back. A record that goes while its cell holds
+// the focus hands the focus to the grid, with the record now at its place
+// current.
 //
 // Why not a QListView with a delegate: the cells are real widgets, built
 // from the shared controls. A card holds buttons that take the focus and the
@@ -240,10 +245,14 @@ class VirtualGrid : public QWidget, public AccessibleRecords {
   qsizetype pinnedIndex() const;
   qsizetype startIndex() const;
   void placeMark();
-  // Tab and Backtab inside the grid.
+  // Tab and Backtab inside the grid: the stops of a cell's controls.
   QList<QWidget*> tabStops(QWidget* cell) const;
-  bool focusCellStop(qsizetype index, bool first);
+  bool focusFirstStop(qsizetype index);
   bool leave(bool next);
+  // The record whose cell holds the widget, -1 for none.
+  qsizetype indexOfCellHolding(const QObject* object) const;
+  // The current cell's own context menu, as the menu key opens it.
+  void openCurrentMenu();
   void keepFocusFromFreedCells();
   void scheduleReveal();
   void tryReveal();

@@ -41,14 +41,15 @@ QPalette window() {
   setAll(pal, QPalette::Dark, Theme::markBorder());
   setAll(pal, QPalette::Shadow, QColor(0, 0, 0, Theme::isDark() ? 160 : 60));
   setAll(pal, QPalette::Link, Theme::link());
+  // Selected text in every field and selectable text.
+  setAll(pal, QPalette::Highlight, Theme::selection());
+  setAll(pal, QPalette::HighlightedText, Theme::text());
   return pal;
 }
 
 QPalette menu() {
   QPalette pal = window();
   setAll(pal, QPalette::Window, Theme::surface());
-  setAll(pal, QPalette::Highlight, Theme::border());
-  setAll(pal, QPalette::HighlightedText, Theme::text());
   // The style etches disabled entries with the light colour: none here.
   pal.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
   return pal;

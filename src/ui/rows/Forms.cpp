@@ -1,5 +1,6 @@
 #include "ui/rows/Forms.h"
 
+#include "ui/controls/FieldFocus.h"
 #include "ui/controls/ThinScrollBar.h"
 
 #include <QAbstractScrollArea>
@@ -19,7 +20,7 @@ class FirstFocus : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
-      QTimer::singleShot(0, field_, [field = field_] { field->setFocus(); });
+      QTimer::singleShot(0, field_, [field = field_] { FieldFocus::open(field); });
       deleteLater();
     }
     return QObject::eventFilter(watched, event);
@@ -41,9 +42,10 @@ QWidget* groupedForm(QWidget* rows, bool scrolls) {
   box->addWidget(rows);
   box->addStretch(1);
   if (!scrolls) return inset;
-  // Frameless, vertical only, no Tab stop of its own; the field that takes
-  // the focus scrolls into sight, however the focus came (a wrap from the
-  // dialog's last button to its first field).
+  // Frameless, vertical only, no Tab stop of its own; the field that the
+  // keyboard reaches scrolls into sight, also when the focus came from code
+  // (a wrap from the dialog's last button to its first field), never under
+  // a click.
   QScrollArea* scroll = ThinScrollBar::verticalArea(nullptr);
   scroll->setWidgetResizable(true);
   hiddenScrollBackground(scroll);

@@ -19,8 +19,9 @@ QWidget* padded(QWidget* child, const QMargins& space);
 // Lets the fill behind a scrolling text editor show through its viewport.
 void hiddenScrollBackground(QAbstractScrollArea* area);
 
-// Puts the cursor in `field` when `form` is first shown, once whatever
-// presents it (the dialog host) has placed its own focus.
+// Puts the cursor in `field`, its text selected (FieldFocus::open), when
+// `form` is first shown, once whatever presents it (the dialog host) has
+// placed its own focus.
 void focusWhenShown(QWidget* form, QWidget* field);
 
 }  // namespace Forms

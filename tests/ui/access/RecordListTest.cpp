@@ -200,6 +200,33 @@ TEST_F(RecordListTest, MovingTheCurrentCellSendsAFocusEventForItsRecord) {
   EXPECT_EQ(back[0].child, 68);
 }
 
+// A click on a card's body makes its record current, and the reader hears
+// that record, once: not the record the keyboard was on before, and not
+// again as the list's own focus event comes.
+TEST_F(RecordListTest, AClickOnACardTellsTheReaderItsRecordOnce) {
+  grid->setList(items(100));
+  settle();
+  QApplication::setActiveWindow(area.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+  AccessEvents events;
+  const auto recordFocus = [&events] {
+    QList<int> records;
+    for (const AccessEvents::Event& event : events.of(QAccessible::Focus)) {
+      if (event.child >= 0) records.append(event.child);
+    }
+    return records;
+  };
+  for (const int card : {3, 1}) {
+    SCOPED_TRACE(card);
+    events.clear();
+    QTest::mouseClick(grid->cellAt(card), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    rest();
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex(), card);
+    EXPECT_EQ(recordFocus(), QList<int>{card});
+  }
+}
+
 // A reload tells the reader the records changed; the records it holds that
 // are still there stay the objects it knows, the others are let go.
 TEST_F(RecordListTest, AReloadSendsAModelResetAndKeepsTheRecordsThatStay) {

@@ -1,5 +1,8 @@
 // The frame of a list page: a panel in place of the list while there is none,
 // kept while it says the same, else the list under its count line.
+#include "ui/access/Accessibility.h"
+#include "ui/access/ReaderEvents.h"
+#include "ui/access/SpokenText.h"
 #include "ui/lists/ListFrame.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/page/TabStops.h"
@@ -112,25 +115,51 @@ TEST(ListFrame, AFrameWithoutACountLineHasNone) {
 
 }  // namespace
 
-// A panel without an action of its own is a keyboard stop that reads as what
-// it says; one with an action leaves that to its button.
-TEST(ListFrame, APanelWithoutAnActionIsATabStopReadAsItsTitleAndText) {
+// A panel without an action of its own is a keyboard stop while a reader
+// listens, read as both of its lines in its name (a reader speaks no
+// description of a focused text); to a sighted user of the keyboard it is no
+// stop that does nothing. One with an action leaves all that to its button.
+TEST(ListFrame, APanelWithoutAnActionIsATabStopForAReaderReadAsItsTitleAndText) {
+  Accessibility::install();
+  struct Quiet {
+    ~Quiet() { Accessibility::listenForTesting({}); }
+  } quiet;
   EmptyCard note(QStringLiteral("bell"), QStringLiteral("Too many orders"),
                  QStringLiteral("The order list is too large to show here."));
+  EXPECT_EQ(note.focusPolicy(), Qt::NoFocus) << "a dead stop without a reader";
+  EXPECT_FALSE(TabStops::isStop(&note));
+
+  // A reader that comes while the panel is shown.
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
   EXPECT_EQ(note.focusPolicy(), Qt::TabFocus);
-  EXPECT_EQ(note.accessibleName(), QStringLiteral("Too many orders"));
-  EXPECT_EQ(note.accessibleDescription(), QStringLiteral("The order list is too large to show here."));
   EXPECT_TRUE(TabStops::isStop(&note));
+  EXPECT_EQ(note.accessibleName(),
+            SpokenText::join({QStringLiteral("Too many orders"),
+                              QStringLiteral("The order list is too large to show here.")}));
+  EXPECT_TRUE(note.accessibleDescription().isEmpty());
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&note);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->role(), QAccessible::StaticText);
+  EXPECT_EQ(read->text(QAccessible::Name), note.accessibleName());
 
   EmptyCard failed(QStringLiteral("bell"), QStringLiteral("Couldn't load"), QStringLiteral("error"),
                    QStringLiteral("Retry"), [] {});
   EXPECT_EQ(failed.focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(failed.accessibleName().isEmpty());
+
+  // And goes again.
+  Accessibility::listenForTesting({});
+  EXPECT_EQ(note.focusPolicy(), Qt::NoFocus);
 }
 
 // The panel that held the focus ("loading") hands it to the list that takes
 // its place, rather than to whatever follows in the window.
 TEST(ListFrame, AFocusedPanelHandsTheFocusToTheList) {
+  // A reader, which reaches the panel.
+  Accessibility::listenForTesting([](QAccessibleEvent*) {});
+  struct Quiet {
+    ~Quiet() { Accessibility::listenForTesting({}); }
+  } quiet;
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   auto* list = new QLineEdit;

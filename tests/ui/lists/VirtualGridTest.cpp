@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -39,12 +40,15 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
+constexpr int kBody = 8;
+
 // A cell as tall as its record says, with two buttons, counting its fills and paints.
 class Cell : public QWidget {
  public:
   Cell() {
     auto* row = new QVBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // A strip of the cell's own body above its buttons, for a press on the card.
+    row->setContentsMargins(0, kBody, 0, 0);
     first = new QPushButton(QStringLiteral("first"), this);
     second = new QPushButton(QStringLiteral("second"), this);
     row->addWidget(first);
@@ -370,27 +374,37 @@ TEST_F(VirtualGridTest, ArrowsPagesAndEndsMoveTheCurrentCellIntoSightAndReturnRu
   EXPECT_EQ(activated, (QList<qsizetype>{0, 0}));
 }
 
-TEST_F(VirtualGridTest, TabWalksTheButtonsOfTheCellsInOrderAndLeavesAfterTheLast) {
+// The list is one stop on its current record, from either side: Tab goes
+// on into that record's buttons and then out, Shift+Tab back the same way.
+// The other records are reached by the arrows, never by Tab.
+TEST_F(VirtualGridTest, TabGoesThroughTheCurrentCellsButtonsThenOutOfTheList) {
   build(list());
-  set(records(3));
+  set(records(1000));
   header->setFocus(Qt::TabFocusReason);
   key(header, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), grid) << "the grid is one stop of the window's chain";
+  key(grid, Qt::Key_Down);
+  key(grid, Qt::Key_Down);
+  ASSERT_EQ(grid->currentIndex(), 2);
   QStringList walked;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 2; ++i) {
     key(QApplication::focusWidget(), Qt::Key_Tab);
     auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
     ASSERT_NE(button, nullptr);
     walked << static_cast<Cell*>(button->parentWidget())->record.key + QLatin1Char('.') +
                   button->text();
   }
-  EXPECT_EQ(walked, (QStringList{u"r0.first"_s, u"r0.second"_s, u"r1.first"_s, u"r1.second"_s,
-                                 u"r2.first"_s, u"r2.second"_s}));
-  EXPECT_EQ(grid->currentIndex(), 2);
+  EXPECT_EQ(walked, (QStringList{u"r2.first"_s, u"r2.second"_s}));
   key(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), after);
+  EXPECT_EQ(QApplication::focusWidget(), after) << "past a thousand records in three presses";
+
   key(after, Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), 2);
+  key(grid, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<Cell*>(grid->cellAt(2))->first);
+  key(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), grid) << "the record comes before its buttons";
   key(grid, Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), header);
 }
@@ -406,19 +420,93 @@ TEST_F(VirtualGridTest, TabOntoALongListShowsItsCurrentCellNotTheMiddleOfTheList
   EXPECT_LT(topInView(0), area->viewport()->height()) << "the view went elsewhere";
 }
 
-TEST_F(VirtualGridTest, TabIntoCellsOutOfSightScrollsThemInAndTheFocusedCellKeepsItsWidget) {
+TEST_F(VirtualGridTest, TabIntoACellOutOfSightScrollsItInAndTheFocusedCellKeepsItsWidget) {
   build(list());
   set(records(1000));
   grid->setFocus(Qt::TabFocusReason);
   settle();
-  for (int i = 0; i < 20; ++i) key(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(grid->currentIndex(), 9);
+  key(grid, Qt::Key_End);
+  scrollTo(0);
+  key(grid, Qt::Key_Tab);
   QWidget* focused = QApplication::focusWidget();
-  EXPECT_GE(topInView(9), 0) << "scrolled into sight";
+  ASSERT_EQ(focused, static_cast<Cell*>(grid->cellAt(999))->first);
+  EXPECT_GE(topInView(999), 0) << "scrolled into sight";
   // Scrolled away by hand, the cell with the focus keeps its widget and record.
-  scrollTo(area->verticalScrollBar()->maximum());
+  scrollTo(0);
   EXPECT_EQ(QApplication::focusWidget(), focused);
-  EXPECT_EQ(grid->cellAt(9), focused->parentWidget());
+  EXPECT_EQ(grid->cellAt(999), focused->parentWidget());
+}
+
+// A press anywhere on a cell makes its record the current one before the
+// press does its work: on the cell's body the grid takes the focus, on a
+// button that takes a click's focus the button does. The right button too,
+// whose press comes before the menu it opens.
+TEST_F(VirtualGridTest, APressAnywhereOnACellMakesItsRecordCurrent) {
+  build(list());
+  set(records(20));
+  const struct {
+    const char* where;
+    qsizetype index;
+    Qt::MouseButton button;
+    bool onButton;
+  } cases[] = {
+      {"the body of a cell", 3, Qt::LeftButton, false},
+      {"a button of another cell", 1, Qt::LeftButton, true},
+      {"the body with the right button", 4, Qt::RightButton, false},
+      {"the body of the first cell", 0, Qt::LeftButton, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto* cell = static_cast<Cell*>(grid->cellAt(c.index));
+    ASSERT_NE(cell, nullptr);
+    QWidget* target = c.onButton ? static_cast<QWidget*>(cell->second) : cell;
+    const QPoint at = c.onButton ? cell->second->rect().center() : QPoint(10, kBody / 2);
+    QTest::mouseClick(target, c.button, Qt::NoModifier, at);
+    settle();
+    EXPECT_EQ(grid->currentIndex(), c.index);
+    EXPECT_EQ(QApplication::focusWidget(), c.onButton ? target : grid);
+    if (cell->menu) cell->menu->close();
+    settle();
+  }
+}
+
+// The menu key and Shift+F10 open the current record's own menu, from the
+// list and from a button of its cell.
+TEST_F(VirtualGridTest, TheMenuKeyAndShiftF10OpenTheCurrentRecordsMenu) {
+  build(list());
+  set(records(20));
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  const struct {
+    const char* keys;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool fromButton;
+  } cases[] = {
+      {"Menu", Qt::Key_Menu, Qt::NoModifier, false},
+      {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, false},
+      {"Menu on a button", Qt::Key_Menu, Qt::NoModifier, true},
+      {"Shift+F10 on a button", Qt::Key_F10, Qt::ShiftModifier, true},
+  };
+  qsizetype index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ++index;
+    grid->setFocus(Qt::TabFocusReason);
+    key(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->currentIndex(), index);
+    if (c.fromButton) key(grid, Qt::Key_Tab);
+    key(QApplication::focusWidget(), c.key, c.modifiers);
+    auto* cell = static_cast<Cell*>(grid->cellAt(index));
+    ASSERT_TRUE(cell->menu && cell->menu->isVisible());
+    EXPECT_EQ(cell->menu->actions().first()->text(), cell->record.key);
+    EXPECT_EQ(QApplication::activePopupWidget(), cell->menu.data()) << "one menu";
+    cell->menu->close();
+    settle();
+  }
+  // F10 alone is the desktop's own.
+  key(grid, Qt::Key_F10);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // An edit that keeps every key in its place takes the quick path; whatever
@@ -679,6 +767,70 @@ TEST_F(VirtualGridTest, ACellsMenuClosesWhenItsRecordMovesOrGoes) {
   }
 }
 
+// A card's menu, whether the menu key or the pointer opened it, and whether
+// it closed with Escape or by an entry chosen, leaves the keyboard on the
+// card it belongs to, where the menu key found it or the press put it: the
+// list is not entered afresh, and no other control takes the focus between.
+TEST_F(VirtualGridTest, ACardsMenuClosesWithTheFocusOnItsCard) {
+  build(list());
+  set(records(20));
+  area->activateWindow();
+  QApplication::setActiveWindow(area.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+  const struct {
+    const char* how;
+    bool byPointer;
+    bool chosen;
+  } cases[] = {
+      {"menu key, Escape", false, false},
+      {"menu key, an entry", false, true},
+      {"right press, Escape", true, false},
+      {"right press, an entry", true, true},
+  };
+  qsizetype index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    index = index % 2 + 1;
+    grid->setCurrentIndex(0);
+    header->setFocus(Qt::TabFocusReason);
+    settle();
+    auto* cell = static_cast<Cell*>(grid->cellAt(index));
+    ASSERT_NE(cell, nullptr);
+    QList<QWidget*> reached;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QApplication::focusChanged, grid, [&](QWidget*, QWidget* now) { reached << now; });
+    if (c.byPointer) {
+      const QPoint at(10, kBody / 2);
+      QTest::mousePress(cell, Qt::RightButton, Qt::NoModifier, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, cell->mapToGlobal(at));
+      QApplication::sendEvent(cell, &event);
+    } else {
+      grid->setFocus(Qt::TabFocusReason);
+      grid->setCurrentIndex(index);
+      reached.clear();
+      QTest::keyClick(grid, Qt::Key_Menu);
+    }
+    settle();
+    QPointer<QMenu> menu = cell->menu;
+    ASSERT_TRUE(menu && menu->isVisible());
+    if (c.chosen) {
+      menu->setActiveAction(menu->actions().first());
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    settle();
+    QObject::disconnect(watch);
+    EXPECT_FALSE(menu && menu->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex(), index);
+    reached.removeAll(menu.data());
+    reached.removeAll(nullptr);
+    reached.removeAll(grid);
+    EXPECT_TRUE(reached.isEmpty()) << "another control took the focus on the way";
+  }
+}
+
 // A record that goes while a button of its card has the focus (an order
 // cancelled from its own menu): the grid keeps the focus, on the record that
 // came to its place, and Tab goes on into that record's card.
@@ -745,7 +897,7 @@ TEST_F(VirtualGridTest, TabLeavesTheGridInTheReadingOrderOfAPage) {
   settle();
   grid->setFocus(Qt::TabFocusReason);
   settle();
-  for (int i = 0; i < 7; ++i) key(QApplication::focusWidget(), Qt::Key_Tab);
+  for (int i = 0; i < 3; ++i) key(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), below);
   key(below, Qt::Key_Backtab);
   ASSERT_EQ(QApplication::focusWidget(), grid);

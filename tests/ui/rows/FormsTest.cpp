@@ -36,11 +36,12 @@ TEST(Forms, AScrollingFormIsNoTabStopOfItsOwn) {
   EXPECT_EQ(window->focusWidget(), inside);
 }
 
-// A field that takes the focus inside a scrolling form comes into sight,
-// however the focus came: here straight from code, as a dialog's own Tab
-// order wraps from its last button to its first field. A control taller than
-// the view is left where it is.
-TEST(Forms, AFieldThatTakesTheFocusComesIntoSightHoweverItCame) {
+// A field that the keyboard reaches inside a scrolling form comes into
+// sight, also when the focus comes straight from code, as a dialog's own Tab
+// order wraps from its last button to its first field (FocusInSightTest has
+// the ways of coming that do not scroll). A control taller than the view is
+// left where it is.
+TEST(Forms, AFieldThatTheKeyboardReachesComesIntoSight) {
   auto window = std::make_unique<QWidget>();
   auto* column = new QVBoxLayout(window.get());
   auto* rows = new QWidget;
@@ -74,7 +75,7 @@ TEST(Forms, AFieldThatTakesTheFocusComesIntoSightHoweverItCame) {
   fields.first()->setFocus(Qt::OtherFocusReason);
   QCoreApplication::processEvents();
   EXPECT_TRUE(inSight(fields.first()));
-  fields[10]->setFocus(Qt::MouseFocusReason);
+  fields[10]->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
   EXPECT_TRUE(inSight(fields[10]));
 

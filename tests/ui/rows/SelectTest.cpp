@@ -38,8 +38,11 @@ int reddish(const QImage& shot, const QRect& area) {
 
 // A menu follows the appearance (a dark surface on a dark window), and a
 // destructive entry ("删除") is written in the danger colour, the others in
-// the text colour.
-TEST(ThemedMenu, FollowsTheAppearanceAndWritesADestructiveEntryInTheDangerColour) {
+// the text colour. The highlighted entry (the mouse over it, the arrow keys
+// on it) lies on the selection colour, which stands out from the menu in
+// both appearances; a destructive entry highlighted reads in the text colour
+// on it.
+TEST(ThemedMenu, FollowsTheAppearanceMarksADestructiveEntryAndHighlightsOnTheSelection) {
   struct Restore {
     ~Restore() { Theme::setDark(false); }
   } restore;
@@ -62,6 +65,16 @@ TEST(ThemedMenu, FollowsTheAppearanceAndWritesADestructiveEntryInTheDangerColour
     EXPECT_LT(distance(background, Theme::surface()), 0.1) << background.name().toStdString();
     EXPECT_GT(reddish(shot, removalRow), 10);
     EXPECT_EQ(reddish(shot, editRow), 0);
+
+    for (QAction* entry : {edit, removal}) {
+      menu.setActiveAction(entry);
+      const QImage lit = menu.grab().toImage();
+      const QRect row = menu.actionGeometry(entry);
+      const QColor fill = lit.pixelColor(row.right() - 2, row.center().y());
+      EXPECT_LT(distance(fill, Theme::selection()), 0.1) << fill.name().toStdString();
+      EXPECT_GE(Theme::contrast(fill, Theme::surface()), 1.5) << fill.name().toStdString();
+      EXPECT_EQ(reddish(lit, row), 0);
+    }
   }
 }
 
