@@ -3,9 +3,12 @@
 #include <algorithm>
 
 void ReadBackoff::refused(qint64 now) {
-  // A read the user's look brought on was refused: the wait stays as it was.
-  if (!woken_) {
-    waitMs_ = refusedAt_ ? std::min(waitMs_ * 2, kLongestWaitMs) : kFirstWaitMs;
+  // Only a read that waited the whole wait lengthens it: one that a user
+  // asked for sooner (an update, a look, the end of a test) does not.
+  if (!refusedAt_) {
+    waitMs_ = kFirstWaitMs;
+  } else if (now - *refusedAt_ >= waitMs_) {
+    waitMs_ = std::min(waitMs_ * 2, kLongestWaitMs);
   }
   woken_ = false;
   refusedAt_ = now;

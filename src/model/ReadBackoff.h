@@ -16,18 +16,19 @@
 //   backoff.fitted();                   // the read was taken whole
 //
 // Reads a user asks for (an update, a latency test, an action on the list)
-// go ahead whatever it says, and count as reads all the same.
+// go ahead whatever it says; a refusal of theirs starts the wait again
+// without lengthening it.
 class ReadBackoff {
  public:
   static constexpr qint64 kFirstWaitMs = 60'000;
   static constexpr qint64 kLongestWaitMs = 600'000;
 
-  // The read made at now was refused for its size.
+  // The read made at now was refused for its size. The next timed read
+  // waits from now; the wait grows only after a read that waited it out.
   void refused(qint64 now);
   // A read was taken whole: timed reads go ahead again.
   void fitted();
-  // The user looks at the list again: the next timed read goes ahead; a
-  // refusal then waits as long as the one before did, not longer.
+  // The user looks at the list again: the next timed read goes ahead.
   void wake();
 
   // Whether a timed read at now goes ahead.

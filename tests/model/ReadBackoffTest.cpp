@@ -24,7 +24,7 @@ TEST(ReadBackoff, WaitsAMinuteThenTwiceAsLongUpToTenMinutesUntilAListFits) {
   EXPECT_EQ(backoff.waitMs(), 60'000) << "a list that fitted starts over";
 }
 
-TEST(ReadBackoff, AUserWhoLooksAgainHasItReadOnceWithoutLengtheningTheWait) {
+TEST(ReadBackoff, AReadSoonerThanTheWaitStartsItAgainWithoutLengtheningIt) {
   ReadBackoff backoff;
   backoff.refused(0);
   backoff.refused(60'000);
@@ -36,9 +36,13 @@ TEST(ReadBackoff, AUserWhoLooksAgainHasItReadOnceWithoutLengtheningTheWait) {
   EXPECT_EQ(backoff.waitMs(), 120'000);
   EXPECT_FALSE(backoff.due(62'000)) << "woken once";
   EXPECT_TRUE(backoff.due(181'000));
-  // Someone waiting for an outcome has it read sooner, never later.
+  // Someone waiting for an outcome has it read sooner, never later, and
+  // those reads do not lengthen the wait either.
   EXPECT_TRUE(backoff.due(66'000, 5'000));
   EXPECT_FALSE(backoff.due(65'000, 5'000));
+  backoff.refused(66'000);
+  EXPECT_EQ(backoff.waitMs(), 120'000);
+  EXPECT_TRUE(backoff.due(186'000));
 }
 
 }  // namespace
