@@ -29,8 +29,8 @@ constexpr qint64 kAccountStaleMs = 300'000;
 constexpr qint64 kUsageRefreshMs = 600'000;
 constexpr double kMinRateSeconds = 0.2;
 constexpr int kUsageTicks = 30;
-// While the user waits for the end of a latency test, a node list too large
-// to show is read again at least this often to learn it.
+// While a latency test runs, the watch reads a node list too large to show
+// this often, not at every tick, to learn when the test ends.
 constexpr qint64 kTestWatchOverCapMs = 5'000;
 // Node lists at least this long are freed on a worker thread.
 constexpr qsizetype kFreeAsideFrom = 512;
@@ -926,14 +926,11 @@ QCoro::Task<> AppModel::latencyTick() {
   if (reading(Read::latencyTick)) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
-  // A failed read decides on the list we have. A list too large to show is
-  // read on the back-off only, sooner while the user waits for the end of
-  // the test; between those reads the watch decides on what the last one
-  // said besides the list.
-  const bool reads = !nodesTooLarge_ || (announceLatency_
-                                             ? nodesBackoff_.due(now(), kTestWatchOverCapMs)
-                                             : nodesBackoff_.due(now()));
-  if (reads) {
+  // A failed read decides on the list we have. A list too large to show
+  // costs the whole reply on each read: it is read every few seconds only,
+  // and between those reads the watch decides on what the last one said
+  // besides the list.
+  if (!nodesTooLarge_ || nodesBackoff_.due(now(), kTestWatchOverCapMs)) {
     const Reading<NodeList> reading =
         co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
     if (!self || !current(generation)) co_return;

@@ -806,6 +806,26 @@ TEST_F(PollTest, ANodeListOverTheCapStillTellsTheCoresChoice) {
   EXPECT_EQ(model->mode(), QStringLiteral("global"));
 }
 
+// A latency test on a node list too large to show: the watch learns when it
+// ends from what the answers say besides the list, reading one every few
+// seconds rather than at each of its ticks, and announces the end.
+TEST_F(PollTest, ALatencyTestOnANodeListTooLargeToShowEndsWhenTheCoreSaysSo) {
+  startSignedIn();
+  routes.set("GET /v1/nodes", overTheCapRecord(R"("mode":"rule")", R"("testing":true)"));
+  run(model->testLatency());
+  ASSERT_TRUE(model->nodesTooLarge());
+  ASSERT_TRUE(model->latencyWatchRunning());
+  const int before = count("GET /v1/nodes");
+  advance(4800);  // twelve ticks of the watch
+  EXPECT_EQ(count("GET /v1/nodes"), before) << "not at every tick";
+  EXPECT_EQ(model->toast(), QStringLiteral("正在测试延迟…"));
+  routes.set("GET /v1/nodes", overTheCapRecord(R"("mode":"rule")", R"("testing":false)"));
+  advance(400);
+  EXPECT_EQ(count("GET /v1/nodes"), before + 1) << "five seconds on";
+  EXPECT_EQ(model->toast(), QStringLiteral("延迟测试完成"));
+  EXPECT_FALSE(model->latencyWatchRunning());
+}
+
 // A list too large to show is read again on a back-off: a minute after it
 // was refused, then twice as long after each further refusal. Once it fits,
 // it is shown, and read every second tick again.
