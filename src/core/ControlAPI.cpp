@@ -10,7 +10,8 @@ QCoro::Task<CoreStatus> CoreClient::connect(QString node, QString mode) const {
 
 QCoro::Task<NodeList> CoreClient::setPrefs(QString node, QString mode) const {
   return send<NodeList>(QString("POST"), QString("/v1/prefs"),
-                        QVariantMap{{QString("node"), node}, {QString("mode"), mode}});
+                        QVariantMap{{QString("node"), node}, {QString("mode"), mode}},
+                        OverCap::skim);
 }
 
 namespace {
@@ -63,11 +64,13 @@ QCoro::Task<CoreStatus> CoreClient::disconnect() const {
 }
 
 QCoro::Task<NodeList> CoreClient::nodes() const {
-  return send<NodeList>(QString("GET"), QString::fromLatin1(kNodesPath));
+  return send<NodeList>(QString("GET"), QString::fromLatin1(kNodesPath), std::nullopt,
+                        OverCap::skim);
 }
 
 QCoro::Task<NodeList> CoreClient::updateNodes() const {
-  return send<NodeList>(QString("POST"), QString("/v1/nodes/update"));
+  return send<NodeList>(QString("POST"), QString("/v1/nodes/update"), std::nullopt,
+                        OverCap::skim);
 }
 
 QCoro::Task<> CoreClient::testLatency() const {

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Hex.h"
 #include "base/L.h"
+#include "core/JsonSkim.h"
 #include "core/PeerCheck.h"
 #include "core/WireJson.h"
 
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -172,20 +174,39 @@ bool writeAll(int fd, const QByteArray& data, Clock::time_point deadline) {
   return true;
 }
 
-// Reads until the core closes the connection. Throws the no-answer error when
-// a read fails or the deadline passes, and the too-large error of path as
-// soon as the reply outgrows CoreClient::kMaxReplyBytes (the rest stays unread).
-QByteArray readAll(int fd, Clock::time_point deadline, const QString& path) {
-  QByteArray reply;
-  char buffer[kReadChunk];
+// The next bytes of the reply into buffer: their count, 0 once the core has
+// closed the connection. Throws the no-answer error when a read fails or the
+// deadline passes.
+qsizetype readSome(int fd, Clock::time_point deadline, char (&buffer)[kReadChunk]) {
   for (;;) {
     if (!waitReady(fd, POLLIN, deadline)) throw CoreError::noAnswer();
     const ssize_t result = ::read(fd, buffer, sizeof buffer);
     if (result < 0 && sliceEnded()) continue;
     if (result < 0) throw CoreError::noAnswer();
-    if (result == 0) return reply;
-    if (reply.size() + result > CoreClient::kMaxReplyBytes) throw CoreClient::tooLarge(path);
-    reply.append(buffer, result);
+    return qsizetype(result);
+  }
+}
+
+[[noreturn]] void skimRest(int fd, Clock::time_point deadline, const QString& path,
+                           QByteArray head);
+
+// Reads until the core closes the connection. Throws the no-answer error when
+// a read fails or the deadline passes, and the too-large error of path as
+// soon as the reply outgrows CoreClient::kMaxReplyBytes: the rest stays
+// unread, or is skimmed when asked (skimRest).
+QByteArray readAll(int fd, Clock::time_point deadline, const QString& path,
+                   CoreClient::OverCap overCap) {
+  QByteArray reply;
+  char buffer[kReadChunk];
+  for (;;) {
+    const qsizetype count = readSome(fd, deadline, buffer);
+    if (count == 0) return reply;
+    if (reply.size() + count > CoreClient::kMaxReplyBytes) {
+      if (overCap == CoreClient::OverCap::refuse) throw CoreClient::tooLarge(path);
+      reply.append(buffer, count);
+      skimRest(fd, deadline, path, std::move(reply));
+    }
+    reply.append(buffer, count);
   }
 }
 
@@ -343,6 +364,113 @@ bool isChunked(QByteArrayView header) {
   }
 }
 
+// A chunked body undone as it comes, piece by piece, by the rules dechunk()
+// follows for a whole one: the data of each chunk goes to the sink as it
+// arrives, and no more of the framing is kept than the head of a size line.
+class ChunkedStream {
+ public:
+  template <class Sink>
+  void feed(QByteArrayView bytes, Sink&& sink) {
+    qsizetype at = 0;
+    while (at < bytes.size() && at_ != At::end) {
+      if (at_ == At::size) {
+        at = takeSizeLine(bytes, at);
+      } else if (at_ == At::data) {
+        const qsizetype length = qsizetype(std::min<qint64>(left_, bytes.size() - at));
+        sink(bytes.sliced(at, length));
+        at += length;
+        left_ -= length;
+        if (left_ == 0) at_ = At::lineEnd;
+      } else {
+        // The two bytes after the data, whatever they are.
+        const qsizetype length = std::min<qsizetype>(2 - lineEndSeen_, bytes.size() - at);
+        at += length;
+        lineEndSeen_ += int(length);
+        if (lineEndSeen_ == 2) {
+          lineEndSeen_ = 0;
+          at_ = At::size;
+        }
+      }
+    }
+  }
+  bool ended() const { return at_ == At::end; }
+
+ private:
+  enum class At { size, data, lineEnd, end };
+  static constexpr qsizetype kLineHead = 256;
+
+  qsizetype takeSizeLine(QByteArrayView bytes, qsizetype at) {
+    for (; at < bytes.size(); ++at) {
+      const char c = bytes[at];
+      if (c == '\n' && afterReturn_) {
+        if (line_.endsWith('\r')) line_.chop(1);
+        startChunk();
+        return at + 1;
+      }
+      afterReturn_ = c == '\r';
+      if (line_.size() < kLineHead) line_.append(c);
+    }
+    return at;
+  }
+  void startChunk() {
+    const QString piece = sizePiece(line_);
+    const std::optional<qint64> size =
+        piece.isEmpty() ? std::nullopt : hexadecimal(Format::trimBlanks(piece));
+    line_.clear();
+    afterReturn_ = false;
+    if (!size || *size < 1) {
+      at_ = At::end;
+      return;
+    }
+    left_ = *size;
+    at_ = At::data;
+  }
+
+  At at_ = At::size;
+  QByteArray line_;
+  bool afterReturn_ = false;
+  qint64 left_ = 0;
+  int lineEndSeen_ = 0;
+};
+
+// How much of a reply over the cap is read in all to skim it: a core that
+// never stops sending holds a worker no longer.
+constexpr qsizetype kMaxSkimmedBytes = 16 * CoreClient::kMaxReplyBytes;
+
+// The rest of a reply over the cap, read without being kept: the skim takes
+// from its body, a JSON object, the members that are neither arrays nor
+// objects. Throws the too-large error of path, carrying those members when
+// the body was a whole JSON object of a status-200 reply.
+void skimRest(int fd, Clock::time_point deadline, const QString& path, QByteArray head) {
+  const qsizetype headerEnd = headerEndIn(head);
+  if (headerEnd < 0) throw CoreClient::tooLarge(path);
+  const QByteArrayView header(head.constData(), headerEnd);
+  if (statusOf(statusLine(header)) != 200) throw CoreClient::tooLarge(path);
+  const bool chunked = isChunked(header);
+  JsonSkim skim;
+  ChunkedStream chunks;
+  const auto take = [&](QByteArrayView bytes) {
+    if (!chunked) {
+      skim.feed(bytes);
+      return;
+    }
+    chunks.feed(bytes, [&](QByteArrayView data) { skim.feed(data); });
+  };
+  take(QByteArrayView(head).sliced(headerEnd + 4));
+  qsizetype read = head.size();
+  head = QByteArray();
+  char buffer[kReadChunk];
+  while (!skim.ended() && !skim.failed() && !chunks.ended() && read <= kMaxSkimmedBytes) {
+    const qsizetype count = readSome(fd, deadline, buffer);
+    if (count == 0) break;
+    read += count;
+    take(QByteArrayView(buffer, count));
+  }
+  std::optional<QByteArray> members = skim.members();
+  if (!members) throw CoreClient::tooLarge(path);
+  throw CoreClient::TooLarge(path, std::move(*members));
+}
+
 // QDir::tempPath() resolves every link of the folder's path, a few system
 // calls each time; the poll asks for the socket paths several times a second.
 // The answer is kept for as long as TMPDIR holds the same value.
@@ -389,7 +517,8 @@ QThreadPool& CoreClient::pool() {
 }
 
 CoreReply CoreClient::request(const QStringList& paths, const QString& method, const QString& path,
-                              const std::optional<QByteArray>& body, int timeoutSeconds) {
+                              const std::optional<QByteArray>& body, int timeoutSeconds,
+                              OverCap overCap) {
   // One deadline for the whole exchange: a core that trickles a byte now and
   // then must not hold a worker, or the main thread at quit, for longer.
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -404,12 +533,12 @@ CoreReply CoreClient::request(const QStringList& paths, const QString& method, c
   if (!writeAll(socket.fd(), requestBytes(method, path, body), deadline)) {
     throw CoreError::unreachable();
   }
-  return parse(readAll(socket.fd(), deadline, path));
+  return parse(readAll(socket.fd(), deadline, path, overCap));
 }
 
 QByteArray CoreClient::answerBytes(const QString& method, const QString& path,
-                                   const std::optional<QByteArray>& body) const {
-  CoreReply reply = request(socketPaths(), method, path, body, kCallTimeout);
+                                   const std::optional<QByteArray>& body, OverCap overCap) const {
+  CoreReply reply = request(socketPaths(), method, path, body, kCallTimeout, overCap);
   if (reply.status != 200) throw errorFor(reply);
   return std::move(reply.body);
 }
@@ -459,4 +588,18 @@ CoreError CoreClient::badAnswer(const QString& path) {
 
 CoreError CoreClient::tooLarge(const QString& path) {
   return CoreError(QString::fromLatin1(kTooLarge), badAnswer(path).message);
+}
+
+CoreClient::TooLarge::TooLarge(const QString& path, QByteArray members)
+    : CoreError(tooLarge(path)), members(std::move(members)) {}
+
+std::optional<QByteArray> CoreClient::skimmedMembers(const std::exception_ptr& error) {
+  if (!error) return std::nullopt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const TooLarge& skimmed) {
+    return skimmed.members;
+  } catch (...) {
+  }
+  return std::nullopt;
 }

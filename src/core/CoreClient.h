@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -48,15 +49,34 @@ class CoreClient final {
   // the temporary folder resolved once for each value of TMPDIR.
   QStringList socketPaths() const;
 
+  // What a reply over kMaxReplyBytes comes to: the too-large error, either
+  // at once with the rest left unread (refuse), or once the rest has been
+  // read through without being kept (skim), with the members of its JSON
+  // object that are neither arrays nor objects (TooLarge). A list too long
+  // to show still says what the list decides: the chosen node, the mode.
+  enum class OverCap { refuse, skim };
+
+  // The too-large error of a reply that was skimmed: members is one JSON
+  // object of what the skim kept.
+  class TooLarge : public CoreError {
+   public:
+    TooLarge(const QString& path, QByteArray members);
+    QByteArray members;
+  };
+  // The members a skimmed reply over the cap held; none for any other
+  // failure, or when its body was no whole JSON object.
+  static std::optional<QByteArray> skimmedMembers(const std::exception_ptr& error);
+
   // --- Transport ---------------------------------------------------------
 
   // Blocking: one exchange over the first path that connects to a trusted
   // listener. Throws CoreError. timeoutSeconds is one deadline for the whole
   // exchange, the connects to every path included: a core whose backlog is
   // full or that trickles its reply holds the caller no longer. A reply over
-  // kMaxReplyBytes fails with tooLarge(path).
+  // kMaxReplyBytes fails with tooLarge(path), as overCap says.
   static CoreReply request(const QStringList& paths, const QString& method, const QString& path,
-                           const std::optional<QByteArray>& body, int timeoutSeconds);
+                           const std::optional<QByteArray>& body, int timeoutSeconds,
+                           OverCap overCap = OverCap::refuse);
   // Splits a complete reply into status and body, undoing chunked coding.
   // Throws CoreError::badResponse() without a header end.
   static CoreReply parse(const QByteArray& reply);
@@ -65,7 +85,8 @@ class CoreClient final {
   // 70 s time-out up to the bytes of its status-200 answer, not yet decoded.
   // Throws CoreError, as the typed call does.
   QByteArray answerBytes(const QString& method, const QString& path,
-                         const std::optional<QByteArray>& body = std::nullopt) const;
+                         const std::optional<QByteArray>& body = std::nullopt,
+                         OverCap overCap = OverCap::refuse) const;
   // A status-200 answer of path decoded into T, as the typed call decodes it;
   // throws badAnswer(path) when it does not decode.
   template <class T>
@@ -78,8 +99,8 @@ class CoreClient final {
   // The typed call: encodes the body, exchanges, decodes a status-200 answer
   // into T (see AnswerTypes.h), turns any other outcome into a CoreError.
   template <class T>
-  QCoro::Task<T> send(QString method, QString path,
-                      std::optional<CoreBody> body = std::nullopt) const;
+  QCoro::Task<T> send(QString method, QString path, std::optional<CoreBody> body = std::nullopt,
+                      OverCap overCap = OverCap::refuse) const;
 
   // The worker pool of the core link: a blocked exchange may take 70 s, so
   // its cap is far above the core count.
@@ -120,6 +141,9 @@ class CoreClient final {
   QCoro::Task<Traffic> traffic() const;
   QCoro::Task<Conflicts> conflicts() const;
   QCoro::Task<CoreStatus> disconnect() const;
+  // The node list's answers (these three and the poll's read): a list over
+  // the cap fails with TooLarge, which still holds the chosen node, the mode
+  // and the other members besides the lists.
   QCoro::Task<NodeList> nodes() const;
   // The core fetches the subscription again and answers with the new list.
   QCoro::Task<NodeList> updateNodes() const;
@@ -234,17 +258,17 @@ class CoreClient final {
   // On a worker: the client is a copy, and its socket paths are built there.
   template <class T>
   static T typedExchange(CoreClient client, QString method, QString path,
-                         std::optional<CoreBody> body);
+                         std::optional<CoreBody> body, OverCap overCap = OverCap::refuse);
 
   std::optional<QStringList> socketPathsOverride_;
 };
 
 template <class T>
 T CoreClient::typedExchange(CoreClient client, QString method, QString path,
-                            std::optional<CoreBody> body) {
+                            std::optional<CoreBody> body, OverCap overCap) {
   std::optional<QByteArray> bytes;
   if (body) bytes = body->encode();
-  return decoded<T>(client.answerBytes(method, path, bytes), path);
+  return decoded<T>(client.answerBytes(method, path, bytes, overCap), path);
 }
 
 template <class T>
@@ -255,16 +279,17 @@ T CoreClient::decoded(const QByteArray& answer, const QString& path) {
 }
 
 template <class T>
-QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<CoreBody> body) const {
+QCoro::Task<T> CoreClient::send(QString method, QString path, std::optional<CoreBody> body,
+                                OverCap overCap) const {
   // Everything after this line runs without this object: the worker gets a
   // copy, and builds the socket paths (which ask the system for the
   // temporary folder) there rather than on the caller's thread.
   // A failure on the worker is thrown again here, in the awaiting task.
   co_return co_await onWorker(
       pool(), [client = *this, method = std::move(method), path = std::move(path),
-               body = std::move(body)]() mutable {
+               body = std::move(body), overCap]() mutable {
         return typedExchange<T>(std::move(client), std::move(method), std::move(path),
-                                std::move(body));
+                                std::move(body), overCap);
       });
 }
 

@@ -32,6 +32,21 @@ inline bool isListTooLarge(const std::exception_ptr& error) {
   return false;
 }
 
+// What an answer refused for its size held besides its lists, when the
+// core link skimmed it (CoreClient::OverCap::skim): T decoded from those
+// members alone by the usual strict rules. None for any other failure, or
+// when the members do not decode.
+template <class T>
+std::optional<T> overCapMembers(const std::exception_ptr& error) {
+  const std::optional<QByteArray> members = CoreClient::skimmedMembers(error);
+  if (!members) return std::nullopt;
+  try {
+    return CoreClient::decoded<T>(*members, QString());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 // Awaits call. No value for any other failure: the page keeps what it shows,
 // and its next refresh tries again.
 template <class T>

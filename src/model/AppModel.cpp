@@ -29,6 +29,9 @@ constexpr qint64 kAccountStaleMs = 300'000;
 constexpr qint64 kUsageRefreshMs = 600'000;
 constexpr double kMinRateSeconds = 0.2;
 constexpr int kUsageTicks = 30;
+// While a latency test runs, the watch reads a node list too large to show
+// this often, not at every tick, to learn when the test ends.
+constexpr qint64 kTestWatchOverCapMs = 5'000;
 // Node lists at least this long are freed on a worker thread.
 constexpr qsizetype kFreeAsideFrom = 512;
 
@@ -53,6 +56,14 @@ std::optional<NodeMeta> firstWithTag(const NodeList& list, const std::optional<Q
     if (node.tag == *tag) return node;
   }
   return std::nullopt;
+}
+
+// A node known by its tag alone: that of a list too large to look into.
+std::optional<NodeMeta> tagOnly(const std::optional<QString>& tag) {
+  if (!tag || tag->isEmpty()) return std::nullopt;
+  NodeMeta node;
+  node.tag = *tag;
+  return node;
 }
 
 QString joined(const std::optional<QList<QString>>& list, const QString& separator) {
@@ -179,6 +190,7 @@ void AppModel::setNodes(NodeList nodes) {
 void AppModel::storeNodes(NodeList nodes, bool tooLarge) {
   const bool tooLargeChanged = tooLarge != nodesTooLarge_;
   nodesTooLarge_ = tooLarge;
+  if (!tooLarge) nodesBackoff_.fitted();
   // An answer equal to the list held keeps the held data: the views and the
   // tray tell an unchanged list by its data at the cost of a pointer compare,
   // not a walk over thousands of nodes at every poll.
@@ -203,22 +215,35 @@ void AppModel::storeNodes(NodeList nodes, bool tooLarge) {
   if (nodes == nodes_) {
     retire(std::move(nodes), std::move(duplicate));
     if (tooLargeChanged) {
+      deriveChoice();
       emit nodesChanged();
       emit changed();
     }
     return;
   }
   NodeList previous = std::exchange(nodes_, std::move(nodes));
-  // Views ask for these on every redraw, rows and menu items included: one
-  // walk over the list per answer instead of one per question.
-  const QString selected = nodes_.selected.value_or(QString());
-  chosenNode_ = firstWithTag(nodes_, selected) ? selected : QString();
-  autoPick_ = firstWithTag(nodes_, nodes_.auto_pick);
-  autoNow_ = firstWithTag(nodes_, nodes_.auto_now);
+  deriveChoice();
   emit nodesChanged();
   emit changed();
   // The views have let go of the previous list by now.
   retire(std::move(previous), std::move(duplicate));
+}
+
+void AppModel::deriveChoice() {
+  // Views ask for these on every redraw, rows and menu items included: one
+  // walk over the list per answer instead of one per question.
+  const QString selected = nodes_.selected.value_or(QString());
+  if (nodesTooLarge_) {
+    // A list too long to read cannot be looked into: the core's word on the
+    // choice stands, and a node is known by its tag.
+    chosenNode_ = selected;
+    autoPick_ = tagOnly(nodes_.auto_pick);
+    autoNow_ = tagOnly(nodes_.auto_now);
+    return;
+  }
+  chosenNode_ = firstWithTag(nodes_, selected) ? selected : QString();
+  autoPick_ = firstWithTag(nodes_, nodes_.auto_pick);
+  autoNow_ = firstWithTag(nodes_, nodes_.auto_now);
 }
 
 void AppModel::setNodesLoaded(bool loaded) {
@@ -227,8 +252,17 @@ void AppModel::setNodesLoaded(bool loaded) {
 
 bool AppModel::nodeReadTooLarge(const std::exception_ptr& error) {
   if (!isListTooLarge(error)) return false;
-  // No node of an older list stays on screen as the core's.
-  storeNodes(NodeList{}, true);
+  nodesBackoff_.refused(now());
+  // No node of an older list stays on screen as the core's, but the choice
+  // does: what connects, what the mode picker shows and what a mode change
+  // keeps. The answer's own word on it, else what was known before.
+  std::optional<NodeList> known = overCapMembers<NodeList>(error);
+  if (!known) {
+    known.emplace();
+    known->selected = nodes_.selected;
+    known->mode = nodes_.mode;
+  }
+  storeNodes(std::move(*known), true);
   setNodesLoaded(true);
   return true;
 }
@@ -267,6 +301,7 @@ void AppModel::setAuthNotice(const std::optional<QString>& notice) {
 void AppModel::navigate(Page page) {
   uncoveredFocus_.reset();
   setPage(page);
+  if (page == Page::connect) nodesBackoff_.wake();
   if (page == Page::connect || page == Page::account) refreshAccountIfStale();
 }
 
@@ -325,6 +360,10 @@ void AppModel::closeDialog(const QUuid& id) {
 }
 
 void AppModel::dismissDialog() {
+  clearDialog();
+}
+
+void AppModel::clearDialog() {
   if (dialogLocked_ || !dialog_) return;
   setDialogSlot(std::nullopt);
   dialogLocked_ = false;
@@ -397,6 +436,11 @@ void AppModel::stopSignedInWork() {
   // Answers to requests of the ending sign-in are dropped from now on, and
   // the latency watch would only write the old user's nodes back.
   ++generation_;
+  // Its reads that still wait keep their kinds' claims to themselves: the
+  // next sign-in's reads go out at once, not after a read that hangs.
+  pollShared_ = std::make_shared<PollTrip::Shared>();
+  takenSequence_ = {};
+  reading_.reset();
   latencyTimer_.reset();
   announceLatency_ = false;
   statusFailingSince_.reset();
@@ -633,7 +677,7 @@ QCoro::Task<> AppModel::firstAnswer(Hello hello) {
 
 QCoro::Task<> AppModel::autoConnectNow() {
   if (connected()) co_return;
-  if (!nodes_.nodes || nodes_.nodes->isEmpty()) co_return;
+  if (!hasNodes()) co_return;
   if (busy_) co_return;
   co_await connectOrDisconnect();
 }
@@ -658,13 +702,15 @@ QCoro::Task<AppModel::Reading<T>> AppModel::readOnce(Read kind,
   Reading<T> reading;
   if (reading_[bit]) co_return reading;
   QPointer<AppModel> self(this);
+  const quint64 generation = generation_;
   reading_[bit] = true;
   try {
     reading.answer = co_await (core.*call)();
   } catch (...) {
     reading.failure = std::current_exception();
   }
-  if (self) reading_[bit] = false;
+  // The end of its sign-in freed the claim already.
+  if (self && current(generation)) reading_[bit] = false;
   co_return reading;
 }
 
@@ -701,9 +747,9 @@ PollTrip::Plan AppModel::pollPlan(bool full, qint64 tick) const {
   PollTrip::Plan plan;
   plan.status = !busy_;
   plan.runningBefore = connected();
-  // A list too large for the link costs the core and the client its whole
-  // cap on every read: only a user's action or a new sign-in reads it again.
-  plan.nodes = (full || tick % 2 == 0) && !nodesTooLarge_;
+  // A list too large for the link costs the core and the client the whole
+  // reply on every read: it is read again on the back-off.
+  plan.nodes = (full || tick % 2 == 0) && nodesBackoff_.due(now());
   return plan;
 }
 
@@ -764,6 +810,7 @@ bool AppModel::takeNodeReading(PollTrip::Reading<NodeList> reading, quint64 gene
 void AppModel::setWindowShown(bool shown) {
   if (shown == windowShown_) return;
   windowShown_ = shown;
+  if (shown) nodesBackoff_.wake();
   emit windowShownChanged();
 }
 
@@ -832,7 +879,9 @@ QCoro::Task<> AppModel::updateNodes() {
   // The update went through, but its list is too large to take: the node
   // area says so, and reading the same list again would only fail the same.
   if (nodeReadTooLarge(error)) {
+    show(L::translate(QStringLiteral("节点已更新")));
     loadAccount();
+    watchLatency();
     co_return;
   }
   show(Tasks::errorText(error));
@@ -877,9 +926,11 @@ QCoro::Task<> AppModel::latencyTick() {
   if (reading(Read::latencyTick)) co_return;
   QPointer<AppModel> self(this);
   const quint64 generation = generation_;
-  // A failed read decides on the list we have. A list too large to read
-  // tells nothing of the test: the watch ends on the read that found it so.
-  if (!nodesTooLarge_) {
+  // A failed read decides on the list we have. A list too large to show
+  // costs the whole reply on each read: it is read every few seconds only,
+  // and between those reads the watch decides on what the last one said
+  // besides the list.
+  if (!nodesTooLarge_ || nodesBackoff_.due(now(), kTestWatchOverCapMs)) {
     const Reading<NodeList> reading =
         co_await readOnce<NodeList>(Read::latencyTick, &CoreClient::nodes);
     if (!self || !current(generation)) co_return;
@@ -896,6 +947,10 @@ QCoro::Task<> AppModel::latencyTick() {
 
 bool AppModel::connected() const {
   return PollTrip::running(status_);
+}
+
+bool AppModel::hasNodes() const {
+  return nodesTooLarge_ || (nodes_.nodes && !nodes_.nodes->isEmpty());
 }
 
 QString AppModel::mode() const {

@@ -7,6 +7,7 @@
 #include "model/Defaults.h"
 #include "model/Features.h"
 #include "model/PollTrip.h"
+#include "model/ReadBackoff.h"
 #include "model/Tasks.h"
 
 #include <QCoroTask>
@@ -190,11 +191,18 @@ class AppModel : public QObject {
   double upRate() const { return upRate_; }                                 // ratesChanged
   const std::optional<QString>& toast() const { return toast_; }            // toastChanged
   const std::optional<QString>& authNotice() const { return authNotice_; }  // authNoticeChanged
-  // The core link refused the last node list for its size: nodes() is empty
-  // then, as at the start, and the poll no longer reads the list on its
-  // timer. A user's update or latency test, a new sign-in and a new start of
-  // the core read it again, once each; any list taken ends it.
+  // The core link refused the last node list for its size. nodes() then
+  // holds no node, and what the answer said besides its lists: the chosen
+  // node, the mode, whether a test or an update runs (or, when that could
+  // not be read, the chosen node and mode known before). The poll reads the
+  // list again on a back-off (ReadBackoff), at once when the window is shown
+  // or the home page opens; a user's update or latency test reads it at
+  // once. Any list taken whole ends it.
   bool nodesTooLarge() const { return nodesTooLarge_; }  // nodesChanged
+  // Whether the core has nodes to connect through and to test: a list with
+  // nodes, or one too large to show (the core holds it, and connects through
+  // the choice it keeps). Every control and rule that needs nodes asks this.
+  bool hasNodes() const;  // nodesChanged
 
   // Written by pages: the account page after a subscription-link reset, the
   // refresh after a plan change, the sign-in forms (notice cleared).
@@ -217,7 +225,8 @@ class AppModel : public QObject {
   // unexposed (covered wholly, on another desktop). Kept by the application
   // delegate; work done only for what the window shows (the pending-order
   // watch) waits while it is not, and windowShownChanged() says when it is
-  // again. True until the delegate says otherwise.
+  // again. True until the delegate says otherwise. Coming on screen, it
+  // has a node list too large to show read again at the next chance.
   void setWindowShown(bool shown);
   bool windowShown() const { return windowShown_; }
   // When an account request was last started by a refresh (ms since 1970).
@@ -236,7 +245,9 @@ class AppModel : public QObject {
   // --- Navigation, dialog, toast, links -------------------------------------------
 
   // Sets the page and empties the stack (also for the current page); for
-  // connect and account refreshes the account when stale. The dialog stays.
+  // connect and account refreshes the account when stale, and connect has a
+  // node list too large to show read again at the next chance. The dialog
+  // stays.
   void navigate(Page page);
   // navigate(page) and push(view) as one change: the page itself is not
   // built on the way to the sub-page over it.
@@ -264,6 +275,10 @@ class AppModel : public QObject {
   void closeDialog(const QUuid& id);
   // The user dismissed the open dialog (Escape, the sheet): ignored while locked.
   void dismissDialog();
+  // Empties the slot, whichever dialog holds it, unless that one is locked:
+  // a late success that leads on to a page (the cashier after a top-up)
+  // leaves no dialog over it, not even one opened since.
+  void clearDialog();
 
   // Shows a toast for 2.6 s; a newer toast replaces it at once. The text is
   // shown as given: translate first.
@@ -476,8 +491,10 @@ class AppModel : public QObject {
   // setNodes with the too-large state given: the model's own copies of the
   // list held (a choice shown before the core confirms it) keep the state.
   void storeNodes(NodeList nodes, bool tooLarge);
+  // The chosen node and the automatic choice's nodes, found once per list.
+  void deriveChoice();
   // A node read failed: true when it was refused for its size, which is then
-  // stored as an empty list, too large.
+  // stored as a list without nodes, too large (see nodesTooLarge()).
   bool nodeReadTooLarge(const std::exception_ptr& error);
   void setAccount(const std::optional<Account>& account);
   void setAccountError(const std::optional<QString>& error);
@@ -487,7 +504,7 @@ class AppModel : public QObject {
 
   // The background reads that repeat on a timer, besides the poll's (whose
   // trips keep the same rule, PollTrip.h). Only one of each kind waits on the
-  // core at a time: a core that accepts and never answers must not gather a
+  // core at a time within a sign-in: a core that accepts and never answers must not gather a
   // request per tick until the link's workers are all taken and the user's
   // connect waits behind them.
   enum class Read { latencyTick, count };
@@ -562,6 +579,8 @@ class AppModel : public QObject {
   std::optional<NodeMeta> autoNow_;
   bool nodesLoaded_ = false;
   bool nodesTooLarge_ = false;
+  // When the poll and the latency watch read a list too large to show again.
+  ReadBackoff nodesBackoff_;
   std::optional<Account> account_;
   std::optional<QString> accountError_;
   bool busy_ = false;
@@ -585,7 +604,8 @@ class AppModel : public QObject {
   bool announceLatency_ = false;
   quint64 generation_ = 0;
   std::bitset<static_cast<size_t>(Read::count)> reading_;
-  // Shared with the poll's trips on their workers.
+  // Shared with the poll's trips on their workers; a new one for each
+  // sign-in.
   std::shared_ptr<PollTrip::Shared> pollShared_ = std::make_shared<PollTrip::Shared>();
   // The sequence number of the newest poll reading taken, by kind: answers
   // of a slow read must not overwrite what a later tick has stored.

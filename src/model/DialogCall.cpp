@@ -7,7 +7,11 @@ namespace DialogCall::detail {
 std::optional<QString> settle(AppModel& model, const QUuid& id, quint64 generation,
                               const std::exception_ptr& failure, const Rules& rules) {
   if (!failure) {
-    if (rules.closeOnSuccess) model.closeDialog(id);
+    if (rules.clearSlotOnSuccess) {
+      model.clearDialog();
+    } else if (rules.closeOnSuccess) {
+      model.closeDialog(id);
+    }
     return std::nullopt;
   }
   if (rules.auth == Auth::endsSignIn && Tasks::isAuthError(failure)) {

@@ -35,7 +35,9 @@
 //   does nothing at all: no value, no error, no toast, no closing, and a late
 //   "auth" does not end the sign-in that began since;
 // - a success closes the dialog when the rules say so, only while the slot
-//   still holds that dialog (a dialog opened since stays);
+//   still holds that dialog (a dialog opened since stays), unless it leads
+//   on to a page: then it clears the slot, so that no dialog is left over
+//   that page;
 // - a failure of kind "auth" ends the sign-in unless the rules make it an
 //   ordinary failure; a dialog that shows its failures itself closes first;
 // - any other failure becomes the reply's error (the dialog's line) or a
@@ -67,6 +69,11 @@ struct Rules {
   Shown shown = Shown::inDialog;
   // A success closes the dialog (only that one).
   bool closeOnSuccess = false;
+  // A success leads on to a page the caller pushes (the cashier after a
+  // top-up): it clears the slot, whichever dialog holds it by then, unless
+  // that one is locked. A dialog opened while the request ran (another
+  // top-up, ready to make a second order) would otherwise stay over the page.
+  bool clearSlotOnSuccess = false;
 };
 
 // The answer of a request that carries none.

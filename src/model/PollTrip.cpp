@@ -10,9 +10,10 @@ const QString kGet = QStringLiteral("GET");
 
 // The answer at path decoded, or the value kept for the same bytes.
 template <class T>
-T decodeKeeping(const CoreClient& client, const char* path, Shared::Entry<T>& kept) {
+T decodeKeeping(const CoreClient& client, const char* path, Shared::Entry<T>& kept,
+                CoreClient::OverCap overCap = CoreClient::OverCap::refuse) {
   const QString where = QString::fromLatin1(path);
-  QByteArray bytes = client.answerBytes(kGet, where);
+  QByteArray bytes = client.answerBytes(kGet, where, std::nullopt, overCap);
   if (kept.value && bytes == kept.bytes) return *kept.value;
   kept = {};
   T answer = CoreClient::decoded<T>(bytes, where);
@@ -78,7 +79,10 @@ First readFirst(const CoreClient& client, const Plan& plan, Shared& shared) {
 Reading<NodeList> readNodes(const CoreClient& client, Shared& shared, quint64 sequence) {
   Reading<NodeList> reading;
   readClaimed(reading, shared, Shared::Kind::nodes, sequence,
-              [&] { return decodeKeeping(client, CoreClient::kNodesPath, shared.nodes); });
+              [&] {
+                return decodeKeeping(client, CoreClient::kNodesPath, shared.nodes,
+                                     CoreClient::OverCap::skim);
+              });
   return reading;
 }
 

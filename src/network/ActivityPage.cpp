@@ -172,6 +172,7 @@ void ActivityPage::refresh() {
 QCoro::Task<> ActivityPage::load() {
   if (!m_.connected()) {
     tooLarge_ = false;
+    refresh_->answered(false);
     co_await present({});
     co_return;
   }
@@ -187,6 +188,7 @@ QCoro::Task<> ActivityPage::load() {
   // A list refused for its size is not an empty list: the page says so
   // instead of "暂无连接" or rows that are no longer the core's.
   tooLarge_ = read->tooLarge;
+  refresh_->answered(tooLarge_);
   co_await present(std::move(read->answer).value_or(QList<ConnItem>()));
 }
 

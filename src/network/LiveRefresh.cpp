@@ -13,6 +13,8 @@ LiveRefresh::LiveRefresh(Clock& clock, qint64 intervalMs, Load load, QWidget* pa
 
 bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show) {
+    // Coming into view reads even a list refused for its size.
+    backoff_.wake();
     Tasks::spawn(load_());
     timer_ = clock_.repeat(intervalMs_, [this] { Tasks::spawn(tick()); });
   } else if (event->type() == QEvent::Hide) {
@@ -21,8 +23,16 @@ bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+void LiveRefresh::answered(bool overCap) {
+  if (overCap) {
+    backoff_.refused(clock_.nowMs());
+  } else {
+    backoff_.fitted();
+  }
+}
+
 QCoro::Task<> LiveRefresh::tick() {
-  if (ticking_) co_return;
+  if (ticking_ || !backoff_.due(clock_.nowMs())) co_return;
   ticking_ = true;
   QPointer<LiveRefresh> self(this);
   co_await load_();

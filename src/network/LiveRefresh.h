@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Clock.h"
+#include "model/ReadBackoff.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,8 +15,10 @@ class QWidget;
 // it comes into view, then one every interval on the model's clock, none
 // while it is hidden (the window closed to the tray, a sub-page over it). A
 // tick is skipped while the previous timed read is still out, so that a core
-// that does not answer does not collect a request every interval. A child of
-// the page: it stops with it.
+// that does not answer does not collect a request every interval, and while
+// a list the core link refused for its size waits out its back-off
+// (ReadBackoff): each such read costs the whole reply. A child of the page:
+// it stops with it.
 class LiveRefresh : public QObject {
   Q_OBJECT
 
@@ -25,6 +28,9 @@ class LiveRefresh : public QObject {
   LiveRefresh(Clock& clock, qint64 intervalMs, Load load, QWidget* page);
 
   bool running() const { return timer_ != nullptr; }
+
+  // The page's read came back, refused for its size (overCap) or taken.
+  void answered(bool overCap);
 
   // Runs a user's action on the core, then reads the list again, whatever
   // became of the action: the list shows what the core holds, and a failure
@@ -42,4 +48,5 @@ class LiveRefresh : public QObject {
   Load load_;
   std::unique_ptr<Clock::Repeater> timer_;
   bool ticking_ = false;
+  ReadBackoff backoff_;
 };

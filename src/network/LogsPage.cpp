@@ -100,6 +100,7 @@ QCoro::Task<> LogsPage::load() {
   QPointer<LogsPage> self(this);
   std::optional<ListRead<LogList>> read = co_await readList(m_.core.logs());
   if (!read || !self) co_return;
+  refresh_->answered(read->tooLarge);
   // A log refused for its size is not an empty log: the view says so, and
   // shows no old lines as the core's.
   view_->setPlaceholder(read->tooLarge ? L::translate("日志过大，无法在这里显示。")

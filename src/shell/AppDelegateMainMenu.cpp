@@ -77,14 +77,13 @@ bool AppDelegate::validateMenuItem(QAction* item) {
   } else {
     const AppModel& m = *model_;
     const bool main = m.phase() == AppModel::Phase::main;
-    const qsizetype count = m.nodes().nodes ? m.nodes().nodes->size() : 0;
     if (kind == QLatin1String("toggleConnect")) {
       if (item->property("yarvoMainMenu").toBool()) {
         item->setText(toggleConnectTitle(m.connected()));
       }
-      enabled = main && !m.busy() && (m.connected() || count > 0);
+      enabled = main && !m.busy() && (m.connected() || m.hasNodes());
     } else if (kind == QLatin1String("testLatency")) {
-      enabled = main && !m.nodes().testing.value_or(false) && count > 0;
+      enabled = main && !m.nodes().testing.value_or(false) && m.hasNodes();
     } else if (kind == QLatin1String("pickMode")) {
       item->setCheckable(true);
       item->setChecked(item->data().toString() == m.mode());

@@ -44,10 +44,10 @@ PowerButton::PowerButton(AppModel& m, QWidget* parent) : QAbstractButton(parent)
   refresh();
 }
 
-bool PowerButton::enabledFor(bool busy, bool connected, qsizetype nodeCount) {
+bool PowerButton::enabledFor(bool busy, bool connected, bool hasNodes) {
   if (busy) return false;
   if (connected) return true;
-  return nodeCount > 0;
+  return hasNodes;
 }
 
 QSize PowerButton::sizeHint() const { return {int(kButton) + 2 * kHalo, int(kButton) + 2 * kHalo}; }
@@ -57,7 +57,7 @@ void PowerButton::refresh() {
   // While the model is busy the button keeps the focus and ignores presses;
   // without a node to connect through it cannot be used at all.
   Busy::set(this, m_.busy());
-  setEnabled(enabledFor(false, connected, m_.nodes().nodes.value_or(QList<NodeMeta>{}).size()));
+  setEnabled(enabledFor(false, connected, m_.hasNodes()));
   setToolTip(toggleConnectTitle(connected));
   if (connected != paintedConnected_) update();
   if (toldConnected_ && *toldConnected_ != connected) {
@@ -145,19 +145,18 @@ QString ConnectionCard::stateText(bool busy, bool connected) {
 }
 
 ConnectionCard::NodeLine ConnectionCard::nodeLine(bool connected, const QString& accountState,
-                                                  const NodeList& nodes,
+                                                  const NodeList& nodes, const QString& chosen,
                                                   const std::optional<NodeMeta>& autoShown) {
   if (!connected && accountState != QLatin1String("ok")) {
     return {accountState == QLatin1String("none") ? L::translate("开通有效套餐并同步节点后即可连接")
                                                   : L::translate("续费或重置流量后即可恢复连接"),
             std::nullopt};
   }
-  const QString selectedTag = nodes.selected.value_or(QString());
   std::optional<NodeMeta> selected;
   // Read in place: a copy of the list made here would be detached, node by node.
-  if (nodes.nodes) {
+  if (nodes.nodes && !chosen.isEmpty()) {
     for (const NodeMeta& node : *nodes.nodes) {
-      if (node.tag == selectedTag) {
+      if (node.tag == chosen) {
         selected = node;
         break;
       }
@@ -169,7 +168,8 @@ ConnectionCard::NodeLine ConnectionCard::nodeLine(bool connected, const QString&
   } else if (autoShown && autoShown->region) {
     region = autoShown->region;
   }
-  if (selected) return {Format::displayName(selected->tag), region};
+  // A list too large to show has no region to give for it.
+  if (!chosen.isEmpty()) return {Format::displayName(chosen), region};
   if (autoShown) {
     return {L::translate("自动选择") + QStringLiteral(" · ") + Format::displayName(autoShown->tag),
             region};
@@ -322,13 +322,14 @@ ConnectionCard::ConnectionCard(AppModel& m, QWidget* parent) : QWidget(parent), 
 }
 
 void ConnectionCard::refresh() {
-  Shown shown{m_.connected(), m_.accountState(), m_.busy(), m_.nodes()};
+  Shown shown{m_.connected(), m_.accountState(), m_.busy(), m_.nodes(), m_.nodesTooLarge()};
   if (shown == shown_) return;
   const bool connected = shown.connected;
   const QString& accountState = shown.accountState;
   status_->setText(statusLine(connected, accountState));
   state_->setText(stateText(shown.busy, connected));
-  const NodeLine line = nodeLine(connected, accountState, shown.nodes, m_.autoShown());
+  const NodeLine line =
+      nodeLine(connected, accountState, shown.nodes, m_.chosenNode(), m_.autoShown());
   node_->setText(line.text);
   flag_->setRegion(line.region);
   flag_->setVisible(line.region.has_value());

@@ -24,8 +24,9 @@ class PowerButton : public QAbstractButton {
  public:
   explicit PowerButton(AppModel& m, QWidget* parent = nullptr);
 
-  // Busy disables; connected enables; otherwise a node must exist.
-  static bool enabledFor(bool busy, bool connected, qsizetype nodeCount);
+  // Busy disables; connected enables; otherwise the core must have nodes
+  // (AppModel::hasNodes).
+  static bool enabledFor(bool busy, bool connected, bool hasNodes);
 
   bool hovered() const { return hover_; }
   // Whether the tunnel is up, which the button shows as pressed.
@@ -64,8 +65,10 @@ class ConnectionCard : public QWidget {
     QString text;
     std::optional<QString> region;
   };
+  // chosen: the node chosen (AppModel::chosenNode), "" for the automatic
+  // choice; nodes give its region when the list holds it.
   static NodeLine nodeLine(bool connected, const QString& accountState, const NodeList& nodes,
-                           const std::optional<NodeMeta>& autoShown);
+                           const QString& chosen, const std::optional<NodeMeta>& autoShown);
 
   // Number and label of one rate item ("%s 下载" / "%s 上传" filled with the unit).
   struct Rate {
@@ -113,6 +116,7 @@ class ConnectionCard : public QWidget {
     QString accountState;
     bool busy = false;
     NodeList nodes;
+    bool nodesTooLarge = false;
     bool operator==(const Shown&) const = default;
   };
 

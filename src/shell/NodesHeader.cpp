@@ -40,13 +40,12 @@ void NodesHeader::refresh() {
   const bool testing = list.testing.value_or(false);
   title_->setText(L::translate("节点"));
   // A list too large to read has no count to show; the core still tests it.
-  const bool tooLarge = m_.nodesTooLarge();
-  count_->setText(tooLarge ? QString() : QString::number(count));
+  count_->setText(m_.nodesTooLarge() ? QString() : QString::number(count));
   update_->setText(updating ? L::translate("正在更新…") : L::translate("更新节点"));
   Busy::set(update_, updating);
   latency_->setText(testing ? L::translate("测速中…") : L::translate("延迟测试"));
   Busy::set(latency_, testing);
-  latency_->setEnabled(count > 0 || tooLarge);
+  latency_->setEnabled(m_.hasNodes());
 }
 
 QString NodesHeader::shownCount() const { return count_->text(); }

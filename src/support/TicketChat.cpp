@@ -178,6 +178,15 @@ QWidget* TicketChat::buildMessages() {
   parts_.closedNotice->setMode(TextLabel::Mode::wrap);
   parts_.closedNotice->setAlignment(Qt::AlignHCenter);
   stack->addWidget(Forms::padded(parts_.closedNotice, 4, 4));
+  parts_.newerTooLarge =
+      new TextLabel(L::translate(QStringLiteral("较新的消息太大，无法在这里加载。")), 12,
+                    QFont::Normal, Theme::secondary);
+  parts_.newerTooLarge->setMode(TextLabel::Mode::wrap);
+  parts_.newerTooLarge->setAlignment(Qt::AlignHCenter);
+  // A stop of the keyboard's, so that a reader finds it among the messages.
+  FocusRing::attach(parts_.newerTooLarge, 6);
+  Accessibility::setNote(parts_.newerTooLarge, parts_.newerTooLarge->text(), QString(), false);
+  stack->addWidget(Forms::padded(parts_.newerTooLarge, 4, 4));
   auto* end = new QWidget;
   end->setFixedHeight(1);
   stack->addWidget(end);
@@ -339,11 +348,11 @@ QCoro::Task<> TicketChat::load() {
 void TicketChat::showTooLarge() {
   tooLarge_ = true;
   error_.reset();
-  // An older copy is not the conversation the core holds now, and the
-  // next dialog on this ticket starts from nothing too.
-  ticket_.reset();
-  m_.setMemoTooLarge(cacheKey());
-  // Every refresh would bring the same answer back, up to the link's cap.
+  // The copy shown stays, and so do the reply and "关闭工单": a line under
+  // it says that it is not the whole conversation any more. It stays in the
+  // cache too, so that the next opening shows it the same way.
+  // A conversation only grows: every refresh would bring the same answer
+  // back, read through to its end.
   timer_.reset();
   render();
 }
@@ -476,6 +485,7 @@ void TicketChat::renderMessages() {
   // In place of the conversation, the keyboard's stop that says why.
   Accessibility::setNote(parts_.placeholder, parts_.placeholder->text(), QString(), false);
   parts_.closedNotice->parentWidget()->setVisible(ticket_ && TicketText::closed(*ticket_));
+  parts_.newerTooLarge->parentWidget()->setVisible(ticket_ && tooLarge_);
 
   // Each bubble is known by its place in the conversation; an answer that
   // brings nothing new redraws nothing.

@@ -42,6 +42,8 @@ class TicketChat : public QWidget {
     // too large to show.
     TextLabel* placeholder = nullptr;
     TextLabel* closedNotice = nullptr;
+    // Under the copy shown: newer messages are too large to load.
+    TextLabel* newerTooLarge = nullptr;
     QWidget* replyArea = nullptr;
     TextEditorBox* editor = nullptr;
     TextLabel* error = nullptr;
@@ -68,8 +70,10 @@ class TicketChat : public QWidget {
   QString reply() const { return reply_; }
   void setReply(const QString& text);
   const std::optional<QString>& error() const { return error_; }
-  // The core link refused the conversation for its size: no message of an
-  // older copy stays on screen, and the timer asks for it no more.
+  // The core link refused the conversation for its size, and the timer asks
+  // for it no more. A copy shown stays, with its reply area, under a line
+  // that says newer messages are too large to load; without one the dialog
+  // says the conversation is too large to show.
   bool tooLarge() const { return tooLarge_; }
   bool sending() const { return sending_; }
   bool closing() const { return closing_; }

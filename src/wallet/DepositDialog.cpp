@@ -101,10 +101,10 @@ QCoro::Task<> DepositDialog::pay() {
   // The error line keeps an earlier message while the request runs.
   setWorking(true);
   // Not tied to the dialog: a success after a dismissal still leads to the
-  // cashier, and closes the dialog only while it is still this one. Every
+  // cashier, and leaves no dialog over it, whichever was opened since. Every
   // kind of failure alike, "auth" included; the amount stays in the field.
   static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary,
-                                            .closeOnSuccess = true};
+                                            .clearSlotOnSuccess = true};
   const DialogCall::Reply<DepositDialog, OrderResult> reply =
       co_await DialogCall::run(m_, this, id_, m_.core.deposit(*cents), kRules);
   AppModel* model = reply.model();

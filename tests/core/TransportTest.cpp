@@ -2,8 +2,10 @@
 // failures, the peer check and the deadlines.
 #include "base/L.h"
 #include "core/CoreClient.h"
+#include "core/ListRead.h"
 #include "core/PeerCheck.h"
 #include "harness/AwaitTask.h"
+#include "harness/OverTheCap.h"
 #include "harness/StandInCore.h"
 
 #include <QDir>
@@ -347,6 +349,54 @@ TEST_F(Exchange, ReplyOverTheCapIsATooLargeAnswerAndTheRestIsNotRead) {
   const CoreReply reply = CoreClient::request(core.clientPaths(), "GET", "/v1/x", {}, 5);
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body.size(), atCap.size() - atCap.indexOf("\r\n\r\n") - 4);
+}
+
+// The failure of a task, as it was thrown.
+struct Thrown {
+  std::exception_ptr error;
+};
+template <class T>
+QCoro::Task<Thrown> thrownBy(QCoro::Task<T> task) {
+  Thrown thrown;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    thrown.error = std::current_exception();
+  }
+  co_return thrown;
+}
+
+// A node list over the cap is read through to its end without being kept:
+// the refusal still says what the list decides, the members around it.
+TEST_F(Exchange, ANodeListOverTheCapIsRefusedWithItsPlainMembers) {
+  const QByteArray before = R"("mode":"global","auto_pick":"p")";
+  const QByteArray after = R"("selected":"b","testing":true)";
+  const struct {
+    const char* name;
+    ScriptedReply reply;
+    std::optional<QByteArray> members;
+  } cases[] = {
+      {"chunked", overTheCapRecord(before, after), '{' + before + ',' + after + '}'},
+      {"whole", overTheCapRecord(before, after, false), '{' + before + ',' + after + '}'},
+      {"no object", overTheCap(), std::nullopt},
+      {"an error of the core", ScriptedReply::json(QByteArray(CoreClient::kMaxReplyBytes, ' '), 500),
+       std::nullopt},
+  };
+  const CoreClient client("demo", core.clientPaths());
+  for (const auto& c : cases) {
+    core.script(c.reply);
+    const std::exception_ptr error = QCoro::waitFor(thrownBy(client.nodes())).error;
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_TRUE(isListTooLarge(error)) << c.name;
+    EXPECT_EQ(CoreClient::skimmedMembers(error), c.members) << c.name;
+    if (!c.members) continue;
+    const std::optional<NodeList> list = overCapMembers<NodeList>(error);
+    ASSERT_TRUE(list.has_value()) << c.name;
+    EXPECT_FALSE(list->nodes.has_value());
+    EXPECT_EQ(list->selected, QStringLiteral("b"));
+    EXPECT_EQ(list->mode, QStringLiteral("global"));
+    EXPECT_EQ(list->testing, true);
+  }
 }
 
 // A listener that accepts only when asked. With its backlog filled, a

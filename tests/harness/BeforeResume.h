@@ -83,10 +83,12 @@ class HandBackCounter : public QObject {
 // reads) to rest, taking in the workers' hand-backs and nothing else: no
 // timer, deferred deletion or other posted event goes first, as none would in
 // the program while a hand-back waits before them in the queue. Meant for a
-// BeforeResume action; the core must not hold any answer back meanwhile.
+// BeforeResume action; the core must not hold any answer back meanwhile,
+// but for the heldOpen ones it counts, when given, whose workers stay busy.
 // False when it did not come to rest in time.
 template <class T>
-bool finishOnHandBacks(QCoro::Task<T> task, int limitMs = 5000) {
+bool finishOnHandBacks(QCoro::Task<T> task, int limitMs = 5000,
+                       const std::function<int()>& heldOpen = {}) {
   HandBackCounter handBacks;
   auto ended = std::make_shared<bool>(false);
   (void)detail::markEnd(std::move(task), ended);
@@ -96,7 +98,7 @@ bool finishOnHandBacks(QCoro::Task<T> task, int limitMs = 5000) {
   while (quietRounds < 3) {
     if (waited.elapsed() > limitMs) return false;
     const int takenBefore = handBacks.taken();
-    const bool idle = CoreClient::pool().activeThreadCount() == 0;
+    const bool idle = CoreClient::pool().activeThreadCount() <= (heldOpen ? heldOpen() : 0);
     QCoreApplication::sendPostedEvents(nullptr, WorkerResume::eventType());
     if (*ended && idle && handBacks.taken() == takenBefore) {
       ++quietRounds;

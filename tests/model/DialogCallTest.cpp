@@ -188,6 +188,29 @@ TEST_P(LateAnswer, AfterASignOutTouchesNothingAndLeavesTheNewSignInAlone) {
   }
 }
 
+// A success that leads on to a page (the cashier after a top-up) clears the
+// slot, whichever dialog the user opened while it ran; a locked one (a
+// required update) stays.
+TEST_F(DialogCallTest, ALateSuccessThatLeadsToAPageClearsTheSlotUnlessItIsLocked) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "open");
+    reply_->reset();
+    ASSERT_NO_FATAL_FAILURE(holdNext(reply(Answer::success)));
+    ask(Rules{.auth = Auth::ordinary, .clearSlotOnSuccess = true});
+    ASSERT_NO_FATAL_FAILURE(awaitHeld());
+    model->dismissDialog();
+    const QUuid other = model->showDialog([] { return nullptr; }, 460, locked);
+    core_.releaseHeld();
+    settle();
+    ASSERT_TRUE(reply_->has_value());
+    EXPECT_TRUE(got().succeeded());
+    EXPECT_EQ(model->dialog().has_value(), locked);
+    EXPECT_EQ(model->dialogLocked(), locked);
+    model->closeDialog(other);
+    id_ = model->showDialog([] { return nullptr; }, 420, false);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, LateAnswer,
                          ::testing::Values(Answer::success, Answer::failure, Answer::auth));
 

@@ -275,17 +275,26 @@ TEST_F(PollTest, ReadStillWaitingStoresItsAnswerWhenItComes) {
   EXPECT_TRUE(model->connected());
 }
 
-// --- A node read that takes long ----------------------------------------------
+// --- Reads that take long ------------------------------------------------------
 
 class SlowNodesTest : public ModelTest {
  protected:
+  static constexpr const char* kNodes =
+      R"({"nodes":[{"tag":"a"},{"tag":"b"},{"tag":"late"}],"selected":"","mode":"rule"})";
   // Every node read waits until core_.releaseHeld().
   void holdNodeReads() {
-    ScriptedReply held = ScriptedReply::json(
-        R"({"nodes":[{"tag":"a"},{"tag":"b"},{"tag":"late"}],"selected":"","mode":"rule"})");
+    ScriptedReply held = ScriptedReply::json(kNodes);
     held.hold = true;
     routes.set("GET /v1/nodes", held);
   }
+  // The reads held so far answer; the ones after them answer at once.
+  void releaseReads() {
+    routes.json("GET /v1/nodes", kNodes);
+    routes.json("GET /v1/traffic", R"({"up":0,"down":0})");
+    core_.releaseHeld();
+    settle();
+  }
+  int heldOpen() const { return core_.heldConnections(); }
 };
 
 // The core runs the tunnel and its node list never comes: the window says
@@ -312,31 +321,39 @@ TEST_F(SlowNodesTest, ANodeReadThatNeverReturnsLeavesTheStateShownAndThePollGoin
   EXPECT_EQ(model->phase(), Phase::main);
 }
 
-// Ticks go on while a node read outlasts two of them, the tunnel flipping
-// between running and stopped: each status is shown once, in the order
-// read, and the slow tick's older status never comes back.
+// A tick whose traffic read is slow hands its status back after later ticks
+// have shown theirs: they skip the traffic read it still makes, and one of
+// them waits on a slow node list. The tunnel flips meanwhile: each status is
+// shown once, in the order read, and the slow tick's older status never
+// comes back.
 TEST_F(SlowNodesTest, AStatusThatALaterTickReplacedNeverComesBack) {
   startSignedIn();
+  ScriptedReply slowTraffic = ScriptedReply::json(R"({"up":0,"down":0})");
+  slowTraffic.hold = true;
+  routes.set("GET /v1/traffic", slowTraffic);
   holdNodeReads();
   QStringList shown;
   QObject::connect(model.get(), &AppModel::statusChanged,
                    [this, &shown] { shown << model->status().state.value_or(QString()); });
-  const char* const states[] = {"running", "stopped", "running", "stopped"};
+  // Tick 2's traffic read waits, and its status with it; tick 4's node read.
+  const char* const states[] = {"running", "running", "stopped", "stopped"};
   for (const char* state : states) {
     routes.json("GET /v1/status", QByteArray(R"({"state":")") + state + R"("})");
-    advance(1000);  // ticks 2 to 5; tick 2's node read waits
+    advance(1000);  // ticks 2 to 5
   }
-  ASSERT_EQ(core_.heldConnections(), 1);
-  core_.releaseHeld();
-  settle();
+  ASSERT_EQ(core_.heldConnections(), 2);
+  EXPECT_EQ(shown, (QStringList{"running", "stopped"})) << "ticks 3 and 4";
+  releaseReads();
   ASSERT_TRUE(model->nodesLoaded());
   EXPECT_EQ(model->nodes().nodes->size(), 3) << "the slow list is taken";
-  EXPECT_EQ(shown, (QStringList{"running", "stopped", "running", "stopped"}));
+  EXPECT_EQ(shown, (QStringList{"running", "stopped"})) << "tick 2's running stays out";
   EXPECT_FALSE(model->connected());
 }
 
-// The same for the traffic counters: the rates never fall back to zero
-// for a slow tick's older counters, nor jump for the counters after them.
+// The same for the traffic counters. A tick's counters wait in the main
+// thread's queue while a later tick, at the same moment, reads and shows the
+// same counters, with a node read of an earlier tick still out. The rates
+// never fall to zero for the older reading, nor jump after it.
 TEST_F(SlowNodesTest, TrafficCountersThatALaterTickReplacedNeverComeBack) {
   startSignedIn();
   routes.json("GET /v1/status", R"({"state":"running"})");
@@ -352,13 +369,21 @@ TEST_F(SlowNodesTest, TrafficCountersThatALaterTickReplacedNeverComeBack) {
   QList<double> rates;
   QObject::connect(model.get(), &AppModel::ratesChanged,
                    [this, &rates] { rates << model->downRate(); });
-  for (int tick = 3; tick <= 6; ++tick) {  // tick 4's node read waits
+  for (int tick = 3; tick <= 4; ++tick) {  // tick 4's node read waits
     nextCounters();
     advance(1000);
   }
+  nextCounters();
+  {
+    // Tick 6 runs to its end before tick 5's counters are taken.
+    BeforeResume later(1, [this] {
+      EXPECT_TRUE(finishOnHandBacks(model->pollOnce(false), 5000, [this] { return heldOpen(); }));
+    });
+    advance(1000);  // tick 5
+    ASSERT_TRUE(later.acted());
+  }
   ASSERT_EQ(core_.heldConnections(), 1);
-  core_.releaseHeld();
-  settle();
+  releaseReads();
   nextCounters();
   advance(1000);  // tick 7
   EXPECT_EQ(rates, QList<double>{1'000}) << "one rate, never dropped nor jumped";
@@ -660,9 +685,10 @@ TEST_F(PollTest, NodeUpdateSuccessReplacesTheListAndReloadsTheAccount) {
 }
 
 // A node list over the core link's reply cap costs the core and the client
-// the whole cap on every read: the poll reads it no more on its timer, and
-// the list held goes, so that no older node is shown as the core's. Each of
-// the user's actions reads it once, and a list that fits again ends it.
+// the whole reply on every read: the poll does not read it again before its
+// back-off, and the nodes held go, so that no older node is shown as the
+// core's; the choice stays. Each of the user's actions reads it once, an
+// update that went through says so, and a list that fits again ends it.
 TEST_F(PollTest, NodesOverTheCapAreTooLargeAndReadOncePerUserAction) {
   routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"old"}],"selected":"old"})");
   startSignedIn();
@@ -674,13 +700,14 @@ TEST_F(PollTest, NodesOverTheCapAreTooLargeAndReadOncePerUserAction) {
   EXPECT_TRUE(model->nodesTooLarge());
   EXPECT_TRUE(model->nodesLoaded());
   EXPECT_FALSE(model->nodes().nodes.has_value()) << "no old node stays as the core's";
-  EXPECT_EQ(model->chosenNode(), QString());
+  EXPECT_EQ(model->chosenNode(), QStringLiteral("old")) << "the choice known before stays";
+  EXPECT_TRUE(model->hasNodes());
   EXPECT_EQ(model->phase(), Phase::main) << "not an end of the sign-in";
 
   before = mark();
   for (int tick = 0; tick < 6; ++tick) advance(1000);
   EXPECT_EQ(since(before), QStringList(6, QStringLiteral("GET /v1/status")))
-      << "the timer reads the status and never the list";
+      << "the timer reads the status, and the list not before its back-off";
 
   // The user's update: its own answer is the list, read once, and the
   // ticks while it runs do not read the list either.
@@ -698,7 +725,8 @@ TEST_F(PollTest, NodesOverTheCapAreTooLargeAndReadOncePerUserAction) {
                                         "GET /v1/status", "GET /v1/account"}));
   EXPECT_TRUE(model->nodesTooLarge());
   EXPECT_NE(model->nodes().updating, true);
-  EXPECT_FALSE(model->toast().has_value()) << "the node area says it, not a failure toast";
+  EXPECT_EQ(model->toast(), QStringLiteral("节点已更新")) << "the update went through";
+  EXPECT_EQ(model->chosenNode(), QStringLiteral("old"));
 
   // A latency test reads the list once at its end; the watch then has
   // nothing it can learn and ends at once.
@@ -725,7 +753,8 @@ TEST_F(PollTest, NodesOverTheCapAreTooLargeAndReadOncePerUserAction) {
 }
 
 // A new sign-in and a new start of the core each read an oversized list once:
-// the first poll's read, and no more, the silent latency test included.
+// the first poll's read, and no more before the back-off, the silent latency
+// test included.
 TEST_F(PollTest, NodesOverTheCapAreReadOnceBySignInAndByACoreRestart) {
   routes.set("GET /v1/nodes", overTheCap());
   startSignedIn();
@@ -733,7 +762,7 @@ TEST_F(PollTest, NodesOverTheCapAreReadOnceBySignInAndByACoreRestart) {
   EXPECT_TRUE(model->nodesTooLarge());
   EXPECT_EQ(count("GET /v1/nodes"), 1);
 
-  // Connecting works as on an empty list: the automatic choice.
+  // Connecting works, with the only choice known: the automatic one.
   run(model->toggleConnect());
   EXPECT_EQ(count("POST /v1/connect"), 1);
   routes.json("GET /v1/status", R"({"state":"stopped"})");
@@ -748,6 +777,146 @@ TEST_F(PollTest, NodesOverTheCapAreReadOnceBySignInAndByACoreRestart) {
   for (int tick = 0; tick < 4; ++tick) advance(1000);
   EXPECT_TRUE(model->nodesTooLarge());
   EXPECT_EQ(count("GET /v1/nodes"), 2);
+}
+
+// A node list over the cap still says what the list decides, besides the
+// list: the chosen node, the mode, the node the automatic choice picks and
+// whether a latency test runs. Those stand for the core's own choice; when
+// an answer cannot say them, the ones known before stay.
+TEST_F(PollTest, ANodeListOverTheCapStillTellsTheCoresChoice) {
+  startSignedIn();
+  routes.set("GET /v1/nodes", overTheCapRecord(R"("auto_pick":"p","mode":"global")",
+                                                R"("selected":"far","testing":false)"));
+  advance(1000);  // tick 2 reads the nodes
+  ASSERT_TRUE(model->nodesTooLarge());
+  EXPECT_FALSE(model->nodes().nodes.has_value());
+  EXPECT_EQ(model->chosenNode(), QStringLiteral("far")) << "no list to look it up in";
+  EXPECT_EQ(model->mode(), QStringLiteral("global"));
+  ASSERT_TRUE(model->autoPick().has_value());
+  EXPECT_EQ(model->autoPick()->tag, QStringLiteral("p"));
+  EXPECT_TRUE(model->hasNodes());
+
+  // The back-off's read cannot say: what was known stays.
+  routes.set("GET /v1/nodes", overTheCap());
+  const int before = count("GET /v1/nodes");
+  advance(ReadBackoff::kFirstWaitMs);
+  ASSERT_EQ(count("GET /v1/nodes"), before + 1);
+  ASSERT_TRUE(model->nodesTooLarge());
+  EXPECT_EQ(model->chosenNode(), QStringLiteral("far"));
+  EXPECT_EQ(model->mode(), QStringLiteral("global"));
+}
+
+// A latency test on a node list too large to show: the watch learns when it
+// ends from what the answers say besides the list, reading one every few
+// seconds rather than at each of its ticks, and announces the end.
+TEST_F(PollTest, ALatencyTestOnANodeListTooLargeToShowEndsWhenTheCoreSaysSo) {
+  startSignedIn();
+  routes.set("GET /v1/nodes", overTheCapRecord(R"("mode":"rule")", R"("testing":true)"));
+  run(model->testLatency());
+  ASSERT_TRUE(model->nodesTooLarge());
+  ASSERT_TRUE(model->latencyWatchRunning());
+  const int before = count("GET /v1/nodes");
+  advance(4800);  // twelve ticks of the watch
+  EXPECT_EQ(count("GET /v1/nodes"), before) << "not at every tick";
+  EXPECT_EQ(model->toast(), QStringLiteral("正在测试延迟…"));
+  routes.set("GET /v1/nodes", overTheCapRecord(R"("mode":"rule")", R"("testing":false)"));
+  advance(400);
+  EXPECT_EQ(count("GET /v1/nodes"), before + 1) << "five seconds on";
+  EXPECT_EQ(model->toast(), QStringLiteral("延迟测试完成"));
+  EXPECT_FALSE(model->latencyWatchRunning());
+}
+
+// A list too large to show is read again on a back-off: a minute after it
+// was refused, then twice as long after each further refusal. Once it fits,
+// it is shown, and read every second tick again.
+TEST_F(PollTest, ANodeListTooLargeThenSmallIsShownSmallAfterTheBackOff) {
+  startSignedIn();
+  routes.set("GET /v1/nodes", overTheCap());
+  advance(1000);  // tick 2
+  ASSERT_TRUE(model->nodesTooLarge());
+  const auto readsIn = [this](qint64 ms) {
+    const int before = count("GET /v1/nodes");
+    for (qint64 passed = 0; passed < ms; passed += 1000) advance(1000);
+    return count("GET /v1/nodes") - before;
+  };
+  EXPECT_EQ(readsIn(ReadBackoff::kFirstWaitMs - 1000), 0);
+  EXPECT_EQ(readsIn(1000), 1) << "a minute after the refusal";
+  ASSERT_TRUE(model->nodesTooLarge());
+  routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"selected":"a","mode":"rule"})");
+  EXPECT_EQ(readsIn(2 * ReadBackoff::kFirstWaitMs - 1000), 0) << "twice as long the next time";
+  EXPECT_EQ(readsIn(1000), 1);
+  EXPECT_FALSE(model->nodesTooLarge());
+  ASSERT_TRUE(model->nodes().nodes.has_value());
+  EXPECT_EQ(model->nodes().nodes->size(), 1);
+  EXPECT_EQ(readsIn(4000), 2) << "every second tick again";
+}
+
+// A user who looks again (the window comes on screen, the home page opens)
+// has a list too large to show read at the next tick that reads the list.
+TEST_F(PollTest, ANodeListTooLargeIsReadAgainWhenTheWindowIsShownOrTheHomePageOpens) {
+  const struct {
+    const char* name;
+    std::function<void(AppModel&)> away, back;
+  } cases[] = {
+      {"window", [](AppModel& m) { m.setWindowShown(false); },
+       [](AppModel& m) { m.setWindowShown(true); }},
+      {"home page", [](AppModel& m) { m.navigate(Page::store); },
+       [](AppModel& m) { m.navigate(Page::connect); }},
+  };
+  startSignedIn();
+  routes.set("GET /v1/nodes", overTheCap());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    advance(1000);
+    advance(1000);
+    ASSERT_TRUE(model->nodesTooLarge());
+    c.away(*model);
+    int before = count("GET /v1/nodes");
+    advance(4000);
+    EXPECT_EQ(count("GET /v1/nodes"), before) << "away: the back-off holds";
+    c.back(*model);
+    advance(2000);
+    EXPECT_EQ(count("GET /v1/nodes"), before + 1) << "back: read at once";
+    before = count("GET /v1/nodes");
+    advance(4000);
+    EXPECT_EQ(count("GET /v1/nodes"), before) << "then the back-off again";
+  }
+}
+
+// The reads of a sign-in that ended and still wait on the core do not hold
+// back those of the next sign-in: each kind is read at once.
+TEST_F(PollTest, TheReadsOfASignInThatEndedDoNotHoldBackTheNext) {
+  const struct {
+    const char* name;
+    const char* request;
+    int reads;  // by the next sign-in's first poll and its latency watch's first tick
+  } cases[] = {
+      {"status", "GET /v1/status", 1},
+      {"nodes, of the poll and the latency watch", "GET /v1/nodes", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString request = QString::fromLatin1(c.request);
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"a"}],"testing":true})");
+    run(model->logout());
+    run(model->showMain());
+    ASSERT_TRUE(model->latencyWatchRunning());
+    routes.set(request, ScriptedReply{.ending = ScriptedReply::Ending::neverAnswer});
+    advance(2000);  // the poll's and the watch's reads of that kind wait
+    ASSERT_GE(core_.heldConnections(), 1);
+
+    routes.json("GET /v1/status", R"({"state":"stopped"})");
+    routes.json("GET /v1/nodes", R"({"nodes":[{"tag":"b"}],"testing":true})");
+    run(model->logout());
+    const int before = mark();
+    run(model->showMain());
+    advance(400);
+    EXPECT_EQ(since(before).count(request), c.reads);
+    ASSERT_TRUE(model->nodes().nodes.has_value());
+    EXPECT_EQ(model->nodes().nodes->first().tag, QStringLiteral("b"));
+    core_.releaseHeld();
+    settle();
+  }
 }
 
 // A list over the cap that comes back after the user signed out belongs to

@@ -322,7 +322,8 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
 
 // An answer the core link refuses for its size is not an empty list: the page
 // says the list is too large, the count names no number, and all the
-// connections can still be closed. The next answer that fits shows again.
+// connections can still be closed. The next answer that fits, read after the
+// back-off, shows again.
 TEST_F(ActivityPageTest, AListTooLargeForTheLinkSaysSo) {
   routes.json("GET /v1/connections", connJson(conns(0, 3)));
   auto page = connectedPage();
@@ -339,7 +340,7 @@ TEST_F(ActivityPageTest, AListTooLargeForTheLinkSaysSo) {
   EXPECT_TRUE(page->closeAllButton()->isEnabled());
 
   routes.json("GET /v1/connections", "null");
-  advance(ActivityPage::kRefreshMs);
+  advance(ReadBackoff::kFirstWaitMs);
   EXPECT_EQ(page->emptyPanel()->titleLabel()->text(), u("暂无连接"));
   EXPECT_EQ(page->countText(), u("连接中 0"));
   EXPECT_FALSE(page->closeAllButton()->isEnabled());

@@ -573,7 +573,7 @@ TEST_F(LogsPageTest, ALogTooLargeForTheLinkSaysSo) {
   EXPECT_EQ(page->view()->lineCount(), 0);
   EXPECT_EQ(page->view()->placeholderText(), u("日志过大，无法在这里显示。"));
   routes.json("GET /v1/logs", logJson(lines(0, 3), true));
-  advance(LogsPage::kRefreshMs);
+  advance(ReadBackoff::kFirstWaitMs);  // read again after the back-off
   EXPECT_EQ(page->view()->ids().size(), 3);
   EXPECT_EQ(page->view()->placeholderText(), u("暂无异常。"));
 }
@@ -651,7 +651,7 @@ TEST_F(LogsPageTest, AnEmptyLogBoxDrawsWhatItsPlaceholderSaysNow) {
   EXPECT_EQ(tooLarge, renderedViewport(*page->view()));
 
   routes.json("GET /v1/logs", "{}");
-  advance(LogsPage::kRefreshMs);
+  advance(ReadBackoff::kFirstWaitMs);  // read again after the back-off
   settle();
   ASSERT_EQ(page->view()->placeholderText(), u("暂无异常。"));
   EXPECT_EQ(shownViewport(*page->view()), empty) << "and the old one again";

@@ -1473,23 +1473,26 @@ TEST(ConnectionCardText, StatusStateAndNodeLines) {
   NodeList list;
   list.nodes = QList<NodeMeta>{{QStringLiteral("🇯🇵 Tokyo"), std::nullopt, QStringLiteral("JP"), std::nullopt},
                                {QStringLiteral("Bare"), std::nullopt, std::nullopt, std::nullopt}};
-  list.selected = QStringLiteral("🇯🇵 Tokyo");
-  auto line = ConnectionCard::nodeLine(false, QStringLiteral("expired"), list, std::nullopt);
+  const QString tokyo = QStringLiteral("🇯🇵 Tokyo");
+  auto line = ConnectionCard::nodeLine(false, QStringLiteral("expired"), list, tokyo, std::nullopt);
   EXPECT_EQ(line.text, QStringLiteral("续费或重置流量后即可恢复连接"));
   EXPECT_FALSE(line.region);
-  line = ConnectionCard::nodeLine(false, QStringLiteral("none"), list, std::nullopt);
+  line = ConnectionCard::nodeLine(false, QStringLiteral("none"), list, tokyo, std::nullopt);
   EXPECT_EQ(line.text, QStringLiteral("开通有效套餐并同步节点后即可连接"));
-  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), list, std::nullopt);
+  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), list, tokyo, std::nullopt);
   EXPECT_EQ(line.text, QStringLiteral("Tokyo"));
   EXPECT_EQ(line.region, QStringLiteral("JP"));
-  list.selected = QStringLiteral("Bare");
-  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), list, std::nullopt);
+  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), list, QStringLiteral("Bare"),
+                                  std::nullopt);
   EXPECT_EQ(line.text, QStringLiteral("Bare"));
   EXPECT_FALSE(line.region);
-  list.selected.reset();
-  line = ConnectionCard::nodeLine(true, QStringLiteral("ok"), list, list.nodes->at(0));
+  line = ConnectionCard::nodeLine(true, QStringLiteral("ok"), list, QString(), list.nodes->at(0));
   EXPECT_EQ(line.text, QStringLiteral("自动选择 · Tokyo"));
   EXPECT_EQ(line.region, QStringLiteral("JP"));
+  // A list too large to show: the chosen node by its tag, without a region.
+  line = ConnectionCard::nodeLine(false, QStringLiteral("ok"), NodeList{}, tokyo, std::nullopt);
+  EXPECT_EQ(line.text, QStringLiteral("Tokyo"));
+  EXPECT_FALSE(line.region);
 
   EXPECT_EQ(ConnectionCard::rate(1048575, true).number, QStringLiteral("1024"));
   EXPECT_EQ(ConnectionCard::rate(1048575, true).label, QStringLiteral("KB/s 下载"));
@@ -1498,11 +1501,11 @@ TEST(ConnectionCardText, StatusStateAndNodeLines) {
 }
 
 TEST(PowerButtonState, EnabledTable) {
-  EXPECT_FALSE(PowerButton::enabledFor(true, true, 3));
-  EXPECT_FALSE(PowerButton::enabledFor(true, false, 3));
-  EXPECT_TRUE(PowerButton::enabledFor(false, true, 0));
-  EXPECT_TRUE(PowerButton::enabledFor(false, false, 1));
-  EXPECT_FALSE(PowerButton::enabledFor(false, false, 0));
+  EXPECT_FALSE(PowerButton::enabledFor(true, true, true));
+  EXPECT_FALSE(PowerButton::enabledFor(true, false, true));
+  EXPECT_TRUE(PowerButton::enabledFor(false, true, false));
+  EXPECT_TRUE(PowerButton::enabledFor(false, false, true));
+  EXPECT_FALSE(PowerButton::enabledFor(false, false, false));
 }
 
 TEST_F(ShellBehaviour, ModePickerChoosesOnlyAnotherMode) {

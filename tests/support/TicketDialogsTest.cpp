@@ -588,10 +588,11 @@ TEST_F(Conversation, AFailedFirstLoadSaysWhyInsteadOfLoadingForEver) {
   EXPECT_EQ(chat.bubbles().size(), 2);
 }
 
-// A conversation over the core link's reply cap: the dialog says so instead
-// of a failure, shows no older copy as the core's, and its timer asks no
-// more; opening it again asks once.
-TEST_F(Conversation, AConversationOverTheCapSaysTooLargeAndTheTimerReadsItNoMore) {
+// A conversation that grows past the core link's reply cap while it is
+// open: the copy shown stays, with its reply box and "关闭工单", under a line
+// that says newer messages are too large to load; the timer asks no more.
+// Opening it again shows the same at once, and asks once.
+TEST_F(Conversation, AConversationThatGrowsOverTheCapKeepsTheCopyShownAndSaysSo) {
   routes.json("POST /v1/tickets/get", kOpen);
   TicketChat& chat = open();
   settle();
@@ -600,29 +601,56 @@ TEST_F(Conversation, AConversationOverTheCapSaysTooLargeAndTheTimerReadsItNoMore
   advance(30'000);
   EXPECT_TRUE(chat.tooLarge());
   EXPECT_FALSE(chat.error()) << "not a failure";
-  EXPECT_FALSE(chat.ticket()) << "no older copy stays as the core's";
-  EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
-  EXPECT_EQ(chat.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
-  // The keyboard's stop in the dialog that says so to a reader, while one
-  // listens.
-  Accessibility::listenForTesting([](QAccessibleEvent*) {});
-  EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::TabFocus);
-  Accessibility::listenForTesting({});
-  EXPECT_EQ(chat.parts().placeholder->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(chat.parts().placeholder->accessibleName(), u("工单对话太大，无法在这里显示。"));
-  EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
-  EXPECT_FALSE(chat.refreshing());
+  const auto keepsTheCopy = [&](TicketChat& shown) {
+    ASSERT_TRUE(shown.ticket()) << "the copy shown stays";
+    EXPECT_EQ(shown.bubbles().size(), 2);
+    EXPECT_EQ(shown.parts().title->text(), u("断线"));
+    EXPECT_FALSE(shown.parts().placeholder->isVisibleTo(&shown));
+    EXPECT_TRUE(shown.parts().newerTooLarge->isVisibleTo(&shown));
+    EXPECT_EQ(shown.parts().newerTooLarge->text(), u("较新的消息太大，无法在这里加载。"));
+    // A stop of the keyboard's that says so to a reader, while one listens.
+    Accessibility::listenForTesting([](QAccessibleEvent*) {});
+    EXPECT_EQ(shown.parts().newerTooLarge->focusPolicy(), Qt::TabFocus);
+    Accessibility::listenForTesting({});
+    EXPECT_EQ(shown.parts().newerTooLarge->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(shown.parts().newerTooLarge->accessibleName(), u("较新的消息太大，无法在这里加载。"));
+    EXPECT_TRUE(shown.parts().replyArea->isVisibleTo(&shown));
+    EXPECT_TRUE(shown.parts().closeTicket->isVisibleTo(&shown));
+    EXPECT_TRUE(shown.parts().close->isVisibleTo(&shown));
+    EXPECT_FALSE(shown.refreshing());
+  };
+  keepsTheCopy(chat);
   for (int tick = 0; tick < 3; ++tick) advance(30'000);
   EXPECT_EQ(count(u("POST /v1/tickets/get")), 2) << "the timer reads it no more";
-  EXPECT_FALSE(model->memo<Ticket>(u("ticket.7"))) << "the cached copy is gone too";
 
   model->closeDialog(model->dialog()->id);
   settle();
   TicketChat& again = open();
+  EXPECT_EQ(again.bubbles().size(), 2) << "the cached copy at once";
   settle();
-  EXPECT_EQ(again.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
+  keepsTheCopy(again);
   for (int tick = 0; tick < 3; ++tick) advance(30'000);
   EXPECT_EQ(count(u("POST /v1/tickets/get")), 3) << "once for the new opening";
+}
+
+// Opened when the conversation is already too large, with no copy to show:
+// the dialog keeps its title and its close button, and says why there is
+// nothing to read in its own words.
+TEST_F(Conversation, AConversationTooLargeWhenOpenedKeepsTheTitleAndTheCloseButton) {
+  routes.set(u("POST /v1/tickets/get"), overTheCap());
+  TicketChat& chat = open();
+  settle();
+  EXPECT_TRUE(chat.tooLarge());
+  EXPECT_FALSE(chat.ticket());
+  EXPECT_TRUE(chat.parts().title->isVisibleTo(&chat));
+  EXPECT_EQ(chat.parts().title->text(), u("工单详情"));
+  EXPECT_TRUE(chat.parts().close->isVisibleTo(&chat));
+  EXPECT_TRUE(chat.parts().placeholder->isVisibleTo(&chat));
+  EXPECT_EQ(chat.parts().placeholder->text(), u("工单对话太大，无法在这里显示。"));
+  EXPECT_FALSE(chat.parts().newerTooLarge->isVisibleTo(&chat));
+  EXPECT_FALSE(chat.parts().replyArea->isVisibleTo(&chat));
+  chat.parts().close->click();
+  EXPECT_FALSE(model->dialog().has_value());
 }
 
 TEST_F(Conversation, ExpiredSignInOnLoadClosesTheDialogAndSignsOut) {

@@ -3,6 +3,7 @@
 // sign-in and update state must move the way the client expects.
 
 #include "SampleCore.h"
+#include "SampleData.h"
 #include "SampleLongTexts.h"
 
 #include "base/L.h"
@@ -276,6 +277,24 @@ TEST_F(SampleCoreTest, NodeListsComeLateAndTheTunnelFlipsAsTheOptionsSay) {
   EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "stopped");
   wait(1000);
   EXPECT_EQ(fetch<CoreStatus>("GET", "/v1/status").state, "running");
+}
+
+// A node list that shrinks while the client runs: the generated nodes go
+// after the time given, and with them their tags.
+TEST_F(SampleCoreTest, TheNodeListShrinksToTheSampleNodesAsTheOptionSays) {
+  SampleOptions options;
+  options.generatedNodes = 20;  // when this is the process's first core
+  options.shrinkNodesSeconds = 5;
+  start(options);
+  const qsizetype samples = qsizetype(SampleData::sampleNodeCount());
+  const NodeList before = fetch<NodeList>("GET", "/v1/nodes");
+  ASSERT_TRUE(before.nodes.has_value());
+  EXPECT_EQ(before.nodes->size(), qsizetype(SampleData::nodes().size()));
+  wait(5000);
+  const NodeList after = fetch<NodeList>("GET", "/v1/nodes");
+  ASSERT_TRUE(after.nodes.has_value());
+  EXPECT_EQ(after.nodes->size(), samples);
+  EXPECT_EQ(after.nodes->last().tag, QString::fromStdString(SampleData::nodes()[samples - 1].tag));
 }
 
 TEST_F(SampleCoreTest, SignedOutCallsEndTheSignInUntilTheDemoAccountSignsIn) {

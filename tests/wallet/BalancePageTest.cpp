@@ -127,17 +127,25 @@ TEST_F(BalanceTest, ATopUpIsPaidThroughTheCashier) {
   EXPECT_EQ(model->phase(), AppModel::Phase::main);
 }
 
-TEST_F(BalanceTest, ALateTopUpSuccessClosesOnlyItsOwnDialog) {
-  routes.json("POST /v1/shop/deposit", R"({"trade_no":"T-42"})");
-  DepositDialog& d = openDeposit();
-  d.chips()[0]->click();
-  d.buttons()->confirmButton()->click();
-  // The user dismisses it and opens another dialog before the answer.
-  const QUuid other = model->showDialog([] { return new QWidget; }, 420, false);
-  settle();
+// The user dismisses a top-up that waits for its answer and opens a second
+// one; then the first answer comes. Its cashier is not left under the second
+// dialog, ready to make a second order: the slot is cleared first.
+TEST_F(BalanceTest, ATopUpAnsweredAfterASecondDialogOpenedLeavesNoDialogOverTheCashier) {
+  ScriptedReply held = ScriptedReply::json(R"({"trade_no":"T-42"})");
+  held.hold = true;
+  routes.set("POST /v1/shop/deposit", held);
+  DepositDialog& first = openDeposit();
+  first.chips()[0]->click();
+  first.buttons()->confirmButton()->click();
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  model->dismissDialog();
+  openDeposit();  // the first dialog's view goes, as the window deletes it
   ASSERT_TRUE(model->dialog());
-  EXPECT_EQ(model->dialog()->id, other);
+  core_.releaseHeld();
+  settle();
+  EXPECT_FALSE(model->dialog()) << "no dialog over the cashier";
   ASSERT_EQ(shop.cashiers.size(), 1) << "the order is still handed to the cashier";
+  EXPECT_EQ(shop.cashiers[0].tradeNo, u("T-42"));
   EXPECT_EQ(model->stack().size(), 1);
 }
 

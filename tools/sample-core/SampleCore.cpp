@@ -394,7 +394,14 @@ SampleCore::UserAccount& SampleCore::user() {
 
 bool SampleCore::hasNode(const std::string& tag) const {
   if (!hasNodes_) return false;
-  return SampleData::isNodeTag(tag);
+  const std::optional<std::size_t> index = SampleData::nodeIndex(tag);
+  return index && *index < nodeCount();
+}
+
+std::size_t SampleCore::nodeCount() const {
+  const bool shrunk = options_.shrinkNodesSeconds > 0 &&
+                      clock_() - startedAt_ >= options_.shrinkNodesSeconds * qint64(1000);
+  return shrunk ? SampleData::sampleNodeCount() : SampleData::nodes().size();
 }
 
 std::optional<std::string> SampleCore::autoPick() const {
@@ -474,11 +481,12 @@ SampleCore::Json SampleCore::nodeList() const {
   Json list = Json::array();
   if (hasNodes_) {
     const auto& nodes = SampleData::nodes();
+    const std::size_t count = nodeCount();
     // With shuffleNodes every answer starts somewhere else in the list.
     const std::size_t shift =
-        options_.shuffleNodes ? static_cast<std::size_t>(nodeAnswers_++) * 7919 % nodes.size() : 0;
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-      const auto& node = nodes[(k + shift) % nodes.size()];
+        options_.shuffleNodes ? static_cast<std::size_t>(nodeAnswers_++) * 7919 % count : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto& node = nodes[(k + shift) % count];
       Json meta = {{"tag", node.tag}, {"type", node.type}, {"region", node.region}};
       if (node.udpOnly) meta["udp_only"] = true;
       list.push_back(std::move(meta));

@@ -54,6 +54,7 @@ struct SampleOptions {
   // A slow or changing core.
   int nodesDelayMs = 0;      // the node list is answered this late
   int flipStateSeconds = 0;  // > 0: the tunnel goes up or down by itself this often
+  int shrinkNodesSeconds = 0;  // > 0: the generated nodes go this long after the start
   // Above 0: a core that has broken down. Every request but the quit is
   // answered with this status and a plain-text body, no error object.
   int failStatus = 0;
@@ -157,6 +158,8 @@ class SampleCore {
   std::optional<std::string> autoPick() const;
   void startLatencyTest(qint64 delayMs);
   bool hasNode(const std::string& tag) const;
+  // How many of SampleData::nodes() the list holds now (see shrinkNodesSeconds).
+  std::size_t nodeCount() const;
   mutable int nodeAnswers_ = 0;  // rotates the list with shuffleNodes
   Json nodeList() const;
   Json statusRecord() const;

@@ -7,12 +7,13 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace SampleData {
 
 namespace {
 int gGeneratedNodes = 0;
+std::size_t gSampleNodes = 0;  // the sample ones, before the generated
 }  // namespace
 
 void setGeneratedNodes(int count) { gGeneratedNodes = std::max(0, count); }
@@ -34,6 +35,7 @@ const std::vector<SampleNode>& nodes() {
       {"🇷🇺 俄罗斯 01", "socks", "RU", false, 0},
   };
   static const bool generated = [] {
+    gSampleNodes = list.size();
     static const char* const regions[] = {"HK", "JP", "SG", "US", "DE", "GB", "KR", "XX"};
     static const char* const types[] = {"vless", "trojan", "shadowsocks", "hysteria2"};
     for (int i = 1; i <= gGeneratedNodes; ++i) {
@@ -47,12 +49,24 @@ const std::vector<SampleNode>& nodes() {
 }
 
 bool isNodeTag(const std::string& tag) {
-  static const std::unordered_set<std::string> tags = [] {
-    std::unordered_set<std::string> out;
-    for (const SampleNode& node : nodes()) out.insert(node.tag);
+  return nodeIndex(tag).has_value();
+}
+
+std::optional<std::size_t> nodeIndex(const std::string& tag) {
+  static const std::unordered_map<std::string, std::size_t> places = [] {
+    std::unordered_map<std::string, std::size_t> out;
+    const std::vector<SampleNode>& list = nodes();
+    for (std::size_t i = 0; i < list.size(); ++i) out.emplace(list[i].tag, i);
     return out;
   }();
-  return tags.contains(tag);
+  const auto it = places.find(tag);
+  if (it == places.end()) return std::nullopt;
+  return it->second;
+}
+
+std::size_t sampleNodeCount() {
+  nodes();
+  return gSampleNodes;
 }
 
 qint64 latency(std::size_t index, int run) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ const std::vector<SampleNode>& nodes();
 void setGeneratedNodes(int count);
 // Whether a node has this tag; constant time, for long lists.
 bool isNodeTag(const std::string& tag);
+// The place in nodes() of the node with this tag; constant time.
+std::optional<std::size_t> nodeIndex(const std::string& tag);
+// How many of nodes() are the sample ones, before the generated.
+std::size_t sampleNodeCount();
 
 // The latency of node index in test run: its typical value with a little
 // jitter, 0 for a node that never answers.

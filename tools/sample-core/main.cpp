@@ -245,7 +245,12 @@ int main(int argc, char** argv) {
       QStringLiteral("The tunnel goes up or down by itself every <s> seconds,\n"
                      "the first time <s> seconds after start."),
       QStringLiteral("s"));
-  parser.addOptions({nodesDelayOption, flipStateOption});
+  const QCommandLineOption shrinkNodesOption(
+      QStringLiteral("shrink-nodes"),
+      QStringLiteral("The nodes of --many-nodes go <s> seconds after start:\n"
+                     "the list shrinks to the sample ones."),
+      QStringLiteral("s"));
+  parser.addOptions({nodesDelayOption, flipStateOption, shrinkNodesOption});
   // Long card lists: generated records after the sample ones.
   const QCommandLineOption ordersOption(
       QStringLiteral("orders"), QStringLiteral("Add <n> generated orders."), QStringLiteral("n"));
@@ -376,7 +381,8 @@ int main(int argc, char** argv) {
         std::pair{&messagesOption, &options.messages}, std::pair{&rulesOption, &options.rules},
         std::pair{&commissionsOption, &options.commissions},
         std::pair{&nodesDelayOption, &options.nodesDelayMs},
-        std::pair{&flipStateOption, &options.flipStateSeconds}}) {
+        std::pair{&flipStateOption, &options.flipStateSeconds},
+        std::pair{&shrinkNodesOption, &options.shrinkNodesSeconds}}) {
     if (!parser.isSet(*option)) continue;
     bool ok = false;
     *target = parser.value(*option).toInt(&ok);
