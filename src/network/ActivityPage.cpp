@@ -284,7 +284,8 @@ QCoro::Task<> ActivityPage::close(QString id) {
 QCoro::Task<> ActivityPage::closeAll() { co_await refresh_->afterAction(m_.core.closeConnection(QString())); }
 
 QMenu* ActivityPage::rowMenu(int row) {
-  auto* menu = new ThemedMenu(this);
+  // On the list, whose current row it is for: a reader finds it under the row.
+  auto* menu = new ThemedMenu(view_);
   if (row < 0 || row >= model_->rowCount()) return menu;
   const ConnItem item = model_->item(row);
   auto* closeItem = new ClosureMenuItem(L::translate("关闭连接"), [this, id = item.id] { Tasks::spawn(close(id)); }, menu);

@@ -51,7 +51,8 @@ class ActivityPage : public QWidget {
   // Closes one connection; an entry without an id has nothing to close.
   QCoro::Task<> close(QString id);
   QCoro::Task<> closeAll();
-  // A fresh menu of a row (the caller owns it).
+  // A fresh menu of a row (the caller owns it), the list's current one when
+  // it opens: it stands on the list, under that row for a reader.
   QMenu* rowMenu(int row);
 
   // What the page shows now, for its tests and benchmarks.

@@ -273,8 +273,10 @@ void RulesPage::showRows(bool empty) {
 }
 
 QMenu* RulesPage::rowMenu(int position) {
-  auto* menu = new ThemedMenu(this);
-  if (position < 0 || position >= grid_->count()) return menu;
+  if (position < 0 || position >= grid_->count()) return new ThemedMenu(this);
+  // On the row that shows the rule, so that a reader finds the menu under it.
+  QWidget* row = grid_->cellAt(position);
+  auto* menu = new ThemedMenu(row ? row : this);
   const CustomRule rule = grid_->at(position).rule;
   const bool first = position == 0;
   const bool last = position == grid_->count() - 1;

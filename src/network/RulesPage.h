@@ -41,7 +41,8 @@ class RulesPage : public QWidget {
   // "默认规则（国内直连）" or "默认规则", two spaces, the count of every line.
   static QString defaultTitle(const RulesInfo& rules);
 
-  // A fresh menu of the custom row at position (the caller owns it).
+  // A fresh menu of the custom row at position (the caller owns it), on the
+  // row's widget while it is in sight.
   QMenu* rowMenu(int position);
   // Opens the rule dialog for a rule, or for a new one.
   void edit(const std::optional<CustomRule>& rule);

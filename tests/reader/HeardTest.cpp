@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QMenu>
 #include <QStringListModel>
 
 #include <iostream>
@@ -391,6 +393,90 @@ TEST_F(HeardTest, ConnectionsRefreshSendsNoFocusWhileTheFocusedConnectionStays) 
     ++rowChanges;
   }
   EXPECT_GT(rowChanges, 0) << "the rolling connections came and went as rows";
+}
+
+// A card's menu in ten thousand orders, opened with the menu key and closed
+// with Escape or by its entry: a reader is told of the menu's first entry,
+// which is a child of the card's record, and after the menu of the record
+// again; never of the window made active again, which would take it through
+// the window and the list (counted record by record) back to the card.
+TEST_F(HeardTest, ACardsMenuOpensAndClosesOnItsRecordWithoutTheWindow) {
+  VirtualGrid* grid = focusedOrders(10000);
+  ASSERT_NE(grid, nullptr);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+  const QString cancel = QStringLiteral("取消订单");
+  for (const bool chooses : {false, true}) {
+    SCOPED_TRACE(chooses ? "cancelled from the menu" : "Escape");
+    const qsizetype current = grid->currentIndex();
+    Ear::clear();
+    QTest::keyClick(grid, Qt::Key_Menu);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    pass();
+    const QList<Heard> opened = Ear::of(QAccessible::Focus);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().role, QAccessible::MenuItem) << "the menu's first entry";
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(menu.data());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->child(0) && reader->child(0)->state().focused);
+    QAccessibleInterface* record = reader->parent();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->role(), QAccessible::ListItem);
+    ASSERT_NE(record->tableCellInterface(), nullptr);
+    EXPECT_EQ(record->tableCellInterface()->rowIndex(), current);
+    EXPECT_GE(record->indexOfChild(reader), 0) << "the menu is one of the record's";
+    EXPECT_EQ(record->parent(), list);
+
+    QAction* cancelling = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == cancel) cancelling = action;
+    if (chooses) {
+      ASSERT_NE(cancelling, nullptr) << "the first order is unpaid";
+      menu->setActiveAction(cancelling);
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    pass();
+    // The keyboard comes back to the list: the record is told once it rests.
+    const auto backOnRecord = [] {
+      const QList<Heard> focus = Ear::of(QAccessible::Focus);
+      return !focus.isEmpty() && focus.last().role == QAccessible::ListItem;
+    };
+    QTRY_VERIFY(backOnRecord());
+    pass();
+    QList<Heard> focus;
+    for (const Heard& h : Ear::heard()) {
+      EXPECT_FALSE(h.type == QAccessible::StateChanged && h.role == QAccessible::Window)
+          << "the window is told active again";
+      if (h.type == QAccessible::Focus) focus.append(h);
+    }
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.last().role, QAccessible::ListItem);
+    EXPECT_EQ(focus.last().record, current) << "back on the card's record";
+  }
+}
+
+// The window the user comes back to from another one is told active: only
+// the repeats as a menu opens and closes over it are kept from a reader.
+TEST_F(HeardTest, AWindowTheUserComesBackToIsToldActive) {
+  start(SampleOptions{});
+  QMainWindow other;
+  other.resize(200, 100);
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  pass();
+  Ear::clear();
+  window()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window()));
+  pass();
+  int told = 0;
+  for (const Heard& h : Ear::of(QAccessible::StateChanged))
+    if (h.object == window()) ++told;
+  EXPECT_EQ(told, 1);
 }
 
 // Holding Down with the keyboard on a button of a card moves from record to

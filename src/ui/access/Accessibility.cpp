@@ -5,6 +5,7 @@
 #include "ui/access/ReaderEvents.h"
 #include "ui/access/ReaderGate.h"
 #include "ui/access/RecordList.h"
+#include "ui/access/RecordMenu.h"
 #include "ui/access/SharedControls.h"
 #include "ui/access/SpokenText.h"
 #include "ui/lists/VirtualGrid.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +66,8 @@ void install() {
   QAccessible::installFactory(&factory);
   SharedControls::install();
   add<VirtualGrid>(&RecordList::make);
+  // A menu opened for a record of a list is the record's child.
+  add<QMenu>(&RecordMenu::make);
   // A plain panel made a note (setNote) reads as its text.
   add<QWidget>([](QObject* object) -> QAccessibleInterface* {
     auto* widget = static_cast<QWidget*>(object);

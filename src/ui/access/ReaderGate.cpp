@@ -146,6 +146,22 @@ bool textOutOfSight(const QAccessibleEvent* event, const QWidget* widget) {
   }
 }
 
+// Qt tells a reader a window's active state each time the window system's
+// focus enters or leaves the window, before the application takes the window
+// for its active one: with a pop-up menu that is as the menu opens and as it
+// closes, while the window never stops being the active one, and a reader
+// moves to the window it is told of. Only a window that is becoming the
+// active one is news.
+bool repeatsActivation(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::StateChanged ||
+      !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active)
+    return false;
+  QAccessibleInterface* iface = event->accessibleInterface();
+  // The bridge tells a reader of windows only.
+  if (!iface || iface->role() != QAccessible::Window) return false;
+  return iface->object() && iface->object() == QApplication::activeWindow();
+}
+
 bool isNotification(QAccessibleEvent* event) {
   QAccessibleInterface* iface = event->accessibleInterface();
   return iface && iface->role() == QAccessible::Notification;
@@ -175,6 +191,7 @@ void pass(QAccessibleEvent* event, const Deliver& deliver) {
     if (scrolledAlong(event, widget)) return;
   }
   if (event->type() == QAccessible::ObjectShow && !announcing && isNotification(event)) return;
+  if (repeatsActivation(event)) return;
   deliver(event);
 }
 

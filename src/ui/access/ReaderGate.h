@@ -24,7 +24,11 @@ class QAccessibleEvent;
 //  - a message (a notification) is shown to a reader by announce() only, once,
 //    not again by Qt as its widget appears;
 //  - a list's row changes are applied by Qt to its interface before the gate
-//    sees them, and the bridge ignores them: they go no further.
+//    sees them, and the bridge ignores them: they go no further;
+//  - the application's active window is not told active again: Qt does so
+//    each time a pop-up menu opens or closes over it, and a reader moves to
+//    the window it is told of, then comes back to the focus through every
+//    container above it (a long list counted record by record).
 namespace ReaderGate {
 
 // Puts the gate in front of the bridge; again, it changes nothing. A handler

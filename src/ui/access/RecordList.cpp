@@ -1,6 +1,7 @@
 #include "ui/access/RecordList.h"
 
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/RecordMenu.h"
 #include "ui/access/SpokenText.h"
 
 #include <QAccessibleActionInterface>
@@ -43,21 +44,28 @@ class RecordItem : public QAccessibleInterface,
   }
 
   // While a widget shows the record, its controls (an order's buttons) are
-  // the record's children.
+  // the record's children, and after them the record's menu while it is open.
   QAccessibleInterface* shown() const {
     if (!isValid()) return nullptr;
     QWidget* widget = records_->recordWidget(index());
     return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
   }
-  int childCount() const override {
+  QAccessibleInterface* menu() const {
+    return isValid() ? RecordMenu::openFor(list_, key_) : nullptr;
+  }
+  int shownCount() const {
     QAccessibleInterface* cell = shown();
     return cell ? cell->childCount() : 0;
   }
+  int childCount() const override { return shownCount() + (menu() ? 1 : 0); }
   QAccessibleInterface* child(int index) const override {
+    const int shownCount = this->shownCount();
+    if (index == shownCount) return menu();
     QAccessibleInterface* cell = shown();
     return cell ? cell->child(index) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && child == menu()) return shownCount();
     QAccessibleInterface* cell = shown();
     return cell ? cell->indexOfChild(child) : -1;
   }

@@ -10,11 +10,13 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -58,6 +60,14 @@ void adoptCell(QWidget* cell, QObject* grid) {
   };
   demote(cell);
   for (QWidget* child : cell->findChildren<QWidget*>()) demote(child);
+}
+
+// The first entry of a menu that can be chosen, if any.
+QAction* firstEntry(const QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->isVisible() && action->isEnabled() && !action->isSeparator()) return action;
+  }
+  return nullptr;
 }
 
 // The menu key, and Shift+F10 as on the desktops where the keyboard has none.
@@ -942,8 +952,15 @@ void VirtualGrid::openCurrentMenu() {
   scrollToIndex(currentIndex_);
   const QPoint middle = cell->rect().center();
   QContextMenuEvent forwarded(QContextMenuEvent::Keyboard, middle, cell->mapToGlobal(middle));
-  QScopedValueRollback<bool> forwarding(forwarding_, true);
-  QCoreApplication::sendEvent(cell, &forwarded);
+  {
+    QScopedValueRollback<bool> forwarding(forwarding_, true);
+    QCoreApplication::sendEvent(cell, &forwarded);
+  }
+  // Opened from the keyboard, a menu starts on its first entry: the keys go
+  // on from there, and a screen reader, which hears nothing of a menu that
+  // merely appears, reads the entry.
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+    menu->setActiveAction(firstEntry(menu));
 }
 
 QList<QWidget*> VirtualGrid::tabStops(QWidget* cell) const {

@@ -43,9 +43,9 @@ class QScrollBar;
 // Tab enters the grid on its current record, from either side. The arrows,
 // Page Up/Down, Home and End move the current record; Return and Space run
 // the cell's action; the menu key and Shift+F10 open the cell's own context
-// menu. Tab goes on into the buttons of the current cell and then out of the
-// grid, to the next stop of the view that holds it; Shift+Tab goes back the
-// same way. A press anywhere on a cell (its body, a button, its menu) makes
+// menu, on its first entry. Tab goes on into the buttons of the current cell
+// and then out of the grid, to the next stop of the view that holds it;
+// Shift+Tab goes back the same way. A press anywhere on a cell (its body, a button, its menu) makes
 // its record current and gives the grid the focus unless a control of the
 // cell takes it, and a focus that enters a cell makes it current too: what
 // the pointer chose is what the keyboard acts on next, also once a dialog

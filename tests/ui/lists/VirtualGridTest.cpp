@@ -76,7 +76,10 @@ class Cell : public QWidget {
   void enterEvent(QEnterEvent*) override { hovered = true; }
   void leaveEvent(QEvent*) override { hovered = false; }
   void contextMenuEvent(QContextMenuEvent* event) override {
+    // An entry that cannot be chosen and a line before the record's own.
     menu = new QMenu(this);
+    menu->addAction(QStringLiteral("unavailable"))->setEnabled(false);
+    menu->addSeparator();
     menu->addAction(record.key);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -471,7 +474,8 @@ TEST_F(VirtualGridTest, APressAnywhereOnACellMakesItsRecordCurrent) {
 }
 
 // The menu key and Shift+F10 open the current record's own menu, from the
-// list and from a button of its cell.
+// list and from a button of its cell, on the menu's first entry that can be
+// chosen.
 TEST_F(VirtualGridTest, TheMenuKeyAndShiftF10OpenTheCurrentRecordsMenu) {
   build(list());
   set(records(20));
@@ -499,8 +503,10 @@ TEST_F(VirtualGridTest, TheMenuKeyAndShiftF10OpenTheCurrentRecordsMenu) {
     key(QApplication::focusWidget(), c.key, c.modifiers);
     auto* cell = static_cast<Cell*>(grid->cellAt(index));
     ASSERT_TRUE(cell->menu && cell->menu->isVisible());
-    EXPECT_EQ(cell->menu->actions().first()->text(), cell->record.key);
+    EXPECT_EQ(cell->menu->actions().last()->text(), cell->record.key);
     EXPECT_EQ(QApplication::activePopupWidget(), cell->menu.data()) << "one menu";
+    EXPECT_EQ(cell->menu->activeAction(), cell->menu->actions().last())
+        << "on its first entry that can be chosen";
     cell->menu->close();
     settle();
   }
@@ -813,8 +819,9 @@ TEST_F(VirtualGridTest, ACardsMenuClosesWithTheFocusOnItsCard) {
     settle();
     QPointer<QMenu> menu = cell->menu;
     ASSERT_TRUE(menu && menu->isVisible());
+    if (c.byPointer) EXPECT_EQ(menu->activeAction(), nullptr) << "the pointer chooses the entry";
     if (c.chosen) {
-      menu->setActiveAction(menu->actions().first());
+      menu->setActiveAction(menu->actions().last());
       QTest::keyClick(menu, Qt::Key_Return);
     } else {
       QTest::keyClick(menu, Qt::Key_Escape);
