@@ -126,6 +126,9 @@ VirtualGrid::VirtualGrid(Shape shape, Cells cells, QWidget* parent)
 // grid's lists, a hundred thousand entries each for a long list, are freed
 // on the core link's workers.
 VirtualGrid::~VirtualGrid() {
+  // The cells' widgets are freed after this body, by QWidget's; a focus in
+  // one of them moves on then, and the grid has ended by that time.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   releaseOffMain(std::move(keys_));
   releaseOffMain(std::move(indexOf_));
   releaseOffMain(std::move(classOf_));

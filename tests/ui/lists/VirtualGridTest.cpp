@@ -10,12 +10,13 @@
 #include "ui/page/TabStops.h"
 #include "ui/text/TextLabel.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -24,7 +25,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
@@ -526,9 +526,16 @@ TEST_F(VirtualGridTest, AnEditUnderTheSameKeysTakesItsNewHeight) {
   };
   const QList<Case> cases = {
       {"the sample of an exact class", {}, 0, 5},
-      {"an inexact cell in sight", [](const Record&) { return VirtualGrid::HeightClass{0, false}; }, 3, 3},
+      {"an inexact cell in sight",
+       [](const Record&) {
+         return VirtualGrid::HeightClass{0, false};
+       },
+       3, 3},
       {"a cell that changes class",
-       [](const Record& r) { return VirtualGrid::HeightClass{r.height == 90 ? 1 : 0, true}; }, 2, 2},
+       [](const Record& r) {
+         return VirtualGrid::HeightClass{r.height == 90 ? 1 : 0, true};
+       },
+       2, 2},
   };
   // Through an empty list, the same keys come back as new ones: nothing
   // measured or filled for them before counts.
@@ -613,8 +620,12 @@ TEST_F(VirtualGridTest, AFilledCellIsMeasuredWithWhatItsInnerLayoutsHoldNow) {
   area->setWidgetResizable(true);
   VirtualGrid::Cells cells;
   cells.make = [] { return new NestedCell; };
-  cells.fill = [&list](QWidget* cell, qsizetype index) { static_cast<NestedCell*>(cell)->present(list.at(index)); };
-  cells.heightClass = [&list](qsizetype index) { return VirtualGrid::HeightClass{list.at(index).height == 60 ? 1 : 0, true}; };
+  cells.fill = [&list](QWidget* cell, qsizetype index) {
+    static_cast<NestedCell*>(cell)->present(list.at(index));
+  };
+  cells.heightClass = [&list](qsizetype index) {
+    return VirtualGrid::HeightClass{list.at(index).height == 60 ? 1 : 0, true};
+  };
   grid = new VirtualGrid(VirtualGrid::Shape{}, std::move(cells));
   area->setWidget(grid);
   area->resize(400, 300);
@@ -655,7 +666,9 @@ class WrappedSubjectCell : public QWidget {
 // cell the height its layouts add up to.
 TEST_F(VirtualGridTest, AReusedCellIsMeasuredWithWhatItsNestedWidgetsHoldNow) {
   const QString oneLine = QStringLiteral("断线");
-  const QString twoLines = QString(QStringLiteral("续费后流量没有重置，已经等了一个小时，请帮忙看一下是什么原因 ")).repeated(2);
+  const QString twoLines =
+      QString(QStringLiteral("续费后流量没有重置，已经等了一个小时，请帮忙看一下是什么原因 "))
+          .repeated(2);
   const QString shortAgain = QStringLiteral("Short");
   area = std::make_unique<QScrollArea>();
   area->setWidgetResizable(true);
@@ -676,7 +689,8 @@ TEST_F(VirtualGridTest, AReusedCellIsMeasuredWithWhatItsNestedWidgetsHoldNow) {
     ASSERT_NE(cell, nullptr) << what.toStdString();
     TextLabel* subject = cell->subject;
     EXPECT_EQ(cell->geometry(), grid->cellRect(0)) << what.toStdString();
-    EXPECT_EQ(grid->cellRect(0).height(), cell->heightForWidth(cell->width())) << what.toStdString();
+    EXPECT_EQ(grid->cellRect(0).height(), cell->heightForWidth(cell->width()))
+        << what.toStdString();
     EXPECT_EQ(subject->height(), subject->heightForWidth(subject->width())) << what.toStdString();
   };
   // A single record whose text changes: the same widget shows every version.
@@ -740,7 +754,8 @@ TEST_F(VirtualGridTest, ACellThatScrollsAwayFromAStillPointerLosesItsHover) {
 // the record where it was keeps it.
 TEST_F(VirtualGridTest, ACellsMenuClosesWhenItsRecordMovesOrGoes) {
   for (const bool keepPlace : {false, true}) {
-    SCOPED_TRACE(keepPlace ? "a grid that keeps places" : "a grid whose cells follow their records");
+    SCOPED_TRACE(keepPlace ? "a grid that keeps places"
+                           : "a grid whose cells follow their records");
     VirtualGrid::Shape shape = list();
     shape.keepPlace = keepPlace;
     build(shape);
@@ -890,7 +905,9 @@ TEST_F(VirtualGridTest, TabLeavesTheGridInTheReadingOrderOfAPage) {
   auto* column = new QVBoxLayout(&page);
   VirtualGrid::Cells cells;
   cells.make = [] { return new Cell; };
-  cells.fill = [this](QWidget* cell, qsizetype index) { static_cast<Cell*>(cell)->present(shown.at(index)); };
+  cells.fill = [this](QWidget* cell, qsizetype index) {
+    static_cast<Cell*>(cell)->present(shown.at(index));
+  };
   grid = new VirtualGrid(list(), std::move(cells));
   column->addWidget(grid);
   // The window's chain: the grid, then the control above it, then the one below.
@@ -1189,3 +1206,23 @@ TEST(KeyedRecords, NumberKeysAreTheIdsAndRepeatedNumbersStayApart) {
 }
 
 }  // namespace
+
+// A grid that goes while a cell's button has the focus: the focus leaves
+// that button as the grid's children are freed, after the grid itself has
+// ended, and the grid must not follow that focus change any more.
+TEST_F(VirtualGridTest, AGridThatGoesWithTheFocusInACellFollowsNoFocusChange) {
+  build(list());
+  set(records(5));
+  area->activateWindow();
+  QApplication::setActiveWindow(area.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+  auto* cell = static_cast<Cell*>(grid->cellAt(1));
+  ASSERT_NE(cell, nullptr);
+  cell->first->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), cell->first);
+  // The undefined behaviour sanitizer of the test build stops the run on a
+  // call into the ended grid.
+  delete grid;
+  grid = nullptr;
+  EXPECT_FALSE(area->isAncestorOf(QApplication::focusWidget()));
+}
