@@ -116,7 +116,10 @@ void SplashView::refresh() {
   name_->setText(m_.appName());
   noteLine_->setText(note_);
   detailLine_->setVisible(detailShown());
-  detailLine_->setText(detail_.value_or(QString()));
+  const QString detail = detail_.value_or(QString());
+  const bool newDetail = detail != detailLine_->text();
+  detailLine_->setText(detail);
+  if (newDetail && detailShown()) Accessibility::announce(detailLine_);
   // An empty hint still takes its place.
   hintLine_->setVisible(hintShown());
   hintLine_->setText(hint_.value_or(QString()));

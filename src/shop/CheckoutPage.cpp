@@ -226,8 +226,8 @@ void CheckoutPage::refresh() {
   // An order on its way keeps the button, and its focus, busy rather than disabled.
   Busy::set(parts_.order, busy_);
   parts_.order->setEnabled(busy_ || canOrder());
-  parts_.error->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
+  parts_.error->setText(error_.value_or(QString()));
 }
 
 // --- State ---------------------------------------------------------------------------------------

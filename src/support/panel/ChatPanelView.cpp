@@ -50,7 +50,9 @@ ChatPanelView::ChatPanelView(QWidget* parent) : QWidget(parent) {
 }
 
 void ChatPanelView::setStatus(const QString& text) {
+  const bool changed = text != status_->text();
   status_->setText(text);
+  if (changed && !text.isEmpty()) Accessibility::announce(status_);
 }
 
 void ChatPanelView::setPage(QWidget* page) {

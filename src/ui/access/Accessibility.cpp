@@ -100,8 +100,12 @@ void nameChanged(QObject* object) {
   if (!listening() || !object || isQuiet(object)) return;
   QAccessibleEvent event(object, QAccessible::NameChanged);
   send(event);
-  // A message that says something new is read out: no view has to ask.
-  if (object->isWidgetType() && isLive(static_cast<QWidget*>(object))) announce(object);
+  // A message in sight that says something new is read out: no view has to
+  // ask. One that gets its first words as its page or window appears is met
+  // where it stands.
+  if (!object->isWidgetType()) return;
+  const auto* widget = static_cast<const QWidget*>(object);
+  if (isLive(widget) && widget->isVisible()) announce(object);
 }
 
 void descriptionChanged(QObject* object) {

@@ -27,8 +27,9 @@ void ErrorLine::set(const std::optional<QString>& error) {
   // shown again is a new outcome all the same. Within one turn the line is
   // read out once.
   const bool again = error && !isHidden() && label_->text() == *error;
-  label_->setText(error.value_or(QString()));
+  // In sight first: a text that changes in sight is heard.
   setVisible(error.has_value());
+  label_->setText(error.value_or(QString()));
   if (again) Accessibility::announce(label_);
 }
 

@@ -91,6 +91,6 @@ void ShopConfirmDialog::setWorking(bool working) {
 
 void ShopConfirmDialog::setError(const std::optional<QString>& error) {
   error_ = error;
-  errorLabel_->setText(error.value_or(QString()));
   errorBox_->setVisible(error.has_value());
+  errorLabel_->setText(error.value_or(QString()));
 }
