@@ -233,7 +233,13 @@ QWidget* ChainEditDialog::buildNodeSection() {
     draft_.toggle(tag);
     refresh();
   });
-  if (!draft_.free.isEmpty()) section->addWidgetRow(parts_.freeRows);
+  if (!draft_.free.isEmpty()) {
+    section->addWidgetRow(parts_.freeRows);
+  } else {
+    // Nothing to pick: the list stays out of sight, and goes with the dialog.
+    parts_.freeRows->setParent(this);
+    parts_.freeRows->hide();
+  }
   if (!draft_.bound.isEmpty()) {
     auto* toggle = new Disclosure(L::translate("已绑定其他规则") + QStringLiteral("  ") +
                                   QString::number(draft_.bound.size()));
