@@ -12,6 +12,7 @@
 #include "ui/controls/FieldFocus.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
 
@@ -56,8 +57,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppModel& model, QWidget* parent)
     layout->addWidget(edit);
   }
 
-  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
-  parts_.error->setMode(TextLabel::Mode::wrap);
+  parts_.error = ErrorLine::newText();
   layout->addWidget(Forms::padded(parts_.error, 12, 0));
 
   parts_.cancel =
@@ -93,6 +93,10 @@ void ChangePasswordDialog::fail(const QString& message, QWidget* field) {
 
 QCoro::Task<> ChangePasswordDialog::submit() {
   if (working_) co_return;
+  // A new try takes the last one's outcome away: the same failure again is
+  // news, and is heard again.
+  error_.reset();
+  refresh();
   // Passwords are never trimmed: spaces are part of them.
   if (old_.isEmpty()) {
     fail(L::translate("请输入当前密码"), parts_.old);
@@ -107,7 +111,6 @@ QCoro::Task<> ChangePasswordDialog::submit() {
     co_return;
   }
   working_ = true;
-  error_.reset();
   refresh();
 
   // The user may close the dialog while the request runs; a late success

@@ -18,6 +18,7 @@
 #include "ui/dialogs/DefaultButton.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/DialogRoom.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/dialogs/FormSection.h"
 #include "ui/layout/FlowLayout.h"
 #include "ui/paint/FocusRing.h"
@@ -232,7 +233,13 @@ QWidget* ChainEditDialog::buildNodeSection() {
     draft_.toggle(tag);
     refresh();
   });
-  if (!draft_.free.isEmpty()) section->addWidgetRow(parts_.freeRows);
+  if (!draft_.free.isEmpty()) {
+    section->addWidgetRow(parts_.freeRows);
+  } else {
+    // Nothing to pick: the list stays out of sight, and goes with the dialog.
+    parts_.freeRows->setParent(this);
+    parts_.freeRows->hide();
+  }
   if (!draft_.bound.isEmpty()) {
     auto* toggle = new Disclosure(L::translate("已绑定其他规则") + QStringLiteral("  ") +
                                   QString::number(draft_.bound.size()));
@@ -254,8 +261,7 @@ QWidget* ChainEditDialog::buildNodeSection() {
   note->setMode(TextLabel::Mode::wrap);
   section->footer()->addSpacing(6);
   section->footer()->addWidget(note);
-  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
-  parts_.error->setMode(TextLabel::Mode::wrap);
+  parts_.error = ErrorLine::newText();
   section->footer()->addWidget(parts_.error);
   return section;
 }
@@ -297,6 +303,10 @@ QCoro::Task<> ChainEditDialog::save() {
   // since it opened are kept.
   const AdvancedSettings base = adv_->state() ? adv_->state()->settings : draft_.state.settings;
   std::variant<ExitRuleDraft::Failure, AdvancedSettings> made = draft_.document(base);
+  // A new try takes the last one's outcome away: the same failure again is
+  // news, and is heard again.
+  error_.reset();
+  refresh();
   if (const ExitRuleDraft::Failure* failed = std::get_if<ExitRuleDraft::Failure>(&made)) {
     error_ = failed->message;
     refresh();

@@ -15,6 +15,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
 #include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/dialogs/FormSection.h"
 #include "ui/rows/Forms.h"
 #include "ui/rows/LookPickerRow.h"
@@ -136,7 +137,7 @@ QWidget* RuleEditDialog::buildForm() {
     refresh();
   });
   section->addRow(L::translate("动作"), parts_.target);
-  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
+  parts_.error = ErrorLine::newText();
   parts_.errorBox = new QWidget;
   auto* errorInset = new QVBoxLayout(parts_.errorBox);
   errorInset->setContentsMargins(0, 6, 0, 0);
@@ -180,6 +181,10 @@ void RuleEditDialog::cancel() { closeOwnDialog(m_, id_); }
 QCoro::Task<> RuleEditDialog::save(bool remove) {
   // The document as it was when the dialog opened; the store is not read again.
   const std::optional<QList<CustomRule>> rules = edited(settings_.custom_rules, rule_, remove);
+  // A new try takes the last one's outcome away: the same failure again is
+  // news, and is heard again.
+  error_.reset();
+  refresh();
   if (!rules) {
     error_ = L::translate("规则内容不能为空");
     refresh();

@@ -9,6 +9,7 @@
 #include "ui/controls/IconCircleButton.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DefaultButton.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/text/TextLabel.h"
 
 #include <QBoxLayout>
@@ -164,8 +165,7 @@ UpdateDialog::UpdateDialog(AppModel& m, UpdateInfo info, QWidget* parent)
   progress->addWidget(status_);
   column->addWidget(progressBox_);
 
-  errorLabel_ = new TextLabel(QString(), 12, QFont::Normal, Theme::danger, this);
-  errorLabel_->setMode(TextLabel::Mode::wrap);
+  errorLabel_ = ErrorLine::newText();
   column->addWidget(errorLabel_);
 
   auto* buttons = new QHBoxLayout;

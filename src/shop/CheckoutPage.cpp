@@ -17,6 +17,7 @@
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
 #include "ui/layout/FlowLayout.h"
 #include "ui/layout/WeightedColumns.h"
@@ -172,7 +173,7 @@ QWidget* CheckoutPage::payColumn() {
   bottom->addWidget(parts_.order, 0, Qt::AlignBottom);
   column->addLayout(bottom);
 
-  parts_.error = ShopParts::text(QString(), 12, QFont::Normal, Theme::danger, true);
+  parts_.error = ErrorLine::newText();
   errorLine_ = Forms::padded(parts_.error, 8, 0);
   column->addWidget(errorLine_);
   return box;
@@ -225,8 +226,8 @@ void CheckoutPage::refresh() {
   // An order on its way keeps the button, and its focus, busy rather than disabled.
   Busy::set(parts_.order, busy_);
   parts_.order->setEnabled(busy_ || canOrder());
-  parts_.error->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
+  parts_.error->setText(error_.value_or(QString()));
 }
 
 // --- State ---------------------------------------------------------------------------------------

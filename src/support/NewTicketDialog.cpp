@@ -12,6 +12,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/TextEditorBox.h"
 #include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Forms.h"
 #include "ui/text/TextLabel.h"
@@ -84,8 +85,7 @@ NewTicketDialog::NewTicketDialog(AppModel& m, std::function<void()> onDone, QWid
   layout->addWidget(parts_.message);
 
   // The error line brings its 8 above with it.
-  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
-  parts_.error->setMode(TextLabel::Mode::wrap);
+  parts_.error = ErrorLine::newText();
   layout->addWidget(Forms::padded(parts_.error, 8, 0));
 
   parts_.cancel = new StyledButton(L::translate(QStringLiteral("取消")), LookDialogSecondary{},
@@ -109,6 +109,9 @@ void NewTicketDialog::cancel() {
 QCoro::Task<> NewTicketDialog::submit() {
   if (busy_) co_return;
   busy_ = true;
+  // A new try takes the last one's outcome away: the same failure again is
+  // news, and is heard again.
+  error_.reset();
   refresh();
   // The callback outlives a dismissed dialog: the list still reloads.
   const std::function<void()> onDone = onDone_;

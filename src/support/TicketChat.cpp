@@ -16,6 +16,7 @@
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/DialogRoom.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/page/Headers.h"
 #include "ui/page/TabStops.h"
 #include "ui/paint/FocusRing.h"
@@ -221,8 +222,7 @@ QWidget* TicketChat::buildReply() {
     render();
   });
   column->addWidget(parts_.editor);
-  parts_.error = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
-  parts_.error->setMode(TextLabel::Mode::wrap);
+  parts_.error = ErrorLine::newText();
   column->addWidget(Forms::padded(parts_.error, 6, 0));
 
   auto* buttons = new QHBoxLayout;
@@ -360,6 +360,9 @@ void TicketChat::showTooLarge() {
 QCoro::Task<> TicketChat::send() {
   if (sending_ || !ticket_ || reply_.trimmed().isEmpty()) co_return;
   sending_ = true;
+  // A new try takes the last one's outcome away: the same failure again is
+  // news, and is heard again.
+  error_.reset();
   render();
   // Every kind of failure alike, "auth" included: it stays in the error line.
   static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};
@@ -392,6 +395,7 @@ QCoro::Task<> TicketChat::closeTicket() {
   const bool hadFocus = parts_.closeTicket->hasFocus();
   closing_ = true;
   if (hadFocus) parts_.close->setFocus(Qt::OtherFocusReason);
+  error_.reset();
   render();
   // Every kind of failure alike, "auth" included: it stays in the error line.
   static constexpr DialogCall::Rules kRules{.auth = DialogCall::Auth::ordinary};

@@ -4,8 +4,8 @@
 #include "model/DialogCall.h"
 #include "model/Tasks.h"
 #include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/rows/Forms.h"
-#include "wallet/ErrorLine.h"
 
 #include <QVBoxLayout>
 

@@ -9,8 +9,8 @@
 #include "ui/controls/FieldFocus.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/text/TextParts.h"
-#include "wallet/ErrorLine.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

@@ -6,6 +6,7 @@
 #include "model/AppModel.h"
 #include "model/DialogCall.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/FieldFocus.h"
@@ -13,12 +14,12 @@
 #include "ui/controls/SymbolView.h"
 #include "ui/dialogs/DefaultButton.h"
 #include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/paint/Paint.h"
 #include "ui/rows/Dividers.h"
 #include "ui/rows/Forms.h"
 #include "ui/rows/KeyValueRow.h"
 #include "ui/text/TextLabel.h"
-#include "wallet/ErrorLine.h"
 #include "wallet/WalletParts.h"
 
 #include <QHBoxLayout>
@@ -30,10 +31,14 @@ using WalletParts::paragraph;
 
 namespace {
 
-// The panel under the button: lines 2 apart on a rounded Theme.bg fill.
+// The panel under the button: lines 2 apart on a rounded Theme.bg fill. What
+// it shows is the outcome of a check or a redemption (what the card gives,
+// "兑换成功"): made hidden, and read out whole as it is shown.
 class Panel : public QWidget {
  public:
   Panel() {
+    Accessibility::setLive(this);
+    hide();
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(16, 14, 16, 14);
     stack_->setSpacing(2);
@@ -194,7 +199,9 @@ void GiftCardDialog::rebuildPanel() {
     panel = previewPanel(*preview_);
   }
   panelSlot_->parentWidget()->setVisible(panel != nullptr);
-  if (panel) panelSlot_->addWidget(panel);
+  if (!panel) return;
+  panelSlot_->addWidget(panel);
+  panel->show();
 }
 
 void GiftCardDialog::addRewards(QVBoxLayout* stack, const std::optional<GiftRewards>& rewards) {

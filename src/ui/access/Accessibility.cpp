@@ -11,8 +11,10 @@
 #include "ui/lists/VirtualGrid.h"
 
 #include <QAccessibleInterface>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,19 @@ class NoteText : public AccessibleText {
       : AccessibleText(widget, [](const QWidget* w) { return w->accessibleName(); }) {}
   QAccessible::Role role() const override {
     return widget()->focusPolicy() & Qt::TabFocus ? QAccessible::StaticText : QAccessible::Client;
+  }
+};
+
+// A panel of messages made live (setLive: a result, a preview) reads as one
+// notification named by the texts it shows, so that it is read out whole as
+// it appears; its lines stay readable one by one inside it.
+class LivePanel : public QAccessibleWidget {
+ public:
+  explicit LivePanel(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return shownText(widget());
+    return QAccessibleWidget::text(kind);
   }
 };
 
@@ -68,11 +83,13 @@ void install() {
   add<VirtualGrid>(&RecordList::make);
   // A menu opened for a record of a list is the record's child.
   add<QMenu>(&RecordMenu::make);
-  // A plain panel made a note (setNote) reads as its text.
+  // A plain panel made a note (setNote) reads as its text, one made live
+  // (setLive) as a notification of its texts.
   add<QWidget>([](QObject* object) -> QAccessibleInterface* {
     auto* widget = static_cast<QWidget*>(object);
-    if (!isNote(widget)) return nullptr;
-    return new NoteText(widget);
+    if (isNote(widget)) return new NoteText(widget);
+    if (isLive(widget)) return new LivePanel(widget);
+    return nullptr;
   });
   add<QLineEdit>(&AccessibleSecret::make);
   static ReaderWatch watch;
@@ -83,6 +100,12 @@ void nameChanged(QObject* object) {
   if (!listening() || !object || isQuiet(object)) return;
   QAccessibleEvent event(object, QAccessible::NameChanged);
   send(event);
+  // A message in sight that says something new is read out: no view has to
+  // ask. One that gets its first words as its page or window appears is met
+  // where it stands.
+  if (!object->isWidgetType()) return;
+  const auto* widget = static_cast<const QWidget*>(object);
+  if (isLive(widget) && widget->isVisible()) announce(object);
 }
 
 void descriptionChanged(QObject* object) {
@@ -132,8 +155,11 @@ void sendAnnouncements() {
   const QList<QPointer<QObject>> pending = std::exchange(pendingAnnouncements(), {});
   for (const QPointer<QObject>& object : pending) {
     const auto* widget = qobject_cast<const QWidget*>(object.data());
-    // A message that went away before it could be read is not read.
+    // A message that went away before it could be read is not read, nor
+    // one that says nothing (a failure line cleared).
     if (!object || (widget && !widget->isVisible())) continue;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object.data());
+    if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty()) continue;
     // A newly shown notification is what a reader speaks; the bridge passes
     // the show on as the object's "showing" state.
     QAccessibleEvent event(object.data(), QAccessible::ObjectShow);
@@ -224,8 +250,40 @@ void setAlert(QWidget* widget) {
 
 bool isAlert(const QWidget* widget) { return widget && widget->property(kAlert).toBool(); }
 
+namespace {
+
+constexpr char kLiveHidden[] = "yarvoLiveHidden";
+
+// Reads a live message out as it is shown again after it was hidden itself
+// (HideToParent, ShowToParent: what the view does to the message), not as it
+// first appears with its window, page or dialog, which a reader meets as it
+// moves there.
+class LiveWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::HideToParent) {
+      watched->setProperty(kLiveHidden, true);
+    } else if (event->type() == QEvent::ShowToParent && watched->property(kLiveHidden).toBool()) {
+      watched->setProperty(kLiveHidden, false);
+      announce(watched);
+    }
+    return false;
+  }
+};
+
+QObject* liveWatch() {
+  static QPointer<LiveWatch> watch;
+  if (!watch) watch = new LiveWatch(QCoreApplication::instance());
+  return watch;
+}
+
+}  // namespace
+
 void setLive(QWidget* widget) {
-  if (widget) widget->setProperty(kLive, true);
+  if (!widget || isLive(widget)) return;
+  widget->setProperty(kLive, true);
+  widget->installEventFilter(liveWatch());
 }
 
 bool isLive(const QWidget* widget) {

@@ -77,8 +77,12 @@ QString headingOf(const QWidget* widget);
 void setAlert(QWidget* widget);
 bool isAlert(const QWidget* widget);
 
-// A painted text that shows messages (a failure line, "copied", a status):
-// it reads as a notification, and announce() reads it out as it changes.
+// A painted text that shows messages (a failure line, "copied", a status),
+// or a panel of them (a result): it reads as a notification (a panel named by
+// the texts it shows), and is read out by itself, once, as its text changes
+// while it is in sight and as it is shown again after it was hidden itself;
+// not as it first appears with its window, page or dialog. announce() reads
+// it out again as it stands (the same failure after a new try).
 void setLive(QWidget* widget);
 bool isLive(const QWidget* widget);
 

@@ -6,6 +6,7 @@
 #include "model/Tasks.h"
 #include "ui/access/Accessibility.h"
 #include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ErrorLine.h"
 #include "ui/text/TextLabel.h"
 #include "ui/text/TextParts.h"
 
@@ -26,8 +27,7 @@ ShopConfirmDialog::ShopConfirmDialog(AppModel& m, const QString& title, const QS
   errorBox_ = new QWidget;
   auto* errorLayout = new QVBoxLayout(errorBox_);
   errorLayout->setContentsMargins(0, 0, 0, 12);
-  errorLabel_ = new TextLabel(QString(), 12, QFont::Normal, Theme::danger);
-  errorLabel_->setMode(TextLabel::Mode::wrap);
+  errorLabel_ = ErrorLine::newText();
   errorLayout->addWidget(errorLabel_);
   errorBox_->setVisible(false);
   stack->addWidget(errorBox_);
@@ -91,6 +91,6 @@ void ShopConfirmDialog::setWorking(bool working) {
 
 void ShopConfirmDialog::setError(const std::optional<QString>& error) {
   error_ = error;
-  errorLabel_->setText(error.value_or(QString()));
   errorBox_->setVisible(error.has_value());
+  errorLabel_->setText(error.value_or(QString()));
 }
