@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -396,6 +397,11 @@ TEST_F(CaretTest, AReaderReadsSetsAndHearsTheCaretAndTheSelection) {
                     selection->selectionEnd()});
     }
   });
+  // The log has the keyboard: a reader hears of a caret only then.
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), &view);
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&view);
   ASSERT_TRUE(box);
   QAccessibleTextInterface* text = box->textInterface();

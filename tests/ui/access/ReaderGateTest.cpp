@@ -119,6 +119,8 @@ TEST(ReaderGate, ACaretOrSelectionIsToldOnlyOfTheFieldAReaderKnowsHasTheFocus) {
             (QList<QAccessible::Event>{QAccessible::Focus, QAccessible::TextCaretMoved,
                                        QAccessible::TextSelectionChanged, QAccessible::TextInserted,
                                        QAccessible::TextInserted}));
+  // Qt's events go straight on again for the tests after this one.
+  QAccessible::installUpdateHandler(nullptr);
 }
 
 }  // namespace
