@@ -150,6 +150,8 @@ const QList<Phrase>& hantPhrases() {
       {u"后台", u"背景"},
       {u"界面", u"介面"},
       {u"充值", u"儲值"},
+      // An address's part after the @ is its 網域, as a site's is.
+      {u"邮箱后缀", u"信箱網域"},
       {u"邮箱", u"信箱"},
       {u"文件", u"檔案"},
       {u"连接", u"連線"},
@@ -189,6 +191,9 @@ const QList<Phrase>& hantPhrases() {
       {u"帮助", u"說明"},
       {u"退出", u"結束"},
       {u"应答", u"回應"},
+      // What a server sends back is 傳回; 返回 stays the way back to a page.
+      {u"返回了错误", u"傳回錯誤"},
+      {u"返回的", u"傳回的"},
       {u"列表", u"清單"},
       // A search's hits are 符合; a rule's matching is 比對.
       {u"没有匹配", u"沒有符合"},

@@ -34,9 +34,23 @@ QFont monospaced() {
   font.setPixelSize(12);
   // A monospaced font has no kerning or ligatures to apply to the log's
   // Latin and CJK text: Qt then measures its glyphs without shaping them,
-  // which is most of what laying out a long line at a new width costs.
+  // which is most of what laying out a long line at a new width costs. A
+  // line with a flag or a combining mark is shaped all the same (layoutOf).
   font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
+}
+
+// Whether a text shows right only when shaped: a flag is a pair of regional
+// indicators that the emoji font joins into one glyph, and a letter with a
+// combining mark, an emoji with its variation selector, keycap or joiner
+// are one glyph or placed together only by shaping. Unshaped, a flag shows
+// as its two letters. Texts below U+0300 never do, which is most log lines.
+bool needsShaping(QStringView text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x300) continue;
+    if (c.isSurrogate() || c.isMark() || c.unicode() == 0x200D) return true;
+  }
+  return false;
 }
 
 // Lines laid out and kept at once, at most: a few screens of them.
@@ -581,7 +595,11 @@ std::shared_ptr<QTextLayout> LogView::layoutOf(qsizetype line) const {
   }
   if (const auto found = layouts_.constFind(line); found != layouts_.cend()) return *found;
   if (layouts_.size() >= kKeptLayouts) layouts_.clear();
-  std::shared_ptr<QTextLayout> layout(laidOut(lines_[line].text, font(), width));
+  const QString& text = lines_[line].text;
+  QFont shown = font();
+  if (needsShaping(text))
+    shown.setStyleStrategy(QFont::StyleStrategy(shown.styleStrategy() & ~QFont::PreferNoShaping));
+  std::shared_ptr<QTextLayout> layout(laidOut(text, shown, width));
   ++laidOut_;
   layouts_.insert(line, layout);
   return layout;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -55,6 +56,9 @@ std::unique_ptr<QMessageBox> make(const QString& programName) {
   // The window's plain acknowledgement, as a message box of the desktop says
   // it in each language.
   box->button(QMessageBox::Ok)->setText(L::translate(QStringLiteral("确定")));
+  // A word alone, as on every button of the program: a desktop without a
+  // theme of its own would add Qt's stock tick beside it.
+  box->button(QMessageBox::Ok)->setIcon(QIcon());
   box->setDefaultButton(QMessageBox::Ok);
   return box;
 }

@@ -222,6 +222,14 @@ TEST_F(LTest, TraditionalChineseAppliesPhrasesBeforeTheScriptTransform) {
       {"zh-Hant", "消息", "訊息"},
       {"zh-Hant", "在线客服打开时间过长，请关闭此窗口后重试",
        "線上客服開啟時間過長，請關閉此視窗後重試"},
+      // A server's answer is 傳回, the way back stays 返回; a mail domain is 網域.
+      {"zh-Hant", "核心返回了错误 %d", "核心傳回錯誤 %d"},
+      {"zh-Hant", "HTTP %d，返回的不是面板数据", "HTTP %d，傳回的不是面板資料"},
+      {"zh-Hant", "返回登录", "返回登入"},
+      {"zh-Hant", "邮箱后缀", "信箱網域"},
+      {"zh-Hant", "不支持该邮箱后缀，请在右侧选择邮箱后缀，无需手动填写",
+       "不支援該信箱網域，請在右側選擇信箱網域，無需手動填寫"},
+      {"zh-Hant", "域名后缀（含子域名）", "網域後綴（含子網域）"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(L::translate(u(c.input)), u(c.expected)) << c.input;

@@ -407,7 +407,7 @@ TEST(Tables, TraditionalChineseDoublesNoRunOfTheSimplifiedText) {
 
 TEST(Tables, PhrasesPutLongerPhrasesFirst) {
   const QList<Tables::Phrase>& phrases = Tables::hantPhrases();
-  ASSERT_EQ(phrases.size(), 100);
+  ASSERT_EQ(phrases.size(), 103);
   EXPECT_EQ(phrases.first().simplified, u("系统托盘"));
   EXPECT_EQ(phrases.last().simplified, u("于"));
   EXPECT_EQ(phrases.last().traditional, u("於"));

@@ -107,7 +107,7 @@ TEST_F(TypedCall, TheLinksOwnFailureTextsAreTranslated) {
   } cases[] = {
       {"en", "The core returned error 500", "Couldn't read the core's response"},
       {"ja", "コアがエラー 500 を返しました", "コアの応答を読み取れません"},
-      {"zh-Hant", "核心返回了錯誤 500", "無法讀取核心的回應"},
+      {"zh-Hant", "核心傳回錯誤 500", "無法讀取核心的回應"},
   };
   for (const auto& c : cases) {
     L::apply(QString::fromUtf8(c.language));

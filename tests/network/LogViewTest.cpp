@@ -1,5 +1,6 @@
 // The log view's text: laid out in a monospaced font that Qt measures
-// without shaping, and drawn the same as a shaped layout of that font.
+// without shaping, and drawn the same as a shaped layout of that font; a
+// line with a flag or a combining mark is shaped.
 #include "network/LogView.h"
 
 #include "network/LogViewAccessible.h"
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -59,8 +61,6 @@ TEST(LogView, ItsFontSkipsShapingAndDrawsAsTheShapedFont) {
   EXPECT_EQ(drawn(text, font, 420), drawn(text, shaped, 420));
 }
 
-// --- The caret --------------------------------------------------------------------------------
-
 LogLine logLine(int at, const QString& text) {
   LogLine made;
   made.at = 1'700'000'000'000 + at;
@@ -68,6 +68,43 @@ LogLine logLine(int at, const QString& text) {
   made.level = 4;
   return made;
 }
+
+// A flag is two regional indicators that only shaping joins into one glyph,
+// and a combining mark sits on its letter only when shaped: a line with
+// either is laid out as the shaped font lays it out, so its text ends where
+// the shaped font's advance says. A plain line ends there too.
+TEST(LogView, ALineWithAFlagOrACombiningMarkIsShaped) {
+  LogView view;
+  view.resize(900, 300);
+  view.show();
+  QFont unshaped = view.font();
+  QFont shaped = unshaped;
+  shaped.setStyleStrategy(QFont::PreferDefault);
+  const QString flag = QString::fromUcs4(U"\U0001F1EF\U0001F1F5");
+  const QList<QString> texts = {
+      flag + QStringLiteral(" Tokyo 01 connected"),
+      QStringLiteral("caf") + QStringLiteral("e\u0301 via ") + flag + QStringLiteral(" Osaka"),
+      QStringLiteral("dial tcp 203.0.113.7:443: i/o timeout"),
+  };
+  QList<LogLine> log;
+  for (int i = 0; i < texts.size(); ++i) log.append(logLine(i, texts[i]));
+  view.apply(LogPatch::between({}, log));
+  ASSERT_EQ(view.lineCount(), texts.size());
+  // Unshaped, the flag is two glyphs: without a colour emoji font
+  // (fonts-noto-color-emoji, see scripts/setup) both are the same boxes.
+  ASSERT_GT(QFontMetricsF(unshaped).horizontalAdvance(flag) -
+                QFontMetricsF(shaped).horizontalAdvance(flag),
+            1.0)
+      << "no colour emoji font";
+  for (qsizetype i = 0; i < view.lineCount(); ++i) {
+    const QString text = view.lineText(i);
+    const QRect end = view.characterRect(view.lineStart(i) + text.size());
+    ASSERT_FALSE(end.isEmpty()) << i;
+    EXPECT_EQ(end.x(), int(QFontMetricsF(shaped).horizontalAdvance(text))) << text.toStdString();
+  }
+}
+
+// --- The caret --------------------------------------------------------------------------------
 
 // A view with a few lines of its own: words, a letter with its mark and an
 // emoji with its skin tone, a line that wraps over several rows, and a short

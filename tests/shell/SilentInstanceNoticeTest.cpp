@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,33 @@ TEST(SilentInstanceNotice, TheAdviceReadsInAFewLongLines) {
     EXPECT_LE(notice->width(), 640);
   }
   L::apply(QStringLiteral("zh"));
+}
+
+// A style that puts Qt's stock icons on a dialog's buttons, as a desktop
+// without a theme of its own does.
+class IconsOnButtons : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// The button is its word alone, as every button of the program, whatever the
+// desktop would add.
+TEST(SilentInstanceNotice, TheButtonHasNoStockIcon) {
+  const QString before = QApplication::style()->name();
+  QApplication::setStyle(new IconsOnButtons);
+  const std::unique_ptr<QMessageBox> notice = SilentInstanceNotice::make(QStringLiteral("Yarvo"));
+  QMessageBox plain;
+  plain.setStandardButtons(QMessageBox::Ok);
+  const bool stockIcon = !plain.button(QMessageBox::Ok)->icon().isNull();
+  const bool icon = notice->defaultButton() && !notice->defaultButton()->icon().isNull();
+  QApplication::setStyle(before);
+  ASSERT_TRUE(stockIcon) << "the style puts no icon on a plain message box's button";
+  ASSERT_NE(notice->defaultButton(), nullptr);
+  EXPECT_FALSE(icon);
 }
 
 TEST(SilentInstanceNotice, ReturnClosesIt) {

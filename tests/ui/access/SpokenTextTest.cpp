@@ -39,7 +39,7 @@ TEST_F(SpokenTextTest, MarksBecomeWordsAndPausesInEachLanguage) {
        QStringLiteral("Auto, Tokyo")},
       {"ja", QStringLiteral("Safari · HTTPS"), QStringLiteral("Safari\u3001HTTPS")},
       {"ja", QStringLiteral("↓ 2.6 MB ↑ 111 KB"),
-       QStringLiteral("ダウン 2.6 MB\u3001アップ 111 KB")},
+       QStringLiteral("下り 2.6 MB\u3001上り 111 KB")},
       {"zh", QStringLiteral("↓ 2.6 MB ↑ 111 KB"), QStringLiteral("下载 2.6 MB\uFF0C上传 111 KB")},
       {"zh", QStringLiteral("让·雅克"), QStringLiteral("让·雅克")},
       {"zh", QStringLiteral("查看详情 ›"), QStringLiteral("查看详情")},
