@@ -732,6 +732,11 @@ void AuthView::refresh() {
   parts_.title->setText(onLogin      ? L::translate("登录账户")
                         : onRegister ? L::translate("创建账户")
                                      : L::translate("找回密码"));
+  // Each form is named by its title: a reader hears it as the focus enters
+  // the form ("立即注册", "忘记密码？", "返回登录").
+  Accessibility::setRegion(parts_.loginForm, L::translate("登录账户"));
+  Accessibility::setRegion(parts_.registerForm, L::translate("创建账户"));
+  Accessibility::setRegion(parts_.forgotForm, L::translate("找回密码"));
   parts_.subtitle->setText(L::translate("验证邮箱后设置新密码。"));
   fitHeight(parts_.subtitle, kCardInner);
   parts_.subtitle->parentWidget()->setVisible(onForgot);

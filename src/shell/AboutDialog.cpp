@@ -7,6 +7,7 @@
 #include "shell/ShellWidgets.h"
 #include "shell/UpdateDialog.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/IconCircleButton.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/rows/Dividers.h"
@@ -182,13 +183,18 @@ void AboutDialog::rebuild() {
   sloganBox_->setVisible(line.has_value());
   slogan_->setText(line.value_or(QString()));
   version_->setText(versionLine(m_.info(), m_.hello()));
+  Accessibility::describe(this, SpokenText::join({line.value_or(QString()), version_->text()}));
 
   const QList<Link> list = links(m_.info());
   // The rows are built again only when what they show changed, so the hover
-  // survives the model's frequent announcements.
-  QString signature = checkTitle() + u'|' + version(m_.info(), m_.hello()) + u'|' + L::translate("检查更新");
+  // survives the model's frequent announcements. The check row only says
+  // "正在检查…" while it checks: it stays, with the focus a press gave it.
+  QString signature = version(m_.info(), m_.hello()) + u'|' + L::translate("检查更新");
   for (const Link& link : list) signature += u'|' + link.title + u'|' + link.address;
-  if (signature == rowsSignature_ && !rows_.isEmpty()) return;
+  if (signature == rowsSignature_ && !rows_.isEmpty()) {
+    static_cast<LinkRow*>(rows_.last())->setTitle(checkTitle());
+    return;
+  }
   rowsSignature_ = signature;
   rows_.clear();
   // The row being clicked may be among them: let it finish its signal first.

@@ -71,9 +71,10 @@ QWidget* firstTextInput(QWidget* view) {
 
 DialogHost::DialogHost(AppModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("DialogHost"));
-  dialogSheet_ = new DialogSheet(DialogSheet::Kind::dialog, this);
-  confirmationSheet_ = new DialogSheet(DialogSheet::Kind::confirmation, this);
-  useSheet(dialogSheet_);
+  for (DialogSheet::Kind kind : {DialogSheet::Kind::dialog, DialogSheet::Kind::confirmation}) {
+    for (int i = 0; i < 2; ++i) sheets_.append(new DialogSheet(kind, this));
+  }
+  useSheet(sheets_.first());
   // A click on the dimmed page must not take the focus from the dialog, or
   // Return would stop reaching its default button.
   setFocusPolicy(Qt::NoFocus);
@@ -148,7 +149,8 @@ void DialogHost::refresh() {
     QWidget* view = dialog->view ? dialog->view() : nullptr;
     view_ = view ? view : new QWidget;
     view_->installEventFilter(this);
-    useSheet(Accessibility::isAlert(view_) ? confirmationSheet_ : dialogSheet_);
+    useSheet(sheetFor(Accessibility::isAlert(view_) ? DialogSheet::Kind::confirmation
+                                                    : DialogSheet::Kind::dialog));
     scroll_->setWidget(view_);
     // The sheet paints the surface behind the dialog.
     view_->setAutoFillBackground(false);
@@ -165,10 +167,21 @@ void DialogHost::refresh() {
   if (opened && !holdsFocus()) focusInto(view_, true);
 }
 
+// Each kind has two sheets, and each dialog shown takes the one the last
+// dialog was not in: a dialog in another's place (the update found from the
+// about dialog, which closes the about dialog and opens the update) is a new
+// dialog to a reader, heard with its title and text as the focus enters it,
+// not the old one renamed (a reader names the containers the focus enters,
+// and the old sheet would be the same object under another name).
+DialogSheet* DialogHost::sheetFor(DialogSheet::Kind kind) const {
+  const int first = kind == DialogSheet::Kind::dialog ? 0 : 2;
+  return sheets_[first] == sheet_ ? sheets_[first + 1] : sheets_[first];
+}
+
 void DialogHost::useSheet(DialogSheet* sheet) {
   sheet_ = sheet;
   scroll_ = sheet->scrollArea();
-  for (DialogSheet* each : {dialogSheet_, confirmationSheet_}) each->setVisible(each == sheet);
+  for (DialogSheet* each : sheets_) each->setVisible(each == sheet);
 }
 
 void DialogHost::focusInto(QWidget* view, bool opening) {

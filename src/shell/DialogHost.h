@@ -67,6 +67,7 @@ class DialogHost : public QWidget {
 
  private:
   void refresh();
+  DialogSheet* sheetFor(DialogSheet::Kind kind) const;
   void useSheet(DialogSheet* sheet);
   void place();
   void dropView();
@@ -78,8 +79,8 @@ class DialogHost : public QWidget {
   void notePress(QObject* target, const QMouseEvent* press);
 
   AppModel& m_;
-  DialogSheet* dialogSheet_;
-  DialogSheet* confirmationSheet_;
+  // Two of each kind: a dialog and a confirmation.
+  QList<DialogSheet*> sheets_;
   DialogSheet* sheet_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> view_;

@@ -7,6 +7,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellWidgets.h"
 #include "shell/Sidebar.h"
+#include "ui/access/Accessibility.h"
 #include "ui/page/FocusMemory.h"
 #include "ui/page/TabStops.h"
 
@@ -118,6 +119,7 @@ void MainView::refresh() {
     shownSubPage_ = top.id;
     shownPage_.reset();
     setContent(top.view ? top.view() : new PlaceholderPage(""), focusBack);
+    tellPageFromSidebar(QString());
     return;
   }
   // navigate() announces the page also when it stays the same; the page is
@@ -126,6 +128,14 @@ void MainView::refresh() {
   shownSubPage_ = QUuid();
   shownPage_ = m_.page();
   setContent(buildPage(m_, m_.page()), focusBack);
+  tellPageFromSidebar(L::translate(pageTitle(m_.page())));
+}
+
+// A page chosen in the sidebar (Return on a tab, a shortcut) leaves the focus
+// there: a reader is told which page it now shows.
+void MainView::tellPageFromSidebar(const QString& title) {
+  if (content_ && TabStops::holds(sidebar_, window()->focusWidget()))
+    Accessibility::announceTitle(content_, title);
 }
 
 // A sub-page pushed over the view shown: the stack keeps where the focus was

@@ -38,6 +38,7 @@ class MainView : public QWidget {
   void refresh();
   void noteCoveredFocus();
   void setContent(QWidget* widget, const std::any& focusBack);
+  void tellPageFromSidebar(const QString& title);
 
   AppModel& m_;
   Sidebar* sidebar_;

@@ -9,6 +9,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/SplashView.h"
 #include "shell/ToastPanel.h"
+#include "ui/access/Accessibility.h"
 #include "ui/access/ReaderEvents.h"
 #include "ui/page/TabStops.h"
 
@@ -75,6 +76,12 @@ void RootView::refresh() {
       next = new MainView(m_);
       break;
   }
+  // The core answers again: the screen it leads to (the sign-in, the main
+  // window) is told by its title, so that a reader knows the window is back
+  // and not merely that the focus moved.
+  const bool recovered =
+      shownKind_ == AppModel::Phase::unreachable &&
+      (phase.kind == AppModel::Phase::auth || phase.kind == AppModel::Phase::main);
   shownKind_ = phase.kind;
   // The new content takes the focus from the old one before that hides (and
   // Qt passes it on to whatever follows in its chain), unless a dialog holds it.
@@ -89,6 +96,7 @@ void RootView::refresh() {
     old->hide();
     old->deleteLater();
   }
+  if (recovered) Accessibility::announceTitle(next);
   dialogs_->raise();
   toast_->raise();
 }

@@ -196,6 +196,9 @@ void UpdateDialog::refresh() {
   title_->setText(L::format("发现新版本 %s", names(info_).next));
   close_->setVisible(!forced && !installing_);
   text_->setText(text(info_));
+  // A reader told of the dialog hears what it says under its title, in every
+  // language (see describe()).
+  Accessibility::describe(this, text(info_));
   progressBox_->setVisible(progressShown(info_, installing_));
   static_cast<ProgressLine*>(bar_)->setValue(progress(info_, installing_));
   status_->setText(status(info_, installing_));

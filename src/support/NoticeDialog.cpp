@@ -1,12 +1,15 @@
 #include "support/NoticeDialog.h"
 
 #include "base/L.h"
+#include "base/TextBounds.h"
 #include "base/Theme.h"
 #include "model/AppModel.h"
+#include "richtext/HTML.h"
 #include "richtext/HTMLBlockView.h"
 #include "richtext/HTMLInlineText.h"
 #include "support/NoticeCard.h"
 #include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/ThinScrollBar.h"
 #include "ui/dialogs/DefaultButton.h"
@@ -94,6 +97,10 @@ NoticeDialog::NoticeDialog(AppModel& m, const Notice& notice, QWidget* parent)
   row->addStretch(1);
   row->addWidget(done_);
   layout->addLayout(row);
+
+  // What the dialog says under its title, for a reader told of the dialog.
+  Accessibility::describe(
+      this, SpokenText::join({date_->text(), HTML::plain(TextBounds::capped(content(notice)))}));
 
   DefaultButton::bind(this, done_);
   // The dialog opens on what Return does: a named button, ringed.

@@ -6,6 +6,8 @@
 #include "model/AppModel.h"
 #include "model/PageKeys.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/page/EmptyCard.h"
 #include "ui/paint/Card.h"
@@ -75,9 +77,13 @@ QWidget* BalancePage::balanceCard() {
   auto* stack = new QVBoxLayout(column);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  stack->addWidget(line(L::translate("可用余额"), 12, QFont::Normal, Theme::secondary));
-  stack->addSpacing(4);
-  stack->addWidget(line(Format::money(balance), 34, QFont::DemiBold, Theme::text));
+  QWidget* figure =
+      WalletParts::stack({line(L::translate("可用余额"), 12, QFont::Normal, Theme::secondary),
+                          line(Format::money(balance), 34, QFont::DemiBold, Theme::text)},
+                         4);
+  // The amount is no control's: a reader moving by Tab meets it as a stop.
+  Accessibility::setNote(figure, L::translate("可用余额"), Format::money(balance), false);
+  stack->addWidget(figure);
   stack->addSpacing(4);
   stack->addWidget(
       WalletParts::paragraph(L::translate("提交套餐订单时自动抵扣，剩余金额再在线支付。"), 12, Theme::secondary));
@@ -106,11 +112,16 @@ QWidget* BalancePage::commissionCard(const InviteInfo& invite) {
   auto* content = new QWidget;
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(WalletParts::stack({line(L::translate("可用佣金"), 12, QFont::Normal, Theme::secondary),
-                                     line(Format::money(invite.available.value_or(0)), 22, QFont::DemiBold, Theme::text),
-                                     line(L::translate("转入余额后可抵扣订单"), 12, QFont::Normal, Theme::secondary)},
-                                    2),
-                 1);
+  const QString available = Format::money(invite.available.value_or(0));
+  QWidget* figure = WalletParts::stack(
+      {line(L::translate("可用佣金"), 12, QFont::Normal, Theme::secondary),
+       line(available, 22, QFont::DemiBold, Theme::text),
+       line(L::translate("转入余额后可抵扣订单"), 12, QFont::Normal, Theme::secondary)},
+      2);
+  Accessibility::setNote(figure, L::translate("可用佣金"),
+                         SpokenText::join({available, L::translate("转入余额后可抵扣订单")}),
+                         false);
+  row->addWidget(figure, 1);
   AppModel* model = &m_;
   parts_.transfer = new StyledButton(L::translate("转入余额"), TextButtonStyle{Theme::link},
                                      [model] { model->push([model] { return new InvitePage(*model); }); });

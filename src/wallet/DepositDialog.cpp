@@ -38,6 +38,9 @@ DepositDialog::DepositDialog(AppModel& m, qint64 balance, QWidget* parent)
     const qint64 yuan = presets()[i];
     auto* chip = new StyledButton(Format::money(yuan * 100), ShopSecondaryStyle{40}, [this, yuan] { choosePreset(yuan); });
     chip->setMinimumWidth(10);
+    // One choice of a group to a reader, checked while its amount is the one
+    // in the field.
+    chip->setCheckable(true);
     chips_.append(chip);
     cells->addWidget(chip, i / 3, i % 3);
   }
@@ -82,6 +85,8 @@ void DepositDialog::choosePreset(qint64 yuan) {
 
 void DepositDialog::refreshChips() {
   for (int i = 0; i < chips_.size(); ++i) {
+    // A click on a chosen chip would have unchecked it.
+    chips_[i]->setChecked(chipSelected(i));
     if (chipSelected(i)) {
       chips_[i]->setLook(PrimaryButtonStyle{true});
     } else {

@@ -8,6 +8,8 @@
 #include "model/DialogCall.h"
 #include "model/PageKeys.h"
 #include "model/Tasks.h"
+#include "ui/access/Accessibility.h"
+#include "ui/access/SpokenText.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/layout/FlowLayout.h"
@@ -328,9 +330,23 @@ QWidget* InvitePage::commissionCard(const InviteInfo& info) {
   auto* stack = new QVBoxLayout(column);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  stack->addWidget(line(L::translate("可用佣金"), 12, QFont::Normal, Theme::secondary));
-  stack->addWidget(line(Format::money(available), 32, QFont::DemiBold, Theme::text));
-  stack->addWidget(Forms::padded(figures, 16, 18));
+  QWidget* summary =
+      WalletParts::stack({line(L::translate("可用佣金"), 12, QFont::Normal, Theme::secondary),
+                          line(Format::money(available), 32, QFont::DemiBold, Theme::text),
+                          Forms::padded(figures, 16, 18)},
+                         0);
+  // The figures are no control's: a reader moving by Tab meets them as one stop.
+  const auto said = [](const char* label, const QString& value) {
+    return L::translate(label) + u' ' + value;
+  };
+  Accessibility::setNote(
+      summary, L::translate("可用佣金"),
+      SpokenText::join({Format::money(available),
+                        said("已邀请", QString::number(info.registered.value_or(0))),
+                        said("佣金比例", QString::number(info.rate.value_or(0)) + QLatin1Char('%')),
+                        said("待确认", Format::money(info.pending.value_or(0)))}),
+      false);
+  stack->addWidget(summary);
   stack->addWidget(buttons);
   stack->addSpacing(12);
   stack->addWidget(paragraph(
@@ -376,11 +392,14 @@ QWidget* InvitePage::inviteCard(const InviteInfo& info) {
   row->addWidget(text, 1, Qt::AlignVCenter);
   parts_.copyCode = new StyledButton(L::translate("复制"), TextButtonStyle{Theme::link},
                                      [this, code] { copy(code, L::key("邀请码已复制")); });
+  // The code is no stop of its own: the button that copies it says it.
+  Accessibility::describe(parts_.copyCode, SpokenText::join({L::translate("邀请码"), code}));
   row->addWidget(parts_.copyCode, 0, Qt::AlignVCenter);
   stack->addWidget(Forms::padded(frame, 16, 12));
   if (!link.isEmpty()) {
     parts_.copyLink = new StyledButton(L::translate("复制邀请链接"), PrimaryButtonStyle{true},
                                        [this, link] { copy(link, L::key("邀请链接已复制")); });
+    Accessibility::describe(parts_.copyLink, link);
     stack->addWidget(parts_.copyLink);
     auto* shown = new SelectableText(link, 11, QFont::Normal, Theme::secondary);
     shown->setMaxLines(2);

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "harness/WaitUntil.h"
 #include "model/AppEvents.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/Busy.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/IconCircleButton.h"
@@ -12,6 +13,8 @@
 #include "ui/rows/LookSelect.h"
 #include "ui/text/TextLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -344,6 +347,28 @@ TEST_F(AuthViewTest, EachFormFocusesItsFirstFieldAsItShows) {
   AuthView& next = freshScreen();
   ASSERT_TRUE(showActive(next));
   EXPECT_TRUE(focusedOn(next.parts().password));
+}
+
+// Each form is a group named by its title: a reader whose focus moves into
+// it ("立即注册", "忘记密码？", "返回登录") hears which form it is in.
+TEST_F(AuthViewTest, EachFormIsAGroupNamedByItsTitle) {
+  const auto groupOf = [](QWidget* field) {
+    QAccessibleInterface* up = QAccessible::queryAccessibleInterface(field);
+    for (up = up ? up->parent() : nullptr; up; up = up->parent()) {
+      if (up->role() == QAccessible::Grouping) return up->text(QAccessible::Name);
+    }
+    return QString();
+  };
+  Accessibility::install();
+  for (const char* language : {"zh", "ja"}) {
+    SCOPED_TRACE(language);
+    L::apply(QString::fromUtf8(language));
+    AuthView& view = freshScreen();
+    EXPECT_EQ(groupOf(view.parts().email->lineEdit()), L::translate("登录账户"));
+    EXPECT_EQ(groupOf(view.parts().regName->lineEdit()), L::translate("创建账户"));
+    EXPECT_EQ(groupOf(view.parts().resetEmail->lineEdit()), L::translate("找回密码"));
+  }
+  L::apply(u("zh"));
 }
 
 // --- Registration ------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/ShopConfirmDialog.h"
+#include "ui/page/TabStops.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -247,6 +248,46 @@ TEST_F(ProgramTest, ReturnOnAFocusedPaintedButtonPressesIt) {
   QTest::keyClick(store, Qt::Key_Return);
   settle();
   EXPECT_EQ(program_->model().page(), Page::store);
+}
+
+// Return on a sidebar tab leaves the focus on the tab: the page it shows is
+// told by its title, once, as a notification; a page the focus moves into
+// is named by what takes the focus instead.
+TEST_F(ProgramTest, ReturnOnASidebarTabTellsThePagesTitle) {
+  QWidget* window = launchShown();
+  ASSERT_NE(window, nullptr);
+  auto* main = program_->delegate().rootView()->findChild<MainView*>();
+  ASSERT_NE(main, nullptr);
+  const auto titles = [](const AccessEvents& events) {
+    QStringList said;
+    for (const AccessEvents::Event& event : events.of(QAccessible::ObjectShow)) {
+      if (event.role == QAccessible::Notification) said << event.name;
+    }
+    return said;
+  };
+  SidebarItem* store = main->sidebar()->items().at(1);
+  store->setFocus(Qt::TabFocusReason);
+  AccessEvents events;
+  QTest::keyClick(store, Qt::Key_Return);
+  settle();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(program_->model().page(), Page::store);
+  EXPECT_EQ(titles(events), QStringList{u"商店"_s});
+
+  events.clear();
+  program_->model().navigate(Page::account);
+  settle();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(titles(events), QStringList{u"我的账户"_s})
+      << "a shortcut with the focus in the sidebar";
+
+  TabStops::focusFirst(main->content());
+  ASSERT_FALSE(main->sidebar()->isAncestorOf(QApplication::focusWidget()));
+  events.clear();
+  program_->model().navigate(Page::store);
+  settle();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(titles(events), QStringList{}) << "the focus moved into the page";
 }
 
 // A toast of the window is read out once, as a notification, with its text.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -433,6 +434,11 @@ TEST_F(CaretTest, AReaderReadsSetsAndHearsTheCaretAndTheSelection) {
                     selection->selectionEnd()});
     }
   });
+  // The log has the keyboard: a reader hears of a caret only then.
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), &view);
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&view);
   ASSERT_TRUE(box);
   QAccessibleTextInterface* text = box->textInterface();

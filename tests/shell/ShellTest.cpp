@@ -18,6 +18,7 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/PlanBox.h"
 #include "shell/RootView.h"
+#include "shell/ShellAccessibility.h"
 #include "shell/ShellWidgets.h"
 #include "shell/Sidebar.h"
 #include "shell/SignalBridge.h"
@@ -810,6 +811,33 @@ TEST_F(ShellBehaviour, UnreachableSplashNamesTheCoreAndGivesTheErrorsOneInstruct
   L::apply(QStringLiteral("zh"));
   coreUp();
   advance(1000);
+}
+
+// The core answers again after the unreachable screen: the screen it leads
+// to is told by its title, so that a reader knows the window is back, not
+// merely that the focus moved.
+TEST_F(ShellBehaviour, RecoveryFromTheUnreachableScreenIsToldByTheNewScreensTitle) {
+  Accessibility::install();
+  ShellAccessibility::install();
+  coreDown();
+  RootView root(*model);
+  root.resize(980, 660);
+  root.show();
+  Tasks::spawn(model->start());
+  settle();
+  for (int i = 0; i < 22 && model->phase() != Phase::unreachable; ++i) advance(1000);
+  ASSERT_EQ(model->phase(), Phase::unreachable);
+  AccessEvents events;
+  coreUp();
+  advance(1000);
+  settle();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model->phase(), Phase::main);
+  QStringList said;
+  for (const AccessEvents::Event& event : events.of(QAccessible::ObjectShow)) {
+    if (event.role == QAccessible::Notification) said << event.name;
+  }
+  EXPECT_EQ(said.count(QStringLiteral("连接")), 1) << said.join(u'|').toStdString();
 }
 
 // Whatever the detail, the screen says what to do next: the core link's
@@ -2619,6 +2647,88 @@ TEST_F(ShellBehaviour, AboutCheckHandsOverToTheUpdateDialog) {
   EXPECT_EQ(model->dialogWidth(), 460);
   EXPECT_TRUE(model->dialogLocked());
   EXPECT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
+}
+
+// "检查更新" is not made again while it checks: it says "正在检查…" and
+// keeps the focus a press gave it, and has it still once the answer says
+// there is nothing new.
+TEST_F(ShellBehaviour, AboutCheckKeepsTheFocusOnItsRowWhileItChecks) {
+  RootView root(*model);
+  ASSERT_NE(signInShown(root), nullptr);
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  settle();
+  auto* about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  QWidget* row = about->rows().last();
+  row->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), row);
+  ASSERT_NO_FATAL_FAILURE(holdNext(ScriptedReply::json(R"({"available":false})")));
+  Tasks::spawn(about->check());
+  ASSERT_NO_FATAL_FAILURE(awaitHeld());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(about->rows().last(), row);
+  EXPECT_EQ(row->accessibleName(), QStringLiteral("正在检查…"));
+  EXPECT_EQ(QApplication::focusWidget(), row);
+  core_.releaseHeld();
+  settle();
+  EXPECT_EQ(model->toast(), QStringLiteral("已是最新版本"));
+  EXPECT_EQ(row->accessibleName(), QStringLiteral("检查更新"));
+  EXPECT_EQ(QApplication::focusWidget(), row);
+}
+
+// The update found takes the about dialog's place: to a reader it is in a
+// new object, named by the update's title and described by what it says
+// (notes, versions), so that it is announced as a new dialog and not taken
+// for the about dialog renamed.
+TEST_F(ShellBehaviour, AnUpdateInTheAboutDialogsPlaceIsANewDialogToAReader) {
+  Accessibility::install();
+  ShellAccessibility::install();
+  signIn();
+  model->showDialog(AboutDialog::factory(*model), 440, false);
+  RootView root(*model);
+  auto* about = qobject_cast<AboutDialog*>(root.dialogHost()->dialogView());
+  ASSERT_NE(about, nullptr);
+  QWidget* sheet = root.dialogHost()->sheet();
+  const QAccessible::Id aboutSheet =
+      QAccessible::uniqueId(QAccessible::queryAccessibleInterface(sheet));
+  routes.json(
+      "GET /v1/update?refresh=1",
+      R"({"available":true,"version_name":"2.2.0","current_name":"2.1.0","note":"· 节点列表按延迟排序"})");
+  Tasks::spawn(about->check());
+  settle();
+  ASSERT_NE(qobject_cast<UpdateDialog*>(root.dialogHost()->dialogView()), nullptr);
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(root.dialogHost()->sheet());
+  EXPECT_NE(QAccessible::uniqueId(reader), aboutSheet);
+  EXPECT_EQ(reader->role(), QAccessible::Dialog);
+  EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("发现新版本 2.2.0"));
+  const QString description = reader->text(QAccessible::Description);
+  EXPECT_TRUE(description.contains(QStringLiteral("节点列表按延迟排序")))
+      << description.toStdString();
+  EXPECT_TRUE(description.contains(QStringLiteral("2.1.0"))) << description.toStdString();
+}
+
+// A reader speaks a dialog's texts only when they hold three blank-separated
+// words, which Chinese and Japanese seldom have: the about dialog says its
+// slogan and version in its description, in every language.
+TEST_F(ShellBehaviour, TheAboutDialogIsDescribedByItsVersionInEveryLanguage) {
+  Accessibility::install();
+  ShellAccessibility::install();
+  routes.json("GET /v1/info", R"({"version_name":"2.1.0","version_code":214})");
+  signIn();
+  for (const char* language : {"zh", "en", "ja", "zh-Hant"}) {
+    SCOPED_TRACE(language);
+    L::apply(QString::fromUtf8(language));
+    model->showDialog(AboutDialog::factory(*model), 440, false);
+    RootView root(*model);
+    QAccessibleInterface* reader =
+        QAccessible::queryAccessibleInterface(root.dialogHost()->sheet());
+    const QString description = reader->text(QAccessible::Description);
+    EXPECT_TRUE(description.contains(L::format("版本 %s（%d）", QStringLiteral("2.1.0"), 214)))
+        << description.toStdString();
+    model->dismissDialog();
+    settle();
+  }
+  L::apply(QStringLiteral("zh"));
 }
 
 // The user asked, then closed the about dialog and opened another one: the

@@ -151,6 +151,31 @@ TEST_F(NoticesPageTest, TheDialogOpensOnItsButtonRinged) {
   EXPECT_FALSE(model->dialog().has_value());
 }
 
+// A reader speaks a dialog's texts only when they hold three blank-separated
+// words, which a Chinese or Japanese body seldom has: the dialog says its
+// date and body, a list's items among them, in its description.
+TEST_F(NoticesPageTest, TheDialogIsDescribedByItsDateAndBodyInEveryLanguage) {
+  routes.json("GET /v1/notices",
+              R"([{"id":2,"title":"节点维护通知","created_at":1765584000,)"
+              R"("content":"<p>以下节点维护：</p><ul><li>美国 02</li><li>德国 01</li></ul>"}])");
+  NoticesPage& page = open();
+  for (const char* language : {"zh", "en", "ja", "zh-Hant"}) {
+    SCOPED_TRACE(language);
+    L::apply(QString::fromUtf8(language));
+    page.open(page.cards()[0]->notice());
+    NoticeDialog* dialog = buildDialog<NoticeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    const QString description = dialog->accessibleDescription();
+    for (const QString& part :
+         {dialog->dateLabel()->text(), u("以下节点维护"), u("美国 02"), u("德国 01")})
+      EXPECT_TRUE(description.contains(part))
+          << part.toStdString() << " in " << description.toStdString();
+    model->dismissDialog();
+    settle();
+  }
+  L::apply(u("zh"));
+}
+
 TEST_F(NoticesPageTest, AFreshListAsksNothingAndAStaleOneAsksAgain) {
   routes.json("GET /v1/notices", kThree);
   open();

@@ -1,5 +1,8 @@
 #include "WalletFixture.h"
 
+#include "base/Format.h"
+#include "ui/access/AccessEvents.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -89,6 +92,54 @@ TEST_F(BalanceTest, PresetChipsFollowTheTypedAmount) {
     EXPECT_EQ(d.error(), u("请输入大于 0 的金额，最多保留两位小数。")) << text;
   }
   EXPECT_EQ(count(QStringLiteral("POST /v1/shop/deposit")), 0);
+}
+
+// The amounts are no control's: while a reader listens each is a stop of
+// its own, read with its label.
+TEST_F(BalanceTest, TheBalanceAndTheCommissionAreStopsForAReader) {
+  Accessibility::install();
+  AccessEvents reader;
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", R"({"available":345})");
+  auto page = openPage();
+  ASSERT_TRUE(model->account());
+  const QString balance = Format::money(model->account()->balance.value_or(0));
+  QStringList stops;
+  for (QWidget* widget : page->findChildren<QWidget*>()) {
+    if (Accessibility::isNote(widget) && (widget->focusPolicy() & Qt::TabFocus))
+      stops << QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+  }
+  ASSERT_EQ(stops.size(), 2) << stops.join(u'|').toStdString();
+  EXPECT_TRUE(stops[0].startsWith(u("可用余额"))) << stops[0].toStdString();
+  EXPECT_TRUE(stops[0].contains(balance)) << stops[0].toStdString();
+  EXPECT_TRUE(stops[1].startsWith(u("可用佣金"))) << stops[1].toStdString();
+  EXPECT_TRUE(stops[1].contains(Format::money(345))) << stops[1].toStdString();
+}
+
+// The preset amounts are one group of choices to a reader: radio buttons,
+// the one whose amount is in the field checked.
+TEST_F(BalanceTest, PresetChipsAreRadioButtonsCheckedByTheAmount) {
+  Accessibility::install();
+  DepositDialog& d = openDeposit();
+  const auto checked = [&d] {
+    QList<int> on;
+    for (int i = 0; i < d.chips().size(); ++i) {
+      QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(d.chips()[i]);
+      EXPECT_EQ(chip->role(), QAccessible::RadioButton) << i;
+      EXPECT_TRUE(chip->state().checkable) << i;
+      if (chip->state().checked) on << i;
+    }
+    return on;
+  };
+  EXPECT_EQ(checked(), QList<int>{});
+  d.chips()[2]->click();
+  EXPECT_EQ(checked(), QList<int>{2});
+  d.chips()[2]->click();  // chosen again, it stays chosen
+  EXPECT_EQ(checked(), QList<int>{2});
+  d.amountField()->setText(u("100"));
+  EXPECT_EQ(checked(), QList<int>{3});
+  d.amountField()->setText(u("12"));
+  EXPECT_EQ(checked(), QList<int>{});
 }
 
 TEST_F(BalanceTest, ATopUpIsPaidThroughTheCashier) {

@@ -4,6 +4,8 @@
 #include "base/L.h"
 #include "harness/PaintCounter.h"
 #include "shell/MainView.h"
+#include "ui/access/AccessEvents.h"
+#include "ui/access/Accessibility.h"
 #include "ui/controls/FieldBox.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/dialogs/DialogParts.h"
@@ -168,6 +170,35 @@ TEST_F(InviteTest, GeneratingACodeReloadsAndCopyingPutsThePlainTextOnTheClipboar
   EXPECT_EQ(model->toast(), u("登录已过期"));
   EXPECT_EQ(model->phase(), AppModel::Phase::main);
   EXPECT_FALSE(page->creating());
+}
+
+// What the page is about reaches a reader moving by Tab: the code and the
+// link through the buttons that copy them, the commission as a stop of its
+// own while a reader listens.
+TEST_F(InviteTest, TheCodeTheLinkAndTheCommissionAreHeard) {
+  Accessibility::install();
+  AccessEvents reader;
+  routes.json("GET /v1/invite?cached=1", "null");
+  routes.json("GET /v1/invite", kInvite);
+  auto page = openPage();
+  ASSERT_TRUE(page->parts().copyCode);
+  ASSERT_TRUE(page->parts().copyLink);
+  const auto description = [](QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+  };
+  EXPECT_TRUE(description(page->parts().copyCode).contains(u("YV1")));
+  EXPECT_TRUE(description(page->parts().copyCode).startsWith(u("邀请码")));
+  EXPECT_EQ(description(page->parts().copyLink), u("https://example.com/r?code=YV1"));
+  QStringList stops;
+  for (QWidget* widget : page->findChildren<QWidget*>()) {
+    if (Accessibility::isNote(widget) && widget->isVisibleTo(page.get()) &&
+        (widget->focusPolicy() & Qt::TabFocus))
+      stops << QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+  }
+  ASSERT_EQ(stops.size(), 1) << stops.join(u'|').toStdString();
+  for (const QString& part : {u("可用佣金"), Format::money(1234), u("已邀请 3"), u("佣金比例 20%"),
+                              u("待确认 ") + Format::money(560)})
+    EXPECT_TRUE(stops[0].contains(part)) << part.toStdString() << " in " << stops[0].toStdString();
 }
 
 TEST_F(InviteTest, TheGenerateButtonTakesASecondLineRatherThanLoseItsEnd) {

@@ -50,6 +50,23 @@ class LivePanel : public QAccessibleWidget {
   }
 };
 
+constexpr char kRegion[] = "yarvoRegion";
+constexpr char kTitleNotice[] = "yarvoTitleNotice";
+
+bool isTitleNotice(const QWidget* widget) {
+  return widget->property(kTitleNotice).toBool();
+}
+
+// The message that tells a reader the title of the page now shown: a
+// notification, the one role a reader speaks as it appears.
+class TitleNotice : public AccessibleText {
+ public:
+  explicit TitleNotice(QWidget* widget)
+      : AccessibleText(
+            widget, [](const QWidget* w) { return w->accessibleName(); },
+            QAccessible::Notification) {}
+};
+
 // Follows a reader that comes or goes while the program runs.
 class ReaderWatch : public QAccessible::ActivationObserver {
  public:
@@ -89,6 +106,10 @@ void install() {
     auto* widget = static_cast<QWidget*>(object);
     if (isNote(widget)) return new NoteText(widget);
     if (isLive(widget)) return new LivePanel(widget);
+    // A region reads as a named group, which a reader names as the focus
+    // enters it; a plain panel is a filler it passes over.
+    if (isRegion(widget)) return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (isTitleNotice(widget)) return new TitleNotice(widget);
     return nullptr;
   });
   add<QLineEdit>(&AccessibleSecret::make);
@@ -243,6 +264,36 @@ void setHeading(QWidget* widget) {
 bool isHeading(const QWidget* widget) { return widget && widget->property(kHeading).toBool(); }
 
 QString headingOf(const QWidget* widget) { return widget ? findHeading(widget) : QString(); }
+
+void announceTitle(QWidget* page, const QString& title) {
+  if (!page || !listening()) return;
+  const QString said = title.isEmpty() ? headingOf(page) : title;
+  if (said.isEmpty()) return;
+  // One per page, kept with it: a page shown again is told again.
+  auto* notice = page->findChild<QWidget*>(QLatin1String(kTitleNotice), Qt::FindDirectChildrenOnly);
+  if (!notice) {
+    notice = new QWidget(page);
+    notice->setObjectName(QLatin1String(kTitleNotice));
+    notice->setProperty(kTitleNotice, true);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Nothing a sighted user sees: a point in the page's corner.
+    notice->setGeometry(0, 0, 1, 1);
+  }
+  notice->setAccessibleName(said);
+  notice->show();
+  announce(notice);
+}
+
+void setRegion(QWidget* widget, const QString& title) {
+  if (!widget) return;
+  widget->setProperty(kRegion, true);
+  if (widget->accessibleName() != title) widget->setAccessibleName(title);
+}
+
+bool isRegion(const QWidget* widget) {
+  return widget && widget->property(kRegion).toBool();
+}
 
 void setAlert(QWidget* widget) {
   if (widget) widget->setProperty(kAlert, true);

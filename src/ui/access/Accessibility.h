@@ -73,6 +73,18 @@ Widget* heading(Widget* widget) {
 // The text of the first heading inside `widget` (a dialog's title).
 QString headingOf(const QWidget* widget);
 
+// Another page or screen took the place of the one shown while the focus
+// stayed outside it (a sidebar tab chosen with Return, the window back from
+// the unreachable screen): no focus move names it, so a reader is told its
+// title as a message (announce), `title` or else its first heading.
+void announceTitle(QWidget* page, const QString& title = QString());
+
+// A part of a screen that one title names (a form of the sign-in screen): a
+// reader whose focus moves into it from outside hears the title first, as it
+// hears a dialog's name. Called again when the title changes.
+void setRegion(QWidget* widget, const QString& title);
+bool isRegion(const QWidget* widget);
+
 // A dialog view that asks the user to confirm reads as an alert.
 void setAlert(QWidget* widget);
 bool isAlert(const QWidget* widget);
@@ -104,7 +116,8 @@ QStringList shownTexts(const QWidget* widget);
 void describe(QWidget* widget, const QString& description);
 
 // A panel in place of what a page would show (nothing yet, nothing at all, a
-// list too large to show) that offers no action of its own: without a stop
+// list too large to show), or a figure the page is there for (the balance,
+// the commission), that offers no action of its own: without a stop
 // of its own, a reader moving by Tab passes it and never hears why the page
 // is empty. While a reader listens it is a Tab stop, named by its title and
 // its text together (a reader speaks no description of a focused text); a

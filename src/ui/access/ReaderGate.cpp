@@ -8,6 +8,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWidget>
@@ -146,6 +147,26 @@ bool textOutOfSight(const QAccessibleEvent* event, const QWidget* widget) {
   }
 }
 
+// Whether Qt's own events pass the gate (the program's), and so its focus
+// events: the object a reader was last told has the focus.
+bool gateInstalled = false;
+QPointer<QObject> toldFocus;
+
+// The caret or the selection of a field moved before a reader was told the
+// field has the focus: its text set from the state as its form shows, or
+// moved as it takes the focus (Qt tells of the focus last). A reader takes
+// such a move for the focus, silently, and then says nothing when the focus
+// is told ("立即注册" moving to the registration form's first field).
+bool caretBeforeFocus(const QAccessibleEvent* event, const QObject* object) {
+  switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+      return object != QApplication::focusWidget() || (gateInstalled && object != toldFocus.data());
+    default:
+      return false;
+  }
+}
+
 // Qt tells a reader a window's active state each time the window system's
 // focus enters or leaves the window, before the application takes the window
 // for its active one: with a pop-up menu that is as the menu opens and as it
@@ -170,14 +191,17 @@ bool isNotification(QAccessibleEvent* event) {
 }  // namespace
 
 void install() {
+  gateInstalled = true;
   const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&handle);
   if (before != &handle) behind = before;
 }
 
 void pass(QAccessibleEvent* event, const Deliver& deliver) {
   QObject* object = objectOf(event);
+  if (event->type() == QAccessible::Focus) toldFocus = object;
   if (object && object->isWidgetType() &&
-      textOutOfSight(event, static_cast<const QWidget*>(object)))
+      (textOutOfSight(event, static_cast<const QWidget*>(object)) ||
+       caretBeforeFocus(event, object)))
     return;
   if (auto* edit = qobject_cast<QLineEdit*>(object);
       edit && edit->echoMode() != QLineEdit::Normal) {

@@ -19,6 +19,10 @@ class QAccessibleEvent;
 //    record lists) say nothing of being filled, shown, hidden or renamed as
 //    the list scrolls: the list's record events are the reader's news. What
 //    happens to the widget that has the keyboard focus still goes out;
+//  - the caret or the selection of a field says nothing of its moves until
+//    a reader has been told the field has the focus (Qt tells of the focus
+//    after the field's own moves as it takes it): a reader would take such a
+//    move for the focus and then say nothing of the focus;
 //  - a scroll bar that moves along with the keyboard (it does not have the
 //    focus itself) says nothing of it;
 //  - a message (a notification) is shown to a reader by announce() only, once,

@@ -44,10 +44,30 @@ QAccessibleInterface* toast(QObject* object) {
 }
 
 // A button that draws its own label: named by the label as it is said
-// ("详情 ›" without its chevron).
+// ("详情 ›" without its chevron). A checkable one is one of a row of choices
+// (the top-up amounts): a radio button, checked while it is the one chosen.
+// The role is asked as it is read: a chip is made checkable after it is
+// made, before it shows.
+class AccessibleStyledButton : public AccessibleControl {
+ public:
+  explicit AccessibleStyledButton(QWidget* button)
+      : AccessibleControl(
+            button, QAccessible::Button,
+            [](const QWidget* w) { return as<StyledButton>(w)->text(); },
+            [](const QWidget* w, QAccessible::State& state) {
+              const auto* b = as<StyledButton>(w);
+              if (!b->isCheckable()) return;
+              state.checkable = true;
+              state.checked = b->isChecked();
+            }) {}
+  QAccessible::Role role() const override {
+    return as<StyledButton>(widget())->isCheckable() ? QAccessible::RadioButton
+                                                     : QAccessible::Button;
+  }
+};
+
 QAccessibleInterface* styledButton(QObject* object) {
-  return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Button,
-                               [](const QWidget* w) { return as<StyledButton>(w)->text(); });
+  return new AccessibleStyledButton(static_cast<QWidget*>(object));
 }
 
 int percentOf(const QWidget* meter) {

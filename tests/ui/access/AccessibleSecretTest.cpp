@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -80,6 +82,13 @@ TEST(AccessibleSecret, TheGateMasksEveryTextEventOfAPasswordField) {
   BoxField field(QStringLiteral("密码"), QString(), true);
   field.show();
   QLineEdit* edit = field.lineEdit();
+  // The field has the keyboard: a reader hears of its selection only then.
+  QApplication::setActiveWindow(&field);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+  edit->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  QAccessibleEvent focus(edit, QAccessible::Focus);
+  ReaderGate::pass(&focus, [](QAccessibleEvent*) {});
   QStringList carried;
   int passed = 0;
   const ReaderGate::Deliver ear = [&](QAccessibleEvent* event) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 #include <QWidget>
@@ -75,6 +76,51 @@ TEST(ReaderGate, AWindowIsToldActiveOnlyWhenItBecomesTheActiveOne) {
   tell(inside);
   tell(inside);
   EXPECT_EQ(told.size(), 2);
+}
+
+// A field's caret and selection are told only once a reader has been told
+// the field has the focus: a field filled from the state as its form shows,
+// or moving its caret as it takes the focus (before Qt tells of the focus),
+// would otherwise be taken by a reader for the focus, which then says
+// nothing when the focus is told.
+TEST(ReaderGate, ACaretOrSelectionIsToldOnlyOfTheFieldAReaderKnowsHasTheFocus) {
+  Accessibility::install();
+  // In front of Qt's own events, as in the program: Qt's focus events are seen.
+  ReaderGate::install();
+  QWidget window;
+  auto* field = new QLineEdit(QStringLiteral("abc"), &window);
+  auto* other = new QLineEdit(QStringLiteral("xyz"), &window);
+  window.resize(200, 100);
+  window.show();
+  ASSERT_NO_FATAL_FAILURE(makeActive(&window));
+  QList<QAccessible::Event> told;
+  const ReaderGate::Deliver ear = [&told](QAccessibleEvent* event) { told << event->type(); };
+  const auto moves = [&](QLineEdit* edit) {
+    QAccessibleTextCursorEvent caret(edit, 1);
+    ReaderGate::pass(&caret, ear);
+    QAccessibleTextSelectionEvent selection(edit, 0, 2);
+    ReaderGate::pass(&selection, ear);
+    QAccessibleTextInsertEvent inserted(edit, 3, QStringLiteral("d"));
+    ReaderGate::pass(&inserted, ear);
+  };
+  field->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  QAccessibleEvent away(other, QAccessible::Focus);
+  ReaderGate::pass(&away, ear);
+  told.clear();
+  moves(field);  // as the field takes the focus, before Qt tells of it
+  EXPECT_EQ(told, QList<QAccessible::Event>{QAccessible::TextInserted});
+  told.clear();
+  QAccessibleEvent focus(field, QAccessible::Focus);
+  ReaderGate::pass(&focus, ear);
+  moves(field);
+  moves(other);
+  EXPECT_EQ(told,
+            (QList<QAccessible::Event>{QAccessible::Focus, QAccessible::TextCaretMoved,
+                                       QAccessible::TextSelectionChanged, QAccessible::TextInserted,
+                                       QAccessible::TextInserted}));
+  // Qt's events go straight on again for the tests after this one.
+  QAccessible::installUpdateHandler(nullptr);
 }
 
 }  // namespace
