@@ -27,6 +27,34 @@ function(yarvo_layer name)
   yarvo_warnings(yarvo_${name})
 endfunction()
 
+# Registers the GoogleTest program `target` with CTest as ctest starts (it
+# lists the program's tests then): one CTest test per GoogleTest suite, each
+# one process that runs the suite's cases. A process start under the
+# sanitizers costs as much as many a test, and one per case was a good part
+# of a full run. With YARVO_TEST_CASES set in ctest's environment, one CTest
+# test per case instead, named Suite.Case (scripts/test sets it whenever it
+# is given arguments, so that -R picks single cases).
+set(YARVO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/YarvoTestSuites.cmake)
+function(yarvo_register_tests target)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The per-case registration GoogleTest appended stays, behind the choice.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes per_case)
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+  set(chooser ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
+  file(GENERATE OUTPUT ${chooser} CONTENT "\
+if(DEFINED ENV{YARVO_TEST_CASES})
+  include([==[${per_case}]==])
+else()
+  set(yarvo_test_program [==[$<TARGET_FILE:${target}>]==])
+  set(yarvo_test_folder [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  include([==[${YARVO_TEST_SUITES_SCRIPT}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${chooser})
+endfunction()
+
 # The tests of one layer: every .cpp of the folder in one GoogleTest program.
 function(yarvo_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS;SUBDIRS" ${ARGN})
@@ -41,6 +69,5 @@ function(yarvo_test_suite name)
     target_link_libraries(yarvo_${name}_tests PRIVATE yarvo_test_main)
   endif()
   yarvo_warnings(yarvo_${name}_tests)
-  gtest_discover_tests(yarvo_${name}_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  yarvo_register_tests(yarvo_${name}_tests)
 endfunction()

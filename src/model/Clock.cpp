@@ -1,7 +1,7 @@
 #include "model/Clock.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,15 +25,42 @@ class SystemRepeater : public Clock::Repeater {
   QTimer timer_;
 };
 
+// Resumes its coroutine when the timer runs out or the owner goes, whichever
+// comes first. The resumed coroutine ends the co_await and with it this
+// object: the timer, and with it both connections, go before a second call.
+class TimerWake {
+ public:
+  TimerWake(qint64 ms, const QObject* owner) : owner_(owner), owned_(owner != nullptr) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(static_cast<int>(std::clamp<qint64>(ms, 0, INT_MAX)));
+  }
+  TimerWake(const TimerWake&) = delete;
+  TimerWake& operator=(const TimerWake&) = delete;
+
+  bool await_ready() const noexcept { return owned_ && !owner_; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    const auto wake = [handle] { handle.resume(); };
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, wake);
+    if (owned_) QObject::connect(owner_.data(), &QObject::destroyed, &timer_, wake);
+    timer_.start();
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  QTimer timer_;
+  QPointer<const QObject> owner_;
+  bool owned_;
+};
+
 class SystemClock : public Clock {
  public:
   qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
   std::unique_ptr<Repeater> repeat(qint64 intervalMs, std::function<void()> fire) override {
     return std::make_unique<SystemRepeater>(intervalMs, std::move(fire));
   }
-  QCoro::Task<> sleep(qint64 ms) override {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max<qint64>(ms, 0)));
-  }
+
+ protected:
+  QCoro::Task<> wait(qint64 ms, const QObject* owner) override { co_await TimerWake(ms, owner); }
 };
 
 }  // namespace
@@ -57,14 +84,37 @@ class VirtualClock::VirtualRepeater : public Clock::Repeater {
   quint64 id_;
 };
 
+// Resumes its coroutine when the clock reaches `due`, when the clock goes, or
+// when the owner goes, whichever comes first; each end undoes the other.
 struct VirtualClock::Wake {
-  VirtualClock* clock;
-  qint64 due;
-  bool await_ready() const noexcept { return clock->dying_; }
+  Wake(VirtualClock* clock, qint64 due, const QObject* owner)
+      : clock(clock), due(due), owner(owner), owned(owner != nullptr) {}
+  Wake(const Wake&) = delete;
+  Wake& operator=(const Wake&) = delete;
+
+  bool await_ready() const noexcept { return clock->dying_ || (owned && !owner); }
   void await_suspend(std::coroutine_handle<> handle) {
-    clock->schedule(due, 0, [handle] { handle.resume(); });
+    id = clock->schedule(due, 0, [this, handle] {
+      QObject::disconnect(ownerGone);
+      handle.resume();
+    });
+    if (owned) {
+      // The entry is still there: firing it, even from the clock's
+      // destructor, takes this connection away first.
+      ownerGone = QObject::connect(owner.data(), &QObject::destroyed, [this, handle] {
+        clock->cancel(id);
+        handle.resume();
+      });
+    }
   }
   void await_resume() const noexcept {}
+
+  VirtualClock* clock;
+  qint64 due;
+  QPointer<const QObject> owner;
+  bool owned;
+  quint64 id = 0;
+  QMetaObject::Connection ownerGone;
 };
 
 VirtualClock::VirtualClock(qint64 startMs) : now_(startMs) {}
@@ -89,8 +139,8 @@ std::unique_ptr<Clock::Repeater> VirtualClock::repeat(qint64 intervalMs,
   return std::make_unique<VirtualRepeater>(this, id);
 }
 
-QCoro::Task<> VirtualClock::sleep(qint64 ms) {
-  co_await Wake{this, now_ + std::max<qint64>(ms, 0)};
+QCoro::Task<> VirtualClock::wait(qint64 ms, const QObject* owner) {
+  co_await Wake(this, now_ + std::max<qint64>(ms, 0), owner);
 }
 
 quint64 VirtualClock::schedule(qint64 due, qint64 interval, std::function<void()> fire) {

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QtGlobal>
 
+class QObject;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,11 +30,17 @@ class Clock {
   // first call comes one interval after this one.
   virtual std::unique_ptr<Repeater> repeat(qint64 intervalMs, std::function<void()> fire) = 0;
 
-  // Completes after ms milliseconds; never throws.
-  virtual QCoro::Task<> sleep(qint64 ms) = 0;
+  // Completes after ms milliseconds, or as soon as `owner` (when given) is
+  // destroyed, during its destruction; never throws. A task of an object
+  // sleeps with the object as owner: it ends when the object goes, where a
+  // wake-up that never came would keep its frames until the process ends.
+  QCoro::Task<> sleep(qint64 ms, const QObject* owner = nullptr) { return wait(ms, owner); }
 
   // The wall clock with Qt timers.
   static Clock& system();
+
+ protected:
+  virtual QCoro::Task<> wait(qint64 ms, const QObject* owner) = 0;
 };
 
 // A clock that only moves when told to. advance() runs every timer fire and
@@ -49,7 +57,6 @@ class VirtualClock : public Clock {
 
   qint64 nowMs() const override { return now_; }
   std::unique_ptr<Repeater> repeat(qint64 intervalMs, std::function<void()> fire) override;
-  QCoro::Task<> sleep(qint64 ms) override;
 
   void advance(qint64 ms);
   // Moves time on as a machine that was asleep does: every sleeper due by then
@@ -59,6 +66,9 @@ class VirtualClock : public Clock {
 
   int sleepers() const;
   int repeaters() const;
+
+ protected:
+  QCoro::Task<> wait(qint64 ms, const QObject* owner) override;
 
  private:
   struct Entry {

@@ -190,7 +190,7 @@ QCoro::Task<> ShopActions::pendingWatch(int watch, QPointer<QWidget> view, bool 
     return self && model && self->watch_ == watch && model->signInGeneration() == generation;
   };
   while (checks_ < OrdersPage::kReloads) {
-    if (!atOnce) co_await m_.clock().sleep(OrdersPage::kReloadMs);
+    if (!atOnce) co_await m_.clock().sleep(OrdersPage::kReloadMs, this);
     atOnce = false;
     if (!stillOurs() || !onScreen(view)) break;
     const std::optional<Order> pending = pendingOrder();
@@ -307,7 +307,7 @@ QCoro::Task<> ShopActions::followUp(qint64 change) {
            model->memo<qint64>(ShopKeys::planChange()) != change;
   };
   for (const qint64 delay : {kFirstPassMs, kSecondPassMs}) {
-    co_await m_.clock().sleep(delay);
+    co_await m_.clock().sleep(delay, this);
     if (superseded()) co_return;
     try {
       NodeList nodes = co_await m_.core.updateNodes();

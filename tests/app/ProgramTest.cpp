@@ -195,6 +195,29 @@ TEST_F(ProgramTest, ASignOutWithASubPageOpenAsksNothingAfterIt) {
   EXPECT_FALSE(m.hasMemo(u"orders"_s)) << "the next user would see this user's orders";
 }
 
+// My account open on a pending order: its watch checks the order every 10 s
+// and sleeps in between. The program ends meanwhile: the watch ends with it.
+// (On the wall clock a wake-up that never comes kept the watch's frames to
+// the end of the process, a leak at exit.)
+TEST_F(ProgramTest, MyAccountsOrderWatchEndsWithTheProgram) {
+  routes.json("GET /v1/orders?cached=1", "null");
+  routes.json("GET /v1/orders", R"([{"trade_no":"T-1","status":0,"total":100}])");
+  const QString status = u"GET /v1/orders/status?trade_no=T%2D1"_s;
+  routes.json(status, R"({"status":0})");
+  ASSERT_NE(launchShown(), nullptr);
+  AppModel& m = program_->model();
+  m.navigate(Page::account);
+  settle();
+  ASSERT_TRUE(m.features.pendingOrder());
+  clock.advance(10'000);
+  settle();
+  ASSERT_GE(count(status), 1) << "the watch runs";
+  ASSERT_GT(clock.sleepers(), 0);
+  program_.reset();
+  settle();
+  EXPECT_EQ(clock.sleepers(), 0) << "a task still asleep on the clock";
+}
+
 // A paid order gives way to the order list over the account page: one read
 // of the orders, not the list's, the pending order's and the account page's
 // at once. The account page is built when the list is left.

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -320,8 +321,9 @@ TEST(DefaultsTest, ValuesSurviveAReopenUnderTheirKeys) {
 // --- Clock
 // -------------------------------------------------------------------------------------------
 
-QCoro::Task<> sleeper(Clock& clock, qint64 ms, QList<qint64>& woke) {
-  co_await clock.sleep(ms);
+QCoro::Task<> sleeper(Clock& clock, qint64 ms, QList<qint64>& woke,
+                      const QObject* owner = nullptr) {
+  co_await clock.sleep(ms, owner);
   woke.append(clock.nowMs());
 }
 
@@ -340,6 +342,49 @@ TEST(VirtualClockTest, RunsTimersAndSleepersInTimeOrder) {
   repeater.reset();
   clock.advance(1000);
   EXPECT_EQ(fired.size(), 3);
+}
+
+// A task of an object that goes while it sleeps ends then, on either clock:
+// on the wall clock a wake-up that never comes would keep its frames to the
+// end of the process. A sleep that ended on time is not woken again.
+TEST(ClockTest, ASleepWithAnOwnerEndsWhenTheOwnerGoesAndOnlyOnce) {
+  VirtualClock virtualClock(0);
+  struct Case {
+    const char* name;
+    Clock* clock;
+  };
+  for (const Case& c : {Case{"virtual", &virtualClock}, Case{"system", &Clock::system()}}) {
+    SCOPED_TRACE(c.name);
+    auto owner = std::make_unique<QObject>();
+    QList<qint64> woke;
+    Tasks::spawn(sleeper(*c.clock, 600'000, woke, owner.get()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(woke.isEmpty());
+    owner.reset();
+    EXPECT_EQ(woke.size(), 1) << "during the owner's destruction";
+
+    owner = std::make_unique<QObject>();
+    woke.clear();
+    Tasks::spawn(sleeper(*c.clock, 10, woke, owner.get()));
+    virtualClock.advance(10);
+    EXPECT_TRUE(QTest::qWaitFor([&woke] { return !woke.isEmpty(); }));
+    owner.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(woke.size(), 1);
+  }
+  EXPECT_EQ(virtualClock.sleepers(), 0);
+}
+
+TEST(VirtualClockTest, ASleeperWokenByTheClocksEndIsNotWokenAgainByItsOwner) {
+  auto owner = std::make_unique<QObject>();
+  QList<qint64> woke;
+  {
+    VirtualClock clock(0);
+    Tasks::spawn(sleeper(clock, 1000, woke, owner.get()));
+  }
+  EXPECT_EQ(woke.size(), 1);
+  owner.reset();
+  EXPECT_EQ(woke.size(), 1);
 }
 
 TEST(VirtualClockTest, RepeaterMayStopItselfWhileFiring) {

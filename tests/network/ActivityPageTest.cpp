@@ -284,7 +284,7 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   page->listView()->setFocus(Qt::TabFocusReason);
   page->listView()->setCurrentIndex(page->listModel()->index(3));
   settle();
-  QTest::qWait(150);
+  ASSERT_TRUE(events.rest());
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
   ASSERT_FALSE(focus.isEmpty());
   EXPECT_EQ(focus.last().child, 3);
@@ -311,7 +311,7 @@ TEST_F(ActivityPageTest, AScreenReaderReadsEveryConnectionAndClosesTheRowItAsks)
   routes.json("GET /v1/connections", connJson(conns(4, 10)));
   advance(ActivityPage::kRefreshMs);
   settle();
-  QTest::qWait(150);
+  ASSERT_TRUE(events.rest());
   EXPECT_TRUE(events.of(QAccessible::Focus).isEmpty());
   EXPECT_EQ(page->listModel()->item(page->listView()->currentIndex().row()).id, u("c4"));
   QTest::keyClick(page->listView(), Qt::Key_Down);

@@ -702,9 +702,9 @@ TEST_F(ChainDialogTest, AReaderHearsTheRowTheKeyboardMovesTo) {
   AccessEvents events;
   // The reader hears where the keyboard rests, a moment after each move.
   QTest::keyClick(rows, Qt::Key_Down);
-  QTest::qWait(150);
+  ASSERT_TRUE(events.rest());
   QTest::keyClick(rows, Qt::Key_End);
-  QTest::qWait(150);
+  ASSERT_TRUE(events.rest());
   const QList<AccessEvents::Event> focus = events.of(QAccessible::Focus);
   ASSERT_EQ(focus.size(), 2);
   EXPECT_EQ(focus[0].child, 1);

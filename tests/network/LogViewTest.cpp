@@ -341,8 +341,7 @@ TEST_F(CaretTest, TheCaretShowsWithFocusAndAClickPlacesIt) {
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
   if (flash > 0) {
     EXPECT_TRUE(view.caretShown());
-    QTest::qWait(flash / 2 + flash / 4);
-    EXPECT_FALSE(view.caretShown());
+    EXPECT_TRUE(QTest::qWaitFor([&view = view] { return !view.caretShown(); }, flash));
     QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_TRUE(view.caretShown()) << "a move shows it again at once";
   }

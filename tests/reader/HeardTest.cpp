@@ -294,7 +294,7 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
     const qsizetype before = grid->currentIndex();
     QTest::keyClick(grid, Qt::Key_Down);
     // The keyboard rests: the reader is told where.
-    QTest::qWait(150);
+    ASSERT_TRUE(keyboardRests());
     ASSERT_EQ(grid->currentIndex(), before + 1);
     if (int(Ear::heard().size()) > most) {
       most = int(Ear::heard().size());
@@ -329,7 +329,7 @@ TEST_F(HeardTest, ADownStepInTenThousandOrdersSendsAtMostFourEvents) {
     QCoreApplication::processEvents();
   }
   const qint64 heldMs = holding.elapsed();
-  QTest::qWait(2 * Accessibility::kFocusSettleMs);
+  ASSERT_TRUE(keyboardRests());
   const int held = int(Ear::heard().size());
   const QList<Heard> told = Ear::of(QAccessible::Focus);
   ASSERT_FALSE(told.isEmpty());
@@ -379,7 +379,7 @@ TEST_F(HeardTest, ConnectionsRefreshSendsNoFocusWhileTheFocusedConnectionStays) 
   pass();
   for (int i = 0; i < 150; ++i) QTest::keyClick(view, Qt::Key_Down);
   pass();
-  QTest::qWait(200);
+  ASSERT_TRUE(keyboardRests());
   const qsizetype row = view->currentRecord();
   ASSERT_GT(row, 100);
   const ListKey focused = view->recordKey(row);

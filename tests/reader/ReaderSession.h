@@ -14,6 +14,7 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "shell/RootView.h"
+#include "ui/access/RecordList.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -127,6 +128,13 @@ class ReaderSession : public ::testing::Test, protected SampleProgram {
         << "no reader on the bus: run under tests/harness/reader-bus";
     pass();
     Ear::clear();
+  }
+
+  // Runs the event loop until the keyboard has rested in the lists: the
+  // record it rests on has been told, and the next move is told at once.
+  static bool keyboardRests() {
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([] { return !Accessibility::focusSettling(); });
   }
 
   AppModel& model() { return program_->model(); }

@@ -342,6 +342,26 @@ TEST_F(OrdersPageTest, CancellingFromACardRefreshesEverythingOnce) {
   EXPECT_FALSE(page->cards().first()->cancelling());
 }
 
+// The card goes while its order is being cancelled (the list closed meanwhile):
+// the pending order is still read again, or the home screen and the account
+// page would go on offering the cancelled order for payment.
+TEST_F(OrdersPageTest, ACardGoneMidCancelStillRefreshesThePendingOrder) {
+  routes.json("GET /v1/orders", "[" + order("A") + "]");
+  auto page = open();
+  ScriptedReply slow = ScriptedReply::json("{}");
+  slow.delay = std::chrono::milliseconds(100);
+  routes.set("POST /v1/orders/cancel", slow);
+  routes.json("GET /v1/orders", "[" + order("A", R"("status":2)") + "]");
+  ASSERT_TRUE(ShopActions::of(*model).pendingOrder());
+  const int before = mark();
+  Tasks::spawn(page->cards().first()->cancel());
+  page.reset();
+  rest();
+  EXPECT_EQ(model->toast(), u"订单已取消"_s);
+  EXPECT_EQ(since(before).count(u"GET /v1/orders"_s), 1);
+  EXPECT_FALSE(ShopActions::of(*model).pendingOrder()) << "the cancelled order no longer waits";
+}
+
 TEST_F(OrdersPageTest, TheStatusChipStaysVisibleOnAHoveredCard) {
   routes.json("GET /v1/orders", "[" + order("A") + "]");
   auto page = open();

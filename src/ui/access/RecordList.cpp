@@ -370,6 +370,11 @@ void recordFocused(QWidget* list, qsizetype) {
   timer->start();
 }
 
+bool focusSettling() {
+  const QTimer* timer = settling().timer;
+  return timer && timer->isActive();
+}
+
 void recordRenamed(QWidget* list, qsizetype index) {
   RecordList* records = listOf(list);
   // No reader has heard of a record it never asked for.

@@ -137,6 +137,9 @@ void recordFocused(QWidget* list, qsizetype index);
 // (Orca was still speaking the list two minutes after the key came up). The
 // moves that follow a told one within this long are told as one.
 constexpr int kFocusSettleMs = 100;
+// Whether the keyboard has yet to rest: a move of a run is still to be told,
+// or one told a moment ago still holds back the next.
+bool focusSettling();
 // What a record says changed: its name, or the states in `changed`.
 void recordRenamed(QWidget* list, qsizetype index);
 void recordStateChanged(QWidget* list, qsizetype index, QAccessible::State changed);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ui/access/ReaderEvents.h"
+#include "ui/access/RecordList.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 // While one lives, a screen reader listens: the events our controls send go,
 // through the gate in front of a reader (ReaderGate), to its log instead of
@@ -35,6 +38,13 @@ class AccessEvents {
     return events;
   }
   void clear() { log().clear(); }
+  // Runs the event loop until the keyboard has rested in the lists: the
+  // record it rests on has been told, and the next move is told at once.
+  // False if it never rests.
+  static bool rest() {
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([] { return !Accessibility::focusSettling(); });
+  }
   QList<Event> of(QAccessible::Event type) const {
     QList<Event> found;
     for (const Event& event : log()) {

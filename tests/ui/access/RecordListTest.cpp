@@ -82,8 +82,8 @@ class RecordListTest : public ::testing::Test {
     settle();
   }
   QAccessibleInterface* list() const { return QAccessible::queryAccessibleInterface(grid); }
-  // Long enough for the keyboard to rest: the reader hears where it rests.
-  static void rest() { QTest::qWait(150); }
+  // Until the keyboard has rested: the reader hears where it rests.
+  static void rest() { ASSERT_TRUE(AccessEvents::rest()); }
 
   std::unique_ptr<QScrollArea> area;
   VirtualGridOf<Card, Item>* grid = nullptr;
