@@ -121,8 +121,15 @@ bool OrdersPage::inTab(const QString& tab, const Order& order) {
 }
 
 void OrdersPage::setTab(const QString& key) {
+  const bool another = key != tab_;
   tab_ = key;
   refresh();
+  // Another list: the keys start on its first order, at its top, where the
+  // user looks, not on the order that now stands in the old current's place.
+  if (another && grid_->count() > 0) {
+    grid_->setCurrentIndex(0);
+    grid_->scrollToIndex(0);
+  }
 }
 
 QList<Order> OrdersPage::shown() const {
@@ -233,7 +240,8 @@ bool OrdersPage::samePaidStates(const QList<Order>& before, const QList<Order>& 
   for (qsizetype i = 0; i < before.size(); ++i) {
     const Order& was = before.at(i);
     const Order& is = after.at(i);
-    if (was.trade_no != is.trade_no || ShopRules::paid(was.status) != ShopRules::paid(is.status)) return false;
+    if (was.trade_no != is.trade_no || ShopRules::paid(was.status) != ShopRules::paid(is.status))
+      return false;
   }
   return true;
 }

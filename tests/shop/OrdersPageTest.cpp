@@ -23,10 +23,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -89,10 +89,27 @@ TEST_F(OrdersPageTest, TabsFilterByStatusClass) {
   EXPECT_EQ(OrdersPage::tabOptions(QList<Order>{}).at(1).second, u"待支付"_s);
 }
 
+// Another tab is another list: the keys act on its first order, at its top,
+// not on whichever order now stands where the current one of the old list
+// stood, out of sight.
+TEST_F(OrdersPageTest, AnotherTabStartsTheKeysOnItsFirstOrder) {
+  routes.json("GET /v1/orders", "[" + order("s0", R"("status":0)") + "," +
+                                    order("s1", R"("status":1)") + "," +
+                                    order("s2", R"("status":2)") + "," +
+                                    order("s3", R"("status":3)") + "," + order("none") + "]");
+  auto page = open();
+  page->grid()->setCurrentIndex(3);
+  ASSERT_EQ(page->grid()->currentIndex(), 3);
+  page->setTab(u"pending"_s);
+  ASSERT_EQ(shownNumbers(*page), (QStringList{u"s0"_s, u"none"_s}));
+  EXPECT_EQ(page->grid()->currentIndex(), 0);
+}
+
 TEST_F(OrdersPageTest, AScreenReaderReadsEveryOrderByTheCardsKeyLines) {
   Accessibility::install();
   QByteArray list = "[" + order("unpaid", R"("status":0)");
-  for (int i = 0; i < 999; ++i) list += "," + order(u"paid"_s + QString::number(i), R"("status":3)");
+  for (int i = 0; i < 999; ++i)
+    list += "," + order(u"paid"_s + QString::number(i), R"("status":3)");
   routes.json("GET /v1/orders", list + "]");
   auto page = open();
   QAccessibleInterface* orders = QAccessible::queryAccessibleInterface(page->grid());
@@ -205,7 +222,8 @@ TEST_F(OrdersPageTest, AnOrderSeenUnpaidTurningPaidStartsOneFollowUp) {
 }
 
 TEST_F(OrdersPageTest, TheFollowUpComparesEachOrderWithItsOwnNumberWhereverTheListPutsIt) {
-  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B") + "," + order("C", R"("status":3)") + "]");
+  routes.json("GET /v1/orders",
+              "[" + order("A") + "," + order("B") + "," + order("C", R"("status":3)") + "]");
   auto page = open();
   const auto reloadWith = [&](const QByteArray& list) {
     routes.json("GET /v1/orders", list);
@@ -218,17 +236,20 @@ TEST_F(OrdersPageTest, TheFollowUpComparesEachOrderWithItsOwnNumberWhereverTheLi
     std::optional<qint64> followUps;
     const char* why;
   } steps[] = {
-      {"[" + order("A") + "," + order("B", R"("total":99)") + "," + order("C", R"("status":3)") + "]", std::nullopt,
-       "the same numbers and states in the same places: nothing turned paid"},
-      {"[" + order("A") + "," + order("B", R"("status":3)") + "," + order("C", R"("status":3)") + "]", 1,
-       "the same places, one turned paid"},
-      {"[" + order("A") + "," + order("B", R"("status":3)") + "," + order("C", R"("status":3)") + "]", 1,
-       "unchanged again: no second follow-up"},
-      {"[" + order("N") + "," + order("C", R"("status":3)") + "," + order("A", R"("status":3)") + "," +
-           order("B", R"("status":3)") + "]",
-       2, "a new order on top and the list reordered: A found by its number"},
-      {"[" + order("C", R"("status":3)") + "," + order("N", R"("status":3)") + "," + order("A", R"("status":3)") +
+      {"[" + order("A") + "," + order("B", R"("total":99)") + "," + order("C", R"("status":3)") +
+           "]",
+       std::nullopt, "the same numbers and states in the same places: nothing turned paid"},
+      {"[" + order("A") + "," + order("B", R"("status":3)") + "," + order("C", R"("status":3)") +
+           "]",
+       1, "the same places, one turned paid"},
+      {"[" + order("A") + "," + order("B", R"("status":3)") + "," + order("C", R"("status":3)") +
+           "]",
+       1, "unchanged again: no second follow-up"},
+      {"[" + order("N") + "," + order("C", R"("status":3)") + "," + order("A", R"("status":3)") +
            "," + order("B", R"("status":3)") + "]",
+       2, "a new order on top and the list reordered: A found by its number"},
+      {"[" + order("C", R"("status":3)") + "," + order("N", R"("status":3)") + "," +
+           order("A", R"("status":3)") + "," + order("B", R"("status":3)") + "]",
        3, "two swapped in place, one of them turned paid"},
   };
   for (const auto& step : steps) {
@@ -560,7 +581,8 @@ TEST_F(OrdersPageTest, CancellingTheFocusedOrderFromItsMenuLeavesTheFocusOnItsNe
   ASSERT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton()) << "B's card";
 
   routes.json("POST /v1/orders/cancel", "{}");
-  routes.json("GET /v1/orders", "[" + order("A") + "," + order("B", R"("status":2)") + "," + order("C") + "]");
+  routes.json("GET /v1/orders",
+              "[" + order("A") + "," + order("B", R"("status":2)") + "," + order("C") + "]");
   // The card's own menu, as the menu key opens it.
   std::unique_ptr<QMenu> menu(page->cards().at(1)->contextMenu());
   QAction* cancel = nullptr;
@@ -574,7 +596,8 @@ TEST_F(OrdersPageTest, CancellingTheFocusedOrderFromItsMenuLeavesTheFocusOnItsNe
   EXPECT_EQ(QApplication::focusWidget(), grid);
   EXPECT_EQ(grid->currentIndex(), 1);
   QCoreApplication::sendEvent(grid, &tab);
-  EXPECT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton()) << "C's card, the next stop";
+  EXPECT_EQ(QApplication::focusWidget(), page->cards().at(1)->actionButton())
+      << "C's card, the next stop";
 }
 
 // The list's current card is the card's one stop for opening it (Return):
